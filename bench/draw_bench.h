@@ -1,0 +1,82 @@
+// What the drawing benchmarks share: a headless display with two of the sample game's sheets
+// loaded, and for their SDL references the SDL format of a device depth and a device surface
+// copied into an SDL surface of the same format and pixels.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "gfx/display.h"
+#include "gfx/palette.h"
+#include "gfx/palette_file.h"
+#include "gfx/surface.h"
+#include "gfx/surface_tables.h"
+#include "platform/ddraw.h"
+#include "platform/display_window.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "platform/soft_device.h"
+
+inline plat::LRESULT QuietWindowProc(plat::HWND, std::uint32_t, plat::WPARAM, plat::LPARAM) {
+    return 0;
+}
+
+// A headless display of the configuration with the standard surfaces `first` and `second` (the
+// sample game's sheets) loaded; ok() tells whether all of it worked.
+class BenchDisplay {
+public:
+    BenchDisplay(int direct3D, int windowMode, int bpp, int first, int second) {
+        plat::Seams seams;
+        seams.headless = true;
+        plat::SetSeams(seams);
+        window_ = plat::CreateWindow(QuietWindowProc);
+        plat::SetMainWindow(window_);
+        plat::OpenDisplayWindow(window_, "bench", 640, 480);
+        ok_ = DDInit(direct3D, window_, 640, 480, bpp, 0, windowMode, 1, 60, 0, StdSD, SurfaceDef,
+                     kStdSurfaceCount);
+        if (!ok_) return;
+        DDLoadPaletteFromFile(Palette, SurfaceDef[0].szFileName, 1);
+        DDSetTransmit(SurfaceDef[0].szFileName);
+        std::memcpy(PaletteOrg, Palette, sizeof Palette);
+        const int set[] = {first, second};
+        ok_ = DDLoadSurfaceSet(StdSD, set, 2);
+    }
+    ~BenchDisplay() {
+        DDUnInit();
+        plat::CloseDisplayWindow();
+        plat::DestroyWindow(window_);
+        plat::SetMainWindow(nullptr);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    plat::HWND window_ = nullptr;
+    bool ok_ = false;
+};
+
+inline Uint32 SdlFormat(int bpp) {
+    return bpp == 8    ? SDL_PIXELFORMAT_INDEX8
+           : bpp == 16 ? SDL_PIXELFORMAT_RGB565
+                       : SDL_PIXELFORMAT_RGB888;
+}
+
+// The device storage of a DirectDraw surface as an SDL surface of the same format and pixels.
+inline SDL_Surface* CopyToSdl(DDSURFACEDATA& sd, int bpp) {
+    plat::SoftSurface& s = sd.lpDS->lpDDSurface->Pixels();
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, s.Width(), s.Height(), bpp, SdlFormat(bpp));
+    if (!out) return nullptr;
+    if (bpp == 8) {
+        SDL_Color colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = SDL_Color{Palette[i].peRed, Palette[i].peGreen, Palette[i].peBlue, 255};
+        SDL_SetPaletteColors(out->format->palette, colours, 0, 256);
+    }
+    for (int y = 0; y < s.Height(); ++y)
+        std::memcpy(static_cast<std::uint8_t*>(out->pixels) + y * out->pitch, s.Row(y),
+                    static_cast<std::size_t>(s.Width()) * s.BytesPerPixel());
+    return out;
+}
