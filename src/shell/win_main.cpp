@@ -49,18 +49,32 @@ plat::InstanceLock& Lock() {
 enum class Second { Run, Leave, Fail };
 
 // One running copy. A second start asks whether to end the running one; Yes ends it (its
-// saves are written whole, so a kill loses nothing) and takes its lock.
+// saves are written whole, so a kill loses nothing) and takes its lock. Only a copy of this
+// player is ended: when the file's holder is another program, start-up goes on as it does
+// when no window of the player is found. A lock that cannot be taken at all is reported and
+// the start goes on.
 Second CheckSingleInstance() {
     plat::InstanceLock& lock = Lock();
-    if (lock.Acquire() || !lock.Usable()) return Second::Run;
+    if (lock.Acquire()) return Second::Run;
+    if (!lock.Usable()) {
+        ReportLog("Lock : %s: this copy runs unguarded", lock.Problem().c_str());
+        return Second::Run;
+    }
     const int answer = ShowMessageBox(
         "既に起動しています。\n実行中のプログラムを閉じて再起動しますか？\n\nRunning this program "
         "now. Restart?",
         "二重起動", plat::MB_YESNO);
     if (answer != plat::IDYES) return Second::Leave;
-    if (!lock.EndHolder(kHolderEndWaitMs)) {
-        ShowMessageBox("プログラムの終了に失敗しました。", "二重起動", plat::MB_OK);
-        return Second::Fail;
+    switch (lock.EndHolder(kHolderEndWaitMs)) {
+        case plat::InstanceLock::End::Refused:
+            ShowMessageBox("プログラムの終了に失敗しました。", "二重起動", plat::MB_OK);
+            return Second::Fail;
+        case plat::InstanceLock::End::NoCopy:
+            ReportLog("Lock : held by process %d, which is not this player: this copy runs unguarded",
+                      lock.HolderPid());
+            return Second::Run;
+        case plat::InstanceLock::End::Ended:
+            break;
     }
     if (!lock.Held())
         ReportLog("the running copy's lock was not released: this copy runs unguarded");

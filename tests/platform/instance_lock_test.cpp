@@ -1,15 +1,19 @@
 // The one-copy lock between processes: a copy that holds it is found with its pid, ending it
-// hands the lock over, a lock file left by a killed copy stops nobody, and a refused end
-// leaves the running copy alone.
+// hands the lock over, a lock file left by a killed copy stops nobody, a refused end leaves
+// the running copy alone, another program holding the file is never signalled, and a lock
+// that cannot be opened says why.
 #include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/seams.h"
@@ -20,9 +24,11 @@ namespace {
 class InstanceLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        if (old) saved = old;
-        hadOld = old != nullptr;
+        for (Saved& s : savedEnv) {
+            const char* old = std::getenv(s.name);
+            s.had = old != nullptr;
+            if (old) s.value = old;
+        }
         setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
         seams = plat::GetSeams();
     }
@@ -31,10 +37,12 @@ protected:
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
         }
-        if (hadOld)
-            setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
+        for (const Saved& s : savedEnv) {
+            if (s.had)
+                setenv(s.name, s.value.c_str(), 1);
+            else
+                unsetenv(s.name);
+        }
         plat::SetSeams(seams);
     }
     // A copy that takes the lock, tells the test through a pipe, and runs until killed.
@@ -76,17 +84,111 @@ protected:
         return holder;
     }
 
+    // Another program that locks the same file and then runs on as /bin/sleep.
+    pid_t StartForeignHolder() {
+        int fds[2];
+        if (pipe(fds) != 0) return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const int fd = open(plat::InstanceLockPath().c_str(), O_RDWR | O_CREAT, 0600);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+            if (write(fds[1], &held, 1) != 1) _exit(3);
+            close(fds[1]);
+            // The lock stays with the process across exec.
+            execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            _exit(4);
+        }
+        close(fds[1]);
+        char held = 0;
+        const bool told = read(fds[0], &held, 1) == 1;
+        close(fds[0]);
+        if (child > 0) children.push_back(child);
+        // Give exec the moment it needs before the executable is looked at.
+        for (int i = 0; i < 500 && plat::RunsOurExecutable(child); ++i) usleep(2000);
+        return told && held == '1' ? child : -1;
+    }
+
+    struct Saved {
+        const char* name;
+        bool had = false;
+        std::string value;
+    };
+    Saved savedEnv[3] = {{"XDG_RUNTIME_DIR"}, {"XDG_CACHE_HOME"}, {"HOME"}};
     TempDir dir;
-    std::string saved;
-    bool hadOld = false;
     plat::Seams seams;
     std::vector<pid_t> children;
 };
 
-TEST_F(InstanceLockTest, TheFileLiesInTheRuntimeFolderElseInTmpPerUser) {
+TEST_F(InstanceLockTest, TheFileLiesInTheRuntimeFolderElseInAPrivateCacheFolder) {
     EXPECT_EQ(plat::InstanceLockPath(), dir.path + "/kestrune4.lock");
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(plat::InstanceLockPath(), "/tmp/kestrune4-" + std::to_string(getuid()) + ".lock");
+    setenv("XDG_CACHE_HOME", (dir.path + "/cache").c_str(), 1);
+    EXPECT_EQ(plat::InstanceLockPath(), dir.path + "/cache/kestrune4/kestrune4.lock");
+    plat::InstanceLock lock;
+    ASSERT_TRUE(lock.Acquire()) << lock.Problem();
+    struct stat st {};
+    ASSERT_EQ(stat((dir.path + "/cache/kestrune4").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    lock.Release();
+    unsetenv("XDG_CACHE_HOME");
+    setenv("HOME", (dir.path + "/home").c_str(), 1);
+    ASSERT_EQ(mkdir((dir.path + "/home").c_str(), 0700), 0);
+    EXPECT_EQ(plat::InstanceLockPath(), dir.path + "/home/.cache/kestrune4/kestrune4.lock");
+    EXPECT_TRUE(lock.Acquire()) << lock.Problem();
+}
+
+// Each of these leaves the lock unusable with a reason, and creates nothing elsewhere.
+TEST_F(InstanceLockTest, ALockThatCannotBeOpenedSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a link planted as the lock file",
+         [](const std::string& d) {
+             std::filesystem::create_symlink(d + "/elsewhere", d + "/kestrune4.lock");
+             setenv("XDG_RUNTIME_DIR", d.c_str(), 1);
+         }},
+        {"a folder in place of the lock file",
+         [](const std::string& d) {
+             std::filesystem::create_directory(d + "/kestrune4.lock");
+             setenv("XDG_RUNTIME_DIR", d.c_str(), 1);
+         }},
+        {"a runtime folder that does not exist",
+         [](const std::string& d) { setenv("XDG_RUNTIME_DIR", (d + "/missing").c_str(), 1); }},
+        {"a private folder open to other users",
+         [](const std::string& d) {
+             unsetenv("XDG_RUNTIME_DIR");
+             setenv("XDG_CACHE_HOME", d.c_str(), 1);
+             mkdir((d + "/kestrune4").c_str(), 0700);
+             chmod((d + "/kestrune4").c_str(), 0777);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir place;
+        c.make(place.path);
+        plat::InstanceLock lock;
+        EXPECT_FALSE(lock.Acquire());
+        EXPECT_FALSE(lock.Usable());
+        EXPECT_FALSE(lock.Problem().empty());
+        EXPECT_FALSE(std::filesystem::exists(place.path + "/elsewhere"));
+    }
+}
+
+TEST_F(InstanceLockTest, AnotherProgramHoldingTheFileIsNeverSignalled) {
+    const pid_t holder = StartForeignHolder();
+    ASSERT_GT(holder, 0);
+    plat::InstanceLock second;
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_EQ(second.HolderPid(), holder);
+    EXPECT_EQ(second.EndHolder(500), plat::InstanceLock::End::NoCopy);
+    EXPECT_FALSE(second.Held());
+    EXPECT_EQ(waitpid(holder, nullptr, WNOHANG), 0);  // still running
 }
 
 TEST_F(InstanceLockTest, ASecondCopyFindsTheHolderAndEndingItHandsTheLockOver) {
@@ -97,7 +199,7 @@ TEST_F(InstanceLockTest, ASecondCopyFindsTheHolderAndEndingItHandsTheLockOver) {
     EXPECT_TRUE(second.Usable());
     EXPECT_EQ(second.HolderPid(), holder);
     // A generous wait: a loaded machine may take long to reap the killed copy.
-    EXPECT_TRUE(second.EndHolder(5000));
+    EXPECT_EQ(second.EndHolder(5000), plat::InstanceLock::End::Ended);
     EXPECT_TRUE(second.Held());
     int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
@@ -115,7 +217,7 @@ TEST_F(InstanceLockTest, ARefusedEndLeavesTheRunningCopyAlone) {
     plat::SetSeams(failing);
     plat::InstanceLock second;
     EXPECT_FALSE(second.Acquire());
-    EXPECT_FALSE(second.EndHolder(500));
+    EXPECT_EQ(second.EndHolder(500), plat::InstanceLock::End::Refused);
     EXPECT_FALSE(second.Held());
     EXPECT_EQ(waitpid(holder, nullptr, WNOHANG), 0);  // still running
 }
@@ -130,15 +232,6 @@ TEST_F(InstanceLockTest, AFileLeftByAKilledCopyStopsNobody) {
     plat::InstanceLock next;
     EXPECT_TRUE(next.Acquire());
     EXPECT_EQ(next.HolderPid(), 0);
-}
-
-TEST_F(InstanceLockTest, ALinkPlantedAsTheLockFileIsNotFollowed) {
-    const std::string target = dir.path + "/elsewhere";
-    std::filesystem::create_symlink(target, dir.path + "/kestrune4.lock");
-    plat::InstanceLock lock;
-    EXPECT_FALSE(lock.Acquire());
-    EXPECT_FALSE(lock.Usable());  // the program then runs unguarded, asking nothing
-    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 }  // namespace
