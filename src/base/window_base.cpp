@@ -80,13 +80,24 @@ void cWindowBase::Recalc() {
 }
 
 void cWindowBase::RefreshStyle() {
-    // The style lives in this object (the window system's own frame is not the program's
-    // concern); the client rectangle is the window's outer one less the frame extents.
+    // The style lives in this object (the window system draws its own frame). The client
+    // rectangle is read from the window when the window system has one for it, and the outer
+    // rectangle follows it with this object's frame extents; otherwise the client is the
+    // outer rectangle less the frame extents.
     if (hWnd) {
         plat::RECT outer{};
         plat::GetWindowRect(hWnd, &outer);
-        if (outer.right > outer.left) {
+        plat::RECT client{};
+        Recalc();
+        if (plat::GetClientRect(hWnd, &client) && client.right > client.left &&
+            client.bottom > client.top) {
+            rcClient = plat::RECT{0, 0, client.right - client.left, client.bottom - client.top};
             Recalc();
+            if (outer.right > outer.left)
+                plat::NoteWindowRect(hWnd, plat::RECT{outer.left, outer.top,
+                                                      outer.left + rcWindow.right,
+                                                      outer.top + rcWindow.bottom});
+        } else if (outer.right > outer.left) {
             rcClient = plat::RECT{0, 0, outer.right - outer.left - nFrameLeft - nFrameRight,
                                   outer.bottom - outer.top - nFrameTop - nFrameBottom};
         }

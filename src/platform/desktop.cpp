@@ -15,20 +15,47 @@ struct Placed {
     std::function<void(const RECT&)> mover;
 };
 
+constexpr RECT kFixedScreen{0, 0, kScreenWidth, kScreenHeight};
+constexpr RECT kFixedWork{0, 0, kScreenWidth, kScreenHeight - kTaskBarHeight};
+
 std::mutex g_mutex;
 std::map<HWND, Placed> g_windows;
+RECT g_screen = kFixedScreen;
+RECT g_work = kFixedWork;
 POINT g_cursor{kScreenWidth / 2, kScreenHeight / 2};
 void (*g_warp)(int, int) = nullptr;
 
+bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
 }  // namespace
 
+void SetDesktopAreas(const RECT& screen, const RECT& work) {
+    std::lock_guard lock(g_mutex);
+    g_screen = Empty(screen) ? kFixedScreen : screen;
+    g_work = Empty(work) ? g_screen : work;
+}
+
+void ResetDesktopAreas() {
+    std::lock_guard lock(g_mutex);
+    g_screen = kFixedScreen;
+    g_work = kFixedWork;
+}
+
 int GetSystemMetrics(int index) {
+    RECT screen, work;
+    {
+        std::lock_guard lock(g_mutex);
+        screen = g_screen;
+        work = g_work;
+    }
     // The classic theme's values: the frame extents of the window library follow from them.
     switch (index) {
         case SM_CXSCREEN:
-            return kScreenWidth;
+            return screen.right - screen.left;
         case SM_CYSCREEN:
-            return kScreenHeight;
+            return screen.bottom - screen.top;
         case SM_CXVSCROLL:
         case SM_CYHSCROLL:
             return 17;
@@ -37,9 +64,9 @@ int GetSystemMetrics(int index) {
             return 19;
         // The client area of a maximised window: the work area less the caption.
         case SM_CXFULLSCREEN:
-            return kScreenWidth;
+            return work.right - work.left;
         case SM_CYFULLSCREEN:
-            return kScreenHeight - kTaskBarHeight - 19;
+            return work.bottom - work.top - 19;
         case SM_CXDLGFRAME:
         case SM_CYDLGFRAME:
             return 3;
@@ -52,11 +79,13 @@ int GetSystemMetrics(int index) {
 }
 
 RECT GetWorkArea() {
-    return RECT{0, 0, kScreenWidth, kScreenHeight - kTaskBarHeight};
+    std::lock_guard lock(g_mutex);
+    return g_work;
 }
 
 RECT GetDesktopRect() {
-    return RECT{0, 0, kScreenWidth, kScreenHeight};
+    std::lock_guard lock(g_mutex);
+    return g_screen;
 }
 
 bool SetWindowPos(HWND hwnd, int x, int y, int width, int height) {

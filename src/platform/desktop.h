@@ -1,7 +1,8 @@
 // The desktop as the window library sees it: system metrics, the work area, window
-// rectangles on the screen and the mouse cursor. Headless, and wherever the window system
-// gives no better answer, these are fixed values of a 1280 x 1024 desktop with a 30-pixel
-// task bar, so layouts computed from them are the same on every machine.
+// rectangles on the screen and the mouse cursor. The screen and the work area are the real
+// display's once the window system has told them (SetDesktopAreas); headless, and until
+// then, they are a fixed 1280 x 1024 desktop with a 30-pixel task bar, so layouts computed
+// from them are the same on every machine. The frame metrics are always the fixed ones.
 #pragma once
 
 #include <functional>
@@ -35,6 +36,12 @@ constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000u;
 constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000u;
 constexpr std::uint32_t WS_DISABLED = 0x08000000u;
 constexpr std::uint32_t WS_VISIBLE = 0x10000000u;
+
+// The real screen and the part of it windows may use (without panels), in screen
+// coordinates; an empty rectangle keeps the fixed value.
+void SetDesktopAreas(const RECT& screen, const RECT& work);
+// Back to the fixed desktop (the window system's window has gone).
+void ResetDesktopAreas();
 
 // 0 for an index the library does not use.
 int GetSystemMetrics(int index);

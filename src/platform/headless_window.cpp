@@ -32,6 +32,11 @@ public:
     bool Iconic() const override { return iconic_; }
     bool Zoomed() const override { return zoomed_ && !iconic_; }
     void SetTitle(const std::string&) override {}
+    // The client takes the size the program gives it, as a window with a frame would.
+    void SetClientSize(int width, int height) override {
+        width_ = width;
+        height_ = height;
+    }
     RECT ClientRect() const override { return RECT{0, 0, width_, height_}; }
     POINT ClientOrigin() const override { return POINT{0, 0}; }
     void SetCursorVisible(bool) override {}

@@ -3,6 +3,7 @@
 // area with a letterbox (nearest samples, so a 1:1 window shows the frame exactly).
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/desktop.h"
@@ -22,6 +23,7 @@ public:
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ResetDesktopAreas();
     }
 
     bool Open(HWND hwnd, const std::string& title, int width, int height, std::string* error) {
@@ -51,6 +53,7 @@ public:
         }
         clientW_ = width;
         clientH_ = height;
+        TellDesktopAreas();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         // Without an accelerated renderer the software one still shows every frame.
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -95,7 +98,14 @@ public:
     bool Zoomed() const override {
         return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
     }
-    void Move(const RECT& rect) override { SDL_SetWindowPosition(window_, rect.left, rect.top); }
+    // The program places the outer frame, as the window library's rectangles are outer ones.
+    // A mapped window's frame extents are known, and SDL places the client; a window not yet
+    // mapped has none, and the window manager puts its frame where the window was asked to be.
+    void Move(const RECT& rect) override {
+        int top = 0, left = 0;
+        if (Mapped()) FrameExtents(&top, &left);
+        SDL_SetWindowPosition(window_, rect.left + left, rect.top + top);
+    }
     void SetSizeLimits(int minW, int minH, int maxW, int maxH) override {
         SDL_SetWindowMinimumSize(window_, minW, minH);
         SDL_SetWindowMaximumSize(window_, maxW, maxH);
@@ -166,6 +176,8 @@ public:
     void Pump() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Handle(e);
+        // The frame extents may come after the move that placed the client.
+        NoteOuterOrigin();
         if (TakeNewFrame(&SdlWindow::Upload, this)) Render();
     }
 
@@ -264,15 +276,11 @@ private:
                 ReleaseAllKeys();
                 PostMessage(hwnd_, WM_ACTIVATEAPP, 0, 0);
                 break;
-            case SDL_WINDOWEVENT_MOVED: {
+            case SDL_WINDOWEVENT_MOVED:
                 // The window library reads where the window stands from the desktop's table.
-                RECT outer{};
-                GetWindowRect(hwnd_, &outer);
-                NoteWindowRect(hwnd_, RECT{w.data1, w.data2, w.data1 + outer.right - outer.left,
-                                           w.data2 + outer.bottom - outer.top});
+                NoteOuterOrigin();
                 PostMessage(hwnd_, WM_MOVE, 0, MAKELPARAM(w.data1, w.data2));
                 break;
-            }
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 NoteClientSize(w.data1, w.data2);
                 const bool maximized = (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED) != 0;
@@ -297,6 +305,43 @@ private:
             default:
                 break;
         }
+    }
+
+    // The screen and the work area of the display the window is on, for centring and for
+    // keeping windows on screen.
+    void TellDesktopAreas() {
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        SDL_Rect screen{}, usable{};
+        if (SDL_GetDisplayBounds(display, &screen) != 0) return;
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = screen;
+        SetDesktopAreas(RECT{screen.x, screen.y, screen.x + screen.w, screen.y + screen.h},
+                        RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h});
+    }
+
+    bool Mapped() const {
+        return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN)) ==
+               SDL_WINDOW_SHOWN;
+    }
+
+    // The window manager's frame around the client: 0 while unknown or without one.
+    void FrameExtents(int* top, int* left) const {
+        int bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, top, left, &bottom, &right) != 0) *top = *left = 0;
+    }
+
+    // The outer frame's corner into the desktop's table: the client's origin less the frame
+    // extents, so a placement saved at the close puts the frame back where it stood. Full
+    // screen's place is the display's, never the window's own.
+    void NoteOuterOrigin() {
+        if (FullScreen()) return;
+        int x = 0, y = 0, top = 0, left = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        if (Mapped()) FrameExtents(&top, &left);
+        RECT outer{};
+        GetWindowRect(hwnd_, &outer);
+        if (outer.left == x - left && outer.top == y - top) return;
+        NoteWindowRect(hwnd_, RECT{x - left, y - top, x - left + outer.right - outer.left,
+                                   y - top + outer.bottom - outer.top});
     }
 
     // A window the user sized (only a sizable one can be): the window library reads its

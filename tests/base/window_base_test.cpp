@@ -1,4 +1,4 @@
-// The window base's geometry on the fixed desktop metrics: the main window's outer size with
+// The window base's geometry on the desktop metrics: the main window's outer size with
 // and without a sizing border, its tracking sizes, and the placement rules with the clamp
 // to the work area.
 #include "base/window_base.h"
@@ -109,3 +109,32 @@ TEST(WindowBase, CentreOnDesktopRemembersWhereTheWindowWillShow) {
 }
 
 }  // namespace
+
+// The real screen, once the window system has told it, is the one windows are centred on,
+// kept inside and clamped to; without it (headless) the fixed desktop stays.
+TEST(WindowBase, TheRealScreenIsTheOneWindowsAreCentredOnAndKeptInside) {
+    struct Reset {
+        ~Reset() { plat::ResetDesktopAreas(); }
+    } reset;
+    plat::SetDesktopAreas(plat::RECT{0, 0, 800, 600}, plat::RECT{0, 24, 800, 600});
+    EXPECT_EQ(plat::GetSystemMetrics(plat::SM_CXSCREEN), 800);
+    EXPECT_EQ(plat::GetSystemMetrics(plat::SM_CYSCREEN), 600);
+    EXPECT_EQ(plat::GetSystemMetrics(plat::SM_CXFULLSCREEN), 800);
+    EXPECT_EQ(plat::GetSystemMetrics(plat::SM_CYFULLSCREEN),
+              576 - plat::GetSystemMetrics(plat::SM_CYCAPTION));
+
+    cWindowBase w;
+    MakeMain(w);
+    w.CentreOnDesktop();
+    EXPECT_EQ(w.ptWindow.x, (800 - w.rcWindow.right) / 2);
+    EXPECT_EQ(w.ptWindow.y, (600 - w.rcWindow.bottom) / 2);
+    w.nPlaceX = 1200;
+    w.nPlaceY = 900;
+    w.Place();
+    EXPECT_EQ(w.ptWindow.x, 800 - w.rcWindow.right);
+    EXPECT_EQ(w.ptWindow.y, 600 - w.rcWindow.bottom);
+
+    plat::ResetDesktopAreas();
+    EXPECT_EQ(plat::GetSystemMetrics(plat::SM_CXSCREEN), 1280);
+    EXPECT_EQ(plat::GetWorkArea().bottom, 1024 - 30);
+}

@@ -107,6 +107,22 @@ TEST(ShellPlacement, FullScreenNeverWritesIt) {
     EXPECT_EQ(PlayerProject::ReadFile(file), PlacementBytes(7, 8, 640, 480, 0));
 }
 
+// A sizable Direct3D window gains its sizing border at start-up; the window keeps its
+// 640 x 480 client, and the first close writes that size, not one shrunk by the border.
+TEST(ShellPlacement, ASizableDirect3DWindowWritesTheClientItHas) {
+    PlayerProject project;
+    ASSERT_TRUE(project.Make({"D3D32Sizable", 1, 2, 32}));
+    PlayerRun run;
+    run.quitAfter = 5;
+    const PlayerResult result = project.Run(run);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+    const std::string bytes = PlayerProject::ReadFile(project.Path("user_data/Window.dat"));
+    ASSERT_EQ(bytes.size(), PlacementBytes(0, 0, 640, 480, 0).size());
+    // Width and height follow the version, the field count, x and y.
+    EXPECT_EQ(bytes.substr(16, 8), PlacementBytes(0, 0, 640, 480, 0).substr(16, 8));
+}
+
 // The client size comes back only where the user could change it: a Direct3D window with a
 // sizing border (WindowMode 2). A size it could never have had is brought within the screen
 // and the least size; the fixed windows keep 640 x 480 whatever the file says.
