@@ -139,6 +139,54 @@ bool GetGeometry(unsigned long window, Geometry* out) {
     return true;
 }
 
+bool FrameExtents(unsigned long window, Extents* out) {
+    Display* d = Connection();
+    if (!d || !window) return false;
+    const Atom property = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
+    if (property == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool ok = false;
+    {
+        IgnoreErrors ignore(d);
+        ok = XGetWindowProperty(d, window, property, 0, 4, False, XA_CARDINAL, &type, &format,
+                                &count, &after, &data) == Success &&
+             data && format == 32 && count == 4;
+    }
+    if (ok) {
+        const long* v = reinterpret_cast<const long*>(data);
+        *out = Extents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                       static_cast<int>(v[3])};
+    }
+    if (data) XFree(data);
+    return ok;
+}
+
+bool WindowManagerRuns() {
+    Display* d = Connection();
+    if (!d) return false;
+    const Atom property = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (property == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after,
+                                          &data) == Success &&
+                       data && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+void ScreenSize(int* width, int* height) {
+    Display* d = Connection();
+    *width = d ? DisplayWidth(d, DefaultScreen(d)) : 0;
+    *height = d ? DisplayHeight(d, DefaultScreen(d)) : 0;
+}
+
 void Focus(unsigned long window) {
     Display* d = Connection();
     if (!d || !window) return;

@@ -20,6 +20,15 @@ struct Geometry {
 };
 // False when the window is gone.
 bool GetGeometry(unsigned long window, Geometry* out);
+// The frame a window manager drew around a window (_NET_FRAME_EXTENTS); false when none.
+struct Extents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+bool FrameExtents(unsigned long window, Extents* out);
+// True when a window manager that follows the desktop conventions runs.
+bool WindowManagerRuns();
+// The screen's size.
+void ScreenSize(int* width, int* height);
 // Gives the window the keyboard focus.
 void Focus(unsigned long window);
 // Sends the close request a window manager's close box sends (WM_DELETE_WINDOW).
