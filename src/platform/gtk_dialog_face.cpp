@@ -25,6 +25,9 @@ public:
     bool Build(const DlgTemplate& dialog, DialogFaceEvents events) override {
         events_ = std::move(events);
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // A template without a caption shows none (GTK would show the program's name); a
+        // dialog that has one sets it when it starts.
+        gtk_window_set_title(GTK_WINDOW(window_), "");
         gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
         gtk_window_set_keep_above(GTK_WINDOW(window_), TRUE);
         GtkCssProvider* css = gtk_css_provider_new();
