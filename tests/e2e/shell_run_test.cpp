@@ -1,8 +1,12 @@
 // The application shell in whole runs: the window's place kept in user_data\Window.dat, the
 // ordered close from Esc and from the close box, one running copy between processes, the
 // editor's two notifications, and the start problems with what each shows and logs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/un.h>
 
 #include <cstdio>
@@ -370,6 +374,89 @@ TEST_F(ShellSingleInstance, ARefusedEndShowsTheFailureAndExits) {
     EXPECT_NE(result.boxLog.find(Utf8("プログラムの終了に失敗しました。")), std::string::npos)
         << result.boxLog;
     EXPECT_TRUE(FirstRuns());
+}
+
+// A lock that cannot be taken stops nobody: the start goes on, asks nothing, and the report
+// log says why.
+TEST(ShellSingleInstanceUnusable, AnUnusableLockIsReportedAndTheStartGoesOn) {
+    struct Case {
+        const char* name;
+        const char* runtime;  // under the project's folder
+        const char* make;     // made there first: "link", "folder" or nothing
+    };
+    const Case cases[] = {
+        {"a missing runtime folder", "missing", ""},
+        {"a folder in place of the lock file", "rt", "folder"},
+        {"a link in place of the lock file", "rt", "link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerProject project;
+        ASSERT_TRUE(project.Make(kWindow));
+        const std::string runtime = project.Path(c.runtime);
+        if (std::string(c.make) == "folder")
+            std::filesystem::create_directories(runtime + "/kestrune4.lock");
+        if (std::string(c.make) == "link") {
+            std::filesystem::create_directories(runtime);
+            std::filesystem::create_symlink(runtime + "/target", runtime + "/kestrune4.lock");
+        }
+        PlayerRun run;
+        run.quitAfter = 5;
+        run.env = {{"XDG_RUNTIME_DIR", runtime}};
+        const PlayerResult result = project.Run(run);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+        EXPECT_NE(result.reportLog.find("Lock : "), std::string::npos) << result.reportLog;
+        EXPECT_NE(result.reportLog.find("runs unguarded"), std::string::npos);
+        EXPECT_TRUE(result.boxLog.empty()) << result.boxLog;
+        EXPECT_FALSE(std::filesystem::exists(runtime + "/target"));
+    }
+}
+
+// Another program that holds the lock file is never signalled: Yes to the question finds no
+// copy of the player to end, and the start goes on beside it.
+TEST(ShellSingleInstanceForeign, AnotherProgramHoldingTheLockIsLeftAlone) {
+    PlayerProject project;
+    ASSERT_TRUE(project.Make(kWindow));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(fds[0]);
+        const int fd =
+            open((project.dir + "/kestrune4.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const char held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
+        if (write(fds[1], &held, 1) != 1) _exit(3);
+        close(fds[1]);
+        // The lock stays with the process across exec.
+        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(4);
+    }
+    close(fds[1]);
+    char held = 0;
+    ASSERT_EQ(read(fds[0], &held, 1), 1);
+    close(fds[0]);
+    ASSERT_EQ(held, '1');
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{holder};
+    PlayerRun second;
+    second.quitAfter = 5;
+    second.script = {"box yes"};
+    const PlayerResult result = project.Run(second);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+    EXPECT_NE(result.boxLog.find(Utf8("二重起動")), std::string::npos) << result.boxLog;
+    EXPECT_NE(result.reportLog.find("which is not this player"), std::string::npos)
+        << result.reportLog;
+    EXPECT_EQ(waitpid(holder, nullptr, WNOHANG), 0);  // still running
 }
 
 TEST(ShellSingleInstanceStale, ALockFileLeftByAKilledCopyAsksNothing) {
