@@ -93,7 +93,12 @@ public:
     // run (a chained section of another rate) starts afresh at its own rate.
     void MixInto(std::int32_t* acc, std::size_t frames) override {
         std::size_t f = 0;
+        int runs = 0;
         while (playing_ && f < frames) {
+            // A run of a few frames above the mixer's rate may give no output frame at all: a
+            // looping file of nothing else must not hold the mixer, so a block starts a bounded
+            // number of runs and is silent for the rest.
+            if (!inRun_ && ++runs > kMaxRunsPerBlock) return;
             if (!inRun_ && !StartRun()) {
                 playing_ = false;
                 return;
@@ -121,6 +126,7 @@ public:
 
 private:
     static constexpr std::size_t kConvertBlock = 256;
+    static constexpr int kMaxRunsPerBlock = 64;
 
     ~VoxPlayer() override = default;
 

@@ -303,4 +303,22 @@ TEST_F(OggRates, TuneAtAnotherRateLoopsWithoutASeam) {
     EXPECT_GE(SnrDb(out, ideal, 1000, 7820), 60);
 }
 
+TEST_F(OggRates, EndlessLoopOfSectionsTooShortToSoundDoesNotHoldTheMixer) {
+    // Sections of one frame at 48000 and 47999 Hz by turns: each is a run of its own that the
+    // converter plays out to no output frame. Mixing goes on, in silence.
+    std::vector<std::uint8_t> file;
+    for (int i = 0; i < 40; ++i) {
+        const std::vector<std::uint8_t> one =
+            gen::OggVorbisBytes(i % 2 ? 47999 : 48000, {0.25f}, 1.0f, 100 + i);
+        ASSERT_FALSE(one.empty());
+        file.insert(file.end(), one.begin(), one.end());
+    }
+    Load(file);
+    ASSERT_EQ(decoded.size(), 40u);
+    player->SetLoop(plat::kVoxLoopEndless);
+    player->Play();
+    const std::vector<double> out = MixLeft(44100);
+    EXPECT_EQ(out.size(), 44100u);
+}
+
 }  // namespace
