@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/clock.h"
@@ -104,15 +107,19 @@ AudioDevice OpenAudio(std::string* what) {
     {
         std::lock_guard lock(m.mutex);
         if (m.device != AudioDevice::Closed) {
-            if (what)
-                *what = m.device == AudioDevice::Sdl ? "SDL audio device" : "null audio device";
+            if (what) *what = m.description;
             return m.device;
         }
         m.mixedFrames = 0;
         m.ended = false;
         const Seams& seams = GetSeams();
-        if (!seams.audioOutPath.empty() && !m.wav.Open(seams.audioOutPath, kMixRate))
-            why = "K4_AUDIO_OUT cannot be written: " + seams.audioOutPath;
+        errno = 0;
+        if (!seams.audioOutPath.empty() && !m.wav.Open(seams.audioOutPath, kMixRate)) {
+            why = "K4_AUDIO_OUT cannot be written: " + seams.audioOutPath + " (" +
+                  (errno != 0 ? std::strerror(errno) : "short write") + ")";
+            // The run goes on unheard by the test that asked: say so where it looks.
+            std::fprintf(stderr, "%s\n", why.c_str());
+        }
         if (seams.headless) {
             m.device = AudioDevice::Null;
             m.description = "null audio device (headless)";

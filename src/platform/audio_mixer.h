@@ -29,7 +29,9 @@ inline constexpr int kMixRate = 44100;
 enum class AudioDevice { Closed, Sdl, Null };
 
 // Opens the output when it is closed (an open one stays as it is); never fails: without a
-// sound device (or headless) the null device. *what says which device opened and why.
+// sound device (or headless) the null device. *what says which device plays and why (the
+// same description while it stays open), and whether K4_AUDIO_OUT could not be written,
+// which also goes to stderr.
 AudioDevice OpenAudio(std::string* what = nullptr);
 // Mixes what is due, finishes the K4_AUDIO_OUT file and closes the device. Sources stay
 // registered.

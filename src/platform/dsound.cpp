@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/audio_mixer.h"
+#include "platform/rate_converter.h"
 #include "platform/seams.h"
 
 namespace plat {
@@ -27,7 +28,7 @@ struct SampleData {
     std::uint32_t frames = 0;
 };
 
-class SoundBuffer final : public IDirectSoundBuffer, public AudioSource {
+class SoundBuffer final : public IDirectSoundBuffer, public AudioSource, private RateInput {
 public:
     SoundBuffer(std::shared_ptr<SampleData> data, DWORD flags)
         : data_(std::move(data)), flags_(flags) {
@@ -51,8 +52,11 @@ public:
     HRESULT Play(DWORD, DWORD, DWORD flags) override {
         std::lock_guard lock(AudioMutex());
         CatchUpAudioLocked();
+        // A voice that starts converts afresh from its position; one already playing goes on.
+        if (!playing_) restart_ = true;
         playing_ = true;
         looping_ = (flags & DSBPLAY_LOOPING) != 0;
+        PrepareConverter();
         return DS_OK;
     }
     HRESULT Stop() override {
@@ -66,13 +70,15 @@ public:
         CatchUpAudioLocked();
         const std::uint32_t frame = bytes / data_->format.nBlockAlign;
         if (frame >= data_->frames) return DSERR_INVALIDPARAM;
-        position_ = std::uint64_t{frame} << 32;
+        frame_ = frame;
+        fraction_ = 0;
+        restart_ = true;
         return DS_OK;
     }
     HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override {
         std::lock_guard lock(AudioMutex());
         CatchUpAudioLocked();
-        const DWORD bytes = static_cast<DWORD>(position_ >> 32) * data_->format.nBlockAlign;
+        const DWORD bytes = frame_ * data_->format.nBlockAlign;
         if (play) *play = bytes;
         if (write) *write = bytes;
         return DS_OK;
@@ -114,13 +120,22 @@ public:
             return DSERR_INVALIDPARAM;
         std::lock_guard lock(AudioMutex());
         CatchUpAudioLocked();
+        const std::uint32_t before = Rate();
         frequency_ = frequency;
+        const std::uint32_t after = Rate();
+        // Converting on: the new rate from the next frame, the filter's history kept. Into
+        // conversion from a straight copy: afresh from the position.
+        if (after != kMixRate && before != kMixRate && converter_ && !restart_)
+            converter_->SetSourceRate(after);
+        else if (after != before)
+            restart_ = true;
+        PrepareConverter();
         return DS_OK;
     }
     HRESULT GetFrequency(DWORD* frequency) override {
         if (!frequency) return DSERR_INVALIDPARAM;
         std::lock_guard lock(AudioMutex());
-        *frequency = frequency_ != 0 ? frequency_ : data_->format.nSamplesPerSec;
+        *frequency = Rate();
         return DS_OK;
     }
     HRESULT GetStatus(DWORD* status) override {
@@ -154,45 +169,127 @@ public:
     // Under the mixer's lock.
     void MixInto(std::int32_t* acc, std::size_t frames) override {
         if (!playing_) return;
-        const SampleData& d = *data_;
-        if (d.frames == 0) {
+        if (data_->frames == 0) {
             playing_ = false;
             return;
         }
-        const std::uint32_t rate = frequency_ != 0 ? frequency_ : d.format.nSamplesPerSec;
-        const std::uint64_t step = (std::uint64_t{rate} << 32) / kMixRate;
-        const std::uint64_t length = std::uint64_t{d.frames} << 32;
-        const bool stereo = d.format.nChannels == 2;
-        const bool eight = d.format.wBitsPerSample == 8;
-        const std::uint8_t* base = d.bytes.data();
-        for (std::size_t f = 0; f < frames; ++f) {
-            if (position_ >= length) {
-                if (!looping_) {
-                    playing_ = false;
-                    position_ = 0;
-                    return;
-                }
-                position_ %= length;
+        const std::uint32_t rate = Rate();
+        if (rate == kMixRate) {
+            MixStraight(acc, frames);
+            return;
+        }
+        if (!converter_ || !converter_->Valid()) {
+            playing_ = false;
+            return;
+        }
+        if (restart_) {
+            feedFrame_ = frame_;
+            converter_->Reset(rate);
+            restart_ = false;
+        }
+        const bool stereo = data_->format.nChannels == 2;
+        std::size_t f = 0;
+        while (f < frames) {
+            const std::size_t n = converter_->Read(converted_, std::min(frames - f, kConvertBlock));
+            for (std::size_t i = 0; i < n; ++i, ++f) {
+                // The position says when the voice ends; the converter only what it sounds like.
+                if (!AtFrame()) return;
+                const std::int32_t left = stereo ? converted_[2 * i] : converted_[i];
+                const std::int32_t right = stereo ? converted_[2 * i + 1] : left;
+                acc[2 * f] += (left * gainLeft_) >> 16;
+                acc[2 * f + 1] += (right * gainRight_) >> 16;
+                Step(rate);
             }
-            const std::uint32_t i = static_cast<std::uint32_t>(position_ >> 32);
-            std::int32_t left;
-            std::int32_t right;
-            if (eight) {
-                const std::uint8_t* p = base + std::size_t{i} * d.format.nBlockAlign;
-                left = (static_cast<std::int32_t>(p[0]) - 128) * 256;
-                right = stereo ? (static_cast<std::int32_t>(p[1]) - 128) * 256 : left;
-            } else {
-                const std::uint8_t* p = base + std::size_t{i} * d.format.nBlockAlign;
-                left = static_cast<std::int16_t>(p[0] | (p[1] << 8));
-                right = stereo ? static_cast<std::int16_t>(p[2] | (p[3] << 8)) : left;
-            }
-            acc[2 * f] += (left * gainLeft_) >> 16;
-            acc[2 * f + 1] += (right * gainRight_) >> 16;
-            position_ += step;
+            if (n == 0) break;  // never: the input never ends (silence after a last frame)
         }
     }
 
 private:
+    static constexpr std::size_t kConvertBlock = 256;
+
+    std::uint32_t Rate() const {
+        return frequency_ != 0 ? frequency_ : data_->format.nSamplesPerSec;
+    }
+
+    void Finish() {
+        playing_ = false;
+        frame_ = 0;
+        fraction_ = 0;
+    }
+
+    // The position is within the data (gone round when the voice loops); false when the voice
+    // has ended there.
+    bool AtFrame() {
+        if (frame_ < data_->frames) return true;
+        if (!looping_) {
+            Finish();
+            return false;
+        }
+        frame_ %= data_->frames;
+        return true;
+    }
+
+    // One output frame on: `rate` / 44100 source frames, exactly.
+    void Step(std::uint32_t rate) {
+        fraction_ += rate;
+        while (fraction_ >= static_cast<std::uint32_t>(kMixRate)) {
+            fraction_ -= kMixRate;
+            ++frame_;
+        }
+    }
+
+    // The frame at a position as 16-bit left and right.
+    void FrameAt(std::uint32_t i, std::int32_t& left, std::int32_t& right) const {
+        const SampleData& d = *data_;
+        const std::uint8_t* p = d.bytes.data() + std::size_t{i} * d.format.nBlockAlign;
+        if (d.format.wBitsPerSample == 8) {
+            left = (static_cast<std::int32_t>(p[0]) - 128) * 256;
+            right = d.format.nChannels == 2 ? (static_cast<std::int32_t>(p[1]) - 128) * 256 : left;
+        } else {
+            left = static_cast<std::int16_t>(p[0] | (p[1] << 8));
+            right = d.format.nChannels == 2 ? static_cast<std::int16_t>(p[2] | (p[3] << 8)) : left;
+        }
+    }
+
+    // At the mixer's own rate each output frame is the frame under the position, sample for
+    // sample.
+    void MixStraight(std::int32_t* acc, std::size_t frames) {
+        for (std::size_t f = 0; f < frames; ++f) {
+            if (!AtFrame()) return;
+            std::int32_t left;
+            std::int32_t right;
+            FrameAt(frame_, left, right);
+            acc[2 * f] += (left * gainLeft_) >> 16;
+            acc[2 * f + 1] += (right * gainRight_) >> 16;
+            ++frame_;
+        }
+    }
+
+    // The converter's input: the frames from the feed position on, round to the start while
+    // the voice loops, silence after the last frame otherwise (the position ends the voice).
+    std::size_t ReadFrames(float* dst, std::size_t frames) override {
+        const SampleData& d = *data_;
+        const std::size_t channels = d.format.nChannels == 2 ? 2 : 1;
+        for (std::size_t n = 0; n < frames; ++n) {
+            if (feedFrame_ >= d.frames && looping_) feedFrame_ = 0;
+            std::int32_t left = 0;
+            std::int32_t right = 0;
+            if (feedFrame_ < d.frames) FrameAt(feedFrame_++, left, right);
+            dst[n * channels] = static_cast<float>(left) / 32768.0f;
+            if (channels == 2) dst[n * channels + 1] = static_cast<float>(right) / 32768.0f;
+        }
+        return frames;
+    }
+
+    // A voice that plays at another rate than the mixer's has a converter, made the first time
+    // (under the mixer's lock, on the caller's thread, so the mixer never allocates).
+    void PrepareConverter() {
+        if (converter_ || Rate() == kMixRate) return;
+        converter_ =
+            std::make_unique<RateConverter>(data_->format.nChannels, static_cast<RateInput*>(this));
+        restart_ = true;
+    }
+
     void UpdateGains() {
         // A pan to the right lowers the left side by its amount, and the other way round.
         gainLeft_ = VolumeToGain(volume_ - std::max<LONG>(pan_, 0));
@@ -206,7 +303,13 @@ private:
     DWORD frequency_ = 0;  // 0: the format's rate
     bool playing_ = false;
     bool looping_ = false;
-    std::uint64_t position_ = 0;  // frames, 32.32
+    // The position: a frame and 44100ths of a frame beyond it.
+    std::uint32_t frame_ = 0;
+    std::uint32_t fraction_ = 0;
+    std::unique_ptr<RateConverter> converter_;
+    bool restart_ = true;          // the converter starts afresh at the position
+    std::uint32_t feedFrame_ = 0;  // the next frame the converter reads
+    std::int16_t converted_[kConvertBlock * 2] = {};
     std::int32_t gainLeft_ = 65536;
     std::int32_t gainRight_ = 65536;
 

@@ -3,12 +3,17 @@
 // the mixer (audio_mixer.h). A duplicate shares its original's samples and has its own play
 // state, position, volume, pan and frequency.
 //
-// A buffer plays its frames at its frequency (the format's rate unless set) by stepping a
-// 32.32 fixed-point position by frequency / 44100 per output frame and taking the frame under
-// it (no interpolation). Samples widen to 16 bits (8-bit data is unsigned: (s - 128) × 256);
-// mono feeds both sides. Each side is (sample × gain) >> 16 with the gain of the volume plus
-// that side's pan attenuation (VolumeToGain). A voice stops at the end of its data unless it
-// loops.
+// A buffer plays its frames at its frequency (the format's rate unless set). Its position, a
+// frame and a fraction in 44100ths, steps by exactly frequency / 44100 frames per output
+// frame: it says which frame GetCurrentPosition reports and when a voice ends (at the end of
+// its data unless it loops, going round at once when it does), so a voice starts, changes
+// and stops at the frame of its request. At 44100 Hz each output frame is the frame under
+// the position, sample for sample; at any other frequency the sound is the band-limited
+// conversion of the frames (rate_converter.h), started afresh wherever the voice starts or
+// jumps, and carried across a frequency change and round a loop without a seam. Samples
+// widen to 16 bits (8-bit data is unsigned: (s - 128) × 256); mono feeds both sides. Each
+// side is (sample × gain) >> 16 with the gain of the volume plus that side's pan attenuation
+// (VolumeToGain).
 //
 // K4_FAIL steps: dsound_create, dsound_cooperative_level, dsound_primary_buffer.
 #pragma once

@@ -8,6 +8,10 @@ namespace {
 
 constexpr std::size_t kDecodeBytes = 16384;
 
+bool ValidRate(long rate) {
+    return rate >= 1 && rate <= 200000;
+}
+
 size_t ReadImage(void* dst, size_t size, size_t count, void* source) {
     auto* s = static_cast<OggStream*>(source);
     const std::vector<std::uint8_t>& image = s->Image();
@@ -53,14 +57,16 @@ bool OggStream::Open(std::vector<std::uint8_t> image, std::string* why) {
         return false;
     }
     open_ = true;
-    const vorbis_info* info = ov_info(&file_, -1);
-    if (!info || info->channels < 1 || info->channels > 255 || info->rate < 1 ||
-        info->rate > 200000) {
+    // libvorbisfile leaves a chained file at its second section after opening: back to the
+    // first frame. (A stream that cannot seek there starts where it can.)
+    if (ov_streams(&file_) > 1) ov_pcm_seek(&file_, 0);
+    const vorbis_info* info = ov_info(&file_, 0);
+    if (!info || info->channels < 1 || info->channels > 255 || !ValidRate(info->rate)) {
         if (why) *why = "unsupported channels or rate";
         Close();
         return false;
     }
-    rate_ = info->rate;
+    rate_ = decodedRate_ = info->rate;
     channels_ = info->channels;
     decoded_.assign(kDecodeBytes / 2, 0);
     decodedFrames_ = nextFrame_ = 0;
@@ -87,9 +93,11 @@ bool OggStream::Refill() {
                                  static_cast<int>(decoded_.size() * 2), 0, 2, 1, &section);
         if (got == OV_HOLE) continue;
         if (got <= 0) return false;
-        // A section of another channel count cannot be read on as frames of this one.
+        // A section of another channel count cannot be read on as frames of this one; a
+        // section of another rate plays at its own rate.
         const vorbis_info* info = ov_info(&file_, section);
-        if (!info || info->channels != channels_) return false;
+        if (!info || info->channels != channels_ || !ValidRate(info->rate)) return false;
+        decodedRate_ = info->rate;
         decodedFrames_ = static_cast<std::size_t>(got) / frameBytes;
         if (decodedFrames_ > 0) return true;
     }
@@ -105,6 +113,7 @@ bool OggStream::NextFrame(std::int16_t& left, std::int16_t& right) {
     const std::int16_t* p = decoded_.data() + nextFrame_ * static_cast<std::size_t>(channels_);
     left = p[0];
     right = channels_ > 1 ? p[1] : p[0];
+    frameRate_ = decodedRate_;
     ++nextFrame_;
     return true;
 }

@@ -7,9 +7,10 @@
 //   3 Clear()        stops and forgets the file; called before every Load
 //   4 SetLoop(n)     0x7FFFFFFF repeats endlessly, 0 plays once, n repeats n more times
 //   9 Delete()       the object is gone afterwards
-// The stream is resampled to 44100 Hz by stepping a 32.32 fixed-point position by
-// rate / 44100 per output frame (the frame under it plays), at full volume. A loop goes on
-// with the first frame right after the last one: no gap at the seam.
+// The stream plays at full volume on the mixer's 44100 Hz: a stream at that rate frame for
+// frame, any other through the band-limited converter (rate_converter.h). A loop goes on with
+// the first frame right after the last one, through the converter's history: no gap and no
+// seam. Each section of a chained stream plays at its own rate.
 //
 // K4_FAIL step ogg_init: the library cannot be loaded.
 #pragma once

@@ -5,7 +5,8 @@
 // ("Dead 2") plays system sound 8; two runs write the same bytes.
 //
 // The mix is the sum of the voices while no sum saturates (the sample game keeps them low),
-// so the test subtracts the tune, predicted from the Ogg file, and finds the effects alone.
+// so the test subtracts the tune, predicted from the Ogg file and converted to the mix rate as
+// the mixer converts it, and finds the effects alone.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -18,6 +19,7 @@
 #include "gen/sample_stages.h"
 #include "platform/audio_mixer.h"
 #include "platform/ogg_stream.h"
+#include "platform/rate_converter.h"
 #include "platform/wave_reader.h"
 #include "player_harness.h"
 #include "state_log_run.h"
@@ -49,21 +51,75 @@ std::vector<std::int16_t> LeftSamples(const std::string& wav) {
     return out;
 }
 
-// An effect's WAVE file as the mixer plays it at 44100 Hz: the frame under a stepped
-// position, left side, at the effect gain.
+// Interleaved 16-bit frames as a converter's input: round and round when they loop, silence
+// after the last otherwise.
+class FramesInput final : public plat::RateInput {
+public:
+    FramesInput(const std::vector<std::int16_t>& samples, int channels, bool loop)
+        : samples_(samples), channels_(static_cast<std::size_t>(channels)), loop_(loop) {}
+    std::size_t ReadFrames(float* dst, std::size_t frames) override {
+        const std::size_t count = samples_.size() / channels_;
+        for (std::size_t n = 0; n < frames; ++n, ++next_) {
+            if (next_ >= count && loop_) next_ = 0;
+            for (std::size_t c = 0; c < channels_; ++c)
+                dst[n * channels_ + c] =
+                    next_ < count ? samples_[next_ * channels_ + c] / 32768.0f : 0.0f;
+        }
+        return frames;
+    }
+
+private:
+    const std::vector<std::int16_t>& samples_;
+    std::size_t channels_;
+    bool loop_;
+    std::size_t next_ = 0;
+};
+
+// The left side of `count` output frames of a source at `rate` as the mixer plays it: frame
+// for frame at 44100 Hz, else through the rate converter from its first frame.
+std::vector<std::int32_t> LeftAsMixed(const std::vector<std::int16_t>& samples, int channels,
+                                      int rate, bool loop, std::size_t count) {
+    std::vector<std::int32_t> out(count);
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    if (rate == plat::kMixRate) {
+        for (std::size_t i = 0; i < count && (loop || i < frames); ++i)
+            out[i] = samples[(i % frames) * static_cast<std::size_t>(channels)];
+        return out;
+    }
+    FramesInput input(samples, channels, loop);
+    plat::RateConverter converter(channels, &input);
+    converter.Reset(static_cast<std::uint32_t>(rate));
+    std::vector<std::int16_t> block(1024 * static_cast<std::size_t>(channels));
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n =
+            converter.Read(block.data(), std::min<std::size_t>(1024, count - done));
+        if (n == 0) break;
+        for (std::size_t i = 0; i < n; ++i)
+            out[done + i] = block[i * static_cast<std::size_t>(channels)];
+        done += n;
+    }
+    return out;
+}
+
+// An effect's WAVE file as the mixer plays it, left side, at the effect gain: the voice of
+// n frames at f Hz lasts ceil(n × 44100 / f) frames.
 std::vector<std::int32_t> EffectAsMixed(const std::vector<std::uint8_t>& file) {
     plat::WaveChunks c;
     std::vector<std::int32_t> out;
     if (!plat::ParseWave(file.data(), file.size(), c)) return out;
-    const std::uint64_t step = (std::uint64_t{c.format.nSamplesPerSec} << 32) / plat::kMixRate;
+    const std::uint64_t rate = c.format.nSamplesPerSec;
     const std::uint64_t frames = c.dataSize / c.format.nBlockAlign;
-    for (std::uint64_t pos = 0; (pos >> 32) < frames; pos += step) {
-        const std::uint8_t* p = file.data() + c.dataOffset + (pos >> 32) * c.format.nBlockAlign;
-        const std::int32_t s = c.format.wBitsPerSample == 8
-                                   ? (p[0] - 128) * 256
-                                   : static_cast<std::int16_t>(p[0] | (p[1] << 8));
-        out.push_back((s * kSeGain) >> 16);
+    const int channels = c.format.nChannels;
+    std::vector<std::int16_t> samples;
+    for (std::uint64_t i = 0; i < frames * static_cast<std::uint64_t>(channels); ++i) {
+        const std::uint8_t* p = file.data() + c.dataOffset + i * (c.format.wBitsPerSample / 8);
+        samples.push_back(c.format.wBitsPerSample == 8
+                              ? static_cast<std::int16_t>((p[0] - 128) * 256)
+                              : static_cast<std::int16_t>(p[0] | (p[1] << 8)));
     }
+    const std::size_t count = (frames * plat::kMixRate + rate - 1) / rate;
+    out = LeftAsMixed(samples, channels, static_cast<int>(rate), false, count);
+    for (std::int32_t& s : out) s = (s * kSeGain) >> 16;
     return out;
 }
 
@@ -77,17 +133,18 @@ std::vector<std::string> Script() {
             key(kPitWalk, kKeyRight, true)};
 }
 
-// The stage tune's left channel as decoded from the Ogg file (22050 Hz; the player doubles
-// each sample and loops the tune).
-const std::vector<std::int16_t>& StageTune() {
-    static const std::vector<std::int16_t> tune = [] {
+// The stage tune's left channel as the player mixes it, looping: decoded from the Ogg file
+// (22050 Hz), then converted to 44100 Hz, 40 seconds of it.
+const std::vector<std::int32_t>& StageTune() {
+    static const std::vector<std::int32_t> tune = [] {
         std::vector<std::int16_t> left;
         plat::OggStream stream;
         if (stream.Open(gen::OggTuneBytes(22050, 4.0))) {
             std::int16_t l, r;
             while (stream.NextFrame(l, r)) left.push_back(l);
         }
-        return left;
+        if (left.empty()) return std::vector<std::int32_t>{};
+        return LeftAsMixed(left, 1, 22050, true, 40 * plat::kMixRate);
     }();
     return tune;
 }
@@ -126,7 +183,7 @@ protected:
         delete run_;
         run_ = nullptr;
     }
-    static std::int32_t Tune(std::size_t i) { return tune_[(i / 2) % tune_.size()]; }
+    static std::int32_t Tune(std::size_t i) { return tune_.at(i); }
     // The mix without the tune, which starts at sample `onset`.
     static std::vector<std::int32_t> Effects(const std::vector<std::int16_t>& mix,
                                              std::size_t onset) {
@@ -141,10 +198,10 @@ protected:
     }
 
     static AudioRun* run_;
-    static std::vector<std::int16_t> tune_;
+    static std::vector<std::int32_t> tune_;
 };
 AudioRun* PlayHeard::run_ = nullptr;
-std::vector<std::int16_t> PlayHeard::tune_;
+std::vector<std::int32_t> PlayHeard::tune_;
 
 // The game time of the start of frame N, in samples: frames follow each other at 60 per
 // second from the stage's first frame, which is where the mix begins.
@@ -235,9 +292,9 @@ constexpr int kPresentBgmFrame =
 constexpr int kPresentFrames = kPresentBgmFrame + 90;
 
 TEST(PresentHeard, SoundAtItsCommandAndTheTuneStartedAgain) {
-    const std::vector<std::int16_t>& tune = StageTune();
+    const std::vector<std::int32_t>& tune = StageTune();
     ASSERT_FALSE(tune.empty());
-    const auto Tune = [&](std::int64_t i) { return tune[(i / 2) % tune.size()]; };
+    const auto Tune = [&](std::int64_t i) { return tune.at(static_cast<std::size_t>(i)); };
     const AudioRun run = RunHeard(kPresentStage, kPresentFrames, {});
     const std::vector<std::int16_t> mix = LeftSamples(run.wav);
     ASSERT_GT(mix.size(), static_cast<std::size_t>(FrameStart(kPresentFrames - 1)));

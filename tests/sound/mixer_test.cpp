@@ -1,8 +1,10 @@
 // The mixer's arithmetic, pinned: volume to gain, unsigned 8-bit samples, gain and pan per
-// side, rate conversion by the frame under a stepped position, mono to both sides, and the
-// saturating sum of voices.
+// side, frames copied unchanged at the mixer's rate, voices at other rates starting, changing
+// and stopping at exact frames, mono to both sides, and the saturating sum of voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/audio_mixer.h"
@@ -13,6 +15,8 @@
 namespace {
 
 using namespace soundtest;
+
+constexpr double kPi = 3.14159265358979323846;
 
 TEST(MixerArithmetic, VolumeToGain) {
     const std::pair<std::int32_t, std::int32_t> rows[] = {
@@ -97,16 +101,141 @@ TEST_F(Mixer, GainAndPanPerSide) {
     EXPECT_EQ(Mix(1), (std::vector<std::int16_t>{10000, 0}));
 }
 
-TEST_F(Mixer, RateConversionTakesTheFrameUnderTheStep) {
-    Voice(22050, 16, 1, Samples16({1, 2, 3}));
-    EXPECT_EQ(Mix(7), (std::vector<std::int16_t>{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 0, 0}));
-    Voice(11025, 16, 1, Samples16({7, 8}));
-    std::vector<std::int16_t> quarter = Mix(8);
-    EXPECT_EQ(quarter, (std::vector<std::int16_t>{7, 7, 7, 7, 7, 7, 7, 7, 8, 8, 8, 8, 8, 8, 8, 8}));
-    // Twice the output rate skips every other frame; a frequency set on the buffer wins.
-    plat::IDirectSoundBuffer* fast = Voice(44100, 16, 1, Samples16({1, 2, 3, 4, 5}));
-    fast->SetFrequency(88200);
-    EXPECT_EQ(Mix(3), (std::vector<std::int16_t>{1, 1, 3, 3, 5, 5}));
+TEST_F(Mixer, AtTheMixRateEveryFrameIsCopiedUnchanged) {
+    // No conversion at 44100 Hz: the samples as stored, whatever they are.
+    const std::vector<std::int16_t> samples = {1, -1, 32767, -32768, 0, 12345, -3, 7};
+    Voice(44100, 16, 1, Samples16(samples));
+    std::vector<std::int16_t> expected;
+    for (std::int16_t s : samples) expected.insert(expected.end(), {s, s});
+    expected.insert(expected.end(), {0, 0});
+    EXPECT_EQ(Mix(samples.size() + 1), expected);
+    // Nor at another format rate set to 44100 Hz by the buffer's frequency.
+    plat::IDirectSoundBuffer* b = Voice(22050, 16, 1, Samples16(samples));
+    b->SetFrequency(44100);
+    EXPECT_EQ(Mix(samples.size() + 1), expected);
+}
+
+// The frames a voice of constant samples sounds for: from the first frame that is not
+// silent to the first after it that is.
+std::pair<std::size_t, std::size_t> Sounding(const std::vector<std::int16_t>& mix) {
+    std::size_t from = 0;
+    while (from < mix.size() / 2 && mix[2 * from] == 0) ++from;
+    std::size_t to = from;
+    while (to < mix.size() / 2 && mix[2 * to] != 0) ++to;
+    return {from, to};
+}
+
+TEST_F(Mixer, FrequencyChangeMidBufferKeepsOnsetAndLengthExact) {
+    // 2205 frames at 22050 Hz, started 441 frames in: 1000 output frames play 500 of them;
+    // then at 11025 Hz the 1705 left take 4 output frames each. The voice sounds from frame
+    // 441 up to 441 + 1000 + 6820 = 8261.
+    std::vector<std::int16_t> mix = Mix(441);
+    plat::IDirectSoundBuffer* b =
+        Voice(22050, 16, 1, Samples16(std::vector<std::int16_t>(2205, 10000)));
+    const std::vector<std::int16_t> first = Mix(1000);
+    mix.insert(mix.end(), first.begin(), first.end());
+    plat::DWORD play = 0;
+    b->GetCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 500u * 2);
+    b->SetFrequency(11025);
+    const std::vector<std::int16_t> rest = Mix(8000);
+    mix.insert(mix.end(), rest.begin(), rest.end());
+    EXPECT_EQ(Sounding(mix), (std::pair<std::size_t, std::size_t>{441, 8261}));
+    for (std::size_t i = 8261; i < mix.size() / 2; ++i) ASSERT_EQ(mix[2 * i], 0) << i;
+    // The level holds across the change: a step at the start rings, then steady.
+    for (std::size_t i = 441 + 200; i < 8261 - 200; ++i) ASSERT_NEAR(mix[2 * i], 10000, 100) << i;
+    plat::DWORD status = 1;
+    b->GetStatus(&status);
+    EXPECT_EQ(status, 0u);
+}
+
+TEST_F(Mixer, VoiceLengthFollowsItsRateAtAnyRate) {
+    struct Row {
+        int rate;               // the format's
+        plat::DWORD frequency;  // set on the buffer, 0 for none
+        std::size_t frames;
+        std::size_t sounding;  // ceil(frames × 44100 / rate)
+    };
+    const Row rows[] = {
+        {8000, 0, 80, 441},   {11025, 0, 100, 400},
+        {48000, 0, 480, 441}, {44100, 100, 3, 1323},
+        {1, 0, 2, 88200},     {200000, 0, 20000, 4410},
+        {32000, 0, 7, 10},    {22050, 200000, 40000, 8820},
+    };
+    for (const Row& row : rows) {
+        plat::IDirectSoundBuffer* b =
+            Voice(row.rate, 16, 2, Samples16(std::vector<std::int16_t>(row.frames * 2, -8000)));
+        if (row.frequency) b->SetFrequency(row.frequency);
+        const std::vector<std::int16_t> mix = Mix(row.sounding + 50);
+        EXPECT_EQ(Sounding(mix), (std::pair<std::size_t, std::size_t>{0, row.sounding}))
+            << row.rate << " " << row.frequency;
+        plat::DWORD status = 1;
+        b->GetStatus(&status);
+        EXPECT_EQ(status, 0u) << row.rate;
+    }
+}
+
+TEST_F(Mixer, PositionAdvancesByTheSourceRate) {
+    const struct {
+        int rate;
+        std::size_t mixed;
+        plat::DWORD frame;
+    } rows[] = {{22050, 1000, 500}, {48000, 441, 480}, {11025, 4410, 1102}, {8000, 4410, 800}};
+    for (const auto& row : rows) {
+        plat::IDirectSoundBuffer* b =
+            Voice(row.rate, 16, 2, Samples16(std::vector<std::int16_t>(20000, 5)));
+        Mix(row.mixed);
+        plat::DWORD play = 0;
+        b->GetCurrentPosition(&play, nullptr);
+        EXPECT_EQ(play, row.frame * 4) << row.rate;
+        b->Stop();
+    }
+}
+
+TEST_F(Mixer, LoopAtAnotherRateGoesRoundWithoutASeam) {
+    // 105 whole periods of 1050 Hz at 22050 Hz: round and round, one unbroken sine.
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 2205; ++i)
+        samples.push_back(
+            static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * kPi * 1050 * i / 22050.0))));
+    plat::IDirectSoundBuffer* b = Voice(22050, 16, 1, Samples16(samples));
+    b->Play(0, 0, plat::DSBPLAY_LOOPING);
+    const std::vector<std::int16_t> mix = Mix(3 * 4410 + 100);
+    double signal = 0;
+    double error = 0;
+    for (std::size_t i = 1000; i < mix.size() / 2; ++i) {
+        const double want = 16000 * std::sin(2 * kPi * 1050 * static_cast<double>(i) / 44100);
+        signal += want * want;
+        error += (mix[2 * i] - want) * (mix[2 * i] - want);
+    }
+    EXPECT_GE(10 * std::log10(signal / error), 60);
+    // Three times round and 50 frames on.
+    plat::DWORD play = 0;
+    b->GetCurrentPosition(&play, nullptr);
+    EXPECT_EQ(play, 50u * 2);
+}
+
+TEST_F(Mixer, ConvertedMixDoesNotDependOnTheBlocksItIsMixedIn) {
+    // The same voices mixed in one block and in blocks of odd sizes give the same samples.
+    auto run = [&](const std::vector<std::size_t>& blocks) {
+        std::vector<plat::IDirectSoundBuffer*> voices;
+        std::vector<std::uint8_t> data;
+        for (int i = 0; i < 3000; ++i)
+            data.push_back(static_cast<std::uint8_t>((i * 37) ^ (i >> 3)));
+        voices.push_back(Voice(11025, 8, 1, data));
+        voices.push_back(Voice(48000, 16, 2, data, -300, 2000));
+        voices[1]->Play(0, 0, plat::DSBPLAY_LOOPING);
+        std::vector<std::int16_t> mix;
+        for (std::size_t n : blocks) {
+            const std::vector<std::int16_t> part = Mix(n);
+            mix.insert(mix.end(), part.begin(), part.end());
+        }
+        for (plat::IDirectSoundBuffer* v : voices) v->Stop();
+        return mix;
+    };
+    const std::vector<std::int16_t> whole = run({13000});
+    EXPECT_EQ(run({1, 7, 300, 4096, 5000, 3596}), whole);
+    EXPECT_NE(std::count(whole.begin(), whole.end(), 0), static_cast<long>(whole.size()));
 }
 
 TEST_F(Mixer, VoicesAddAndSaturate) {

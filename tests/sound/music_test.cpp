@@ -1,14 +1,17 @@
 // The music manager with stand-in engines (slot files, the Ogg-then-MIDI fallbacks, forced
 // replays, not initialised), and the Ogg player over libvorbisfile on the mixer: an endless
-// loop runs past the end with no gap, a single play ends, Stop is silent at once.
+// loop runs past the end with no gap, a single play ends, Stop is silent at once, a tune at
+// another rate loops without a seam, and each section of a chained file plays at its rate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gen/sample_sounds.h"
 #include "platform/message_box.h"
 #include "platform/ogg_stream.h"
+#include "signal_measure.h"
 #include "sound/bgm_manager.h"
 #include "support/sound_fixture.h"
 
@@ -207,6 +210,115 @@ TEST_F(OggPlayer, OncePlayEndsAndStopIsSilentFromTheNextFrame) {
     WriteBytes("noise.ogg", Riff({}));
     EXPECT_FALSE(player->Load("noise.ogg"));
     EXPECT_FALSE(player->Load("missing.ogg"));
+}
+
+// The Ogg player on files made for the case: sections of a sine, each its own stream.
+class OggRates : public SoundTest {
+protected:
+    void TearDown() override {
+        if (player) player->Delete();
+        plat::FreeVoxLibrary(library);
+        SoundTest::TearDown();
+    }
+    // One section: `seconds` of a sine of `hz` at `rate`.
+    static std::vector<std::uint8_t> Section(int rate, double hz, double seconds, int serial) {
+        std::vector<float> pcm(static_cast<std::size_t>(rate * seconds));
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] =
+                static_cast<float>(0.5 * std::sin(2 * kPi * hz * static_cast<double>(i) / rate));
+        return gen::OggVorbisBytes(rate, pcm, 1.0f, serial);
+    }
+    // Loads the file into a fresh player; its frames as decoded on their own, with each
+    // frame's rate.
+    void Load(const std::vector<std::uint8_t>& file) {
+        WriteBytes("case.ogg", file);
+        plat::OggStream stream;
+        ASSERT_TRUE(stream.Open(file));
+        std::int16_t l, r;
+        while (stream.NextFrame(l, r)) {
+            decoded.push_back(l / 32768.0);
+            rates.push_back(stream.FrameRate());
+        }
+        library = plat::LoadVoxLibrary();
+        player = plat::GetVoxFactory(library)();
+        ASSERT_TRUE(player->Load("case.ogg"));
+    }
+    // The left side of the mix, in units of full scale.
+    static std::vector<double> MixLeft(std::size_t frames) {
+        const std::vector<std::int16_t> mix = Mix(frames);
+        std::vector<double> out;
+        for (std::size_t i = 0; i < mix.size(); i += 2) out.push_back(mix[i] / 32768.0);
+        return out;
+    }
+    static std::size_t SoundingUntil(const std::vector<double>& v) {
+        std::size_t end = v.size();
+        while (end > 0 && v[end - 1] == 0) --end;
+        return end;
+    }
+
+    std::vector<double> decoded;
+    std::vector<long> rates;
+    plat::VoxLibrary* library = nullptr;
+    plat::IVox* player = nullptr;
+};
+
+TEST_F(OggRates, ChainedSectionsPlayEachAtItsOwnRate) {
+    // Half a second of 1 kHz at 44100 Hz, then half a second of 1 kHz at 48000 Hz.
+    std::vector<std::uint8_t> file = Section(44100, 1000, 0.5, 1);
+    const std::vector<std::uint8_t> second = Section(48000, 1000, 0.5, 2);
+    file.insert(file.end(), second.begin(), second.end());
+    Load(file);
+    const auto first = static_cast<std::size_t>(std::count(rates.begin(), rates.end(), 44100));
+    ASSERT_EQ(first, 22050u);
+    ASSERT_EQ(decoded.size() - first, 24000u);
+    player->Play();
+    const std::vector<double> out = MixLeft(50000);
+
+    // The first section frame for frame, the second in 22050 frames, not 24000.
+    for (std::size_t i = 0; i < first; ++i) ASSERT_EQ(out[i], decoded[i]) << i;
+    EXPECT_NEAR(static_cast<double>(SoundingUntil(out)), 44100, 2);
+    // And at its own pitch: 1 kHz, not 919 Hz, as the band-limited interpolation of its frames.
+    const std::vector<double> tail(decoded.begin() + static_cast<std::ptrdiff_t>(first),
+                                   decoded.end());
+    const std::vector<double> ideal = BandLimitedResample(tail, 48000, plat::kMixRate, 22050);
+    const std::vector<double> played(out.begin() + 22050, out.begin() + 44100);
+    EXPECT_GE(SnrDb(played, ideal, 2048, 22050 - 2048), 60);
+    EXPECT_GT(AmplitudeAt(played, plat::kMixRate, 1000, 2048, 20000), 0.45);
+}
+
+TEST_F(OggRates, TuneAtAnotherRateLoopsWithoutASeam) {
+    // 105 whole periods of 1050 Hz at 22050 Hz: played twice, one unbroken sine of twice the
+    // length at the mixer's rate.
+    Load(Section(22050, 1050, 0.1, 3));
+    ASSERT_EQ(decoded.size(), 2205u);
+    player->SetLoop(1);
+    player->Play();
+    const std::vector<double> out = MixLeft(10000);
+    EXPECT_NEAR(static_cast<double>(SoundingUntil(out)), 8820, 2);
+    std::vector<double> twice = decoded;
+    twice.insert(twice.end(), decoded.begin(), decoded.end());
+    const std::vector<double> ideal = BandLimitedResample(twice, 22050, plat::kMixRate, 8820);
+    // Around the seam (frame 4410) as well as anywhere else.
+    EXPECT_GE(SnrDb(out, ideal, 3410, 5410), 60);
+    EXPECT_GE(SnrDb(out, ideal, 1000, 7820), 60);
+}
+
+TEST_F(OggRates, EndlessLoopOfSectionsTooShortToSoundDoesNotHoldTheMixer) {
+    // Sections of one frame at 48000 and 47999 Hz by turns: each is a run of its own that the
+    // converter plays out to no output frame. Mixing goes on, in silence.
+    std::vector<std::uint8_t> file;
+    for (int i = 0; i < 40; ++i) {
+        const std::vector<std::uint8_t> one =
+            gen::OggVorbisBytes(i % 2 ? 47999 : 48000, {0.25f}, 1.0f, 100 + i);
+        ASSERT_FALSE(one.empty());
+        file.insert(file.end(), one.begin(), one.end());
+    }
+    Load(file);
+    ASSERT_EQ(decoded.size(), 40u);
+    player->SetLoop(plat::kVoxLoopEndless);
+    player->Play();
+    const std::vector<double> out = MixLeft(44100);
+    EXPECT_EQ(out.size(), 44100u);
 }
 
 }  // namespace

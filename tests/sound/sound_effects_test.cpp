@@ -263,4 +263,38 @@ TEST_F(SoundEffects, FailingDeviceStepsEachLogTheirLine) {
     }
 }
 
+// The report log's "Sound :" line is the mixer's own description of the device that plays,
+// and a capture file that cannot be written is said there and on stderr.
+TEST_F(SoundEffects, ReportLogSaysWhichDevicePlaysAndWhyTheCaptureFailed) {
+    const struct {
+        std::string capture;  // K4_AUDIO_OUT
+        std::string line;     // the report log's
+        bool said;            // on stderr
+    } rows[] = {
+        {"", "Sound : null audio device (headless)", false},
+        {dir.path + "/mix.wav", "Sound : null audio device (headless)", false},
+        {dir.path + "/no/such/folder/mix.wav",
+         "Sound : null audio device (headless); K4_AUDIO_OUT cannot be written: " + dir.path +
+             "/no/such/folder/mix.wav (No such file or directory)",
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.capture);
+        DS_UnInit();
+        ASSERT_EQ(OpenReportLog("Report.txt"), 1);
+        plat::Seams seams = plat::GetSeams();
+        seams.audioOutPath = row.capture;
+        SetSeams(seams);
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadText("Report.txt"), row.line + "\r\n");
+        if (row.said)
+            EXPECT_NE(said.find(row.line.substr(row.line.find("K4_AUDIO_OUT"))), std::string::npos)
+                << said;
+        else
+            EXPECT_EQ(said, "");
+    }
+}
+
 }  // namespace

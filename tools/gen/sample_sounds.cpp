@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -109,23 +110,12 @@ std::vector<std::uint8_t> JumpSoundBytes() {
     return WaveFileBytes(44100, 16, 1, Quantise(Tone(44100, 0.15, 400, 900, 9000), 16, 1));
 }
 
-std::vector<std::uint8_t> OggTuneBytes(int rate, double seconds) {
-    // A little arpeggio, a note each eighth of a second, each fading out before the next.
-    static const double kNotes[] = {261.63, 329.63, 392.00, 523.25, 392.00, 329.63, 293.66, 349.23};
-    const int n = static_cast<int>(rate * seconds);
-    const int noteLen = rate / 8;
-    std::vector<float> pcm(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const int note = (i / noteLen) % 8;
-        const double t = static_cast<double>(i % noteLen) / noteLen;
-        pcm[static_cast<std::size_t>(i)] = static_cast<float>(
-            0.2 * (1 - t) * std::sin(2 * kPi * kNotes[note] * (i % noteLen) / rate));
-    }
-
+std::vector<std::uint8_t> OggVorbisBytes(int rate, const std::vector<float>& pcm, float quality,
+                                         int serial) {
     std::vector<std::uint8_t> out;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, rate, 0.1f) != 0) {
+    if (vorbis_encode_init_vbr(&vi, 1, rate, quality) != 0) {
         vorbis_info_clear(&vi);
         return out;
     }
@@ -136,7 +126,7 @@ std::vector<std::uint8_t> OggTuneBytes(int rate, double seconds) {
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, kOggSerial);
+    ogg_stream_init(&os, serial);
     auto append = [&](const ogg_page& page) {
         out.insert(out.end(), page.header, page.header + page.header_len);
         out.insert(out.end(), page.body, page.body + page.body_len);
@@ -149,15 +139,7 @@ std::vector<std::uint8_t> OggTuneBytes(int rate, double seconds) {
     ogg_page page;
     while (ogg_stream_flush(&os, &page) != 0) append(page);
 
-    constexpr int kChunk = 1024;
-    for (int pos = 0; pos <= n; pos += kChunk) {
-        const int count = std::min(kChunk, n - pos);
-        if (count > 0) {
-            float** buffer = vorbis_analysis_buffer(&vd, count);
-            for (int i = 0; i < count; ++i) buffer[0][i] = pcm[static_cast<std::size_t>(pos + i)];
-        }
-        // A write of 0 frames marks the end of the stream.
-        vorbis_analysis_wrote(&vd, count > 0 ? count : 0);
+    auto encodeBlocks = [&] {
         while (vorbis_analysis_blockout(&vd, &vb) == 1) {
             vorbis_analysis(&vb, nullptr);
             vorbis_bitrate_addblock(&vb);
@@ -167,8 +149,20 @@ std::vector<std::uint8_t> OggTuneBytes(int rate, double seconds) {
                 while (ogg_stream_pageout(&os, &page) != 0) append(page);
             }
         }
-        if (count <= 0) break;
+    };
+    constexpr std::size_t kChunk = 1024;
+    for (std::size_t pos = 0; pos < pcm.size(); pos += kChunk) {
+        const std::size_t count = std::min(kChunk, pcm.size() - pos);
+        float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(count));
+        std::copy(pcm.begin() + static_cast<std::ptrdiff_t>(pos),
+                  pcm.begin() + static_cast<std::ptrdiff_t>(pos + count), buffer[0]);
+        vorbis_analysis_wrote(&vd, static_cast<int>(count));
+        encodeBlocks();
     }
+    // A write of 0 frames ends the stream, whatever its length: the last blocks and the
+    // end-of-stream page come out only then.
+    vorbis_analysis_wrote(&vd, 0);
+    encodeBlocks();
     while (ogg_stream_flush(&os, &page) != 0) append(page);
     ogg_stream_clear(&os);
     vorbis_block_clear(&vb);
@@ -176,6 +170,21 @@ std::vector<std::uint8_t> OggTuneBytes(int rate, double seconds) {
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
     return out;
+}
+
+std::vector<std::uint8_t> OggTuneBytes(int rate, double seconds) {
+    // A little arpeggio, a note each eighth of a second, each fading out before the next.
+    static const double kNotes[] = {261.63, 329.63, 392.00, 523.25, 392.00, 329.63, 293.66, 349.23};
+    const int n = static_cast<int>(rate * seconds);
+    const int noteLen = rate / 8;
+    std::vector<float> pcm(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int note = (i / noteLen) % 8;
+        const double t = static_cast<double>(i % noteLen) / noteLen;
+        pcm[static_cast<std::size_t>(i)] = static_cast<float>(
+            0.2 * (1 - t) * std::sin(2 * kPi * kNotes[note] * (i % noteLen) / rate));
+    }
+    return OggVorbisBytes(rate, pcm, 0.1f, kOggSerial);
 }
 
 bool WriteSampleSounds(const std::string& root) {

@@ -34,6 +34,12 @@ std::vector<std::uint8_t> JumpSoundBytes();
 // An Ogg Vorbis file of `seconds` of a tune at `rate` Hz, mono, with a fixed stream serial:
 // the same bytes every run.
 std::vector<std::uint8_t> OggTuneBytes(int rate, double seconds);
+// One Ogg Vorbis stream of mono samples in [-1, 1] at `rate` Hz, variable bit rate at
+// `quality` (-0.1 to 1), with stream serial `serial`: the same bytes every run. Streams of
+// different serials joined one after the other make a chained file. Empty when the encoder
+// takes no such rate.
+std::vector<std::uint8_t> OggVorbisBytes(int rate, const std::vector<float>& pcm, float quality,
+                                         int serial);
 
 // Writes se/*.wav and bgm/stage.ogg under `root` (a host path ending in a separator).
 bool WriteSampleSounds(const std::string& root);
