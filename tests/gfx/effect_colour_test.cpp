@@ -126,7 +126,7 @@ TEST_P(ColourEffects, Translucency) {
     if (Bpp() == 8) {
         // A table that is not symmetric: red over blue is white, blue over red green, so an
         // entry read with source and destination swapped shows.
-        const int r = PaletteIndexOf(Argb(kRed)), b = PaletteIndexOf(Argb(kBlue));
+        const int r = PaletteIndexOf(Argb(kRed)), b = kBlue;
         std::fill(HbtTable, HbtTable + 65536, std::uint8_t{0});
         HbtTable[r + b * 256] = static_cast<std::uint8_t>(PaletteIndexOf(Argb(kWhite)));
         HbtTable[b + r * 256] = static_cast<std::uint8_t>(PaletteIndexOf(Argb(kGreen)));
