@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const cEdMapNode& node : map.vecNodes) {
         if (node.nX >= map.nWidth || node.nY >= map.nHeight) __builtin_trap();
         map.FindNodeAt(node.nX, node.nY);
-        node.FirstCountingEntry([](int n) { return n % 2 == 0; }, [](int n) { return n * 7; }, 1);
+        node.FirstCountingEntry(
+            [](int n) { return n % 2 == 0; },
+            [](int n) { return static_cast<int>(static_cast<unsigned>(n) * 7u); }, 1);
     }
     if (!map.vecGrid.empty()) {
         // A bad pitch shift or a short grid takes the checked access (a log line and a

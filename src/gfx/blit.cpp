@@ -1,6 +1,7 @@
 #include "gfx/blit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -23,6 +24,15 @@ int Trunc(double v) {
     return plat::TruncToInt(v);
 }
 
+// The rectangle at (x, y) of size w x h, its far edges computed in 64 bits: one whose edge
+// does not fit an int lies far outside every surface, and its blit draws nothing.
+bool RectOf(int x, int y, int w, int h, plat::RECT* r) {
+    const long long right = static_cast<long long>(x) + w, bottom = static_cast<long long>(y) + h;
+    if (right < INT_MIN || right > INT_MAX || bottom < INT_MIN || bottom > INT_MAX) return false;
+    *r = plat::RECT{x, y, static_cast<int>(right), static_cast<int>(bottom)};
+    return true;
+}
+
 // ---- DirectDraw
 
 int DirectDrawBltRect(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* lpSrc,
@@ -32,7 +42,8 @@ int DirectDrawBltRect(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFAC
     if (!dst || !src) return 0;
     int sw = w, sh = h;
     if (!DDClipBlt(lpDst, &x, &y, &w, &h, lpSrc, &sx, &sy, &sw, &sh)) return 0;
-    plat::RECT r{sx, sy, sx + sw, sy + sh};
+    plat::RECT r;
+    if (!RectOf(sx, sy, sw, sh, &r)) return 0;
     return dst->BltFast(static_cast<plat::DWORD>(x), static_cast<plat::DWORD>(y), src, &r,
                         dwFlags | plat::DDBLTFAST_WAIT);
 }
@@ -43,8 +54,8 @@ int DirectDrawBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDS
     plat::IDirectDrawSurface7* src = DirectDrawSurface(lpSrc);
     if (!dst || !src) return 0;
     if (!DDClipBlt(lpDst, &dx, &dy, &dw, &dh, lpSrc, &sx, &sy, &sw, &sh)) return 0;
-    plat::RECT dr{dx, dy, dx + dw, dy + dh};
-    plat::RECT sr{sx, sy, sx + sw, sy + sh};
+    plat::RECT dr, sr;
+    if (!RectOf(dx, dy, dw, dh, &dr) || !RectOf(sx, sy, sw, sh, &sr)) return 0;
     const plat::DWORD flags =
         plat::DDBLT_WAIT | (dwFlags == DDBLT_COLORKEY ? plat::DDBLT_KEYSRC : 0);
     return dst->Blt(&dr, src, &sr, flags, nullptr);
@@ -62,6 +73,9 @@ std::uint32_t TransparentOf(DDSURFACEDATA* lpDst) {
 int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc, int sx,
                int sy, int sw, int sh, std::uint32_t dwFlags) {
     if (!DDClipBlt(lpDst, &dx, &dy, &dw, &dh, lpSrc, &sx, &sy, &sw, &sh)) return 0;
+    // The device path leaves the destination unclipped, so its far edges may not fit an int.
+    plat::RECT r;
+    if (!RectOf(dx, dy, dw, dh, &r)) return 0;
     DDTEXTUREDATA& src = *lpSrc->lpDT;
     if (!src.lpTexture || !lpDst->lpDT->lpSurface) return 0;
     if (SpriteBatch.bActive) {
@@ -74,7 +88,6 @@ int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDA
     if (!src.lpVB || !D3DBeginScene()) return 0;
     SetSpriteStageStates(con.dwColorOp, con.dwAlphaOp);
     lpDevice->SetTexture(0, src.lpTexture);
-    const plat::RECT r{dx, dy, dx + dw, dy + dh};
     const bool clear = dwFlags == 0 && src.bColorKey;
     // A target the device refuses draws nothing, as when it cannot be made the render target
     // (which is reported); a locked one draws nothing either, and the blit still counts.

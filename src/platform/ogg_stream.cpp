@@ -18,6 +18,8 @@ size_t ReadImage(void* dst, size_t size, size_t count, void* source) {
     std::size_t& pos = s->ReadPosition();
     if (size == 0) return 0;
     const std::size_t want = std::min(count, (image.size() - pos) / size);
+    // An empty image has no data pointer to copy from, even for zero bytes.
+    if (want == 0) return 0;
     std::memcpy(dst, image.data() + pos, want * size);
     pos += want * size;
     return want;

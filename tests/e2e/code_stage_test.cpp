@@ -109,7 +109,9 @@ TEST_F(CodeStage, EachLapGoesFartherByTheLapCount) {
         arranged += count;
         const int way = gen::kCodeLapBaseDots + arranged;
         EXPECT_NEAR(laps[k].out, way, kTurnSlack) << "lap " << k + 1;
-        if (k > 0) EXPECT_NEAR(laps[k].out - laps[k - 1].out, count, 2 * kTurnSlack);
+        if (k > 0) {
+            EXPECT_NEAR(laps[k].out - laps[k - 1].out, count, 2 * kTurnSlack);
+        }
         // Back home before the next lap starts: the way back was lengthened as much.
         std::size_t turn = laps[k].start;
         for (std::size_t i = turn; i < laps[k + 1].start; ++i)

@@ -629,18 +629,21 @@ TEST_P(ShellStartProblem, SaysWhyAndEndsOrPlaysOn) {
     const PlayerResult result = project.Run(run);
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, c.plays ? 0 : 1) << result.reportLog;
-    if (*c.box)
+    if (*c.box) {
         EXPECT_NE(result.boxLog.find(Utf8(c.box)), std::string::npos) << result.boxLog;
-    else
+    } else {
         EXPECT_EQ(result.boxLog.find("box "), std::string::npos) << result.boxLog;
-    if (*c.reportLine)
+    }
+    if (*c.reportLine) {
         EXPECT_NE(result.reportLog.find(c.reportLine), std::string::npos) << result.reportLog;
+    }
     // The machine's description comes first in every case.
     EXPECT_EQ(result.reportLog.rfind("App : ver 747", 0), 0u) << result.reportLog;
     if (c.plays) ExpectOrderlyClose(result);
     // The project's data is read, never written.
-    if (!dataBefore.empty())
+    if (!dataBefore.empty()) {
         EXPECT_EQ(PlayerProject::ReadFile(project.Path("data/System.dat")), dataBefore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShellStartProblem, ::testing::ValuesIn(kStartProblems),

@@ -108,9 +108,12 @@ TEST_F(ShowStage, TheGameStandsStillForTheWaitedEffectOnly) {
     EXPECT_EQ(LastFrameOf(lines, kWaitSceneFrame), kFirstPlay + kWaitSceneFrame - 1 + kEffectWait);
     for (const StateLine& l : lines) {
         if (l.state != kStatePlay) continue;
-        if (l.scene < kWaitSceneFrame) EXPECT_EQ(l.frame - l.scene, kFirstPlay - 1) << l.text;
-        if (l.scene > kWaitSceneFrame)
+        if (l.scene < kWaitSceneFrame) {
+            EXPECT_EQ(l.frame - l.scene, kFirstPlay - 1) << l.text;
+        }
+        if (l.scene > kWaitSceneFrame) {
             EXPECT_EQ(l.frame - l.scene, kFirstPlay - 1 + kEffectWait) << l.text;
+        }
     }
     ASSERT_GT(lines.back().scene, kWaitSceneFrame + 3 * kPauseFrames);
     // Nothing moved: the hero stands where it started.

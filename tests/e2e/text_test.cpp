@@ -151,7 +151,9 @@ TEST_P(Text, TextLooksTheSameAfterALostDisplay) {
     for (std::size_t p = 0; p < lost[0].pixels.size(); ++p)
         differing += lost[0].pixels[p] != kept[0].pixels[p];
     EXPECT_EQ(differing, 0);
-    if (GetParam().direct3D) EXPECT_NE(errorLog.find("Font i = 0"), std::string::npos);
+    if (GetParam().direct3D) {
+        EXPECT_NE(errorLog.find("Font i = 0"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, Text, ::testing::ValuesIn(kPlayerConfigs), PlayerConfigName);

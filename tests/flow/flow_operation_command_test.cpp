@@ -102,7 +102,9 @@ TEST_F(FlowOperation, EachOperationOnEachSet) {
         SetUp();
         Run(FlowOp(c.op, c.set, c.id));
         EXPECT_EQ(States(), c.states) << "op " << c.op << " set " << c.set << " id " << c.id;
-        if (c.op == kFlowOpDelete) EXPECT_EQ(chara_->m_bFlowDeleted, 1);
+        if (c.op == kFlowOpDelete) {
+            EXPECT_EQ(chara_->m_bFlowDeleted, 1);
+        }
     }
 }
 

@@ -412,10 +412,11 @@ TEST_P(Bitmaps, FilesThatCannotBeLoaded) {
         SCOPED_TRACE(name);
         DDSURFACEDATA sd;
         EXPECT_EQ(DDCreateSurfaceFromFile(&sd, name, 1, Bpp(), 0, 0, nullptr, nullptr, 0, 0, 0), 8);
-        if (Direct3D())
+        if (Direct3D()) {
             EXPECT_NE(ReportText().find(std::string("LoadImage Err ") + name), std::string::npos);
-        else
+        } else {
             EXPECT_NE(ErrorText().find(name), std::string::npos);
+        }
         EXPECT_EQ(Storage(&sd), nullptr);
         DDSURFACEDATA dst;
         ASSERT_TRUE(DDCreateSurface(&dst, 4, 1, 0, 0, 0, nullptr, 0));

@@ -95,7 +95,9 @@ TEST_P(BlurMosaic, BlurIsTheMeanOfItsWindow) {
     if (Bpp() == 32) Storage(&dst)->SetPixel(0, 0, RawPixel(&dst, 0, 0) & 0x00FFFFFFu);
     DDBlur(&dst, 0, 0, 7, 5, 1, 1, &src, 0, 0, 0);
     EXPECT_EQ(ChannelsOf(&dst, 0, 0), ChannelsOf(&src, 0, 0));
-    if (Bpp() == 32) EXPECT_EQ(RawPixel(&dst, 0, 0) >> 24, Direct3D() ? 255u : 0u);
+    if (Bpp() == 32) {
+        EXPECT_EQ(RawPixel(&dst, 0, 0) >> 24, Direct3D() ? 255u : 0u);
+    }
     // A fully transparent source in mode 1, zero and negative radii: nothing written.
     Make(&src, std::vector<std::string>(5, "kkkkkkk"));
     Make(&dst, std::vector<std::string>(5, "bbbbbbb"));
@@ -122,7 +124,9 @@ TEST_P(BlurMosaic, MosaicSamplesOrAveragesEachBlock) {
     EXPECT_TRUE(DDMosaic(&dst, 0, 0, 7, 5, 1, &src, 0, 0, 0));
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) ASSERT_EQ(ChannelsOf(&dst, x, y), ChannelsOf(&src, x, y));
-    if (Direct3D() && Bpp() == 32) EXPECT_EQ(RawPixel(&dst, 1, 1) >> 24, 255u);
+    if (Direct3D() && Bpp() == 32) {
+        EXPECT_EQ(RawPixel(&dst, 1, 1) >> 24, 255u);
+    }
     // Blocks of 3 at (1, 1) over 5 x 4: Direct3D and 8 bits repeat the top-left sample,
     // 16- and 32-bit DirectDraw fill with the mean of the block's cells.
     for (const int mode : {0, 1}) {
@@ -169,7 +173,9 @@ TEST_P(BlurMosaic, MosaicSamplesOrAveragesEachBlock) {
     // A size over the rectangle: one block.
     Make(&dst, std::vector<std::string>(5, "bbbbbbb"));
     DDMosaic(&dst, 0, 0, 3, 2, 50, &src, 0, 0, 0);
-    if (!mean) EXPECT_EQ(ChannelsOf(&dst, 2, 1), ChannelsOf(&src, 0, 0));
+    if (!mean) {
+        EXPECT_EQ(ChannelsOf(&dst, 2, 1), ChannelsOf(&src, 0, 0));
+    }
     EXPECT_EQ(ChannelsOf(&dst, 2, 1), ChannelsOf(&dst, 0, 0));
     EXPECT_EQ(Shows(&dst, 2), "bbbbbbb");
     // A block whose sample lies outside the source stays untouched; sizes below 1 draw
@@ -186,8 +192,9 @@ TEST_P(BlurMosaic, MosaicSamplesOrAveragesEachBlock) {
 TEST_P(BlurMosaic, OneSurfaceReadsThePictureAsItWas) {
     Make(&src, {"rrgg", "rrgg"});
     EXPECT_TRUE(DDMosaic(&src, 1, 0, 3, 2, 3, &src, 0, 0, 0));
-    if (Direct3D() || Bpp() == 8)
+    if (Direct3D() || Bpp() == 8) {
         EXPECT_EQ(Picture(&src), (std::vector<std::string>{"rrrr", "rrrr"}));
+    }
 }
 
 TEST_P(BlurMosaic, HostileParametersStayBounded) {

@@ -124,7 +124,12 @@ TEST_P(ColourEffects, FlashLevelsInSoftware) {
 TEST_P(ColourEffects, Translucency) {
     Make(&src, {"rrk"});
     if (Bpp() == 8) {
-        std::fill(HbtTable, HbtTable + 65536, std::uint8_t{8});
+        // A table that is not symmetric: red over blue is white, blue over red green, so an
+        // entry read with source and destination swapped shows.
+        const int r = PaletteIndexOf(Argb(kRed)), b = kBlue;
+        std::fill(HbtTable, HbtTable + 65536, std::uint8_t{0});
+        HbtTable[r + b * 256] = static_cast<std::uint8_t>(PaletteIndexOf(Argb(kWhite)));
+        HbtTable[b + r * 256] = static_cast<std::uint8_t>(PaletteIndexOf(Argb(kGreen)));
         Make(&dst, {"kbb"});
         EXPECT_TRUE(DDBltTrans(&dst, 0, 0, 3, 1, &src, 0, 0, 1, HbtTable, 0));
         // Over index 0 the source is copied; elsewhere the table; mode 1 skips index 0.

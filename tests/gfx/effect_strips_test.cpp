@@ -78,7 +78,9 @@ TEST_P(StripEffects, InterlacePushesOddAndEvenStrips) {
         const int result = DDBltInterlace(&dst, 0, 1, 7, 1, c.strip, c.offset, &src, 0, 0, 0, 1);
         EXPECT_EQ(Picture(&dst), c.shows);
         EXPECT_EQ(SpriteBatch.bActive, 0) << "the batch is closed";
-        if (!Direct3D()) EXPECT_EQ(result, 0);
+        if (!Direct3D()) {
+            EXPECT_EQ(result, 0);
+        }
     }
     // Strip 0: one plain blit, its result (DirectDraw's DD_OK is 0).
     DDReleaseSurface(&dst);

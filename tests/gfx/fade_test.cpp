@@ -249,10 +249,11 @@ TEST_P(Fades, FullLevelOfThePixelFadeIsThePictureItself) {
     // comes back as 254 * 31 / 255 = 30 and 254 * 63 / 255 = 62 at 16 bits (R5G6B5).
     s->SetPixel(0, 0, narrow ? 0xFFFFu : 0xFFFFFFu);
     ASSERT_EQ(DDFade_UnPal(&out, 255, 0, 0, 0, &copy), 1);
-    if (narrow)
+    if (narrow) {
         EXPECT_EQ(RawPixel(&out, 0, 0), 30u << 11 | 62u << 5 | 30u);
-    else
+    } else {
         EXPECT_EQ(RawPixel(&out, 0, 0) & 0xFFFFFFu, 0xFEFEFEu);
+    }
 }
 
 // The 32-bit pixel fade against its formula, (s * level + c * (256 - level)) >> 8 per colour

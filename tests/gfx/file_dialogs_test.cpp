@@ -92,7 +92,9 @@ TEST_F(FileDialogs, SaveAsksBeforeReplacingAFile) {
         char buffer[260] = "proposed";
         EXPECT_EQ(GetSaveFileName(nullptr, buffer, "", "t", kFilter, "rpl4_747", 1), c.chosen)
             << c.script;
-        if (c.chosen) EXPECT_EQ(std::string(buffer), Here() + "\\" + c.name) << c.script;
+        if (c.chosen) {
+            EXPECT_EQ(std::string(buffer), Here() + "\\" + c.name) << c.script;
+        }
     }
 }
 

@@ -89,7 +89,9 @@ TEST_P(FontText, GlyphsLargerThanTheirCellsAreCutAtTheCell) {
     // Nothing beyond the last cell of the first line (x 4 + 3 * 6) nor below the second.
     for (int y = 0; y < 40; ++y) {
         EXPECT_EQ(pictures[0][y].substr(22), std::string(18, 'b')) << y;
-        if (y >= 28) EXPECT_EQ(pictures[0][y], std::string(40, 'b')) << y;
+        if (y >= 28) {
+            EXPECT_EQ(pictures[0][y], std::string(40, 'b')) << y;
+        }
     }
     EXPECT_NE(pictures[0][10].find('r'), std::string::npos);
 }

@@ -123,7 +123,9 @@ TEST(GdiText, TextOnSurfacePixels) {
     plat::ExtTextOutA(&dc, 0, 0, plat::ETO_CLIPPED, &clip, "あ", 2, nullptr);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x)
-            if (x >= 6 || y >= 8) ASSERT_EQ(surface->Pixel(x, y), 0u) << x << "," << y;
+            if (x >= 6 || y >= 8) {
+                ASSERT_EQ(surface->Pixel(x, y), 0u) << x << "," << y;
+            }
     plat::DeleteObject(font);
     plat::InjectGlyphSource(nullptr);
 }

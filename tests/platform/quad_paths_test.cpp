@@ -431,12 +431,13 @@ TEST_F(QuadPaths, QuadsHandedOverWithTheirTargetDrawAsDrawPrimitiveDoes) {
                         device->EndScene();
                         EXPECT_EQ(device->RenderTargetPixels(), &back->Pixels()) << what;
                         const Path taken = device->LastQuadPath();
-                        if (st.sprite)
+                        if (st.sprite) {
                             EXPECT_EQ(taken, c.want) << what;
-                        else if (st.modulated && taken == Path::Modulated)
+                        } else if (st.modulated && taken == Path::Modulated) {
                             ++modulated;
-                        else
+                        } else {
                             EXPECT_EQ(taken, Path::Textured) << what;
+                        }
                         EXPECT_EQ(Differences(), 0) << what;
                     }
                 }

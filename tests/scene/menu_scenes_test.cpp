@@ -697,11 +697,15 @@ TEST_F(MenuScenes, OptionCancelRestoresTheValueAndEveryEffectsVolume) {
     Tap(options, 0, kDirDown);
     EXPECT_EQ(Option.nSeVolume, 2);
     for (auto& slot : DSSoundData)
-        if (slot.lpBuffers) EXPECT_EQ(DS_GetVolume(slot, 0), kSeVolumeTable[2]);
+        if (slot.lpBuffers) {
+            EXPECT_EQ(DS_GetVolume(slot, 0), kSeVolumeTable[2]);
+        }
     Tap(options, kCancel);
     EXPECT_EQ(Option.nSeVolume, 4);
     for (auto& slot : DSSoundData)
-        if (slot.lpBuffers) EXPECT_EQ(DS_GetVolume(slot, 0), kSeVolumeTable[4]);
+        if (slot.lpBuffers) {
+            EXPECT_EQ(DS_GetVolume(slot, 0), kSeVolumeTable[4]);
+        }
     EXPECT_EQ(options->m_nStep, 1);
     DS_UnInit();
     DSSoundData.Clear();

@@ -161,10 +161,11 @@ TEST_F(SaveSlotsTest, LivesFollowThePlayModeBothWays) {
             GameProgress file;
             file.m_nLives = c.lives;
             file.m_nContinueLives = c.continueLives;
-            if (mode == PLAYMODE_STORY)
+            if (mode == PLAYMODE_STORY) {
                 ASSERT_TRUE(file.SaveSlot(7));
-            else
+            } else {
                 ASSERT_TRUE(file.SaveChallenge());
+            }
             EdSystem.vecLivesLimited[mode] = c.limited;
             EdSystem.vecStartLives[mode] = 6;
             // The other mode's settings play no part.

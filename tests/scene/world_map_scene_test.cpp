@@ -195,7 +195,9 @@ TEST_F(WorldMapRules, ActiveEntryConditions) {
         EXPECT_EQ(found != nullptr, c.active)
             << "switch " << c.requiredSwitch << " op " << c.op << " value " << c.value
             << " variable " << c.variableValue << " round " << c.minRound << "/" << c.round;
-        if (found) EXPECT_EQ(found, &node.vecStages[0]);
+        if (found) {
+            EXPECT_EQ(found, &node.vecStages[0]);
+        }
     }
     EXPECT_EQ(cWorldMapScene::FindActiveEntry(nullptr), nullptr);
 }

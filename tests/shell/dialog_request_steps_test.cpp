@@ -139,7 +139,9 @@ TEST_F(DialogSteps, NameDialogEditsTheBoundName) {
         bNameEntryDone = 0;
         ServeNameEntryRequest();
         EXPECT_EQ(bNameEntryDone, 1);
-        if (c.wantScene) EXPECT_EQ(lpGame->m_strRankName, c.wantScene);
+        if (c.wantScene) {
+            EXPECT_EQ(lpGame->m_strRankName, c.wantScene);
+        }
         EXPECT_EQ(Option.strRankingName, c.wantOption);
         const auto shown = plat::ShownDialogs();
         if (!c.label) {

@@ -86,7 +86,9 @@ TEST_P(PaletteKey, FixedColourGoesWhereTheDepthReadsIt) {
             break;
         case 32:
             EXPECT_TRUE(Same(now.rgb, fixed));
-            if (lpDDCon && !lpDTCon) EXPECT_EQ(now.colorKey, 0x000A141Eu);
+            if (lpDDCon && !lpDTCon) {
+                EXPECT_EQ(now.colorKey, 0x000A141Eu);
+            }
             break;
         default:
             // 8-bit DirectDraw takes no fixed colour: the palette bitmap's key stays.

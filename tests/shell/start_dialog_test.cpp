@@ -123,7 +123,9 @@ TEST_F(StartDialog, AnswersAndWhatTheyLeave) {
         if (!c.before.empty()) WriteBoot(c.before);
         EXPECT_EQ(Choose(c.direct3D, c.script), c.go) << c.what;
         EXPECT_EQ(plat::ShownDialogs().size(), c.dialog ? 1u : 0u) << c.what;
-        if (c.go) EXPECT_EQ(SystemIni.Direct3D, c.direct3DAfter) << c.what;
+        if (c.go) {
+            EXPECT_EQ(SystemIni.Direct3D, c.direct3DAfter) << c.what;
+        }
         EXPECT_EQ(ReadBoot(), c.after) << c.what;
     }
 }

@@ -120,10 +120,11 @@ TEST_F(DamageTest, GaugeShowsTheNewLengthAndTheChangeShrinkingOverSixtyFrames) {
             actor.m_Chara.nMaxSp = c.max;
             actor.m_nHp = c.hp;
             actor.m_nSp = c.hp;
-            if (sp)
+            if (sp) {
                 EXPECT_EQ(actor.ChangeSp(c.delta, 1), 0);
-            else
+            } else {
                 EXPECT_EQ(actor.ChangeHp(c.delta, 0, 1), 0);
+            }
             const GaugeAnim& gauge = sp ? actor.m_SpGauge : actor.m_HpGauge;
             const GaugeAnim& other = sp ? actor.m_HpGauge : actor.m_SpGauge;
             EXPECT_EQ(gauge.nFrames, 120) << sp;

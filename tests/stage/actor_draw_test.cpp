@@ -350,7 +350,9 @@ TEST_F(DrawPixelTest, CarriedIconShowsThirtyTwoOfEveryNinetySixFrames) {
         // At (centre 56 - 8, top 50 - 16).
         const bool icon = Count(48, 34, 16, 16, 9) == 256;
         shown += icon ? '1' : '0';
-        if (icon) EXPECT_EQ(Count(0, 0, kSize, kSize, 9), 256);
+        if (icon) {
+            EXPECT_EQ(Count(0, 0, kSize, kSize, 9), 256);
+        }
     }
     const std::string cycle = std::string(63, '0') + std::string(32, '1') + "0";
     EXPECT_EQ(shown, cycle + cycle);

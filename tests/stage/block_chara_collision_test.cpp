@@ -334,7 +334,9 @@ TEST_P(BlockCharaTest, FlyerOfBlockMode2DiesOnTouchAndAPassThroughFlyerIsIgnored
         EXPECT_EQ(CollideBlockCharas(a, CharaList), c.result);
         EXPECT_EQ(Started(a, kTriggerBlockCharaHit), c.touched);
         EXPECT_EQ(a.m_bContactLeft, c.touched ? 1 : 0);
-        if (!c.touched) EXPECT_EQ(a.m_dX, 25);
+        if (!c.touched) {
+            EXPECT_EQ(a.m_dX, 25);
+        }
     }
 }
 

@@ -82,10 +82,11 @@ TEST_F(EffectTiming, MoveIsDrawnOneFrameBehindAndEndsInFrame67) {
     while (e.nNumber != 0 && frame < 100) {
         ++frame;
         const int drawnAt = e.nWorkA;  // where this frame puts the picture
-        if (frame <= 2)
+        if (frame <= 2) {
             EXPECT_EQ(drawnAt, 0) << frame;
-        else
+        } else {
             EXPECT_EQ(drawnAt, plat::TruncToInt(64 * levels[frame - 2])) << frame;
+        }
         EXPECT_EQ(e.nWorkB, 0);
         if (frame == 67) {
             EXPECT_EQ(drawnAt, 693);
@@ -94,6 +95,7 @@ TEST_F(EffectTiming, MoveIsDrawnOneFrameBehindAndEndsInFrame67) {
         levels.push_back(levels.back() + 1.0 / 6.0);
     }
     EXPECT_EQ(frame, 67);
+    ASSERT_GT(levels.size(), 66u);
     EXPECT_DOUBLE_EQ(levels[66], 10.999999999999995);
 }
 

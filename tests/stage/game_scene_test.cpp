@@ -114,7 +114,9 @@ TEST_F(GameSceneTest, ResultScreenWithCaptionOpensAfterFiftyFrames) {
 // on it stands in place.
 TEST_F(GameSceneTest, ClearCaptionSlidesInInterlaced) {
     DDSURFACEDATA& words = StdSD[51];
-    if (!words.lpDS) ASSERT_TRUE(DDCreateSurface(&words, 256, 128, 1, 0, 0, nullptr, 0));
+    if (!words.lpDS) {
+        ASSERT_TRUE(DDCreateSurface(&words, 256, 128, 1, 0, 0, nullptr, 0));
+    }
     plat::SoftSurface& sheet = words.lpDS->lpDDSurface->Pixels();
     constexpr std::uint32_t kRed = 0x00FF0000u;
     for (int y = 64; y < 96; ++y)

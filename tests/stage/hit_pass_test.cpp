@@ -302,7 +302,9 @@ TEST_F(HitPassTest, PiercingFollowsTheBlockCharacterFlag) {
         EXPECT_EQ(a.m_nHp, 9);
         const cProjectile* left = game->m_listProjectile.Find(id);
         EXPECT_EQ(left == nullptr, c.spent);
-        if (left) EXPECT_EQ(left->m_listHit.size(), 1u);
+        if (left) {
+            EXPECT_EQ(left->m_listHit.size(), 1u);
+        }
     }
 }
 

@@ -248,7 +248,9 @@ TEST_F(HostileHitsTest, DeathFlowVanishesAGroupDuringTheContactWalk) {
         EXPECT_EQ(game->m_vecGroupList[2].empty(), c.victimGoes);
         // A later pass walks what is left, without the dying victim.
         EXPECT_EQ(game->ResolveHits(), 0);
-        if (!c.attackersGo) EXPECT_EQ(mate.m_nHp, 10);
+        if (!c.attackersGo) {
+            EXPECT_EQ(mate.m_nHp, 10);
+        }
     }
 }
 

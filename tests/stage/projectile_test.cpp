@@ -330,13 +330,17 @@ TEST_F(ProjectileTest, AimingKindsAimOnceExactlyAtTheStartTick) {
         for (int t = 0; t <= c.aimTick + 2; ++t) {
             const double before = p.m_dOwnVX;
             ASSERT_EQ(p.Update(), 0);
-            if (t < c.aimTick) EXPECT_EQ(p.m_dOwnVX, before) << t;
+            if (t < c.aimTick) {
+                EXPECT_EQ(p.m_dOwnVX, before) << t;
+            }
             if (t == c.aimTick) {
                 EXPECT_GT(p.m_dOwnVX, 0) << "turned toward the hero";
                 EXPECT_LT(p.m_dOwnVY, 0);
                 EXPECT_NEAR(std::hypot(p.m_dOwnVX, p.m_dOwnVY), 1.0, 1e-12);
             }
-            if (t > c.aimTick) EXPECT_EQ(p.m_dOwnVX, before) << "aims once";
+            if (t > c.aimTick) {
+                EXPECT_EQ(p.m_dOwnVX, before) << "aims once";
+            }
             p.StepX();
             p.StepY();
         }

@@ -24,8 +24,9 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     Put16(b, v & 0xFFFF);
     Put16(b, v >> 16);
 }
+// Byte by byte: GCC 12 takes a range insert into the still empty vector for an overflow.
 void PutTag(std::vector<std::uint8_t>& b, const char* tag) {
-    b.insert(b.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 // A tone of `seconds` at `hz` gliding to `hzEnd`, amplitude `peak` (of 32767), fading out.
