@@ -10,6 +10,7 @@
 #include "data/chara_record.h"
 #include "data/item_record.h"
 #include "data/palette_inheritance.h"
+#include "data/record_limits.h"
 #include "data/serial_record.h"
 
 inline constexpr const char* kCommonPalettePath = "data\\CommonPalette.cplt4";
@@ -30,6 +31,7 @@ public:
     // references checked.
     void Normalize() override;
     void Describe(RecordVisitor& visitor) override;
+    std::size_t FileLimit() const override { return kPaletteFileLimit; }
 
     // This palette's lists, for a PaletteScope.
     PaletteLists Lists();
@@ -45,7 +47,7 @@ extern cEdCommonPalette EdCommonPalette;
 // in index order into a list of n default entries (a version-747 record after the type's
 // Reset), so that an entry inheriting from a later one finds that entry's defaults. A count
 // the bytes left cannot back reads as 0. Without an InheritanceBudget open for the whole file
-// each list opens its own.
+// each list opens its own; a spent budget stops the read (the file is refused).
 void PaletteList(CheckedVector<cEdBlock>& list, RecordReader& reader);
 void PaletteList(CheckedVector<cEdChara>& list, RecordReader& reader);
 void PaletteList(CheckedVector<cEdItem>& list, RecordReader& reader);

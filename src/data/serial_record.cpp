@@ -8,6 +8,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "data/record_limits.h"
 
 std::uint32_t dwDataVersion = kCurrentDataVersion;
 std::atomic<std::uint32_t> dwFileVersion{0};
@@ -222,6 +223,10 @@ StringEntry SerialRecord::StringAt(int index) {
 
 void SerialRecord::Describe(RecordVisitor&) {}
 
+std::size_t SerialRecord::FileLimit() const {
+    return kRecordFileLimit;
+}
+
 std::size_t SerialRecord::FieldBytes() const {
     return Layout().fieldBytes;
 }
@@ -348,7 +353,7 @@ void SerialRecord::SaveStrings(RecordWriter& writer) {
 }
 
 int SerialRecord::LoadFromFile(std::string_view path, bool* stoppedEarly) {
-    RecordReader reader = RecordReader::FromFile(path);
+    RecordReader reader = RecordReader::FromFile(path, FileLimit());
     if (!reader.Ok()) return 0;
     dwFileVersion = reader.Version();
     Load(reader);

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -25,7 +26,26 @@ void FillRows(std::uint8_t* bits, int pitch, int bytes, const RECT& r, std::uint
     }
 }
 
+std::atomic<std::size_t> surfaceBytes{0};
+
+// Counts the bytes against the budget; false, with nothing counted, when they do not fit.
+bool Charge(std::size_t bytes) {
+    std::size_t used = surfaceBytes.load(std::memory_order_relaxed);
+    do {
+        if (bytes > kSurfaceMemoryBudget - used) return false;
+    } while (!surfaceBytes.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    return true;
+}
+
 }  // namespace
+
+std::size_t SurfaceMemoryInUse() {
+    return surfaceBytes.load(std::memory_order_relaxed);
+}
+
+SoftSurface::~SoftSurface() {
+    surfaceBytes.fetch_sub(charged_, std::memory_order_relaxed);
+}
 
 std::shared_ptr<SoftSurface> SoftSurface::Create(int width, int height, D3DFORMAT format) {
     const int bytes = plat::BytesPerPixel(format);
@@ -36,7 +56,8 @@ std::shared_ptr<SoftSurface> SoftSurface::Create(int width, int height, D3DFORMA
     const std::size_t size = pitch * static_cast<std::size_t>(height);
     if (size > kMaxSurfaceBytes) return nullptr;
     std::shared_ptr<SoftSurface> s(new (std::nothrow) SoftSurface);
-    if (!s) return nullptr;
+    if (!s || !Charge(size)) return nullptr;
+    s->charged_ = size;
     s->bits_.reset(new (kPixelAlignment, std::nothrow) std::uint8_t[size]());
     if (!s->bits_) return nullptr;
     s->width_ = width;

@@ -4,6 +4,7 @@
 #include "base/paths.h"
 #include "base/zero_padded.h"
 #include "data/record_io.h"
+#include "data/record_limits.h"
 #include "data/system_record.h"
 #include "gfx/fill.h"
 #include "gfx/font_tables.h"
@@ -121,7 +122,7 @@ void ScanSaveSlots(CheckedVector<SlotSummary>& summaries) {
     std::string path;
     for (int i = 0; i < static_cast<int>(summaries.Size()); ++i) {
         MakeSlotFileName(path, i);
-        RecordReader reader = RecordReader::FromFile(path);
+        RecordReader reader = RecordReader::FromFile(path, kProgressFileLimit);
         summaries[i].m_bUsed = 0;
         if (!reader.Ok()) continue;
         scratch.Load(reader);
