@@ -8,7 +8,6 @@
 #include <string>
 
 #include "data/record_dump.h"
-#include "data/record_limits.h"
 #include "scene/game_progress.h"
 
 namespace {
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
     }
 
     // The name is a host path, not a program path: read it as given.
-    RecordReader reader = RecordReader::FromHostFile(file, kReplayFileLimit);
+    RecordReader reader = RecordReader::FromHostFile(file);
     if (!reader.Ok()) {
         std::printf("! offset 0: cannot read a record file from %s\n", file.c_str());
         return 1;

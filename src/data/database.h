@@ -19,7 +19,6 @@
 #include "data/chara_exc_records.h"
 #include "data/effect_records.h"
 #include "data/media_records.h"
-#include "data/record_limits.h"
 #include "data/record_visitor.h"
 #include "data/serial_record.h"
 #include "data/sword_type_records.h"
@@ -92,7 +91,7 @@ void NoteDatabaseReadProblem(std::string_view path, const RecordReader& reader);
 // Reads one table file: 0 when it cannot be opened (the table is then unchanged), else 1.
 template <class T>
 int LoadDatabaseTable(CheckedVector<T>& table, std::string_view path) {
-    RecordReader reader = RecordReader::FromFile(path, kRecordFileLimit);
+    RecordReader reader = RecordReader::FromFile(path);
     if (!reader.Ok()) return 0;
     dwFileVersion = reader.Version();
     ReadDatabaseTable(table, reader);

@@ -10,6 +10,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "data/record_limits.h"
 #include "data/serial_record.h"
 #include "platform/file_sync.h"
 #include "platform/host_path.h"
@@ -26,12 +27,16 @@ RecordReader FromOpenFile(std::FILE* file, std::size_t limit, std::string_view n
 
 }  // namespace
 
-RecordReader RecordReader::FromFile(std::string_view path, std::size_t limit) {
+RecordReader RecordReader::FromFile(std::string_view path) {
+    return ReadRecordFile(path, kRecordFileLimit);
+}
+
+RecordReader ReadRecordFile(std::string_view path, std::size_t limit) {
     return FromOpenFile(plat::FileOpen(path, "rb"), limit, path);
 }
 
-RecordReader RecordReader::FromHostFile(const std::string& hostPath, std::size_t limit) {
-    return FromOpenFile(plat::OpenRegularFile(hostPath, "rb"), limit, hostPath);
+RecordReader RecordReader::FromHostFile(const std::string& hostPath) {
+    return FromOpenFile(std::fopen(hostPath.c_str(), "rb"), SIZE_MAX, hostPath);
 }
 
 namespace {

@@ -15,11 +15,10 @@
 class RecordReader {
 public:
     // Reads a file given by its program path (see platform/host_path.h); Ok() is false when
-    // it could not be opened, is not a regular file, holds fewer than the 4 bytes of its
-    // version or more than `limit` bytes (data/record_limits.h; a report-log line says so).
-    static RecordReader FromFile(std::string_view path, std::size_t limit);
+    // it could not be opened or holds fewer than the 4 bytes of its version.
+    static RecordReader FromFile(std::string_view path);
     // The same for a host path (developer tools).
-    static RecordReader FromHostFile(const std::string& hostPath, std::size_t limit);
+    static RecordReader FromHostFile(const std::string& hostPath);
     // A record file already in memory (the version first).
     static RecordReader FromBytes(std::vector<std::uint8_t> bytes);
     // A record body without a version of its own (a body embedded in another file).

@@ -8,7 +8,6 @@
 
 #include "base/format.h"
 #include "base/log.h"
-#include "data/record_limits.h"
 
 std::uint32_t dwDataVersion = kCurrentDataVersion;
 std::atomic<std::uint32_t> dwFileVersion{0};
@@ -223,10 +222,6 @@ StringEntry SerialRecord::StringAt(int index) {
 
 void SerialRecord::Describe(RecordVisitor&) {}
 
-std::size_t SerialRecord::FileLimit() const {
-    return kRecordFileLimit;
-}
-
 std::size_t SerialRecord::FieldBytes() const {
     return Layout().fieldBytes;
 }
@@ -353,7 +348,7 @@ void SerialRecord::SaveStrings(RecordWriter& writer) {
 }
 
 int SerialRecord::LoadFromFile(std::string_view path, bool* stoppedEarly) {
-    RecordReader reader = RecordReader::FromFile(path, FileLimit());
+    RecordReader reader = RecordReader::FromFile(path);
     if (!reader.Ok()) return 0;
     dwFileVersion = reader.Version();
     Load(reader);

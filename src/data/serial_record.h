@@ -137,8 +137,6 @@ public:
     // a file that ended early: a report-log line says so, and stoppedEarly (when given)
     // tells callers that must refuse a partial file.
     int LoadFromFile(std::string_view path, bool* stoppedEarly = nullptr);
-    // The largest file LoadFromFile reads for this record (data/record_limits.h).
-    virtual std::size_t FileLimit() const;
     // 1 when the file was written whole; 0 leaves an existing file as it was.
     int SaveToFile(std::string_view path);
     // What the record stores besides its registered members (lists of sub-records, extra

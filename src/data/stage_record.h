@@ -16,7 +16,6 @@
 #include "data/block_record.h"
 #include "data/chara_record.h"
 #include "data/item_record.h"
-#include "data/record_limits.h"
 #include "data/serial_record.h"
 #include "data/stage_sub_records.h"
 
@@ -51,7 +50,6 @@ public:
     // and placed object normalised and its palette references checked.
     void Normalize() override;
     void Describe(RecordVisitor& visitor) override;
-    std::size_t FileLimit() const override { return kPaletteFileLimit; }
 
     // The state of a new stage: settings at their defaults (the game-speed constants those
     // of its level), one default entry per palette, nothing placed, one plain-colour

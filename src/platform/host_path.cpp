@@ -203,6 +203,28 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Opens an existing file for reading ("r" modes; "+" for update too); null for a folder, a
+// pipe or a device, without waiting on a pipe that has no writer.
+std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
+    // A pipe would block the open itself until a writer came, and a device could feed a
+    // read without end: the open does not wait, and anything but a regular file is refused
+    // before a byte is read.
+    const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    const int fd = open(hostPath.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
+}
+
 }  // namespace
 
 std::string MapPath(std::string_view path) {
@@ -268,26 +290,6 @@ std::FILE* FileOpen(std::string_view path, const char* mode) {
     const bool mayCreate = !EntryExists(host);
     std::FILE* file = std::fopen(host.c_str(), hostMode->c_str());
     if (file && mayCreate) Cache().Forget(ParentFolder(host));
-    return file;
-}
-
-std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
-    // A pipe would block the open itself until a writer came, and a device could feed a
-    // read without end: the open does not wait, and anything but a regular file is refused
-    // before a byte is read.
-    const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
-    const int fd = open(hostPath.c_str(), access | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, mode);
-    if (!file) close(fd);
     return file;
 }
 

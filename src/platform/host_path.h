@@ -17,10 +17,6 @@ std::string MapPath(std::string_view path);
 
 // File operations on program paths; each keeps the mapper's directory cache current.
 std::FILE* FileOpen(std::string_view path, const char* mode);
-// Opens an existing file of a host path for reading ("r" modes, "+" for update too); null
-// for a folder, a pipe or a device, without waiting on a pipe that has no writer. Every
-// read mode of FileOpen goes through it.
-std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode);
 bool FileExists(std::string_view path);       // a file or a folder
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);    // not a folder, pipe or device

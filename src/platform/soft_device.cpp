@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/surface_budget.h"
 #include "platform/vector_loops.h"
 
 namespace plat {
@@ -43,10 +44,6 @@ std::size_t SurfaceMemoryInUse() {
     return surfaceBytes.load(std::memory_order_relaxed);
 }
 
-SoftSurface::~SoftSurface() {
-    surfaceBytes.fetch_sub(charged_, std::memory_order_relaxed);
-}
-
 std::shared_ptr<SoftSurface> SoftSurface::Create(int width, int height, D3DFORMAT format) {
     const int bytes = plat::BytesPerPixel(format);
     if (bytes == 0 || width <= 0 || height <= 0 || width > kMaxSurfaceSide ||
@@ -55,9 +52,17 @@ std::shared_ptr<SoftSurface> SoftSurface::Create(int width, int height, D3DFORMA
     const std::size_t pitch = (static_cast<std::size_t>(width) * bytes + 3) & ~std::size_t{3};
     const std::size_t size = pitch * static_cast<std::size_t>(height);
     if (size > kMaxSurfaceBytes) return nullptr;
-    std::shared_ptr<SoftSurface> s(new (std::nothrow) SoftSurface);
-    if (!s || !Charge(size)) return nullptr;
-    s->charged_ = size;
+    if (!Charge(size)) return nullptr;
+    SoftSurface* made = new (std::nothrow) SoftSurface;
+    if (!made) {
+        surfaceBytes.fetch_sub(size, std::memory_order_relaxed);
+        return nullptr;
+    }
+    // The bytes are counted until the last holder lets go of the surface.
+    std::shared_ptr<SoftSurface> s(made, [size](SoftSurface* surface) {
+        delete surface;
+        surfaceBytes.fetch_sub(size, std::memory_order_relaxed);
+    });
     s->bits_.reset(new (kPixelAlignment, std::nothrow) std::uint8_t[size]());
     if (!s->bits_) return nullptr;
     s->width_ = width;

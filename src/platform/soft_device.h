@@ -19,16 +19,6 @@ namespace plat {
 // Bounds of one surface: a bad size request fails instead of allocating without bound.
 constexpr int kMaxSurfaceSide = 16384;
 constexpr std::size_t kMaxSurfaceBytes = std::size_t{256} << 20;
-// What the pixels of all surfaces and textures alive at once may take, as the video memory
-// of a card: past it a create fails the way a full card's does, and the game shows what it
-// shows for that. The cards the player was made for held a few hundred megabytes at most, so
-// a game that plays on one fits; a hostile image (a tiny file saying 8192 x 8192, loaded as
-// several surfaces) is stopped here long before it exhausts the process's memory. Half a
-// gibibyte leaves room within a 1 GiB address space for the decoded image being copied in
-// (up to 256 MiB) and the rest of the program.
-constexpr std::size_t kSurfaceMemoryBudget = std::size_t{512} << 20;
-// The bytes the pixels of the surfaces alive now take.
-std::size_t SurfaceMemoryInUse();
 
 // A surface must not be used from two threads at once: even its const readers may change
 // it, making a fill left for later and bringing the alpha summary up to date.
@@ -37,9 +27,6 @@ public:
     // Null when the size is 0, negative or out of bounds, the format is not a device
     // format, or memory runs out. The pixels start as zero bytes.
     static std::shared_ptr<SoftSurface> Create(int width, int height, D3DFORMAT format);
-    ~SoftSurface();
-    SoftSurface(const SoftSurface&) = delete;
-    SoftSurface& operator=(const SoftSurface&) = delete;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -141,7 +128,6 @@ private:
         void operator()(std::uint8_t* p) const { ::operator delete[](p, kPixelAlignment); }
     };
     std::unique_ptr<std::uint8_t[], FreePixels> bits_;
-    std::size_t charged_ = 0;  // the bytes counted against kSurfaceMemoryBudget
 
     // The fill left for later and the count of changes are mutable: a reader of the pixels
     // makes the fill first (see the note on threads above).

@@ -15,7 +15,6 @@
 
 #include "base/checked_vector.h"
 #include "data/chara_record.h"
-#include "data/record_limits.h"
 #include "data/serial_record.h"
 #include "platform/local_time.h"
 
@@ -98,7 +97,6 @@ public:
     // ClampMapPosition.
     void Normalize() override;
     void Describe(RecordVisitor& visitor) override;
-    std::size_t FileLimit() const override { return kProgressFileLimit; }
 
     // A map position at or beyond the world map's width or height goes to its start cell;
     // the challenge records become exactly the System's number of challenge stages, and no

@@ -43,7 +43,7 @@ int LoadRankingFile(RankSet& set, int mode, std::string_view key) {
         set.Reset();
         return 0;
     }
-    RecordReader reader = RecordReader::FromFile(path, kRankingFileLimit);
+    RecordReader reader = ReadRecordFile(path, kRankingFileLimit);
     if (!reader.Ok()) {
         set.Reset();
         return 0;

@@ -43,7 +43,7 @@ int SaveReplayFile(ReplayLog& log, std::string_view path, cEdStage& running, cEd
 int LoadReplayFile(ReplayLog& log, std::string_view path, cEdStage& running, cEdStage& loaded,
                    GameProgress& progress, std::string* why) {
     const std::string file(path);  // the path may be the running stage's own
-    RecordReader reader = RecordReader::FromFile(file, kReplayFileLimit);
+    RecordReader reader = ReadRecordFile(file, kReplayFileLimit);
     if (!reader.Ok()) {
         if (why) *why = "the file cannot be read";
         return 0;

@@ -18,7 +18,6 @@
 #include "data/common_palette.h"
 #include "data/database.h"
 #include "data/record_io.h"
-#include "data/record_limits.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "data/world_map.h"
@@ -130,7 +129,7 @@ TEST_F(ProjectGenerator, EveryProjectRecordReadsBackWhole) {
     // Each table file holds exactly its list.
     cEdDatabase database;
     auto expectWhole = [](auto& table, int index) {
-        RecordReader reader = RecordReader::FromFile(DatabaseTablePath(index), kRecordFileLimit);
+        RecordReader reader = RecordReader::FromFile(DatabaseTablePath(index));
         ASSERT_TRUE(reader.Ok()) << DatabaseTablePath(index);
         ReadDatabaseTable(table, reader);
         EXPECT_FALSE(reader.StoppedEarly()) << DatabaseTablePath(index);
@@ -225,7 +224,7 @@ TEST_F(ProjectGenerator, StagesHoldWhatAPlayNeeds) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         cEdStage stage;
-        RecordReader reader = RecordReader::FromHostFile(row.file, kReplayFileLimit);
+        RecordReader reader = RecordReader::FromHostFile(row.file);
         ASSERT_TRUE(reader.Ok());
         stage.Load(reader);
         ASSERT_FALSE(reader.StoppedEarly());
