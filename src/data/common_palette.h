@@ -10,7 +10,6 @@
 #include "data/chara_record.h"
 #include "data/item_record.h"
 #include "data/palette_inheritance.h"
-#include "data/record_limits.h"
 #include "data/serial_record.h"
 
 inline constexpr const char* kCommonPalettePath = "data\\CommonPalette.cplt4";
@@ -31,7 +30,6 @@ public:
     // references checked.
     void Normalize() override;
     void Describe(RecordVisitor& visitor) override;
-    std::size_t FileLimit() const override { return kPaletteFileLimit; }
 
     // This palette's lists, for a PaletteScope.
     PaletteLists Lists();
