@@ -786,6 +786,10 @@ TEST_F(StageRecord, ASmallStageInheritsLargeCommonFlowsInEveryPlacement) {
     constexpr int kFlows = 15;
     constexpr int kCommands = 4;
     constexpr int kPlaced = 60;
+    CheckedVector<cEdBlock> blocks(2);
+    CheckedVector<cEdChara> charas(2);
+    CheckedVector<cEdItem> items(2);
+    PaletteScope scope(PaletteLists{&blocks, &charas, &items}, StagePaletteLists());
     cEdStage stage;
     stage.vecCharaPalette.resize(2);
     for (int i = 0; i < kPlaced; ++i) {
@@ -796,9 +800,6 @@ TEST_F(StageRecord, ASmallStageInheritsLargeCommonFlowsInEveryPlacement) {
     }
     const Bytes bytes = stage.SaveToBytes();
     // The common palette's enemy as it is now, with flows the stage never saw.
-    CheckedVector<cEdBlock> blocks(2);
-    CheckedVector<cEdChara> charas(2);
-    CheckedVector<cEdItem> items(2);
     for (int f = 0; f < kFlows; ++f) {
         cEdFlow& flow = charas[1].vecFlow.emplace_back();
         flow.strText = std::string(200, 'x');
@@ -807,7 +808,6 @@ TEST_F(StageRecord, ASmallStageInheritsLargeCommonFlowsInEveryPlacement) {
     // Room for the copies of one placement in ten: still all are made, within the budget.
     ASSERT_GT(std::size_t{kPlaced} * CopyElements(charas[1].vecFlow[0]) * kFlows,
               std::size_t{65536});
-    PaletteScope scope(PaletteLists{&blocks, &charas, &items}, StagePaletteLists());
     cEdStage loaded;
     bool stopped = true;
     LoadFrom(loaded, bytes, &stopped);

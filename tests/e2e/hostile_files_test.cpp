@@ -23,6 +23,7 @@
 
 #include "base/log.h"
 #include "data/common_palette.h"
+#include "data/palette_inheritance.h"
 #include "data/record_limits.h"
 #include "data/stage_record.h"
 #include "platform/clock.h"
@@ -104,8 +105,10 @@ struct PlayerCase {
     PlayerConfig config;
     std::function<void(const PlayerProject&)> plant;
     const char* stage;  // the command line
-    // Text of the box the player must show, or null for none.
+    // Text of the box the player must show, or null for none: it plays on to the last frame.
     const char* box;
+    // 1 when the start-up itself gives up.
+    int exitCode = 0;
     // A line the report log must hold, or null.
     const char* logLine = nullptr;
 };
@@ -115,11 +118,13 @@ const PlayerConfig kD3D32 = kPlayerConfigs[0];
 const PlayerConfig kDD32 = kPlayerConfigs[2];
 const PlayerConfig kDD8 = kPlayerConfigs[4];
 constexpr const char* kForest = "data\\stg4\\forest-1.stg4";
+// The numbered file that command line plays: the latest.
+constexpr const char* kLatestForest = "data/stg4/forest-1.stg4_001";
 
 // The forest stage as wide as a stage field allows: the set-up cannot hold its block map.
 void HugeStage(const PlayerProject& p) {
     cEdStage stage;
-    const std::string path = p.Path("data/stg4/forest-1.stg4");
+    const std::string path = p.Path(kLatestForest);
     ASSERT_TRUE(stage.LoadFromFile(path));
     stage.nWidth = 1 << 30;
     ASSERT_TRUE(stage.SaveToFile(path));
@@ -139,21 +144,28 @@ std::vector<PlayerCase> PlayerCases() {
     const auto fifo = [](const char* file) {
         return [file](const PlayerProject& p) { MakeFifo(p.Path(file)); };
     };
+    constexpr const char* kTooLarge = "such a file may hold: not read";
     return {
+        // Direct3D logs the texture it could not make and plays on; DirectDraw shows the box.
         {"OneHugeSheetD3D32", kD3D32, OneSheet, kForest, nullptr},
-        {"OneHugeSheetDD32", kDD32, OneSheet, kForest, nullptr},
+        {"OneHugeSheetDD32", kDD32, OneSheet, kForest, "Character1.bmp の読み込みに失敗！"},
         {"EveryHugeSheetD3D32", kD3D32, EverySheet, kForest, nullptr},
-        {"EveryHugeSheetDD32", kDD32, EverySheet, kForest, nullptr},
-        {"SparseSystem", kD3D32, sparse("data/System.dat"), "", nullptr},
-        {"SparseStage", kD3D32, sparse("data/stg4/forest-1.stg4"), kForest, nullptr},
-        {"FifoStage", kD3D32, fifo("data/stg4/forest-1.stg4"), kForest, nullptr},
-        {"FifoSheet", kD3D32, fifo("bmp/Character1.bmp"), kForest, nullptr},
+        {"EveryHugeSheetDD32", kDD32, EverySheet, kForest, "Block.bmp の読み込みに失敗！"},
+        {"SparseSystem", kD3D32, sparse("data/System.dat"), "", "System.dat の読み込みに失敗…", 1,
+         kTooLarge},
+        // A stage on the command line that cannot be played ends the start.
+        {"SparseStage", kD3D32, sparse(kLatestForest), kForest, "が破損しています！", 1},
+        {"FifoStage", kD3D32, fifo(kLatestForest), kForest, "の読み込みに失敗しました！", 1},
+        {"FifoSheet", kD3D32, fifo("bmp/Character1.bmp"), kForest,
+         "Character1.bmp の読み込みに失敗！"},
+        // A sound effect that cannot be read is silent.
         {"FifoSound", kD3D32, fifo("se/jump.wav"), kForest, nullptr},
-        {"FifoSystem", kD3D32, fifo("data/System.dat"), "", nullptr},
-        {"FifoHalfMixTable", kDD8, fifo("bmp/hbt/hbt00.dat"), kForest, nullptr},
+        {"FifoSystem", kD3D32, fifo("data/System.dat"), "", "System.dat の読み込みに失敗…", 1},
+        {"FifoHalfMixTable", kDD8, fifo("bmp/hbt/hbt00.dat"), kForest,
+         "hbt00.dat の読み込みに失敗！", 1},
         // The box is the set-up's for any failed allocation; the log says what failed.
         {"HugeStageWidth", kD3D32, HugeStage, kForest,
-         "メモリ不足により、ステージの初期設定に失敗しました！", "block map refused"},
+         "メモリ不足により、ステージの初期設定に失敗しました！", 0, "block map refused"},
     };
 }
 
@@ -173,15 +185,19 @@ TEST_P(HostilePlayerFiles, PlaysOnOrRefusesWithinTheCap) {
     RecordProperty("peak_kib", std::to_string(result.peakKiB));
     ASSERT_TRUE(result.ended) << "killed after " << kSeconds << " s";
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.exitCode, 0) << result.errorLog;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.errorLog;
     EXPECT_LT(static_cast<rlim_t>(result.peakKiB) * 1024, kCapBytes);
     EXPECT_EQ(result.reportLog.find("std::bad_alloc"), std::string::npos) << result.reportLog;
-    if (c.box) EXPECT_NE(result.boxLog.find(plat::Cp932ToUtf8(c.box)), std::string::npos) << result.boxLog;
+    if (c.box) {
+        EXPECT_NE(result.boxLog.find(plat::Cp932ToUtf8(c.box)), std::string::npos)
+            << result.boxLog;
+    } else {
+        EXPECT_EQ(result.boxLog, "");
+        EXPECT_NE(result.errorLog.find("Out SetStage"), std::string::npos) << "never played";
+    }
     if (c.logLine) {
         EXPECT_NE(result.reportLog.find(c.logLine), std::string::npos) << result.reportLog;
     }
-    std::printf("%s\n--- boxes\n%s\n--- report tail\n%s\n", c.name, result.boxLog.c_str(),
-                result.reportLog.substr(result.reportLog.size() > 1500 ? result.reportLog.size() - 1500 : 0).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostilePlayerFiles, ::testing::ValuesIn(PlayerCases()),
@@ -287,6 +303,11 @@ constexpr int kCommands = 4;
 constexpr const char* kInheritingStage = "inheriting.stg4";
 
 void WriteInheritingStage(const std::string& dir) {
+    // The common palette of the time: the enemy's entry exists, without flows.
+    CheckedVector<cEdBlock> blocks(2);
+    CheckedVector<cEdChara> charas(2);
+    CheckedVector<cEdItem> items(2);
+    PaletteScope scope(PaletteLists{&blocks, &charas, &items}, StagePaletteLists());
     cEdStage stage;
     stage.vecCharaPalette.resize(2);
     for (int i = 0; i < kPlaced; ++i) {
@@ -361,7 +382,9 @@ TEST_P(HostileReaderFiles, RefusesOrReadsWithinTheCap) {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitCode, 0) << run.problem;
     EXPECT_LT(static_cast<rlim_t>(run.peakKiB) * 1024, kCapBytes);
-    if (c.logLine) EXPECT_NE(run.reportLog.find(c.logLine), std::string::npos) << run.reportLog;
+    if (c.logLine) {
+        EXPECT_NE(run.reportLog.find(c.logLine), std::string::npos) << run.reportLog;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileReaderFiles, ::testing::ValuesIn(ReaderCases()),
