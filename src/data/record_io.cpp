@@ -1,12 +1,12 @@
 #include "data/record_io.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include <sys/stat.h>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -46,9 +46,10 @@ RecordReader FromOpenFile(std::FILE* file, std::size_t limit, std::string_view n
     const auto tooLarge = [&](std::size_t size) {
         std::fclose(file);
         const std::string path(name);
-        ReportLog("%s : %zu bytes or more, larger than the %zu bytes such a file may hold: not "
-                  "read",
-                  path.c_str(), size, limit);
+        ReportLog(
+            "%s : %zu bytes or more, larger than the %zu bytes such a file may hold: not "
+            "read",
+            path.c_str(), size, limit);
         return RecordReader::FromBytes({});
     };
     // The size the file says first, so a huge file costs no read at all; the read is still

@@ -54,7 +54,9 @@ constexpr rlim_t kCapBytes = rlim_t{1} << 30;
 constexpr std::uintmax_t kSparseBytes = std::uintmax_t{1200} << 20;
 constexpr std::uintmax_t kLargeBytes = std::uintmax_t{64} << 20;
 static_assert(kLargeBytes > kReplayFileLimit && kSparseBytes > kRecordFileLimit);
-constexpr int kSeconds = 60;
+// Direct3D decodes each of the 27 hostile sheets before its texture fails: some 40 s on a
+// loaded machine.
+constexpr int kSeconds = 100;
 
 void CapMemory() {
     if (!kMemoryCap) return;
@@ -75,7 +77,8 @@ std::vector<std::uint8_t> HugeRle8Bitmap() {
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // The file keeps its bytes and is padded with zeros (a hole on disk) to the size.
@@ -189,8 +192,7 @@ TEST_P(HostilePlayerFiles, PlaysOnOrRefusesWithinTheCap) {
     EXPECT_LT(static_cast<rlim_t>(result.peakKiB) * 1024, kCapBytes);
     EXPECT_EQ(result.reportLog.find("std::bad_alloc"), std::string::npos) << result.reportLog;
     if (c.box) {
-        EXPECT_NE(result.boxLog.find(plat::Cp932ToUtf8(c.box)), std::string::npos)
-            << result.boxLog;
+        EXPECT_NE(result.boxLog.find(plat::Cp932ToUtf8(c.box)), std::string::npos) << result.boxLog;
     } else {
         EXPECT_EQ(result.boxLog, "");
         EXPECT_NE(result.errorLog.find("Out SetStage"), std::string::npos) << "never played";
