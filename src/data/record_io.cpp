@@ -54,13 +54,12 @@ RecordReader FromOpenFile(std::FILE* file, std::size_t limit, std::string_view n
     };
     // The size the file says first, so a huge file costs no read at all; the read is still
     // bounded, as the file may grow meanwhile.
-    struct stat info;
-    if (fstat(fileno(file), &info) == 0 && info.st_size > 0 &&
-        static_cast<std::uint64_t>(info.st_size) > limit) {
-        return tooLarge(static_cast<std::size_t>(info.st_size));
-    }
+    struct stat info {};
+    const std::uint64_t size =
+        fstat(fileno(file), &info) == 0 && info.st_size > 0 ? info.st_size : 0;
+    if (size > limit) return tooLarge(static_cast<std::size_t>(size));
     std::vector<std::uint8_t> bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(size));
     std::uint8_t chunk[65536];
     std::size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
