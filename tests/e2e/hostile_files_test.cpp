@@ -149,10 +149,12 @@ std::vector<PlayerCase> PlayerCases() {
     };
     constexpr const char* kTooLarge = "such a file may hold: not read";
     return {
-        // Direct3D logs the texture it could not make and plays on; DirectDraw shows the box.
+        // One Direct3D texture of 8192 x 8192 fits in the device's memory; the four DirectDraw
+        // surfaces of that sheet, or a texture for every sheet, do not: each personality shows
+        // its box for the sheet it could not make.
         {"OneHugeSheetD3D32", kD3D32, OneSheet, kForest, nullptr},
         {"OneHugeSheetDD32", kDD32, OneSheet, kForest, "Character1.bmp の読み込みに失敗！"},
-        {"EveryHugeSheetD3D32", kD3D32, EverySheet, kForest, nullptr},
+        {"EveryHugeSheetD3D32", kD3D32, EverySheet, kForest, "テクスチャの作成に失敗しました！"},
         {"EveryHugeSheetDD32", kDD32, EverySheet, kForest, "Block.bmp の読み込みに失敗！"},
         {"SparseSystem", kD3D32, sparse("data/System.dat"), "", "System.dat の読み込みに失敗…", 1,
          kTooLarge},
