@@ -45,8 +45,9 @@ int LoadWhole(GameProgress& progress, const std::string& path) {
     dwFileVersion = reader.Version();
     scratch.Load(reader);
     if (reader.StoppedEarly()) {
-        ReportLog("%s : damaged (at offset %zu: %s), not loaded", path.c_str(),
-                  reader.ProblemOffset(), reader.Problem().c_str());
+        ReportLog("%s : read stopped at offset %zu: %s", path.c_str(), reader.ProblemOffset(),
+                  reader.Problem().c_str());
+        ReportLog("%s : damaged, not loaded", path.c_str());
         return 0;
     }
     progress = scratch;

@@ -3,7 +3,7 @@
 // padded to 1.2 GB, story slots, rankings and replays of 64 MB, a named pipe in place of each
 // kind of file, and a small stage whose 60 placements inherit large common-palette flows.
 // Each runs the player, or the file's reader, in a child process under a 1 GiB cap on its
-// address space and a bound on its time: it plays on, or refuses with the player's box or
+// memory and a bound on its time: it plays on, or refuses with the player's box or
 // report-log line; it is never killed and never runs out of memory. Each run's peak resident
 // size is printed.
 #include <fcntl.h>
@@ -58,10 +58,13 @@ static_assert(kLargeBytes > kReplayFileLimit && kSparseBytes > kRecordFileLimit)
 // loaded machine.
 constexpr int kSeconds = 100;
 
+// The cap is on the memory the child can make writable (RLIMIT_DATA: its heap, anonymous
+// mappings and thread stacks). Its address space also holds reservations that take no memory
+// (the allocator's per-thread arenas), whose number varies with the timing of the threads.
 void CapMemory() {
     if (!kMemoryCap) return;
     const rlimit cap{kCapBytes, kCapBytes};
-    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(92);
+    if (setrlimit(RLIMIT_DATA, &cap) != 0) _exit(92);
 }
 
 // 1,080 bytes: the headers, a colour table and the end-of-bitmap code of an RLE8 image of
