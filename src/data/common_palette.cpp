@@ -20,7 +20,7 @@ constexpr unsigned kMinEntries = 2;
 template <class T>
 void ReadPalette(CheckedVector<T>& list, RecordReader& reader, std::size_t minBytes) {
     // A reader that opened no budget of its own for the whole file gets one per list.
-    InheritanceBudget budget(reader);
+    InheritanceBudget budget;
     const std::uint32_t n = reader.ReadCount(minBytes);
     list.Destroy();
     // Every entry exists before the first is read, holding the list's defaults: an entry
@@ -31,6 +31,9 @@ void ReadPalette(CheckedVector<T>& list, RecordReader& reader, std::size_t minBy
     for (std::uint32_t i = 0; i < n && !reader.StoppedEarly(); ++i) {
         list[static_cast<int>(i)].Load(reader);
     }
+    // A palette whose copies did not all fit is refused like a damaged one: its entries would
+    // not act as their author made them.
+    if (InheritanceBudget::Spent()) reader.StopHere("inherited lists beyond the copy limit");
 }
 
 template <class T>
@@ -139,7 +142,7 @@ void cEdCommonPalette::Load(RecordReader& reader) {
     SerialRecord::Load(reader);
     // The entries inherit from this palette while it loads, within one budget for the file.
     PaletteScope scope(Lists(), StagePaletteLists());
-    InheritanceBudget budget(reader);
+    InheritanceBudget budget;
     PaletteList(vecBlock, reader);
     PaletteList(vecChara, reader);
     PaletteList(vecItem, reader);

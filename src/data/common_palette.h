@@ -45,7 +45,7 @@ extern cEdCommonPalette EdCommonPalette;
 // in index order into a list of n default entries (a version-747 record after the type's
 // Reset), so that an entry inheriting from a later one finds that entry's defaults. A count
 // the bytes left cannot back reads as 0. Without an InheritanceBudget open for the whole file
-// each list opens its own.
+// each list opens its own; a spent budget stops the read (the file is refused).
 void PaletteList(CheckedVector<cEdBlock>& list, RecordReader& reader);
 void PaletteList(CheckedVector<cEdChara>& list, RecordReader& reader);
 void PaletteList(CheckedVector<cEdItem>& list, RecordReader& reader);

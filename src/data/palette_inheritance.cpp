@@ -70,11 +70,11 @@ void Inherit(T& entry) {
     CopyInheritedGroups(entry, source);
 }
 
-std::size_t BudgetForFile(std::size_t fileBytes) {
-    constexpr std::size_t perByte = InheritanceBudget::kElementsPerFileByte;
-    if (fileBytes > SIZE_MAX / perByte) return SIZE_MAX;
-    return std::max(InheritanceBudget::kMinElements, fileBytes * perByte);
-}
+// The records an element stands for fit the bound the budget is sized with.
+static_assert(sizeof(cEdCommand) <= InheritanceBudget::kBytesPerElement - 64);
+static_assert(sizeof(cEdFlow) <= InheritanceBudget::kBytesPerElement - 64);
+static_assert(sizeof(cEdCondition) <= InheritanceBudget::kBytesPerElement - 64);
+static_assert(sizeof(cEdKeyCondition) <= InheritanceBudget::kBytesPerElement - 64);
 
 }  // namespace
 
@@ -115,8 +115,7 @@ void RegisterStagePalette(const PaletteLists& lists) {
 
 // InheritanceBudget
 
-InheritanceBudget::InheritanceBudget(const RecordReader& reader)
-    : InheritanceBudget(BudgetForFile(reader.Bytes().size())) {}
+InheritanceBudget::InheritanceBudget() : InheritanceBudget(kElements) {}
 
 InheritanceBudget::InheritanceBudget(std::size_t elements) {
     if (tlBudget) return;
@@ -148,8 +147,8 @@ bool InheritanceBudget::Charge(std::size_t elements) {
     }
     budget->m_bSpent = true;
     ReportLog(
-        "palette inheritance: copies beyond %zu elements skipped (lists and names stay "
-        "the entries' own)",
+        "palette inheritance: the inherited lists and names need more than %zu elements: "
+        "the file is refused",
         budget->m_nSize);
     return false;
 }

@@ -69,21 +69,27 @@ private:
 // what it copies, in elements: one per record (conditions, flows, key conditions, commands
 // and their nested flows, counted through every level), one per parameter or key state and
 // one per string byte. A copy that does not fit spends the budget: from then on no list or
-// string is inherited (the entry keeps its own) while numbers still are, and one report-log
-// line says so. Without a budget, copies are not limited.
+// string is inherited, one report-log line says so, and the file that opened the budget
+// refuses itself (Spent()), since an entry left with its own lists would act otherwise than
+// its author made it. Without a budget, copies are not limited.
+//
+// The budget does not depend on the file's size: a stage saved before its common palette's
+// flows were written inherits them all when it is loaded, however small it is.
 class InheritanceBudget {
 public:
-    // A saved entry holds the lists and names it inherited in full, each element taking at
-    // least 8 bytes of the file, so re-reading a file makes fewer copies than one element
-    // per byte; the floor leaves room for sources that grew after an inheriting file was
-    // saved. An element costs up to about a kilobyte of memory (a record and its tables).
-    static constexpr std::size_t kMinElements = std::size_t{1} << 16;
-    static constexpr std::size_t kElementsPerFileByte = 1;
+    // No element takes more than this in memory: the largest record (a command, under 200
+    // bytes) with what its allocation adds; a parameter or a string byte takes far less.
+    static constexpr std::size_t kBytesPerElement = 256;
+    // The memory all inherited copies of one file may take. A real game's copies take a few
+    // megabytes (a common-palette enemy of 15 flows of 4 commands placed 60 times: about
+    // 5,000 elements); this is still six times what 500 placed enemies each inheriting 30
+    // flows of 10 commands would copy, and keeps a hostile file's copies to 256 MiB.
+    static constexpr std::size_t kMemoryCap = std::size_t{256} << 20;
+    static constexpr std::size_t kElements = kMemoryCap / kBytesPerElement;
 
-    // Opens a budget sized from the reader's file, max(kMinElements, kElementsPerFileByte
-    // per byte); a budget already open on this thread is left to cover the whole file and
-    // this one does nothing.
-    explicit InheritanceBudget(const RecordReader& reader);
+    // Opens a budget of kElements; a budget already open on this thread is left to cover
+    // the whole file and this one does nothing.
+    InheritanceBudget();
     // The same with the given number of elements.
     explicit InheritanceBudget(std::size_t elements);
     ~InheritanceBudget();
@@ -92,6 +98,8 @@ public:
 
     // The elements left in the budget open on this thread; SIZE_MAX without one.
     static std::size_t Left();
+    // True once a copy did not fit in the budget open on this thread.
+    static bool Spent();
 
     // The inherited copies of a list or a string, charged to the open budget.
     template <class T>
@@ -101,7 +109,6 @@ public:
 private:
     // Charges the elements; false, the budget spent and the line logged when they do not
     // fit. Spent() is checked first, so a spent budget costs no walk over the source.
-    static bool Spent();
     static bool Charge(std::size_t elements);
 
     bool m_bOpened = false;

@@ -1,5 +1,7 @@
 #include "data/record_io.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -7,6 +9,8 @@
 #include <cstring>
 
 #include "base/format.h"
+#include "base/log.h"
+#include "data/record_limits.h"
 #include "data/serial_record.h"
 #include "platform/file_sync.h"
 #include "platform/host_path.h"
@@ -19,26 +23,47 @@ static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
-RecordReader FromOpenFile(std::FILE* file);
+RecordReader FromOpenFile(std::FILE* file, std::size_t limit, std::string_view name);
 
 }  // namespace
 
 RecordReader RecordReader::FromFile(std::string_view path) {
-    return FromOpenFile(plat::FileOpen(path, "rb"));
+    return ReadRecordFile(path, kRecordFileLimit);
+}
+
+RecordReader ReadRecordFile(std::string_view path, std::size_t limit) {
+    return FromOpenFile(plat::FileOpen(path, "rb"), limit, path);
 }
 
 RecordReader RecordReader::FromHostFile(const std::string& hostPath) {
-    return FromOpenFile(std::fopen(hostPath.c_str(), "rb"));
+    return FromOpenFile(std::fopen(hostPath.c_str(), "rb"), SIZE_MAX, hostPath);
 }
 
 namespace {
 
-RecordReader FromOpenFile(std::FILE* file) {
+RecordReader FromOpenFile(std::FILE* file, std::size_t limit, std::string_view name) {
     if (!file) return RecordReader::FromBytes({});
+    const auto tooLarge = [&](std::size_t size) {
+        std::fclose(file);
+        const std::string path(name);
+        ReportLog(
+            "%s : %zu bytes or more, larger than the %zu bytes such a file may hold: not "
+            "read",
+            path.c_str(), size, limit);
+        return RecordReader::FromBytes({});
+    };
+    // The size the file says first, so a huge file costs no read at all; the read is still
+    // bounded, as the file may grow meanwhile.
+    struct stat info {};
+    const std::uint64_t size =
+        fstat(fileno(file), &info) == 0 && info.st_size > 0 ? info.st_size : 0;
+    if (size > limit) return tooLarge(static_cast<std::size_t>(size));
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
     std::uint8_t chunk[65536];
     std::size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (n > limit - bytes.size()) return tooLarge(bytes.size() + n);
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
     const bool failed = std::ferror(file) != 0;

@@ -303,8 +303,8 @@ void cEdStage::Load(RecordReader& reader) {
 
     {
         // Every placed object may inherit a large palette entry's lists: what the copies
-        // may take grows with the file, not with the product of entries and placements.
-        InheritanceBudget budget(reader);
+        // may take is bounded, not the product of entries and placements.
+        InheritanceBudget budget;
         PaletteList(vecBlockPalette, reader);
         PaletteList(vecCharaPalette, reader);
         PaletteList(vecItemPalette, reader);
@@ -316,6 +316,8 @@ void cEdStage::Load(RecordReader& reader) {
         LoadPlacementList(reader, vecBlock);
         LoadPlacementList(reader, vecChara);
         LoadPlacementList(reader, vecItem);
+        // A stage whose copies did not all fit is never played half-inherited.
+        if (InheritanceBudget::Spent()) reader.StopHere("inherited lists beyond the copy limit");
     }
     LoadRecordList(reader, vecBackground);
     LoadRecordList(reader, vecText);

@@ -13,6 +13,7 @@
 #include "gfx/fill.h"
 #include "platform/d3d9.h"
 #include "platform/ddraw.h"
+#include "platform/threads.h"
 
 // Never destroyed: surfaces released during process exit still find it.
 CheckedList<DDSURFACEDATA*>& SDList = *new CheckedList<DDSURFACEDATA*>;
@@ -239,6 +240,9 @@ bool DDCheckResult(int code) {
 bool DDLoadSurfaceSet(DDSURFACEDATA* lpSDArray, const int* lpIndices, int nCount) {
     if (!lpSDArray || !lpIndices || !lpSurfaceDef) return false;
     for (int k = 0; k < nCount; ++k) {
+        // A sheet can take a while to decode: a thread told to end stops between sheets
+        // instead of decoding the rest of the set first.
+        plat::CancellationPoint();
         const int i = lpIndices[k];
         if (i < 0 || i >= nSurfaceDef) return false;
         DDReleaseSurface(&lpSDArray[i]);

@@ -5,7 +5,8 @@
 //
 // A bitmap file may be damaged or hostile: every size is checked before anything is
 // allocated, nothing is read outside the bytes given, and an image wider or taller than
-// 16384 pixels, or larger than 256 MiB once decoded to 32 bits per pixel, is refused.
+// 8192 pixels (the largest texture the display device takes, so no surface the game can use
+// is larger), or larger than 256 MiB once decoded to 32 bits per pixel, is refused.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +16,10 @@
 
 namespace plat {
 
-constexpr int kMaxImageSide = 16384;
+constexpr int kMaxImageSide = 8192;
 constexpr std::size_t kMaxImageBytes = std::size_t{256} << 20;
 
-// True when an image of w x h pixels may be decoded (both sides 1..16384, and w * h * 4
+// True when an image of w x h pixels may be decoded (both sides 1..8192, and w * h * 4
 // bytes within 256 MiB).
 bool ImageSizeAllowed(long long w, long long h);
 

@@ -1302,7 +1302,9 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
     if (pool == D3DPOOL_DEFAULT && FailStep("d3d_video_memory")) return D3DERR_OUTOFVIDEOMEMORY;
     if (pool == D3DPOOL_SYSTEMMEM && FailStep("d3d_system_texture")) return E_OUTOFMEMORY;
     auto pixels = SoftSurface::Create(static_cast<int>(width), static_cast<int>(height), format);
-    if (!pixels) return pool == D3DPOOL_DEFAULT ? D3DERR_OUTOFVIDEOMEMORY : E_OUTOFMEMORY;
+    // A managed texture is held in video memory as well: when the device's memory is full,
+    // that is what the caller is told, and it can fall back to a system-memory texture.
+    if (!pixels) return pool == D3DPOOL_SYSTEMMEM ? E_OUTOFMEMORY : D3DERR_OUTOFVIDEOMEMORY;
     D3DSURFACE_DESC desc;
     desc.Format = format;
     desc.Type = D3DRTYPE_TEXTURE;

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -202,6 +203,28 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Opens an existing file for reading ("r" modes; "+" for update too); null for a folder, a
+// pipe or a device, without waiting on a pipe that has no writer.
+std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
+    // A pipe would block the open itself until a writer came, and a device could feed a
+    // read without end: the open does not wait, and anything but a regular file is refused
+    // before a byte is read.
+    const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    const int fd = open(hostPath.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
+}
+
 }  // namespace
 
 std::string MapPath(std::string_view path) {
@@ -263,7 +286,8 @@ std::FILE* FileOpen(std::string_view path, const char* mode) {
         return nullptr;
     }
     const std::string host = MapPath(path);
-    const bool mayCreate = (*hostMode)[0] != 'r' && !EntryExists(host);
+    if ((*hostMode)[0] == 'r') return OpenRegularFile(host, hostMode->c_str());
+    const bool mayCreate = !EntryExists(host);
     std::FILE* file = std::fopen(host.c_str(), hostMode->c_str());
     if (file && mayCreate) Cache().Forget(ParentFolder(host));
     return file;

@@ -3,9 +3,11 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
+#include "platform/surface_budget.h"
 #include "platform/vector_loops.h"
 
 namespace plat {
@@ -25,7 +27,22 @@ void FillRows(std::uint8_t* bits, int pitch, int bytes, const RECT& r, std::uint
     }
 }
 
+std::atomic<std::size_t> surfaceBytes{0};
+
+// Counts the bytes against the budget; false, with nothing counted, when they do not fit.
+bool Charge(std::size_t bytes) {
+    std::size_t used = surfaceBytes.load(std::memory_order_relaxed);
+    do {
+        if (bytes > kSurfaceMemoryBudget - used) return false;
+    } while (!surfaceBytes.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
+    return true;
+}
+
 }  // namespace
+
+std::size_t SurfaceMemoryInUse() {
+    return surfaceBytes.load(std::memory_order_relaxed);
+}
 
 std::shared_ptr<SoftSurface> SoftSurface::Create(int width, int height, D3DFORMAT format) {
     const int bytes = plat::BytesPerPixel(format);
@@ -35,8 +52,17 @@ std::shared_ptr<SoftSurface> SoftSurface::Create(int width, int height, D3DFORMA
     const std::size_t pitch = (static_cast<std::size_t>(width) * bytes + 3) & ~std::size_t{3};
     const std::size_t size = pitch * static_cast<std::size_t>(height);
     if (size > kMaxSurfaceBytes) return nullptr;
-    std::shared_ptr<SoftSurface> s(new (std::nothrow) SoftSurface);
-    if (!s) return nullptr;
+    if (!Charge(size)) return nullptr;
+    SoftSurface* made = new (std::nothrow) SoftSurface;
+    if (!made) {
+        surfaceBytes.fetch_sub(size, std::memory_order_relaxed);
+        return nullptr;
+    }
+    // The bytes are counted until the last holder lets go of the surface.
+    std::shared_ptr<SoftSurface> s(made, [size](SoftSurface* surface) {
+        delete surface;
+        surfaceBytes.fetch_sub(size, std::memory_order_relaxed);
+    });
     s->bits_.reset(new (kPixelAlignment, std::nothrow) std::uint8_t[size]());
     if (!s->bits_) return nullptr;
     s->width_ = width;

@@ -3,6 +3,7 @@
 
 #include "base/format.h"
 #include "base/paths.h"
+#include "data/record_limits.h"
 #include "scene/ranking.h"
 
 int MakeRankingPath(std::string& out, int mode, std::string_view key) {
@@ -42,7 +43,7 @@ int LoadRankingFile(RankSet& set, int mode, std::string_view key) {
         set.Reset();
         return 0;
     }
-    RecordReader reader = RecordReader::FromFile(path);
+    RecordReader reader = ReadRecordFile(path, kRankingFileLimit);
     if (!reader.Ok()) {
         set.Reset();
         return 0;

@@ -4,6 +4,7 @@
 #include "base/paths.h"
 #include "base/zero_padded.h"
 #include "data/record_io.h"
+#include "data/record_limits.h"
 #include "data/system_record.h"
 #include "gfx/fill.h"
 #include "gfx/font_tables.h"
@@ -39,9 +40,13 @@ void FixLives(GameProgress& progress, int mode) {
 // read whole. 1 read, 0 missing (silent) or damaged (report-log line).
 int LoadWhole(GameProgress& progress, const std::string& path) {
     GameProgress scratch = progress;
-    bool stopped = false;
-    if (!scratch.LoadFromFile(path, &stopped)) return 0;
-    if (stopped) {
+    RecordReader reader = ReadRecordFile(path, kProgressFileLimit);
+    if (!reader.Ok()) return 0;
+    dwFileVersion = reader.Version();
+    scratch.Load(reader);
+    if (reader.StoppedEarly()) {
+        ReportLog("%s : read stopped at offset %zu: %s", path.c_str(), reader.ProblemOffset(),
+                  reader.Problem().c_str());
         ReportLog("%s : damaged, not loaded", path.c_str());
         return 0;
     }
@@ -121,7 +126,7 @@ void ScanSaveSlots(CheckedVector<SlotSummary>& summaries) {
     std::string path;
     for (int i = 0; i < static_cast<int>(summaries.Size()); ++i) {
         MakeSlotFileName(path, i);
-        RecordReader reader = RecordReader::FromFile(path);
+        RecordReader reader = ReadRecordFile(path, kProgressFileLimit);
         summaries[i].m_bUsed = 0;
         if (!reader.Ok()) continue;
         scratch.Load(reader);

@@ -7,6 +7,7 @@
 #include "base/globals.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "data/record_limits.h"
 #include "data/stage_record.h"
 #include "data/system_ini.h"
 #include "gfx/display.h"
@@ -42,7 +43,7 @@ int SaveReplayFile(ReplayLog& log, std::string_view path, cEdStage& running, cEd
 int LoadReplayFile(ReplayLog& log, std::string_view path, cEdStage& running, cEdStage& loaded,
                    GameProgress& progress, std::string* why) {
     const std::string file(path);  // the path may be the running stage's own
-    RecordReader reader = RecordReader::FromFile(file);
+    RecordReader reader = ReadRecordFile(file, kReplayFileLimit);
     if (!reader.Ok()) {
         if (why) *why = "the file cannot be read";
         return 0;

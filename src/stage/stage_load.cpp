@@ -38,6 +38,8 @@ struct StageLoadJob {
 };
 StageLoadJob stageLoadJob;
 
+std::atomic<void (*)()> loadStartHook{nullptr};
+
 unsigned StageLoadBody(void* argument) {
     const auto load = reinterpret_cast<std::uintptr_t>(argument);
     // Ended also when the thread is unwound by a forced exit.
@@ -53,6 +55,7 @@ unsigned StageLoadBody(void* argument) {
             stageLoadJob.bAlive.store(false, std::memory_order_release);
         }
     } ended{load};
+    if (void (*hook)() = loadStartHook.load()) hook();
     // A partial read is a failed read: a stage is never played half-read.
     bool stoppedEarly = false;
     if (EdStageWork.LoadFromFile(EdStageWork.strPath, &stoppedEarly) && !stoppedEarly) {
@@ -118,6 +121,10 @@ void RefuseDamagedStage(std::string_view path) {
 }
 
 }  // namespace
+
+void SetStageLoadStartHookForTests(void (*hook)()) {
+    loadStartHook.store(hook);
+}
 
 bool StageLoadThreadAlive() {
     return stageLoadJob.bAlive.load(std::memory_order_acquire);

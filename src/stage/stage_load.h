@@ -28,6 +28,10 @@ int LoadStageForPlay(std::string_view path, int numbered, cEdStage* destination)
 // True from the start of a load's thread until its body has ended, also for one that a
 // quit abandoned.
 bool StageLoadThreadAlive();
+// Tests: run on the load thread right before it reads the file, so that a load takes as long
+// as the test wants (a file that can keep a read waiting, such as a pipe, is never read).
+// Null for none.
+void SetStageLoadStartHookForTests(void (*hook)());
 
 // 1 when the file may be played, or cannot be opened (the load then reports it); 0 when a
 // file of version 174 or later does not end with STAGE_END_MARK, after the damaged-file box

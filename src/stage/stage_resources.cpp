@@ -15,6 +15,7 @@
 #include "gfx/effect_circle.h"
 #include "gfx/fill.h"
 #include "gfx/surface_tables.h"
+#include "platform/threads.h"
 #include "scene/scene_manager.h"
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
@@ -39,6 +40,9 @@ void AddFromFile(SurfaceVector& surfaces, SurfaceDefVector& defs, const std::str
     DDSURFACEDATA& sd = surfaces.emplace_back();
     // A record without a file names nothing to load; its surface stays empty.
     if (file.empty()) return;
+    // Each image can take a while to decode, and a failed one does not end the loops over the
+    // tables: a thread told to end stops here rather than after every image.
+    plat::CancellationPoint();
     const int result = DDCreateSurfaceFromFile(&sd, def.szFileName, 1, nBpp, ddMemory, 0, share,
                                                nullptr, mirrorWidth, 0, 0);
     if (!DDCheckResult(result)) ErrorLog(failure, def.szFileName);

@@ -370,8 +370,9 @@ TEST_F(CommonPaletteTest, DamagedFilesLoadWithoutHarm) {
 }
 
 // One block with many conditions and many blocks inheriting them: every copy is charged to
-// one budget, and once it is spent the lists stay the entries' own while numbers still copy.
-TEST_F(CommonPaletteTest, InheritedCopiesStopWhenTheBudgetIsSpent) {
+// one budget, and once it is spent the palette is refused (its read stops) with one
+// report-log line, never kept half-inherited.
+TEST_F(CommonPaletteTest, InheritedCopiesBeyondTheBudgetRefuseThePalette) {
     constexpr int kConditions = 100;
     constexpr int kInheritors = 50;
     ByteBuilder conds;
@@ -386,7 +387,7 @@ TEST_F(CommonPaletteTest, InheritedCopiesStopWhenTheBudgetIsSpent) {
     }
     const std::vector<std::uint8_t> bytes = FileBytes(747, f);
 
-    // The file's own budget is far larger than this file needs: everything is copied.
+    // The budget is far larger than this file needs: everything is copied.
     {
         cEdCommonPalette p = Load(bytes);
         for (int i = 2; i < 2 + kInheritors; ++i) {
@@ -396,26 +397,24 @@ TEST_F(CommonPaletteTest, InheritedCopiesStopWhenTheBudgetIsSpent) {
     }
 
     // A budget for the copies of ten entries (the conditions and the 6 bytes of the name):
-    // the eleventh entry keeps its own name and list, and so do all after it, while the
-    // condition mode is copied into every entry.
+    // the eleventh entry's copy does not fit, and the read stops there.
     TempDir dir;
     ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
     const std::size_t budgetSize = 10 * (kConditions + 6);
     InheritanceBudget budget(budgetSize);
     EXPECT_EQ(InheritanceBudget::Left(), budgetSize);
-    cEdCommonPalette p = Load(bytes);
+    RecordReader reader = RecordReader::FromBytes(bytes);
+    cEdCommonPalette p;
+    p.Load(reader);
+    EXPECT_TRUE(reader.StoppedEarly());
+    EXPECT_EQ(reader.Problem(), "inherited lists beyond the copy limit");
+    EXPECT_TRUE(InheritanceBudget::Spent());
     std::size_t copied = 0;
     for (int i = 2; i < 2 + kInheritors; ++i) {
-        SCOPED_TRACE(i);
         const cEdBlock& b = p.vecBlock[i];
-        const bool withinBudget = i < 12;
-        EXPECT_EQ(b.vecCondition.Size(), withinBudget ? unsigned{kConditions} : 0u);
-        EXPECT_EQ(b.strName, withinBudget ? "source" : "");
-        EXPECT_EQ(b.nCondMode, 1);
         copied += b.vecCondition.Size() + b.strName.size();
     }
-    EXPECT_LE(copied, budgetSize);
-    EXPECT_EQ(InheritanceBudget::Left(), budgetSize - copied);
+    EXPECT_EQ(copied, budgetSize);
     std::ifstream log("Report_Game.txt", std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(log), {}};
     std::size_t lines = 0;
@@ -427,10 +426,10 @@ TEST_F(CommonPaletteTest, InheritedCopiesStopWhenTheBudgetIsSpent) {
 }
 
 // The same layout at a hostile scale, with the smallest bodies (conditions of no fields):
-// 4000 conditions inherited by 2000 entries would be 8 million copies; the file's budget
-// keeps them to max(kMinElements, its bytes per byte).
-TEST_F(CommonPaletteTest, AHostileFileCopiesNoMoreThanItsBudget) {
-    constexpr std::uint32_t kConditions = 4000;
+// 40,000 conditions inherited by 2000 entries would be 80 million copies, some 20 GB; the
+// budget refuses the file once its copies reach kElements.
+TEST_F(CommonPaletteTest, AHostileFileCopiesNoMoreThanTheBudget) {
+    constexpr std::uint32_t kConditions = 40000;
     constexpr std::uint32_t kInheritors = 2000;
     ByteBuilder b;
     b.U32(747).U32(0).U32(0).U32(2 + kInheritors);
@@ -442,36 +441,30 @@ TEST_F(CommonPaletteTest, AHostileFileCopiesNoMoreThanItsBudget) {
         b.U32(2).U8(1).U16(1).U32(0).U16(0).U16(0).U32(2).U8(0).U8(1).U32(0);
     }
     b.U32(0).U32(0);
-    const std::size_t budget = std::max(InheritanceBudget::kMinElements,
-                                        b.bytes.size() * InheritanceBudget::kElementsPerFileByte);
-    ASSERT_LT(budget, std::size_t{kConditions} * kInheritors / 4);
-    cEdCommonPalette p = Load(b.bytes);
-    ASSERT_EQ(p.vecBlock.Size(), 2 + kInheritors);
+    ASSERT_LT(InheritanceBudget::kElements, std::size_t{kConditions} * kInheritors / 4);
+    RecordReader reader = RecordReader::FromBytes(b.bytes);
+    cEdCommonPalette p;
+    p.Load(reader);
+    EXPECT_TRUE(reader.StoppedEarly());
     std::size_t copied = 0;
-    for (std::uint32_t i = 2; i < 2 + kInheritors; ++i) {
-        copied += p.vecBlock[static_cast<int>(i)].vecCondition.Size();
-    }
-    EXPECT_LE(copied, budget);
-    // The budget is used, not refused from the start.
-    EXPECT_GT(copied, budget - kConditions);
+    for (const cEdBlock& block : p.vecBlock) copied += block.vecCondition.Size();
+    // The source's own list, then the copies that fitted.
+    EXPECT_LE(copied, kConditions + InheritanceBudget::kElements);
+    EXPECT_GT(copied, InheritanceBudget::kElements - kConditions);
 }
 
-TEST(InheritanceBudgetSize, FollowsTheFileAndTheOuterBudgetCoversNestedOnes) {
+TEST(InheritanceBudgetSize, IsFixedAndTheOuterBudgetCoversNestedOnes) {
     EXPECT_EQ(InheritanceBudget::Left(), SIZE_MAX);
-    {
-        // Small files get the floor.
-        InheritanceBudget small(RecordReader::FromBytes(std::vector<std::uint8_t>(1000, 0)));
-        EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kMinElements);
-    }
-    const std::size_t bytes = 3 * InheritanceBudget::kMinElements;
-    const RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(bytes, 0));
-    InheritanceBudget outer(reader);
-    EXPECT_EQ(InheritanceBudget::Left(), bytes * InheritanceBudget::kElementsPerFileByte);
+    EXPECT_FALSE(InheritanceBudget::Spent());
+    InheritanceBudget outer;
+    EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kElements);
+    EXPECT_LE(InheritanceBudget::kElements * InheritanceBudget::kBytesPerElement,
+              InheritanceBudget::kMemoryCap);
     {
         InheritanceBudget inner(std::size_t{5});
-        EXPECT_EQ(InheritanceBudget::Left(), bytes * InheritanceBudget::kElementsPerFileByte);
+        EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kElements);
     }
-    EXPECT_EQ(InheritanceBudget::Left(), bytes * InheritanceBudget::kElementsPerFileByte);
+    EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kElements);
 }
 
 TEST_F(CommonPaletteTest, DumperShowsTheFileWithoutResolvingIt) {

@@ -3,6 +3,7 @@
 #include "data/serial_record.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "base/globals.h"
 #include "base/log.h"
 #include "data/data_globals.h"
+#include "data/record_limits.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
 #include "support/byte_builder.h"
@@ -227,6 +229,37 @@ TEST_F(RecordFileTest, MissingFileReturnsZeroAndLeavesTheRecord) {
     std::ofstream("tiny.dat", std::ios::binary) << "abc";  // shorter than its version
     EXPECT_EQ(m.LoadFromFile("tiny.dat"), 0);
     EXPECT_EQ(m.i, 42);
+}
+
+// A folder, a named pipe (whose open would wait for a writer for ever) or a file larger than
+// its kind may be (here sparse: the size costs no disk) is not read, and a refused size says
+// so in the report log once.
+TEST_F(RecordFileTest, OnlyRegularFilesWithinTheLimitAreRead) {
+    Mixed m;
+    m.i = 42;
+    ASSERT_EQ(m.SaveToFile("big.dat"), 1);
+    ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+    std::filesystem::create_directory("folder.dat");
+    std::filesystem::resize_file("big.dat", kRecordFileLimit + 1);
+    m.i = 7;
+    for (const char* path : {"pipe.dat", "folder.dat", "big.dat"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(m.LoadFromFile(path), 0);
+        EXPECT_EQ(m.i, 7);
+    }
+    // At the limit the file is read (the zeros after the record are surplus).
+    std::filesystem::resize_file("big.dat", kRecordFileLimit);
+    EXPECT_EQ(m.LoadFromFile("big.dat"), 1);
+    EXPECT_EQ(m.i, 42);
+    // A kind with a limit of its own.
+    EXPECT_FALSE(ReadRecordFile("big.dat", kRecordFileLimit - 1).Ok());
+    EXPECT_TRUE(ReadRecordFile("big.dat", kRecordFileLimit).Ok());
+    const std::string log = ReadText("Report_Game.txt");
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("may hold: not read"); at != std::string::npos;
+         at = log.find("may hold: not read", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << log;
 }
 
 TEST_F(RecordFileTest, SaveToFileAndLoadFromFileRoundTrip) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -743,45 +744,78 @@ Bytes InheritingPlacements(int commands, int placed) {
     return stage.SaveToBytes();
 }
 
-TEST_F(StageRecord, ListsInheritedByPlacedObjectsAreCopiedWithinTheBudget) {
+TEST_F(StageRecord, ListsInheritedByPlacedObjectsAreCopiedOrTheStageIsRefused) {
     constexpr int kCommands = 50;
     constexpr int kPlaced = 40;
     const Bytes bytes = InheritingPlacements(kCommands, kPlaced);
     struct Case {
-        std::size_t budget;
-        bool all;  // every placed character gets its own copy
-    } cases[] = {{std::size_t{1} << 20, true}, {600, false}};
+        std::size_t budget;  // 0: the stage's own
+        bool all;            // every placed character gets its own copy; else the read stops
+    } cases[] = {{0, true}, {600, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.budget);
         // Opened first, it covers the whole load: the stage's own budget then does nothing.
-        InheritanceBudget budget(c.budget);
+        std::optional<InheritanceBudget> budget;
+        if (c.budget) budget.emplace(c.budget);
         cEdStage stage;
-        bool stopped = true;
+        bool stopped = false;
         LoadFrom(stage, bytes, &stopped);
-        EXPECT_FALSE(stopped);
+        EXPECT_EQ(stopped, !c.all);
         ASSERT_EQ(stage.vecChara.Size(), static_cast<unsigned>(kPlaced));
         std::size_t elements = 0;
         std::size_t commands = 0;
-        int copies = 0;
         for (const cEdChara& chara : stage.vecChara) {
             for (const cEdFlow& flow : chara.vecFlow) {
                 elements += CopyElements(flow);
                 commands += flow.vecCommand.Size();
             }
-            copies += chara.vecFlow.empty() ? 0 : 1;
-            // Numbers are inherited whatever the budget.
-            EXPECT_EQ(chara.nGraphic, 5);
         }
         if (c.all) {
-            EXPECT_EQ(copies, kPlaced);
             EXPECT_EQ(commands, std::size_t{kCommands} * kPlaced);
         } else {
             EXPECT_LE(elements, c.budget);
-            EXPECT_GT(copies, 0);
-            EXPECT_LT(copies, kPlaced);
-            // The entries keep their own (empty) lists once the budget is spent.
-            EXPECT_TRUE(stage.vecChara[kPlaced - 1].vecFlow.empty());
+            EXPECT_LT(commands, std::size_t{kCommands} * kPlaced);
         }
+    }
+}
+
+// A stage saved before its common-palette enemy's flows were written (the file carries no
+// copy of them) still gives every one of its placements all the flows when it is loaded:
+// the copy limit does not follow the stage file's size.
+TEST_F(StageRecord, ASmallStageInheritsLargeCommonFlowsInEveryPlacement) {
+    constexpr int kFlows = 15;
+    constexpr int kCommands = 4;
+    constexpr int kPlaced = 60;
+    CheckedVector<cEdBlock> blocks(2);
+    CheckedVector<cEdChara> charas(2);
+    CheckedVector<cEdItem> items(2);
+    PaletteScope scope(PaletteLists{&blocks, &charas, &items}, StagePaletteLists());
+    cEdStage stage;
+    stage.vecCharaPalette.resize(2);
+    for (int i = 0; i < kPlaced; ++i) {
+        cEdChara& chara = stage.vecChara.emplace_back();
+        chara.nInheritKind = 1;
+        chara.nInheritIndex = 1;
+        chara.vecInherit.Fill(1);
+    }
+    const Bytes bytes = stage.SaveToBytes();
+    // The common palette's enemy as it is now, with flows the stage never saw.
+    for (int f = 0; f < kFlows; ++f) {
+        cEdFlow& flow = charas[1].vecFlow.emplace_back();
+        flow.strText = std::string(200, 'x');
+        for (int i = 0; i < kCommands; ++i) flow.vecCommand.emplace_back().vecParam.resize(64, 1);
+    }
+    // Room for the copies of one placement in ten: still all are made, within the budget.
+    ASSERT_GT(std::size_t{kPlaced} * CopyElements(charas[1].vecFlow[0]) * kFlows,
+              std::size_t{65536});
+    cEdStage loaded;
+    bool stopped = true;
+    LoadFrom(loaded, bytes, &stopped);
+    EXPECT_FALSE(stopped);
+    ASSERT_EQ(loaded.vecChara.Size(), static_cast<unsigned>(kPlaced));
+    for (const cEdChara& chara : loaded.vecChara) {
+        ASSERT_EQ(chara.vecFlow.Size(), static_cast<unsigned>(kFlows));
+        EXPECT_EQ(chara.vecFlow[kFlows - 1].vecCommand.Size(), static_cast<unsigned>(kCommands));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,7 @@ struct PlayerResult {
     std::string errorLog;   // EC_Game.txt
     std::string reportLog;  // Report_Game.txt
     std::string boxLog;     // the boxes shown (K4_SCRIPT's log)
+    long peakKiB = 0;       // the child's largest resident size
 };
 
 // A captured frame as A8R8G8B8 colours.
@@ -232,8 +234,10 @@ public:
             plat::RealMilliseconds() + static_cast<std::uint64_t>(seconds) * 1000;
         int status = 0;
         while (plat::RealMilliseconds() < end) {
-            const pid_t done = waitpid(child, &status, WNOHANG);
+            rusage usage{};
+            const pid_t done = wait4(child, &status, WNOHANG, &usage);
             if (done == child) {
+                result.peakKiB = usage.ru_maxrss;
                 result.ended = true;
                 break;
             }

@@ -216,14 +216,13 @@ std::vector<HostileCase> HostileCases() {
          {.width = 4, .height = 4, .bits = 24, .pixels = std::vector<std::uint8_t>(47)},
          0},
         {"TooWide",
-         {.width = 16385,
+         {.width = 8193,
           .height = 1,
           .bits = 8,
           .table = {0},
-          .pixels = std::vector<std::uint8_t>(16388)},
+          .pixels = std::vector<std::uint8_t>(8196)},
          0},
-        {"TooTall", {.width = 1, .height = 16385, .bits = 8}, 0},
-        {"TooLargeDecoded", {.width = 16384, .height = 4097, .bits = 1}, 0},
+        {"TooTall", {.width = 1, .height = 8193, .bits = 8}, 0},
         {"ZeroWidth", {.width = 0, .height = 1, .bits = 8, .pixels = {0, 0, 0, 0}}, 0},
         {"ZeroHeight", {.width = 1, .height = 0, .bits = 8, .pixels = {0, 0, 0, 0}}, 0},
         {"NegativeWidth", {.width = -1, .height = 1, .bits = 8, .pixels = {0, 0, 0, 0}}, 0},
@@ -270,8 +269,9 @@ TEST(BmpDecoder, HostileFilesAreRefused) {
     EXPECT_FALSE(plat::DecodeBmp(notBmp, sizeof notBmp, image, nullptr));
     EXPECT_FALSE(plat::DecodeBmp(nullptr, 0, image, nullptr));
     // The largest image allowed decodes.
-    EXPECT_TRUE(plat::ImageSizeAllowed(16384, 4096));
-    EXPECT_FALSE(plat::ImageSizeAllowed(16384, 4097));
+    EXPECT_TRUE(plat::ImageSizeAllowed(8192, 8192));
+    EXPECT_FALSE(plat::ImageSizeAllowed(8193, 1));
+    EXPECT_FALSE(plat::ImageSizeAllowed(1, 8193));
 }
 
 // ---- PNG and JPEG
@@ -329,9 +329,9 @@ TEST(ImageDecoder, PngThroughItsLibrary) {
     // Damaged data after a sound header is refused.
     bytes.resize(bytes.size() - 20);
     EXPECT_FALSE(plat::DecodeImage(bytes.data(), bytes.size(), image, nullptr));
-    // Wider than 16384: refused from the header.
-    std::vector<std::uint32_t> wide(16385, R);
-    ASSERT_TRUE(plat::WritePng("wide.png", wide.data(), 16385, 1, 16385, nullptr));
+    // Wider than 8192: refused from the header.
+    std::vector<std::uint32_t> wide(8193, R);
+    ASSERT_TRUE(plat::WritePng("wide.png", wide.data(), 8193, 1, 8193, nullptr));
     bytes = ReadBytes("wide.png");
     std::string why;
     EXPECT_FALSE(plat::DecodePng(bytes.data(), bytes.size(), image, &why));
@@ -355,7 +355,7 @@ TEST(ImageDecoder, JpegThroughItsLibrary) {
     }
     // Cut inside its headers: refused.
     EXPECT_FALSE(plat::DecodeJpeg(bytes.data(), 40, image, &why));
-    const std::vector<std::uint8_t> wide = EncodeJpeg(16385, 1, 0);
+    const std::vector<std::uint8_t> wide = EncodeJpeg(8193, 1, 0);
     EXPECT_FALSE(plat::DecodeJpeg(wide.data(), wide.size(), image, &why));
     EXPECT_EQ(why, "image too large or empty");
     const std::uint8_t unknown[] = {'G', 'I', 'F', '8'};

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "platform/surface_budget.h"
 #include "platform/vector_loops.h"
 
 namespace {
@@ -58,6 +62,25 @@ TEST(PixelFormat, RowConversionMatchesPixelConversion) {
         ConvertRowToArgb(f, s->Row(0), row, 5, palette);
         for (int x = 0; x < 5; ++x) EXPECT_EQ(row[x], PixelToArgb(f, s->Pixel(x, 0), palette));
     }
+}
+
+// Surfaces and textures share the device's memory: once it is full a create fails, whatever
+// the size of each, and what a released surface took is free again.
+TEST(SoftSurface, AllSurfacesTogetherStayWithinTheDeviceMemory) {
+    constexpr std::size_t kEach = std::size_t{4096} * 4096 * 4;
+    const std::size_t before = SurfaceMemoryInUse();
+    std::vector<std::shared_ptr<SoftSurface>> held;
+    while (auto s = SoftSurface::Create(4096, 4096, D3DFMT_A8R8G8B8)) {
+        held.push_back(std::move(s));
+        ASSERT_LE(held.size(), kSurfaceMemoryBudget / kEach);
+    }
+    EXPECT_EQ(held.size(), (kSurfaceMemoryBudget - before) / kEach);
+    EXPECT_EQ(SurfaceMemoryInUse(), before + held.size() * kEach);
+    EXPECT_LE(SurfaceMemoryInUse(), kSurfaceMemoryBudget);
+    held.pop_back();
+    EXPECT_TRUE(SoftSurface::Create(4096, 4096, D3DFMT_A8R8G8B8));
+    held.clear();
+    EXPECT_EQ(SurfaceMemoryInUse(), before);
 }
 
 TEST(SoftSurface, SizesAndPitch) {

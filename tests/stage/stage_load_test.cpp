@@ -120,25 +120,6 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
     return true;
 }
 
-// Writes the bytes into the named pipe once a reader has opened it (within the limit).
-bool Feed(const std::string& hostPath, const Bytes& bytes) {
-    int fd = -1;
-    const bool opened = WaitUntil([&] {
-        fd = ::open(hostPath.c_str(), O_WRONLY | O_NONBLOCK);
-        return fd >= 0;
-    });
-    if (!opened) return false;
-    ::fcntl(fd, F_SETFL, 0);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return done == bytes.size();
-}
-
 class StageLoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -342,37 +323,41 @@ TEST_F(StageLoad, ReplayFileEndValueIsTheStageBodys) {
     EXPECT_EQ(destination_.nWidth, 22);
 }
 
-// The pipe stands for a stage file whose reading takes as long as the test wants.
-class StageLoadPipe : public StageLoad {
+// A load that takes as long as the test wants: the load thread waits before its read until
+// the test lets it go on.
+std::atomic<bool> loadEntered{false};
+std::atomic<bool> loadReleased{false};
+
+class StageLoadHeld : public StageLoad {
 protected:
     void SetUp() override {
         StageLoad::SetUp();
-        host_ = dir_.path + "/p.stg4";
-        ASSERT_EQ(::mkfifo(host_.c_str(), 0600), 0) << std::strerror(errno);
-        plat::ClearPathCache();
-        // The end-value test reads the version first: an old one, which has no end value.
-        head_ = VersionOnly(150);
-        body_ = StageBytes(150, true, 150);
+        loadEntered = false;
+        loadReleased = false;
+        // An old version, which has no end value to test before the load.
+        WriteFile("p.stg4", StageBytes(150, true, 150));
+        SetStageLoadStartHookForTests([] {
+            loadEntered = true;
+            while (!loadReleased) std::this_thread::sleep_for(1ms);
+        });
     }
-    static Bytes VersionOnly(std::uint32_t version) {
-        Bytes b(4);
-        std::memcpy(b.data(), &version, 4);
-        return b;
+    void TearDown() override {
+        loadReleased = true;
+        WaitUntil([] { return !StageLoadThreadAlive(); });
+        SetStageLoadStartHookForTests(nullptr);
+        StageLoad::TearDown();
     }
-
-    std::string host_;
-    Bytes head_;
-    Bytes body_;
 };
 
-TEST_F(StageLoadPipe, CallerServesARequestSentWhileTheLoadRuns) {
+TEST_F(StageLoadHeld, CallerServesARequestSentWhileTheLoadRuns) {
     std::atomic<plat::LRESULT> answer{0};
     std::atomic<bool> fed{false};
     std::thread helper([&] {
-        if (!Feed(host_, head_)) return;
-        // The load thread now waits for the pipe: only the caller's pump can answer this.
+        if (!WaitUntil([] { return loadEntered.load(); })) return;
+        // The load thread now waits: only the caller's pump can answer this.
         answer = plat::SendMessage(hWndMain, kPing, 0, 0);
-        fed = Feed(host_, body_);
+        loadReleased = true;
+        fed = true;
     });
     // Releases the helper's request should the caller not serve it, so the test ends.
     std::atomic<bool> done{false};
@@ -392,15 +377,15 @@ TEST_F(StageLoadPipe, CallerServesARequestSentWhileTheLoadRuns) {
     EXPECT_EQ(destination_.nWidth, 150);
 }
 
-TEST_F(StageLoadPipe, QuitMessageDuringAStuckLoadReturnsZeroAndRefusesLoadsUntilItEnds) {
+TEST_F(StageLoadHeld, QuitMessageDuringAStuckLoadReturnsZeroAndRefusesLoadsUntilItEnds) {
     SetErrorLog(1, "err.log");
     WriteFile("other.stg4", StageBytes(60));
     const std::uint32_t caller = plat::GetCurrentThreadId();
     std::atomic<bool> quitPosted{false};
     Clock::time_point quitAt{};
     std::thread helper([&] {
-        if (!Feed(host_, head_)) return;
-        // The load thread now waits for a pipe that stays unfed until the caller returned.
+        // The load thread now waits, and is let go only after the caller returned.
+        if (!WaitUntil([] { return loadEntered.load(); })) return;
         if (!WaitUntil([] { return thStageLoad.ThreadId() != 0; })) return;
         quitAt = Clock::now();
         quitPosted = plat::PostThreadMessage(caller, plat::WM_QUIT, 0, 0);
@@ -441,9 +426,9 @@ TEST_F(StageLoadPipe, QuitMessageDuringAStuckLoadReturnsZeroAndRefusesLoadsUntil
     EXPECT_EQ(EdStageWork.nWidth, 5);
     ExpectDestinationUntouched();
 
-    // Fed at last, the thread ends, and loads are taken again; its late wake message is
+    // Let go at last, the thread ends, and loads are taken again; its late wake message is
     // not the end of the next load.
-    EXPECT_TRUE(Feed(host_, body_));
+    loadReleased = true;
     ASSERT_TRUE(WaitUntil([] { return !StageLoadThreadAlive(); }));
     plat::ClearShownBoxes();
     EXPECT_EQ(LoadStageForPlay("other.stg4", 0, &destination_), 1);
