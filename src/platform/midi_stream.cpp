@@ -151,13 +151,20 @@ struct MidiStream final : AudioSource {
     int blockEvents = 0;
     int blockCallbacks = 0;
     int blockNoteOns = 0;
-    // Set while a callback is being handled. A rewind then is the song starting over from
-    // its own end: the next start may come no sooner than a block after the last one, so a
-    // song shorter than a block plays at most once per block.
+    // Set while a callback is being handled. A start then is the song starting over from
+    // its own end: it comes no sooner than a block after the one before, so a song shorter
+    // than a block plays at most once per block.
     bool inCallback = false;
-    bool started = false;
     std::uint64_t lastStart = 0;
     std::uint64_t resumeAt = 0;  // no event is taken before this frame
+
+    void Start() {
+        const std::uint64_t start =
+            inCallback ? std::max(rendered, lastStart + kBudgetBlock) : rendered;
+        lastStart = start;
+        resumeAt = start;
+        playing = true;
+    }
     Synth slot;
     fluid_synth_t* synth = nullptr;  // slot.synth
     std::vector<float> left = std::vector<float>(kSlice);
@@ -192,13 +199,6 @@ struct MidiStream final : AudioSource {
 
     // Returns every queued buffer and rewinds the stream time.
     void ReturnBuffers() {
-        if (inCallback) {
-            const std::uint64_t start =
-                started ? std::max(rendered, lastStart + kBudgetBlock) : rendered;
-            started = true;
-            lastStart = start;
-            resumeAt = start;
-        }
         for (MIDIHDR* h : queue) h->dwFlags = (h->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
         queue.clear();
         offset = 0;
@@ -506,7 +506,7 @@ MMRESULT midiStreamOut(HMIDISTRM stream, MIDIHDR* header, std::uint32_t size) {
 
 MMRESULT midiStreamRestart(HMIDISTRM stream) {
     return WithStream(stream, [](MidiStream& s) -> MMRESULT {
-        s.playing = true;
+        if (!s.playing) s.Start();
         return MMSYSERR_NOERROR;
     });
 }
