@@ -3,11 +3,12 @@
 // screen, and a walk of every step of it would cost the frame.
 //
 // The walk steps x = 0, 1, ... while y >= x; each step gives the eight points
-// (cx +- x, cy +- y) and (cx +- y, cy +- x). Its y at any step has a closed form: the walk keeps
-// the midpoint (x + 1, y - 1/2) just inside the circle, so y(x) is the largest y with
-// (2y - 1)^2 < 4r^2 - 4x^2 - 1. The walk is therefore resumed at the first step whose point
-// can lie on the surface, and left at the last, one arc at a time; every point on the
-// surface is given as often as the whole walk gives it (the arcs meet in shared points).
+// (cx +- x, cy +- y) and (cx +- y, cy +- x). Its y at any step has a closed form: its decision
+// keeps the midpoint (x, y - 1/2) inside the circle and the next one out, so y(x) is the
+// largest y with (2y - 1)^2 < 4r^2 - 4x^2 - 1 (the tests compare it with the whole walk).
+// The walk is therefore resumed at the first step whose point can lie on the surface, and
+// left at the last, one arc at a time; every point on the surface is given as often as the
+// whole walk gives it (the arcs meet in shared points).
 #pragma once
 
 #include <algorithm>
