@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/time_units.h"
 #include "player_harness.h"
 
 namespace {
 
-using namespace e2e;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kFrames = 600;
@@ -102,7 +101,9 @@ TEST(HostileTune, TheTitlePlaysItsFramesAndTheMixStaysBelowFullScale) {
         const int peak = Peak(wav);
         std::printf("[ %s ] peak sample %d\n", row.name, peak);
         EXPECT_GT(peak, 0);
-        if (row.belowFullScale) EXPECT_LT(peak, 32767);
+        if (row.belowFullScale) {
+            EXPECT_LT(peak, 32767);
+        }
     }
 }
 
