@@ -118,8 +118,11 @@ TEST_F(ValueLimits, CharacterEffectsAtTheIntLimits) {
         {"lens shifted by the highest int", 12, {10, 0, 10, INT32_MAX, INT32_MIN}, false, false},
         {"zoom to the highest int", 11, {10, INT32_MAX, INT32_MAX, 0, 0}, false, false},
         {"zoom to the lowest int", 11, {10, INT32_MIN, INT32_MIN, 0, 0}, false, false},
-        // Large but within the int range: drawn, over the whole screen.
-        {"zoom to 2^30", 11, {10, 1 << 30, 1 << 30, 0, 0}, true, true},
+        // Grown over the whole screen: drawn.
+        {"zoom to 2032", 11, {10, 2032, 2032, 0, 0}, true, true},
+        // Within the int range, but a dot of the picture is wider than the screen: the
+        // stretch's clipping leaves no source column, as in DirectDraw.
+        {"zoom to 2^30", 11, {10, 1 << 30, 1 << 30, 0, 0}, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
