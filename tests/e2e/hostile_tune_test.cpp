@@ -65,13 +65,15 @@ TEST(HostileTune, TheTitlePlaysItsFramesAndTheMixStaysBelowFullScale) {
         Bytes song;
         bool belowFullScale;
     };
-    const Row rows[] = {{"tempo 0", ZeroTempoSong(), true},
+    // The sample game's own tune first, whose wall time the others compare with.
+    const Row rows[] = {{"the sample tune", {}, true},
+                        {"tempo 0", ZeroTempoSong(), true},
                         {"100,000 note-ons at tick 0", ManyNoteOnsSong(), false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PlayerProject project;
         ASSERT_TRUE(project.Make(kPlayerConfigs[2]));
-        {
+        if (!row.song.empty()) {
             std::ofstream out(project.Path("bgm/title.mid"), std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(row.song.data()),
                       static_cast<std::streamsize>(row.song.size()));
