@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "gfx/batch.h"
+#include "gfx/circle_walk.h"
 #include "gfx/display.h"
 #include "gfx/palette.h"
 #include "gfx/surface_lock.h"
@@ -167,20 +168,8 @@ void DDSetPixel(DDSURFACEDATA* lpSD, int x, int y, std::uint32_t dwPalNum) {
 
 void DDDrawCircle(DDSURFACEDATA* lpSD, int cx, int cy, int r, std::uint32_t dwPalNum) {
     if (!lpSD || r < 1) return;
-    int x = 0, y = r, d = 3 - 2 * r;
-    while (y >= x) {
-        const int points[8][2] = {{cx + x, cy + y}, {cx - x, cy + y}, {cx + x, cy - y},
-                                  {cx - x, cy - y}, {cx + y, cy + x}, {cx - y, cy + x},
-                                  {cx + y, cy - x}, {cx - y, cy - x}};
-        for (const auto& p : points) Plot(lpSD, p[0], p[1], dwPalNum);
-        if (d < 0) {
-            d += 4 * x + 6;
-        } else {
-            d += 4 * (x - y) + 10;
-            --y;
-        }
-        ++x;
-    }
+    WalkCircleOnSurface(cx, cy, r, lpSD->nWidth, lpSD->nHeight,
+                        [&](int x, int y) { Plot(lpSD, x, y, dwPalNum); });
 }
 
 bool DDLock(DDSURFACEDATA* lpSD, plat::DDSURFACEDESC2* lpDesc, std::uint8_t** ppBits, int bpp) {

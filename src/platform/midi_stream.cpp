@@ -26,9 +26,13 @@ constexpr std::size_t kSlice = 1024;
 constexpr std::uint64_t kIdleLimit = 2 * kSampleRate;
 // How long the rendering waits for the callback thread to handle a callback (real time).
 constexpr std::uint32_t kCallbackWait = 2000;
-// At most this many callbacks at one sample; the rest of the call is then rendered without
-// taking events.
-constexpr int kCallbacksPerInstant = 16;
+// What one block of rendered audio may take: a tune however dense, or however short and
+// looping, then costs a bounded amount of work per block, and the mix keeps its pace. Events
+// beyond a limit wait for the next block; note-ons beyond the synthesiser's polyphony are
+// dropped (each would only steal a voice another one started within the same block).
+constexpr std::uint64_t kBudgetBlock = 1024;
+constexpr int kEventsPerBlock = 2048;
+constexpr int kCallbacksPerBlock = 16;
 
 // The General MIDI sound fonts, the fuller one first.
 constexpr const char* kSoundFonts[] = {
@@ -141,6 +145,26 @@ struct MidiStream final : AudioSource {
     std::uint64_t samplesLeft = 0;
     unsigned __int128 fraction = 0;  // the part of a sample the ticks so far left over
     std::uint64_t idleSamples = 0;
+    std::uint64_t rendered = 0;  // frames rendered since the stream was opened
+    // The block whose budget the counts below belong to, and what it has taken.
+    std::uint64_t budgetBlock = 0;
+    int blockEvents = 0;
+    int blockCallbacks = 0;
+    int blockNoteOns = 0;
+    // Set while a callback is being handled. A start then is the song starting over from
+    // its own end: it comes no sooner than a block after the one before, so a song shorter
+    // than a block plays at most once per block.
+    bool inCallback = false;
+    std::uint64_t lastStart = 0;
+    std::uint64_t resumeAt = 0;  // no event is taken before this frame
+
+    void Start() {
+        const std::uint64_t start =
+            inCallback ? std::max(rendered, lastStart + kBudgetBlock) : rendered;
+        lastStart = start;
+        resumeAt = start;
+        playing = true;
+    }
     Synth slot;
     fluid_synth_t* synth = nullptr;  // slot.synth
     std::vector<float> left = std::vector<float>(kSlice);
@@ -190,6 +214,9 @@ struct MidiStream final : AudioSource {
         eventTimed = false;
     }
 
+    // Frames from now until events may be taken again: 0 while this block's budget and the
+    // restart spacing allow one.
+    std::uint64_t HeldFrames();
     void Dispatch(std::uint32_t word, const char* params, std::uint32_t length);
     void Render(std::int32_t* acc, std::size_t frames, bool active);
 };
@@ -246,6 +273,7 @@ void MidiStream::Dispatch(std::uint32_t word, const char* params, std::uint32_t 
             fluid_synth_noteoff(synth, channel, d1);
             break;
         case 0x90:
+            if (d2 != 0 && blockNoteOns++ >= fluid_synth_get_polyphony(synth)) break;
             fluid_synth_noteon(synth, channel, d1, d2);
             break;
         case 0xA0:
@@ -268,7 +296,21 @@ void MidiStream::Dispatch(std::uint32_t word, const char* params, std::uint32_t 
     }
 }
 
+std::uint64_t MidiStream::HeldFrames() {
+    if (rendered / kBudgetBlock != budgetBlock) {
+        budgetBlock = rendered / kBudgetBlock;
+        blockEvents = 0;
+        blockCallbacks = 0;
+        blockNoteOns = 0;
+    }
+    if (rendered < resumeAt) return resumeAt - rendered;
+    if (blockEvents >= kEventsPerBlock || blockCallbacks >= kCallbacksPerBlock)
+        return kBudgetBlock - rendered % kBudgetBlock;
+    return 0;
+}
+
 void MidiStream::Render(std::int32_t* acc, std::size_t frames, bool active) {
+    rendered += frames;
     if (!synth) return;
     if (!active && fluid_synth_get_active_voice_count(synth) == 0) {
         if (idleSamples >= kIdleLimit) return;
@@ -291,14 +333,7 @@ void MidiStream::Render(std::int32_t* acc, std::size_t frames, bool active) {
 void MidiStream::MixInto(std::int32_t* acc, std::size_t frames) {
     std::unique_lock lock(mutex);
     std::size_t done = 0;
-    // Callbacks since time last moved: a looping song that lasts no time at all would
-    // otherwise restart forever within this one call.
-    int callbacks = 0;
     while (done < frames) {
-        if (callbacks >= kCallbacksPerInstant) {
-            Render(acc + 2 * done, frames - done, false);
-            return;
-        }
         if (!playing || queue.empty()) {
             Render(acc + 2 * done, frames - done, false);
             return;
@@ -320,7 +355,13 @@ void MidiStream::MixInto(std::int32_t* acc, std::size_t frames) {
             Render(acc + 2 * done, n, true);
             samplesLeft -= n;
             done += n;
-            callbacks = 0;
+            continue;
+        }
+        if (const std::uint64_t held = HeldFrames(); held > 0) {
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(held, frames - done));
+            Render(acc + 2 * done, n, true);
+            done += n;
             continue;
         }
         const std::uint32_t word = Little32(event + 8);
@@ -335,6 +376,7 @@ void MidiStream::MixInto(std::int32_t* acc, std::size_t frames) {
                 continue;
             }
         }
+        ++blockEvents;
         Dispatch(word, event + 12, length);
         const std::size_t eventOffset = offset;
         offset += size;
@@ -347,11 +389,13 @@ void MidiStream::MixInto(std::int32_t* acc, std::size_t frames) {
         const std::uint64_t ticket = PostThreadMessageTracked(callbackThread, MM_MOM_POSITIONCB, 0,
                                                               reinterpret_cast<LPARAM>(h));
         if (ticket == 0) continue;
-        ++callbacks;
+        ++blockCallbacks;
         // What the callback queues or changes takes effect at this very sample.
+        inCallback = true;
         lock.unlock();
         WaitForThreadMessageHandled(callbackThread, ticket, kCallbackWait);
         lock.lock();
+        inCallback = false;
     }
 }
 
@@ -462,7 +506,7 @@ MMRESULT midiStreamOut(HMIDISTRM stream, MIDIHDR* header, std::uint32_t size) {
 
 MMRESULT midiStreamRestart(HMIDISTRM stream) {
     return WithStream(stream, [](MidiStream& s) -> MMRESULT {
-        s.playing = true;
+        if (!s.playing) s.Start();
         return MMSYSERR_NOERROR;
     });
 }

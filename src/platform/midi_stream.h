@@ -9,6 +9,11 @@
 // callback thread (lParam = the header, dwOffset = the event's offset), and the rendering
 // waits until that thread has handled it before it goes on, so the output depends only on
 // the samples asked for and the calls made, never on how fast the callback thread runs.
+//
+// What a block of 1024 rendered frames may take is bounded (events, callbacks, note-ons up to
+// the synthesiser's polyphony), and a song started again from a callback starts no sooner
+// than a block after its previous start: no tune, however dense or short, stalls the mix.
+// Events past a bound wait for the next block.
 #pragma once
 
 #include <atomic>

@@ -9,6 +9,7 @@
 // variables.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ class cEdStage;
 
 // Lives of this value never run out.
 inline constexpr std::int32_t kUnlimitedLives = 999999;
+// Lives plus a step, held at the int32 limits: a save or database value at a limit never
+// wraps.
+inline std::int32_t LivesPlus(std::int32_t lives, int step) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{lives} + step, INT32_MIN, INT32_MAX));
+}
 inline constexpr int kSwitchCount = 1000;
 inline constexpr int kCommonVariableCount = 256;
 inline constexpr int kCarryGroupCount = 25;

@@ -177,7 +177,7 @@ void cStageSelectScene::OnList() {
             p.m_nLives = kUnlimitedLives;
         } else {
             p.m_nContinueLives = EdSystem.vecStartLives[PLAYMODE_CHALLENGE];
-            p.m_nLives = p.m_nContinueLives - 1;
+            p.m_nLives = LivesPlus(p.m_nContinueLives, -1);
         }
         // The stage goes on with its further parts.
         p.m_bSeries = 1;

@@ -35,7 +35,7 @@ void SetModeLives(GameProgress& p, int mode) {
         p.m_nLives = kUnlimitedLives;
     } else {
         p.m_nContinueLives = EdSystem.vecStartLives[mode];
-        p.m_nLives = p.m_nContinueLives - 1;
+        p.m_nLives = LivesPlus(p.m_nContinueLives, -1);
     }
 }
 

@@ -232,8 +232,9 @@ void cWorldMapScene::PrepareStageEntry() {
     p.m_nClearSwitch = m_pEntry ? m_pEntry->nClearedSwitch : 0;
     p.m_nSeriesIndex = 1;
     if (EdSystem.bStoryCarryLives != 0)
-        p.m_nContinueLives =
-            EdSystem.vecLivesLimited[PLAYMODE_STORY] == 0 ? kUnlimitedLives : p.m_nLives + 1;
+        p.m_nContinueLives = EdSystem.vecLivesLimited[PLAYMODE_STORY] == 0
+                                 ? kUnlimitedLives
+                                 : LivesPlus(p.m_nLives, 1);
     else
         p.m_nContinueLives = EdSystem.vecStartLives[PLAYMODE_STORY];
     p.m_pPlayingEntry = m_pEntry;

@@ -45,6 +45,66 @@ int ReadQuantity(const std::uint8_t* b, std::size_t size, std::size_t pos, std::
     return n;
 }
 
+// Where the reading of one track stands: the next byte, the time so far and the running
+// status.
+struct TrackCursor {
+    std::size_t pos = 0;
+    std::uint64_t time = 0;
+    std::uint8_t running = 0;
+};
+
+// Reads the next event of a track into e: false at the track's own end-of-track event (c.pos
+// then just past it; that event is not returned) or when the data fails (failure set).
+bool NextEvent(const std::uint8_t* b, std::size_t size, TrackCursor& c, ParsedEvent& e,
+               ParseFailure& failure) {
+    std::uint32_t delta;
+    const int n = ReadQuantity(b, size, c.pos, &delta, &failure);
+    if (n == 0) return false;
+    c.pos += n;
+    c.time += delta;
+    if (c.pos >= size) {
+        failure = ParseFailure::Truncated;
+        return false;
+    }
+    std::uint8_t status;
+    if (b[c.pos] & 0x80) {
+        status = b[c.pos++];
+        c.running = status;
+    } else if (c.running) {
+        status = c.running;
+    } else {
+        failure = ParseFailure::NoStatus;
+        return false;
+    }
+    if (status == 0xFF && c.pos + 1 < size && b[c.pos] == 0x2F && b[c.pos + 1] == 0x00) {
+        c.pos += 2;
+        return false;
+    }
+    std::size_t length;
+    if (status >= 0xC0 && status <= 0xDF) {
+        length = 1;
+    } else if (status == 0xF0 || status == 0xF7) {
+        std::uint32_t l;
+        const int m = ReadQuantity(b, size, c.pos, &l, &failure);
+        if (m == 0) return false;
+        length = m + std::size_t{l};
+    } else if (status == 0xFF) {
+        std::uint32_t l;
+        const int m = ReadQuantity(b, size, c.pos + 1, &l, &failure);
+        if (m == 0) return false;
+        length = 1 + m + std::size_t{l};
+    } else {
+        length = 2;
+    }
+    if (c.pos >= size || length > size - c.pos) {
+        failure = ParseFailure::Truncated;
+        return false;
+    }
+    e = {c.time, b + c.pos, static_cast<std::uint32_t>(length), status};
+    c.pos += length;
+    return true;
+}
+
 void WriteBig32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v >> 24);
     p[1] = static_cast<std::uint8_t>(v >> 16);
@@ -170,65 +230,23 @@ std::vector<std::uint8_t> cMidiFile::Convert(const std::uint8_t* b, std::size_t 
     const int trackCount = Big16(b + 10);
     if (trackCount == 0) return {};
 
-    // Parse: one list per track, the track's own end-of-track events left out.
-    std::vector<std::vector<ParsedEvent>> tracks(trackCount);
-    std::size_t total = 0;
+    // First pass: where each track starts (a track follows the end of the one before), the
+    // latest end, and that every track reads to its end. Nothing is kept per event: the
+    // merge reads the events from the file again, so the memory stays the file's and the
+    // image's whatever the number of events.
+    std::vector<TrackCursor> cursors(trackCount);
     std::uint64_t lastEnd = 0;
     ParseFailure failure = ParseFailure::None;
     std::size_t pos = 14;
     for (int t = 0; t < trackCount && failure == ParseFailure::None; ++t) {
-        pos += 8;
-        std::uint64_t time = 0;
-        std::uint8_t running = 0;
-        for (;;) {
-            std::uint32_t delta;
-            const int n = ReadQuantity(b, size, pos, &delta, &failure);
-            if (n == 0) break;
-            pos += n;
-            time += delta;
-            if (pos >= size) {
-                failure = ParseFailure::Truncated;
-                break;
-            }
-            std::uint8_t status;
-            if (b[pos] & 0x80) {
-                status = b[pos++];
-                running = status;
-            } else if (running) {
-                status = running;
-            } else {
-                failure = ParseFailure::NoStatus;
-                break;
-            }
-            if (status == 0xFF && pos + 1 < size && b[pos] == 0x2F && b[pos + 1] == 0x00) {
-                if (time > lastEnd) lastEnd = time;
-                pos += 2;
-                break;
-            }
-            std::size_t length;
-            if (status >= 0xC0 && status <= 0xDF) {
-                length = 1;
-            } else if (status == 0xF0 || status == 0xF7) {
-                std::uint32_t l;
-                const int m = ReadQuantity(b, size, pos, &l, &failure);
-                if (m == 0) break;
-                length = m + std::size_t{l};
-            } else if (status == 0xFF) {
-                std::uint32_t l;
-                const int m = ReadQuantity(b, size, pos + 1, &l, &failure);
-                if (m == 0) break;
-                length = 1 + m + std::size_t{l};
-            } else {
-                length = 2;
-            }
-            if (pos >= size || length > size - pos) {
-                failure = ParseFailure::Truncated;
-                break;
-            }
-            tracks[t].push_back({time, b + pos, static_cast<std::uint32_t>(length), status});
-            ++total;
-            pos += length;
+        TrackCursor c;
+        c.pos = pos + 8;
+        cursors[t] = c;
+        ParsedEvent e;
+        while (NextEvent(b, size, c, e, failure)) {
         }
+        if (c.time > lastEnd) lastEnd = c.time;
+        pos = c.pos;
     }
     switch (failure) {
         case ParseFailure::None:
@@ -243,50 +261,65 @@ std::vector<std::uint8_t> cMidiFile::Convert(const std::uint8_t* b, std::size_t 
             ReportLogErr("Midi %s Init ステータスがない", name);
             return {};
     }
-    tracks.back().push_back({lastEnd, kEndOfTrackData, 2, 0xFF});
-    ++total;
 
-    // Merge by absolute time, the lower track first on equal times: a heap of track heads
-    // costs events x log tracks, where a scan of every head would cost events x tracks.
-    using Head = std::pair<std::uint64_t, int>;  // (time of the next event, track)
-    std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
-    std::vector<std::size_t> next(trackCount, 0);
-    for (int t = 0; t < trackCount; ++t) {
-        if (!tracks[t].empty()) heads.push({tracks[t][0].time, t});
+    // Second and third passes: the merge by absolute time, the lower track first on equal
+    // times, measured once and then written into an image of exactly that size. The single
+    // end-of-track event closes it at the latest end. A heap of track heads costs
+    // events x log tracks, where a scan of every head would cost events x tracks.
+    auto merge = [&](auto emit) {
+        using Head = std::pair<std::uint64_t, int>;  // (time of the next event, track)
+        std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
+        std::vector<TrackCursor> at = cursors;
+        std::vector<ParsedEvent> next(trackCount);
+        ParseFailure ignored = ParseFailure::None;
+        for (int t = 0; t < trackCount; ++t) {
+            if (NextEvent(b, size, at[t], next[t], ignored)) heads.push({next[t].time, t});
+        }
+        std::uint64_t previous = 0;
+        auto put = [&](const ParsedEvent& e) {
+            const std::uint64_t delta = e.time - previous;
+            std::uint8_t quantity[4];
+            const int n =
+                delta <= 0x0FFFFFFF ? WriteVarLen(quantity, static_cast<std::uint32_t>(delta)) : 0;
+            if (n == 0) return false;
+            emit(quantity, n, e);
+            previous = e.time;
+            return true;
+        };
+        while (!heads.empty()) {
+            const int t = heads.top().second;
+            heads.pop();
+            if (!put(next[t])) return false;
+            if (NextEvent(b, size, at[t], next[t], ignored)) heads.push({next[t].time, t});
+        }
+        return put({lastEnd, kEndOfTrackData, 2, 0xFF});
+    };
+    std::size_t eventBytes = 0;
+    if (!merge([&](const std::uint8_t*, int n, const ParsedEvent& e) {
+            eventBytes += n + 1 + std::size_t{e.length};
+        })) {
+        ReportLogErr("Midi %s Init デルタタイムが大きすぎる", name);
+        return {};
+    }
+    if (eventBytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        ReportLogErr("Midi %s Init トラックが長すぎる", name);
+        return {};
     }
 
-    // Build the image.
-    std::vector<std::uint8_t> image(kMidiImageFirstEvent);
+    std::vector<std::uint8_t> image(kMidiImageFirstEvent + eventBytes);
     std::memcpy(image.data(), "MThd\0\0\0\x06\0\0\0\x01", 12);
     image[12] = b[12];
     image[13] = b[13];
     std::memcpy(image.data() + 14, "MTrk", 4);
-    image.reserve(kMidiImageFirstEvent + total * 4);
-    std::uint64_t previous = 0;
-    while (!heads.empty()) {
-        const int t = heads.top().second;
-        heads.pop();
-        const ParsedEvent& e = tracks[t][next[t]++];
-        if (next[t] < tracks[t].size()) heads.push({tracks[t][next[t]].time, t});
-        const std::uint64_t delta = e.time - previous;
-        std::uint8_t quantity[4];
-        const int n =
-            delta <= 0x0FFFFFFF ? WriteVarLen(quantity, static_cast<std::uint32_t>(delta)) : 0;
-        if (n == 0) {
-            ReportLogErr("Midi %s Init デルタタイムが大きすぎる", name);
-            return {};
-        }
-        image.insert(image.end(), quantity, quantity + n);
-        image.push_back(e.status);
-        image.insert(image.end(), e.data, e.data + e.length);
-        previous = e.time;
-    }
-    if (image.size() - kMidiImageFirstEvent >
-        static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        ReportLogErr("Midi %s Init トラックが長すぎる", name);
-        return {};
-    }
-    WriteBig32(image.data() + 18, static_cast<std::uint32_t>(image.size() - kMidiImageFirstEvent));
+    WriteBig32(image.data() + 18, static_cast<std::uint32_t>(eventBytes));
+    std::uint8_t* out = image.data() + kMidiImageFirstEvent;
+    merge([&](const std::uint8_t* quantity, int n, const ParsedEvent& e) {
+        std::memcpy(out, quantity, n);
+        out += n;
+        *out++ = e.status;
+        std::memcpy(out, e.data, e.length);
+        out += e.length;
+    });
     return image;
 }
 

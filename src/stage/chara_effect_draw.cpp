@@ -2,6 +2,7 @@
 // the actor's picture through one of the effect blits and move the effect on by one frame.
 #include "stage/chara_effect_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -131,6 +132,10 @@ int Step(cActorBase& actor, int paused) {
     return paused ? 0 : actor.m_CharaEffect.Advance();
 }
 
+bool FitsInt(std::int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
 // A count that divides: below 1 counts as 1.
 int AtLeastOne(std::int32_t value) {
     return value < 1 ? 1 : value;
@@ -172,7 +177,8 @@ int DrawInterlace(cActorBase& actor, DDSURFACEDATA* target, GraphicSource& src, 
     if (draw) {
         EffectPicture pic(actor, src);
         const int count = AtLeastOne(Params(actor)[3]);
-        const int strip = (actor.m_nSpriteH + count - 1) / count;
+        // In 64 bits: the count is a record value, up to the int limit.
+        const int strip = static_cast<int>((std::int64_t{actor.m_nSpriteH} + count - 1) / count);
         DDBltInterlace(target, actor.m_rcScreen.left, actor.m_rcScreen.top, actor.m_nSpriteW,
                        actor.m_nSpriteH, strip, pic.Distance(Level(actor)), pic.lpSurface, pic.sx,
                        pic.sy, DDBLT_COLORKEY, columns);
@@ -275,10 +281,17 @@ int DrawZoom(cActorBase& actor, DDSURFACEDATA* target, GraphicSource& src, int p
         const double grow = actor.m_CharaEffect.dLevel - 32;
         const int e = NeedsStretch(actor, src) ? plat::TruncToInt(grow * actor.GiantSize()) >> 1
                                                : plat::TruncToInt(grow);
-        const int w = actor.m_nSpriteW + e, h = actor.m_nSpriteH + e;
+        // In 64 bits: the level is a record value. A picture whose rectangle leaves the int
+        // range is not drawn; it would cover the screen many times over.
+        const std::int64_t w64 = std::int64_t{actor.m_nSpriteW} + e;
+        const std::int64_t h64 = std::int64_t{actor.m_nSpriteH} + e;
+        const std::int64_t x64 = std::int64_t{actor.m_rcScreen.left} - e / 2;
+        const std::int64_t y64 = std::int64_t{actor.m_rcScreen.top} - e / 2;
         const int sw = src.nSize * actor.m_nBaseSpriteW, sh = src.nSize * actor.m_nBaseSpriteH;
-        if (w > 0 && h > 0) {
-            const int x = actor.m_rcScreen.left - e / 2, y = actor.m_rcScreen.top - e / 2;
+        if (w64 > 0 && h64 > 0 && FitsInt(x64) && FitsInt(y64) && FitsInt(x64 + w64) &&
+            FitsInt(y64 + h64)) {
+            const int w = static_cast<int>(w64), h = static_cast<int>(h64);
+            const int x = static_cast<int>(x64), y = static_cast<int>(y64);
             if (src.bBlend)
                 DDBltScaleBlend(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
                                 DDBLT_COLORKEY, &src.Blend);
@@ -297,24 +310,35 @@ int DrawLens(cActorBase& actor, DDSURFACEDATA* target, GraphicSource& src, int p
     if (draw) {
         const std::int32_t* p = Params(actor);
         const bool stretched = NeedsStretch(actor, src);
-        const int g = stretched ? actor.GiantSize() : 1;
-        const int dx = p[3] * g, dy = p[4] * g;
-        const int shift = std::abs(p[3]) > std::abs(p[4]) ? std::abs(p[3]) : std::abs(p[4]);
-        const int radius = static_cast<int>(std::sqrt(2.0) * (shift * g + actor.m_nSpriteW / 2.0));
-        const int ex = actor.CenterX() + dx, ey = actor.CenterY() + dy;
+        // In 64 bits: the shift is a record value (its size even at the lowest int). A lens
+        // whose centre or square leaves the int range is not drawn; it lies far off the
+        // screen.
+        const std::int64_t g = stretched ? actor.GiantSize() : 1;
+        const std::int64_t dx = p[3] * g, dy = p[4] * g;
+        const std::int64_t shift =
+            std::max(std::abs(std::int64_t{p[3]}), std::abs(std::int64_t{p[4]}));
+        const int radius = plat::TruncToInt(
+            std::sqrt(2.0) * (static_cast<double>(shift * g) + actor.m_nSpriteW / 2.0));
+        const std::int64_t ex = actor.CenterX() + dx, ey = actor.CenterY() + dy;
+        const std::int64_t side = 2 * std::int64_t{radius} + 1;
+        const std::int64_t wx = actor.m_rcScreen.left - ex + radius;
+        const std::int64_t wy = actor.m_rcScreen.top - ey + radius;
+        if (radius < 0 || !FitsInt(ex) || !FitsInt(ey) || !FitsInt(side) || !FitsInt(wx) ||
+            !FitsInt(wy))
+            return Step(actor, paused);
         DDSURFACEDATA* work = WorkSurface2();
-        DDFillRect(work, 0, 0, 2 * radius + 1, 2 * radius + 1, 0);
-        const int wx = actor.m_rcScreen.left - ex + radius;
-        const int wy = actor.m_rcScreen.top - ey + radius;
+        DDFillRect(work, 0, 0, static_cast<int>(side), static_cast<int>(side), 0);
         if (stretched) {
-            DDBltScale(work, wx, wy, actor.m_nSpriteW, actor.m_nSpriteH, src.lpStretchOwn,
-                       src.nSrcX, src.nSrcY, src.nSize * actor.m_nBaseSpriteW,
-                       src.nSize * actor.m_nBaseSpriteH, DDBLT_COLORKEY);
+            DDBltScale(work, static_cast<int>(wx), static_cast<int>(wy), actor.m_nSpriteW,
+                       actor.m_nSpriteH, src.lpStretchOwn, src.nSrcX, src.nSrcY,
+                       src.nSize * actor.m_nBaseSpriteW, src.nSize * actor.m_nBaseSpriteH,
+                       DDBLT_COLORKEY);
         } else {
-            DDBltRect(work, wx, wy, actor.m_nSpriteW, actor.m_nSpriteH, src.lpOwn1, src.nSrcX,
-                      src.nSrcY, DDBLT_COLORKEY);
+            DDBltRect(work, static_cast<int>(wx), static_cast<int>(wy), actor.m_nSpriteW,
+                      actor.m_nSpriteH, src.lpOwn1, src.nSrcX, src.nSrcY, DDBLT_COLORKEY);
         }
-        DDBltLens(target, ex, ey, radius, Level(actor), work, radius, radius, 1, 0);
+        DDBltLens(target, static_cast<int>(ex), static_cast<int>(ey), radius, Level(actor), work,
+                  radius, radius, 1, 0);
     }
     return Step(actor, paused);
 }

@@ -17,6 +17,7 @@
 #include "platform/trunc.h"
 #include "scene/game_progress.h"
 #include "stage/actor.h"
+#include "stage/count_down.h"
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/message_text.h"
@@ -212,8 +213,7 @@ bool MessageWindow::Place(cGameScene& scene, int* outX, int* outY) const {
 
 int MessageWindow::Update(cGameScene& scene, DDSURFACEDATA* target, int frozen) {
     if (nDurationKind == MESSAGE_FOR_TIME && (bWait || !frozen)) {
-        --nRemaining;
-        if (nRemaining < 0) {
+        if (CountDownFrame(nRemaining)) {
             ReleaseSurface(scene);
             return 1;
         }

@@ -5,6 +5,7 @@
 #include "gfx/blit.h"
 #include "gfx/surface.h"
 #include "platform/trunc.h"
+#include "stage/count_down.h"
 #include "stage/game_object.h"
 #include "stage/game_scene.h"
 
@@ -46,8 +47,7 @@ void PictureObject::Set(std::int16_t number, double x, double y, std::int32_t wi
 
 int PictureObject::Draw(DDSURFACEDATA* target, DDSURFACEDATA* surface, int hold) {
     if (nDurationKind == PICTURE_FOR_TIME && (bWait || !hold)) {
-        --nFramesLeft;
-        if (nFramesLeft < 0) return 1;
+        if (CountDownFrame(nFramesLeft)) return 1;
     }
     int x = nScreenX, y = nScreenY;
     if (!bFixedToScreen) {

@@ -3,6 +3,7 @@
 // stage and before the status bar. Palette colour 16 fills what an effect uncovers.
 #include "stage/screen_effect_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -49,6 +50,9 @@ int Level(cGameScene& scene) {
 }
 int AtLeastOne(std::int32_t value) {
     return value < 1 ? 1 : value;
+}
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // The frame copied to a work surface as it is.
@@ -116,24 +120,33 @@ void Shake(cGameScene& scene) {
     const std::int32_t* p = Params(scene);
     const double speed =
         (static_cast<double>(p[2]) * p[1] * 4) / (static_cast<double>(EffectTimeDivisor(p[0])) * 6);
+    // The amplitude as a double: the negation of the lowest int is not an int.
+    const double amplitude = p[1];
     if (e.nWorkA) {
         e.dShake -= speed;
-        if (e.dShake <= -p[1]) {
-            e.dShake = -p[1];
+        if (e.dShake <= -amplitude) {
+            e.dShake = -amplitude;
             e.nWorkA = 0;
         }
     } else {
         e.dShake += speed;
-        if (e.dShake >= p[1]) {
-            e.dShake = p[1];
+        if (e.dShake >= amplitude) {
+            e.dShake = amplitude;
             e.nWorkA = 1;
         }
     }
 }
 
+// The shake's offset as drawn. Beyond a screen's size the picture is wholly off the screen
+// and the fill covers it all, so a larger offset draws the same; held there, the rectangles
+// built from it stay far inside the int range.
+double ShakeOffset(cGameScene& scene) {
+    return std::clamp(Effect(scene).dShake, -double{kScreenW}, double{kScreenW});
+}
+
 // 振動（横）: only the strip the shake uncovers is filled.
 int RunShakeX(cGameScene& scene, int frozen) {
-    const double d = Effect(scene).dShake;
+    const double d = ShakeOffset(scene);
     DDSURFACEDATA* work = CopyFrame(kWorkA);
     if (d > 0)
         DDFillRect(&BackBuffer, 0, 0, plat::TruncToInt(d + 1), kScreenH, kUncovered);
@@ -150,7 +163,7 @@ int RunShakeX(cGameScene& scene, int frozen) {
 
 // 振動（縦）
 int RunShakeY(cGameScene& scene, int frozen) {
-    const double d = Effect(scene).dShake;
+    const double d = ShakeOffset(scene);
     DDSURFACEDATA* work = CopyFrame(kWorkA);
     FillAll();
     D3DSetAlphaOp(1);
@@ -280,12 +293,15 @@ int RunLens(cGameScene& scene, int frozen) {
     int hx = 0, hy = 0;
     HeroCentre(hx, hy);
     const std::int32_t* p = Params(scene);
-    const int ex = hx + p[3], ey = hy + p[4];
-    const int f = ex >= kScreenW / 2 ? ex : kScreenW - ex;
-    const int g = ey >= kScreenH / 2 ? ey : kScreenH - ey;
-    const int r = plat::TruncToInt(kSqrt2 * (f > g ? f : g));
+    // In 64 bits: the shift is a record value. A centre beyond the int range is held at its
+    // edge, and so is the work square's side; a radius beyond it is the lowest int, which
+    // the lens refuses (the screen then shows the uncovered colour).
+    const int ex = ClampToInt(std::int64_t{hx} + p[3]), ey = ClampToInt(std::int64_t{hy} + p[4]);
+    const std::int64_t f = ex >= kScreenW / 2 ? ex : kScreenW - std::int64_t{ex};
+    const std::int64_t g = ey >= kScreenH / 2 ? ey : kScreenH - std::int64_t{ey};
+    const int r = plat::TruncToInt(kSqrt2 * static_cast<double>(f > g ? f : g));
     DDSURFACEDATA* work = &StdSD[FilterWork()];
-    const int side = nBpp == 16 ? r * 4 : r * 2;
+    const int side = ClampToInt(std::int64_t{r} * (nBpp == 16 ? 4 : 2));
     DDFillRect(work, 0, 0, side, side, 0);
     DDBltRect(work, 0, 0, kScreenW, kScreenH, &BackBuffer, 0, 0, 0);
     FillAll();

@@ -1,5 +1,7 @@
 #include "stage/stage_end.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "base/format.h"
@@ -135,8 +137,11 @@ void GiveStageTotals(cGameScene& scene) {
     if (p.m_nLives == kUnlimitedLives || EdSystem.bExtraLife == 0 || step == 0) return;
     std::int64_t lives = std::int64_t{p.m_nScore} / step - std::int64_t{old} / step;
     // Lives stop at 99: a step past that gives nothing, and shows nothing (a small score
-    // step would otherwise queue a notice for every point of a large stage score).
-    if (lives > kMaxLives - p.m_nLives) lives = kMaxLives - p.m_nLives;
+    // step would otherwise queue a notice for every point of a large stage score). Lives
+    // below zero come only from a damaged save; they still get no more notices than lives
+    // from zero could.
+    lives = std::min(lives, kMaxLives - std::int64_t{p.m_nLives});
+    lives = std::min<std::int64_t>(lives, kMaxLives);
     for (std::int64_t i = 0; i < lives; ++i) {
         ++p.m_nLives;
         PlaySystemSe(kSeExtraLife);

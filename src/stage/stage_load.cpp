@@ -227,7 +227,7 @@ std::int32_t StartPlayFromStageFile(std::string_view path, int latest) {
         Progress.m_nLives = kUnlimitedLives;
     } else {
         Progress.m_nContinueLives = EdSystem.vecStartLives[PLAYMODE_FREE];
-        Progress.m_nLives = Progress.m_nContinueLives - 1;
+        Progress.m_nLives = LivesPlus(Progress.m_nContinueLives, -1);
     }
     MakeRelativePath(file);
     Progress.SetStageFile(file.c_str());

@@ -12,6 +12,7 @@
 #include "scene/game_progress.h"
 #include "scene/ranking.h"
 #include "scene/scene_manager.h"
+#include "stage/count_down.h"
 #include "stage/game_scene.h"
 #include "stage/wait_control.h"
 
@@ -147,7 +148,7 @@ unsigned WaitLoopThread(void* argument) {
                 scene.m_bHoldButtons = 1;
                 break;
             }
-        } else if (--wait.m_nFrames < 0) {
+        } else if (CountDownFrame(wait.m_nFrames)) {
             break;
         }
         DrawFrozen(scene);

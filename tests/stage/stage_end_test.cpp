@@ -79,6 +79,9 @@ TEST_F(StageEndTest, TotalsAndExtraLives) {
         {0, 500, 2, 1, 0, 500, 2, 0},                // no score step
         {0, 999999, 3, 1, 1, 999999, 99, 96},        // a tiny step gives only what fits
         {INT_MAX - 5, 100, 3, 1, 7, INT_MAX, 4, 1},  // the total holds at the limit
+        // Lives from a damaged save: counted in 64 bits, and never more notices than 99.
+        {0, 500, INT_MIN, 1, 100, 500, INT_MIN + 5, 5},
+        {0, 200, -1000, 1, 1, 200, -1000 + 99, 99},
     };
     for (const Case& c : cases) {
         SentMessages().clear();
