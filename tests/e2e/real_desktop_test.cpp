@@ -64,7 +64,9 @@ protected:
         *window = GameWindow();
         Frame frame{};
         EXPECT_NE(*window, 0u) << "no window";
-        if (*window) EXPECT_TRUE(SettledFrame(*window, &frame)) << "the frame never settled";
+        if (*window) {
+            EXPECT_TRUE(SettledFrame(*window, &frame)) << "the frame never settled";
+        }
         return frame;
     }
 
