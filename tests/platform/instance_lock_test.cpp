@@ -117,7 +117,7 @@ protected:
         bool had = false;
         std::string value;
     };
-    Saved savedEnv[3] = {{"XDG_RUNTIME_DIR"}, {"XDG_CACHE_HOME"}, {"HOME"}};
+    Saved savedEnv[3] = {{"XDG_RUNTIME_DIR", false, {}}, {"XDG_CACHE_HOME", false, {}}, {"HOME", false, {}}};
     TempDir dir;
     plat::Seams seams;
     std::vector<pid_t> children;
