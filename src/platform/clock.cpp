@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -89,6 +90,10 @@ std::int64_t QueryPerformanceFrequency() {
 
 std::uint64_t RealMilliseconds() {
     return RealMicros() / 1000;
+}
+
+void RealSleep(std::uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool IsVirtualClock() {
