@@ -1,7 +1,6 @@
 #include "platform/clock.h"
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <thread>
 

@@ -44,15 +44,14 @@ void Press(std::vector<std::string>& script, int frame, int vk) {
     script.push_back(Key(frame + 2, vk, false));
 }
 
-// forest-1 played to its goal from the frame play begins (as the goal runs play it): right
-// held, button 1 over the spikes and over the pit; the stage clears kClearAfter frames on.
-constexpr int kClearAfter = 436;
-void PlayForestToItsGoal(std::vector<std::string>& script, int play) {
+// forest-2 (the last stage of its series, so its clear enters the rankings) played to its
+// goal from the frame play begins: right held, button 1 over the gap; the result (after the
+// extra-life notices) takes F3 kF3After frames after play began.
+constexpr int kF3After = 427;
+void PlayForest2ToItsGoal(std::vector<std::string>& script, int play) {
     script.push_back(Key(play, kKeyRight, true));
-    for (int jump : {136, 214}) {
-        script.push_back(Key(play + jump, kKeyConfirm, true));
-        script.push_back(Key(play + jump + 30, kKeyConfirm, false));
-    }
+    script.push_back(Key(play + 135, kKeyConfirm, true));
+    script.push_back(Key(play + 175, kKeyConfirm, false));
 }
 
 // Five entries in every table, spread so that a new value can rank between them.
@@ -66,7 +65,7 @@ RankSet FiveEntriesPerTable(const char* who) {
     return set;
 }
 
-// The free play of forest-1: from the title's free item (after `before`, the keys that first
+// The free play of forest-2: from the title's free item (after `before`, the keys that first
 // visit the stage list, when given), the goal, F3 on the result and the name "new".
 struct FreePlayCase {
     const char* name;
@@ -85,7 +84,8 @@ TEST_P(FreePlayRanking, AClearedFreePlayAddsItsEntryToTheStagesFile) {
     const RankSet stored = FiveEntriesPerTable("old");
     std::filesystem::create_directories(project.Path("user_data/free"));
     std::filesystem::create_directories(project.Path("user_data/challenge"));
-    ASSERT_EQ(const_cast<RankSet&>(stored).SaveToFile(project.Path("user_data/free/forest.rkg")), 1);
+    RankSet toStore = stored;
+    ASSERT_EQ(toStore.SaveToFile(project.Path("user_data/free/forest-2.rkg")), 1);
     // Another stage's tables, which the stage list shows (challenge mode, stage c01).
     RankSet other = FiveEntriesPerTable("c01-");
     ASSERT_EQ(other.SaveToFile(project.Path("user_data/challenge/c01.rkg")), 1);
@@ -95,22 +95,22 @@ TEST_P(FreePlayRanking, AClearedFreePlayAddsItsEntryToTheStagesFile) {
     run.script = c.before;
     for (int i = 0; i < c.downs; ++i) Press(run.script, c.freeItemAt + 4 * i, kKeyDown);
     Press(run.script, c.freeItemAt + 4 * c.downs + 4, kKeyConfirm);
-    run.script.push_back("dialog open data\\stg4\\forest-1.stg4_001");
-    PlayForestToItsGoal(run.script, c.play);
-    const int clear = c.play + kClearAfter;
-    run.script.push_back(Key(clear + 30, kKeyF3, true));
-    run.script.push_back(Key(clear + 34, kKeyF3, false));
+    run.script.push_back("dialog open data\\stg4\\forest-2.stg4_000");
+    PlayForest2ToItsGoal(run.script, c.play);
+    run.script.push_back(Key(c.play + kF3After, kKeyF3, true));
+    run.script.push_back(Key(c.play + kF3After + 4, kKeyF3, false));
     run.script.push_back("dialog name ok text=new");
-    run.quitAfter = clear + 90;
+    run.quitAfter = c.play + kF3After + 90;
     run.stateLog = project.Path("state.log");
     const PlayerResult result = project.Run(run);
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 0) << result.errorLog;
-    EXPECT_NE(result.boxLog.find("dialog name"), std::string::npos) << result.boxLog;
+    EXPECT_NE(result.boxLog.find("dialog name \"\" -> ok text=new"), std::string::npos)
+        << result.boxLog;
     EXPECT_EQ(result.reportLog.find("not saved"), std::string::npos) << result.reportLog;
 
     RankSet saved;
-    const std::string bytes = PlayerProject::ReadFile(project.Path("user_data/free/forest.rkg"));
+    const std::string bytes = PlayerProject::ReadFile(project.Path("user_data/free/forest-2.rkg"));
     RecordReader reader = RecordReader::FromBytes({bytes.begin(), bytes.end()});
     ASSERT_EQ(LoadRankingRecord(saved, reader), 1);
     // Each table is the stored one with the new entry added at its place (when the play's
@@ -132,8 +132,11 @@ TEST_P(FreePlayRanking, AClearedFreePlayAddsItsEntryToTheStagesFile) {
                 << "place " << i;
         }
     }
-    // The score table at least took the play.
-    EXPECT_GE(added, 1);
+    // Every table took the play: below the old entries, except in the clear time's (lower
+    // first), where it leads.
+    EXPECT_EQ(added, kRankTables);
+    EXPECT_EQ(saved.m_vecTable[kRankTableClearTime].m_vecEntry[0].m_strName, "new");
+    EXPECT_EQ(saved.m_vecTable[0].m_vecEntry[5].m_strName, "new");
     // The other stage's file is as it was.
     EXPECT_EQ(PlayerProject::ReadFile(project.Path("user_data/challenge/c01.rkg")), c01);
 }
@@ -142,14 +145,14 @@ TEST_P(FreePlayRanking, AClearedFreePlayAddsItsEntryToTheStagesFile) {
 // stage list first: down twice to the challenge item, confirm, the list (which reads c01's
 // tables), cancel back to the title, whose cursor is on the challenge item then.
 const FreePlayCase kFreePlayCases[] = {
-    {"FromTheTitle", {}, 30, 3, 0},
+    {"FromTheTitle", {}, 30, 3, 147},
     {"AfterTheStageListShowedAnotherStage",
      {Key(20, kKeyDown, true), Key(22, kKeyDown, false), Key(24, kKeyDown, true),
       Key(26, kKeyDown, false), Key(28, kKeyConfirm, true), Key(30, kKeyConfirm, false),
       Key(70, kKeyCancel, true), Key(72, kKeyCancel, false)},
      110,
      1,
-     0},
+     219},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, FreePlayRanking, ::testing::ValuesIn(kFreePlayCases),
