@@ -285,6 +285,7 @@ struct WaitStage {
     int save;                       // F1 saves the attempt in this frame
     int waitFrames;                 // frames the waits of one pass may show
     bool pressInWaits;              // the play-back presses button 1 now and then
+    std::size_t pastWaits;          // the attempt goes on past its first wait from here
 };
 
 const WaitStage kWaitStages[] = {
@@ -295,8 +296,9 @@ const WaitStage kWaitStages[] = {
       Key(162, kKeyButton1, false)},
      260,
      250,
-     true},
-    {"show", "data\\stg4\\test-show.stg4", {}, 460, 60, false},
+     true,
+     40},
+    {"show", "data\\stg4\\test-show.stg4", {}, 460, 60, false, 130},
 };
 
 struct WaitRecording {
@@ -347,7 +349,7 @@ TEST_P(ReplayWaits, TheSecondPassAfterTheWaitsPlaysTheRecordingAgain) {
         ASSERT_TRUE(rec.result.ended);
         ASSERT_EQ(rec.result.exitCode, 0) << rec.result.errorLog;
         // The saved attempt holds the waits: it goes on past them.
-        ASSERT_GT(rec.attempt.size(), 150u);
+        ASSERT_GT(rec.attempt.size(), w.pastWaits);
         const int frames = kTitleFrames + 2 * (static_cast<int>(rec.attempt.size()) + 100 +
                                                w.waitFrames) + 20;
         std::vector<std::string> presses;

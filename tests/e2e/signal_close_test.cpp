@@ -100,12 +100,13 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
     if (c.slowSaves) run.env = {{"K4_FAIL", "file_write_slow"}};
     const pid_t child = project.Start(run);
     ASSERT_GT(child, 0);
-    // The moment: frame 60 shown (the scene under way), or the save's temporary file made.
+    // The moment: frame 60 shown (start-up over, the scene under way), and for a save its
+    // temporary file made (the options are saved when they are left, after frame 80).
     const std::string frame = project.dir + "/frames/frame_000060.png";
     const std::uint64_t limit = plat::RealMilliseconds() + 60000;
     bool ready = false;
     while (!ready && plat::RealMilliseconds() < limit) {
-        ready = c.slowSaves ? !TempsUnder(userData).empty() : std::filesystem::exists(frame);
+        ready = std::filesystem::exists(frame) && (!c.slowSaves || !TempsUnder(userData).empty());
         if (!ready) usleep(1000);
     }
     const std::vector<std::string> tempsAtSignal = TempsUnder(userData);
