@@ -226,7 +226,7 @@ public:
         run.childSetUp = StartOnTheReplayItem;
         const PlayerResult result = project.Run(run);
         EXPECT_TRUE(result.ended);
-        EXPECT_EQ(result.exitCode, 0) << result.errorLog;
+        EXPECT_EQ(result.exitCode, 0) << "signal " << result.signal << "\n" << result.errorLog;
         return Attempts(ReadLines(PlayerProject::ReadFile(run.stateLog)));
     }
     // Frames for two passes of a log of n frames: the fade-in and the replay caption before
