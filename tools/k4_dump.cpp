@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     AddRecordKind({"Challenge", "Challenge.dat", makeProgress});
     // The player's other own files: the ranking tables of a stage and the saved replays.
     AddRecordKind({"Ranking", "*.rkg", [] { return std::unique_ptr<SerialRecord>(new RankSet); }});
-    AddRecordKind({"Replay", "*.rpl4_*",
-                   [] { return std::unique_ptr<SerialRecord>(new ReplayFileRecord); }});
+    AddRecordKind(
+        {"Replay", "*.rpl4_*", [] { return std::unique_ptr<SerialRecord>(new ReplayFileRecord); }});
     std::string file, kindName;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--kind=", 7) == 0) {

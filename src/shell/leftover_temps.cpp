@@ -36,8 +36,8 @@ bool StorySlot(std::string_view file) {
 
 bool ReplayFile(std::string_view file) {
     const std::size_t dot = file.rfind('.');
-    return dot != std::string_view::npos && dot > 0 &&
-           StartsWith(file.substr(dot + 1), "rpl4_") && Digits(file.substr(dot + 6));
+    return dot != std::string_view::npos && dot > 0 && StartsWith(file.substr(dot + 1), "rpl4_") &&
+           Digits(file.substr(dot + 6));
 }
 
 // The player's own folders and the files it saves in each.

@@ -59,7 +59,8 @@ RankSet FiveEntriesPerTable(const char* who) {
     RankSet set;
     for (int t = 0; t < kRankTables; ++t)
         for (int i = 0; i < 5; ++i) {
-            const std::int32_t value = t == kRankTableClearTime ? 1000 + 20000 * i : 9000 - 2000 * i;
+            const std::int32_t value =
+                t == kRankTableClearTime ? 1000 + 20000 * i : 9000 - 2000 * i;
             set.m_vecTable[t].Add(std::string(who) + std::to_string(i), value);
         }
     return set;

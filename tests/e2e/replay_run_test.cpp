@@ -179,6 +179,7 @@ protected:
     static std::string ReplayHost(const char* name) {
         return rec_->project.Path(std::string("user_data/rpl4/") + name);
     }
+
 public:
     // The frames the file's log holds (the shorter channel).
     static std::size_t LogFrames(const char* name) { return LogFramesOf(ReplayHost(name)); }
@@ -350,8 +351,8 @@ TEST_P(ReplayWaits, TheSecondPassAfterTheWaitsPlaysTheRecordingAgain) {
         ASSERT_EQ(rec.result.exitCode, 0) << rec.result.errorLog;
         // The saved attempt holds the waits: it goes on past them.
         ASSERT_GT(rec.attempt.size(), w.pastWaits);
-        const int frames = kTitleFrames + 2 * (static_cast<int>(rec.attempt.size()) + 100 +
-                                               w.waitFrames) + 20;
+        const int frames =
+            kTitleFrames + 2 * (static_cast<int>(rec.attempt.size()) + 100 + w.waitFrames) + 20;
         std::vector<std::string> presses;
         for (int f = kTitleFrames + 100; w.pressInWaits && f < frames; f += 23) {
             presses.push_back(Key(f, kKeyButton1, true));
@@ -361,8 +362,9 @@ TEST_P(ReplayWaits, TheSecondPassAfterTheWaitsPlaysTheRecordingAgain) {
         ASSERT_GE(passes.size(), 2u);
         for (int pass = 0; pass < 2; ++pass) {
             const int at = FirstDifference(rec.attempt, passes[pass]);
-            EXPECT_EQ(at, -1) << "pass " << pass + 1 << ", attempt frame " << at + 1 << "\n  recorded "
-                              << (at >= 0 ? rec.attempt[at] : "") << "\n  played   "
+            EXPECT_EQ(at, -1) << "pass " << pass + 1 << ", attempt frame " << at + 1
+                              << "\n  recorded " << (at >= 0 ? rec.attempt[at] : "")
+                              << "\n  played   "
                               << (at >= 0 && at < static_cast<int>(passes[pass].size())
                                       ? passes[pass][at]
                                       : "");

@@ -65,12 +65,12 @@ std::vector<std::string> TempsUnder(const std::string& folder) {
 
 struct SignalCase {
     const char* name;
-    std::string stage;                 // "" for the title
-    std::vector<std::string> script;   // runs without an end: the signal ends it
-    void (*childSetUp)() = nullptr;    // the scene the run starts in
-    bool slowSaves = false;            // K4_FAIL=file_write_slow
+    std::string stage;                // "" for the title
+    std::vector<std::string> script;  // runs without an end: the signal ends it
+    void (*childSetUp)() = nullptr;   // the scene the run starts in
+    bool slowSaves = false;           // K4_FAIL=file_write_slow
     int signal = SIGTERM;
-    bool second = false;               // a second signal follows during the close
+    bool second = false;  // a second signal follows during the close
 };
 
 const SignalCase kSignalCases[] = {

@@ -266,16 +266,15 @@ TEST_F(RankingFileTest, ASetIsSavedOnlyToItsOwnFile) {
         {"loaded for another stage", [](RankSet& s) { LoadRankingFile(s, 1, "data\\stg4\\c01."); },
          2, "data\\stg4\\forest.", 0},
         {"loaded for the stage in another mode",
-         [](RankSet& s) { LoadRankingFile(s, 0, "data\\stg4\\forest."); }, 2,
-         "data\\stg4\\forest.", 0},
+         [](RankSet& s) { LoadRankingFile(s, 0, "data\\stg4\\forest."); }, 2, "data\\stg4\\forest.",
+         0},
         {"loaded in a mode without rankings",
-         [](RankSet& s) { LoadRankingFile(s, 3, "data\\stg4\\forest."); }, 2,
-         "data\\stg4\\forest.", 0},
+         [](RankSet& s) { LoadRankingFile(s, 3, "data\\stg4\\forest."); }, 2, "data\\stg4\\forest.",
+         0},
         {"loaded for the stage (any folder of it)",
-         [](RankSet& s) { LoadRankingFile(s, 2, "other\\forest."); }, 2, "data\\stg4\\forest.",
-         1},
-        {"a new stage's file, bound", [](RankSet& s) { BindRankingFile(s, 2, "data\\stg4\\cave."); },
-         2, "data\\stg4\\cave.", 1},
+         [](RankSet& s) { LoadRankingFile(s, 2, "other\\forest."); }, 2, "data\\stg4\\forest.", 1},
+        {"a new stage's file, bound",
+         [](RankSet& s) { BindRankingFile(s, 2, "data\\stg4\\cave."); }, 2, "data\\stg4\\cave.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

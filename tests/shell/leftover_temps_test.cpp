@@ -83,8 +83,8 @@ TEST(LeftoverTemps, StartUpRemovesThoseOfEndedProcessesAndNothingElse) {
         {"user_data/Option.dat." + gone + "-0.tmp", true},
         {"user_data/story/Story01.dat." + gone + "-3.tmp", true},
         // A stage with a Japanese name: the host name is UTF-8.
-        {"user_data/story/" + std::string(reinterpret_cast<const char*>(u8"森")) + ".rkg." +
-             gone + "-0.tmp",
+        {"user_data/story/" + std::string(reinterpret_cast<const char*>(u8"森")) + ".rkg." + gone +
+             "-0.tmp",
          true},
         {"user_data/challenge/Challenge.dat." + gone + "-1.tmp", true},
         {"user_data/free/forest.rkg." + gone + "-0.tmp", true},
