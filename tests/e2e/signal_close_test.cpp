@@ -112,7 +112,12 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
     const std::vector<std::string> tempsAtSignal = TempsUnder(userData);
     kill(child, c.signal);
     if (c.second) {
-        usleep(50000);
+        // Once the close has begun (two signals sent before the first is taken would be one).
+        const std::uint64_t until = plat::RealMilliseconds() + 10000;
+        while (PlayerProject::ReadFile(project.Path("EC_Game.txt")).find("WM_CLOSE") ==
+                   std::string::npos &&
+               plat::RealMilliseconds() < until)
+            usleep(1000);
         kill(child, SIGTERM);
     }
     const PlayerResult result = project.Collect(child);
@@ -140,13 +145,15 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
         EXPECT_TRUE(window.empty() || window == PlacementBytes(kCentreX, kCentreY, 640, 480, 0));
     }
 
+    // What a cut save left, if the second signal came during one.
+    const std::vector<std::string> leftOver = TempsUnder(userData);
     // The next start leaves no temporary file behind.
     PlayerRun next;
     next.quitAfter = 3;
     const PlayerResult again = project.Run(next);
     EXPECT_EQ(again.exitCode, 0) << again.reportLog;
     EXPECT_TRUE(TempsUnder(userData).empty());
-    if (c.second && !tempsAtSignal.empty())
+    if (!leftOver.empty())
         EXPECT_NE(again.reportLog.find("left-over temporary file removed"), std::string::npos)
             << again.reportLog;
 }
