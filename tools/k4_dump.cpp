@@ -9,6 +9,8 @@
 
 #include "data/record_dump.h"
 #include "scene/game_progress.h"
+#include "scene/ranking.h"
+#include "scene/replay_file_record.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
     const auto makeProgress = [] { return std::unique_ptr<SerialRecord>(new GameProgress); };
     AddRecordKind({"Slot", "Story*.dat", makeProgress});
     AddRecordKind({"Challenge", "Challenge.dat", makeProgress});
+    // The player's other own files: the ranking tables of a stage and the saved replays.
+    AddRecordKind({"Ranking", "*.rkg", [] { return std::unique_ptr<SerialRecord>(new RankSet); }});
+    AddRecordKind(
+        {"Replay", "*.rpl4_*", [] { return std::unique_ptr<SerialRecord>(new ReplayFileRecord); }});
     std::string file, kindName;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--kind=", 7) == 0) {

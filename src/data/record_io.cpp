@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "data/record_limits.h"
 #include "data/serial_record.h"
+#include "platform/clock.h"
 #include "platform/file_sync.h"
 #include "platform/host_path.h"
 #include "platform/process_id.h"
@@ -146,6 +147,12 @@ void RecordWriter::WriteU32(std::uint32_t value) {
     Write(&value, 4);
 }
 
+namespace {
+// How long K4_FAIL=file_write_slow holds every save with its temporary file made: long
+// enough for a test to act during the save, short enough for the close to wait for it.
+constexpr std::uint32_t kSlowWriteMs = 400;
+}  // namespace
+
 bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes) {
     // A name of its own per save, so that two saves of one file never share a temporary.
     static std::atomic<unsigned> saves{0};
@@ -154,6 +161,8 @@ bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>&
     // Created through the mapper so its cache sees the temporary file and the rename.
     std::FILE* file = plat::FileOpen(temp, "wb");
     if (!file) return false;
+    // A save that takes long (a slow disk), for the runs that end the player during one.
+    if (plat::FailStep("file_write_slow")) plat::RealSleep(kSlowWriteMs);
     bool ok = !plat::FailStep("file_write") &&
               std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = plat::FlushFileBuffers(file) && ok;

@@ -91,6 +91,10 @@ std::uint64_t RealMilliseconds() {
     return RealMicros() / 1000;
 }
 
+void RealSleep(std::uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 bool IsVirtualClock() {
     ChooseClockFromSeams();
     return virtualClock;

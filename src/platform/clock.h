@@ -16,6 +16,9 @@ std::int64_t QueryPerformanceFrequency();
 
 // Milliseconds of real time, whatever clock is selected (bounded waits of the runtime).
 std::uint64_t RealMilliseconds();
+// Waits ms of real time, whatever clock is selected; not a cancellation point (test seams
+// that stand for slow work use it).
+void RealSleep(std::uint32_t ms);
 
 bool IsVirtualClock();
 // Selects the clock; called once at start from the seams, and by tests.

@@ -4,5 +4,7 @@
 namespace plat {
 
 int ProcessId();
+// True while a process of that number exists (of any user); false for numbers below 1.
+bool ProcessExists(int pid);
 
 }  // namespace plat

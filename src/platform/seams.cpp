@@ -97,12 +97,67 @@ void ParseCapture(std::string_view v, Seams& seams) {
     seams.captureDir = std::string(dir);
 }
 
+// Every step a K4_FAIL item may name. "default_copy NAME" fails the copy of one file of the
+// default folder, NAME being any file's name.
+constexpr std::string_view kFailSteps[] = {
+    "d3d_back_buffer",
+    "d3d_caps",
+    "d3d_create",
+    "d3d_ddi_version",
+    "d3d_device",
+    "d3d_dialog_box_mode",
+    "d3d_hardware_vertex",
+    "d3d_offscreen_surface",
+    "d3d_surface_level",
+    "d3d_system_texture",
+    "d3d_texture",
+    "d3d_vertex_buffer",
+    "d3d_video_memory",
+    "ddraw_attached_surface",
+    "ddraw_clipper",
+    "ddraw_clipper_hwnd",
+    "ddraw_color_key",
+    "ddraw_cooperative_level",
+    "ddraw_create",
+    "ddraw_display_mode",
+    "ddraw_flip_to_gdi",
+    "ddraw_palette",
+    "ddraw_primary_surface",
+    "ddraw_refresh_rate",
+    "ddraw_set_clipper",
+    "ddraw_set_palette",
+    "ddraw_surface",
+    "ddraw_video_memory",
+    "display_refresh_rate",
+    "dsound_cooperative_level",
+    "dsound_create",
+    "dsound_primary_buffer",
+    "file_write",
+    "file_write_slow",
+    "midi_stream_open",
+    "ogg_init",
+    "terminate_process",
+    "thread_create",
+    "window_create",
+};
+constexpr std::string_view kFailCopyPrefix = "default_copy ";
+
+bool KnownFailStep(std::string_view item) {
+    if (item.substr(0, kFailCopyPrefix.size()) == kFailCopyPrefix)
+        return item.size() > kFailCopyPrefix.size();
+    return std::find(std::begin(kFailSteps), std::end(kFailSteps), item) != std::end(kFailSteps);
+}
+
 void ParseFail(std::string_view v, Seams& seams) {
-    // Empty items (a trailing comma) name nothing and are skipped.
+    // Empty items (a trailing comma) name nothing and are skipped; a step no code knows
+    // stays off and is reported, the others still fail.
     while (true) {
         std::size_t comma = v.find(',');
         std::string_view item = Trim(v.substr(0, comma));
-        if (!item.empty()) seams.failSteps.insert(std::string(item));
+        if (!item.empty() && !KnownFailStep(item))
+            seams.errors.push_back("K4_FAIL: no such step: " + Quote(item));
+        else if (!item.empty())
+            seams.failSteps.insert(std::string(item));
         if (comma == std::string_view::npos) break;
         v.remove_prefix(comma + 1);
     }

@@ -117,7 +117,14 @@ void RankSet::Load(RecordReader& reader) {
         m_vecTable.resize(kRankTables);
         m_vecTable[3].m_bHigherFirst = 1;
         m_vecTable[4].m_bHigherFirst = 1;
+        return;
     }
+    // Tables a newer file does not hold are new tables: they rank in their usual order (a
+    // clear time is better when lower), not in the order a bare table starts with.
+    const int held = static_cast<int>(m_vecTable.size());
+    if (held >= kRankTables) return;
+    m_vecTable.resize(kRankTables);
+    for (int t = held; t < kRankTables; ++t) m_vecTable[t].m_bHigherFirst = kDefaultHigherFirst[t];
 }
 
 void RankSet::Save(RecordWriter& writer) {

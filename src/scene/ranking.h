@@ -83,6 +83,9 @@ public:
     void DrawTable(DDSURFACEDATA* target, int x, int y, int table, int highlight);
 
     CheckedVector<RankTable> m_vecTable;
+    // The ranking file these tables were loaded for (not part of the file): the one file
+    // they may be saved to. Empty when they belong to no file.
+    std::string m_strFile;
 };
 
 extern RankSet Ranking;
@@ -92,11 +95,17 @@ extern RankSet Ranking;
 // in out; 0 (out unchanged) for any other mode or a path that would be too long.
 int MakeRankingPath(std::string& out, int mode, std::string_view key);
 // 1 when the file was read whole; 0 leaves the default set (no file, no ranking folder for
-// the mode, or a damaged file). Afterwards the set holds exactly 5 tables of 20 places.
+// the mode, or a damaged file). Afterwards the set holds exactly 5 tables of 20 places and is
+// bound to that file (BindRankingFile), whether it was read or not.
 int LoadRankingFile(RankSet& set, int mode, std::string_view key);
+// Binds the set to the ranking file of the stage key in the mode (to none for a mode without
+// rankings), without reading it.
+void BindRankingFile(RankSet& set, int mode, std::string_view key);
 // The same over a reader at the start of a set's body (the file's bytes after its version).
 int LoadRankingRecord(RankSet& set, RecordReader& reader);
-// 1 when the file was written (atomically); 0 otherwise (nothing reported).
+// 1 when the file was written (atomically); 0 otherwise. A set bound to another file (or to
+// none) is not written, so one stage's tables never replace another's: that refusal is a line
+// of the report log; a failed write is not reported.
 int SaveRankingFile(RankSet& set, int mode, std::string_view key);
 
 // "mm:ss.cc" of a time in hundredths of a second; minutes and seconds at least two digits,

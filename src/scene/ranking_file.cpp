@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/format.h"
+#include "base/log.h"
 #include "base/paths.h"
 #include "data/record_limits.h"
 #include "scene/ranking.h"
@@ -41,18 +42,29 @@ int LoadRankingFile(RankSet& set, int mode, std::string_view key) {
     std::string path;
     if (!MakeRankingPath(path, mode, key)) {
         set.Reset();
+        set.m_strFile.clear();
         return 0;
     }
     RecordReader reader = ReadRecordFile(path, kRankingFileLimit);
-    if (!reader.Ok()) {
-        set.Reset();
-        return 0;
-    }
-    return LoadRankingRecord(set, reader);
+    const int loaded = reader.Ok() ? LoadRankingRecord(set, reader) : 0;
+    if (!reader.Ok()) set.Reset();
+    set.m_strFile = path;
+    return loaded;
+}
+
+void BindRankingFile(RankSet& set, int mode, std::string_view key) {
+    std::string path;
+    if (!MakeRankingPath(path, mode, key)) path.clear();
+    set.m_strFile = path;
 }
 
 int SaveRankingFile(RankSet& set, int mode, std::string_view key) {
     std::string path;
     if (!MakeRankingPath(path, mode, key)) return 0;
+    if (set.m_strFile != path) {
+        ReportLogErr("ranking tables of \"%s\" not saved to \"%s\"", set.m_strFile.c_str(),
+                     path.c_str());
+        return 0;
+    }
     return set.SaveToFile(path);
 }

@@ -1,5 +1,7 @@
 #include "scene/replay_log.h"
 
+#include "data/record_visitor.h"
+
 ReplayLog CurReplay;
 ReplayLog PrevReplay;
 
@@ -75,6 +77,17 @@ void ReplayLog::Load(RecordReader& reader) {
     LoadList(reader, m_vecButtonValue);
     LoadList(reader, m_vecDirRun);
     LoadList(reader, m_vecButtonRun);
+}
+
+void ReplayLog::Describe(RecordVisitor& visitor) {
+    const auto list = [&visitor](const char* name, const auto& values) {
+        for (int i = 0; i < static_cast<int>(values.Size()); ++i)
+            visitor.Value(Format("%s[%d]", name, i), values[i]);
+    };
+    list("m_vecDirValue", m_vecDirValue);
+    list("m_vecButtonValue", m_vecButtonValue);
+    list("m_vecDirRun", m_vecDirRun);
+    list("m_vecButtonRun", m_vecButtonRun);
 }
 
 void ReplayLog::Save(RecordWriter& writer) {

@@ -19,6 +19,8 @@ public:
     // bytes cannot back ends the read (StoppedEarly).
     void Load(RecordReader& reader) override;
     void Save(RecordWriter& writer) override;
+    // The four lists, element by element, in file order.
+    void Describe(RecordVisitor& visitor) override;
 
     // Empty lists, seed and play-back counters 0.
     void Clear();

@@ -11,12 +11,14 @@
 #include "base/thread.h"
 #include "data/system_ini.h"
 #include "platform/clock.h"
+#include "platform/close_signals.h"
 #include "platform/desktop.h"
 #include "platform/display_window.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/scripted_input.h"
+#include "shell/leftover_temps.h"
 #include "shell/main_window.h"
 #include "shell/start_dialog.h"
 #include "shell/startup.h"
@@ -115,6 +117,8 @@ int Finish(int exitCode) {
 }  // namespace
 
 int RunPlayer(const PlayerStart& start) {
+    // Before any thread exists, so that every thread inherits the mask.
+    plat::BlockCloseSignals();
     SetErrorLog(start.errorLog ? 1 : 0, "EC_Game.txt");
     std::string reportPath = "Report_Game.txt";
     MakeAbsolutePath(reportPath);
@@ -133,10 +137,14 @@ int RunPlayer(const PlayerStart& start) {
         case Second::Run:
             break;
     }
+    // This copy alone saves into user_data from here on.
+    RemoveLeftoverTemps();
     if (!CreateMainWindow()) {
         Lock().Release();
         return 1;
     }
+    // A termination signal is the close request from here on.
+    plat::WatchCloseSignals();
     ErrorLog("G");
     if (bEditorLaunch) MainWnd.NotifyEditorStart();
     ErrorLog("H");
@@ -156,11 +164,16 @@ int RunPlayer(const PlayerStart& start) {
     // Frame 1's scripted input is in before the first frame is made.
     plat::ApplyStartInput();
     gameThreadInside = true;
+    // A start without its game thread is a failed start: the player says so, closes in order
+    // and ends with an error code.
+    bool gameThreadFailed = false;
     if (thGame.Create(GameThreadBody, nullptr)) {
         while (!plat::PostThreadMessage(thGame.ThreadId(), plat::WM_THREAD_START, 0, 0))
             plat::Sleep(0);
     } else {
         gameThreadInside = false;
+        gameThreadFailed = true;
+        ErrorBox("ゲームスレッドを作成出来ません！");
         plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
     }
     ErrorLog("J");
@@ -175,7 +188,7 @@ int RunPlayer(const PlayerStart& start) {
     }
     // The close sequence has ended the thread; a loop that ended some other way has not.
     if (thGame.Running()) thGame.Exit();
-    const int exitCode = Finish(static_cast<int>(msg.wParam));
+    const int exitCode = Finish(gameThreadFailed ? 1 : static_cast<int>(msg.wParam));
     ErrorLog("UnInitGame後");
     Lock().Release();
     ErrorLog("ReleaseMutex後");

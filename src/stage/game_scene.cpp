@@ -479,5 +479,7 @@ void cGameScene::ResetPlay() {
         CurReplay.Clear();
         PrevReplay.Clear();
     }
-    if (bTestPlay) LoadRankingFile(Ranking, SceneMgr.m_nPlayMode, Progress.m_strStageBase);
+    // The tables a cleared stage adds to are this stage's own, read before it plays.
+    if (SceneMgr.m_bRanking != 0)
+        LoadRankingFile(Ranking, SceneMgr.m_nPlayMode, Progress.m_strStageBase);
 }

@@ -154,20 +154,13 @@ std::uint64_t HashPlayState(cGameScene& scene) {
         h.Add(static_cast<std::uint64_t>(scene.m_listProjectile.Size()));
         for (const cProjectile& shot : scene.m_listProjectile) AddProjectile(h, shot);
     }
-    // The message windows and the last wait, only once there were any: the runs of stages
-    // that never show one keep their hashes.
+    // The message windows, only once there were any: the runs of stages that never show one
+    // keep their hashes. The wait control is not hashed: every wait sets it whole before it
+    // reads it, so what a finished wait left there moves nothing, and a play-back (which
+    // starts without it) would differ from its recording only there.
     if (!scene.m_listMessage.empty()) {
         h.Add(static_cast<std::uint64_t>(scene.m_listMessage.size()));
         for (const MessageWindow& window : scene.m_listMessage) AddMessage(h, window);
-    }
-    const WaitControl& wait = scene.m_WaitControl;
-    if (wait.m_nKind != 0 || wait.m_nGuard != 0 || wait.m_bWaitButton != 0 || wait.m_nFrames != 0 ||
-        wait.m_bDone != 0) {
-        h.Add(wait.m_nKind);
-        h.Add(wait.m_nGuard);
-        h.Add(wait.m_bWaitButton);
-        h.Add(wait.m_nFrames);
-        h.Add(wait.m_bDone);
     }
     h.Add(plat::RandState());
     return h.Value();

@@ -1,4 +1,5 @@
-// The play-state log (K4_STATE_LOG): one line per game-scene frame with the hero's position,
+// The play-state log (K4_STATE_LOG): one line per frame the game scene runs itself (none
+// while a wait or the ranking display holds the game on another thread) with the hero's position,
 // speeds and flags, the number of characters and a hash over everything that moves in a
 // stage. Two runs of the same input must write the same lines; a test compares them with each
 // other and with a file kept in the source tree, so any change in how play moves shows up as
@@ -58,8 +59,8 @@ private:
 // block-touch effect and item-block wait; and where each of its flows stands), the items'
 // positions, the view, the time limit, the tick counter, the score and the stage score, the
 // switches, the common (C) and stage (S) variables, the number of effects, the message
-// windows and the last wait (once there were any) and the random generator of the calling
-// thread (the game thread's).
+// windows (once there were any) and the random generator of the calling thread (the game
+// thread's).
 std::uint64_t HashPlayState(cGameScene& scene);
 // The log line of the frame, without the line end. The scene must have a hero.
 std::string FormatStateLine(std::uint32_t frame, cGameScene& scene);

@@ -82,6 +82,9 @@ void DrawFrozen(cGameScene& scene) {
 }
 
 bool RunOn(cThread& thread, plat::ThreadProc body, cGameScene& scene, int post) {
+    // Once the close has begun no wait starts: the close ends the wait threads before the
+    // game thread, so one started after that would still draw while the display is released.
+    if (bQuit != 0 || plat::IsClosing()) return false;
     if (!thread.Create(body, &scene)) return false;
     if (post) {
         // The new thread has no queue until it first looks at it; a short wait may also be

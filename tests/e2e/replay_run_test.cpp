@@ -179,9 +179,12 @@ protected:
     static std::string ReplayHost(const char* name) {
         return rec_->project.Path(std::string("user_data/rpl4/") + name);
     }
+
+public:
     // The frames the file's log holds (the shorter channel).
-    static std::size_t LogFrames(const char* name) {
-        const std::string bytes = PlayerProject::ReadFile(ReplayHost(name));
+    static std::size_t LogFrames(const char* name) { return LogFramesOf(ReplayHost(name)); }
+    static std::size_t LogFramesOf(const std::string& host) {
+        const std::string bytes = PlayerProject::ReadFile(host);
         RecordReader reader = RecordReader::FromBytes({bytes.begin(), bytes.end()});
         cEdStage stage;
         stage.Load(reader);
@@ -206,9 +209,10 @@ protected:
         return static_cast<std::size_t>(std::min(framesA, framesB));
     }
     // Plays the file back in a fresh project of the configuration; the attempts it wrote.
-    static std::vector<std::vector<std::string>> PlayBack(const PlayerConfig& config,
-                                                          const std::string& replayHost,
-                                                          int frames) {
+    // `keys` are further script lines (the buttons that end the waits of a play-back).
+    static std::vector<std::vector<std::string>> PlayBack(
+        const PlayerConfig& config, const std::string& replayHost, int frames,
+        const std::vector<std::string>& keys = {}) {
         PlayerProject project;
         EXPECT_TRUE(project.Make(config));
         std::filesystem::create_directories(project.Path("user_data/rpl4"));
@@ -217,12 +221,13 @@ protected:
         run.script = {Key(kTitleConfirm, kKeyButton1, true),
                       Key(kTitleConfirm + 2, kKeyButton1, false),
                       "dialog open user_data\\rpl4\\play.rpl4_747"};
+        run.script.insert(run.script.end(), keys.begin(), keys.end());
         run.quitAfter = frames;
         run.stateLog = project.Path("state.log");
         run.childSetUp = StartOnTheReplayItem;
         const PlayerResult result = project.Run(run);
         EXPECT_TRUE(result.ended);
-        EXPECT_EQ(result.exitCode, 0) << result.errorLog;
+        EXPECT_EQ(result.exitCode, 0) << "signal " << result.signal << "\n" << result.errorLog;
         return Attempts(ReadLines(PlayerProject::ReadFile(run.stateLog)));
     }
     // Frames for two passes of a log of n frames: the fade-in and the replay caption before
@@ -231,6 +236,7 @@ protected:
         return kTitleFrames + static_cast<int>(2 * (n + 100) + 20);
     }
 
+protected:
     static Recording* rec_;
 };
 Recording* ReplayRun::rec_ = nullptr;
@@ -266,6 +272,108 @@ TEST_P(ReplayPlayBack, EachFilePlaysItsAttemptAgainTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, ReplayPlayBack, ::testing::ValuesIn(kAllPlayerConfigs),
+                         PlayerConfigName);
+
+// Stages whose attempt holds waits on the pause thread: the talk stage (two messages that
+// wait for button 1, then a game wait of a second) and the show stage (an effect the game
+// waits for, again in every round of its loop). A wait leaves its state behind when it ends;
+// the second pass of a play-back starts after the first pass's waits, and must still write
+// the recording's lines.
+struct WaitStage {
+    const char* name;
+    const char* stage;
+    std::vector<std::string> keys;  // the recording's keys
+    int save;                       // F1 saves the attempt in this frame
+    int waitFrames;                 // frames the waits of one pass may show
+    bool pressInWaits;              // the play-back presses button 1 now and then
+    std::size_t pastWaits;          // the attempt goes on past its first wait from here
+};
+
+const WaitStage kWaitStages[] = {
+    {"talk",
+     "data\\stg4\\test-talk.stg4",
+     {Key(kFirstPlay, kKeyRight, true), Key(kFirstPlay + 40, kKeyRight, false),
+      Key(150, kKeyButton1, true), Key(152, kKeyButton1, false), Key(160, kKeyButton1, true),
+      Key(162, kKeyButton1, false)},
+     260,
+     250,
+     true,
+     40},
+    {"show", "data\\stg4\\test-show.stg4", {}, 460, 60, false, 130},
+};
+
+struct WaitRecording {
+    PlayerProject project;
+    PlayerResult result;
+    std::string file;  // the saved replay's host path
+    std::vector<std::string> attempt;
+};
+
+class ReplayWaits : public ::testing::TestWithParam<PlayerConfig> {
+protected:
+    static void SetUpTestSuite() {
+        for (const WaitStage& w : kWaitStages) {
+            auto* rec = new WaitRecording;
+            recordings_.push_back(rec);
+            if (!rec->project.Make(kRecordConfig)) continue;
+            PlayerRun run;
+            run.stage = w.stage;
+            run.script = w.keys;
+            run.script.push_back(Key(w.save, kKeyF1, true));
+            run.script.push_back(Key(w.save + 1, kKeyF1, false));
+            run.script.push_back(std::string("dialog save user_data\\rpl4\\") + w.name +
+                                 ".rpl4_747");
+            run.quitAfter = w.save + 20;
+            run.stateLog = rec->project.Path("state.log");
+            rec->result = rec->project.Run(run);
+            rec->file = rec->project.Path(std::string("user_data/rpl4/") + w.name + ".rpl4_747");
+            const auto attempts = Attempts(ReadLines(PlayerProject::ReadFile(run.stateLog)));
+            if (attempts.empty()) continue;
+            rec->attempt = attempts[0];
+            const std::size_t frames = ReplayRun::LogFramesOf(rec->file);
+            if (rec->attempt.size() > frames) rec->attempt.resize(frames);
+        }
+    }
+    static void TearDownTestSuite() {
+        for (WaitRecording* rec : recordings_) delete rec;
+        recordings_.clear();
+    }
+    static std::vector<WaitRecording*> recordings_;
+};
+std::vector<WaitRecording*> ReplayWaits::recordings_;
+
+TEST_P(ReplayWaits, TheSecondPassAfterTheWaitsPlaysTheRecordingAgain) {
+    for (std::size_t i = 0; i < std::size(kWaitStages); ++i) {
+        const WaitStage& w = kWaitStages[i];
+        const WaitRecording& rec = *recordings_[i];
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(rec.result.ended);
+        ASSERT_EQ(rec.result.exitCode, 0) << rec.result.errorLog;
+        // The saved attempt holds the waits: it goes on past them.
+        ASSERT_GT(rec.attempt.size(), w.pastWaits);
+        const int frames =
+            kTitleFrames + 2 * (static_cast<int>(rec.attempt.size()) + 100 + w.waitFrames) + 20;
+        std::vector<std::string> presses;
+        for (int f = kTitleFrames + 100; w.pressInWaits && f < frames; f += 23) {
+            presses.push_back(Key(f, kKeyButton1, true));
+            presses.push_back(Key(f + 2, kKeyButton1, false));
+        }
+        const auto passes = ReplayRun::PlayBack(GetParam(), rec.file, frames, presses);
+        ASSERT_GE(passes.size(), 2u);
+        for (int pass = 0; pass < 2; ++pass) {
+            const int at = FirstDifference(rec.attempt, passes[pass]);
+            EXPECT_EQ(at, -1) << "pass " << pass + 1 << ", attempt frame " << at + 1
+                              << "\n  recorded " << (at >= 0 ? rec.attempt[at] : "")
+                              << "\n  played   "
+                              << (at >= 0 && at < static_cast<int>(passes[pass].size())
+                                      ? passes[pass][at]
+                                      : "");
+            EXPECT_GE(passes[pass].size(), rec.attempt.size()) << "pass " << pass + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Configs, ReplayWaits, ::testing::ValuesIn(kAllPlayerConfigs),
                          PlayerConfigName);
 
 TEST_F(ReplayRun, AChangedSeedPlaysDifferently) {

@@ -62,7 +62,7 @@ const SeamsCase kSeamsCases[] = {
       {"K4_CAPTURE", "1,5,9:/tmp/out"},
       {"K4_EDITOR_SOCKET", "/tmp/editor.sock"},
       {"K4_SHOWCMD", "5"},
-      {"K4_FAIL", "device_create,file_write"},
+      {"K4_FAIL", "d3d_device,file_write"},
       {"K4_LOSE_DEVICE", "30"},
       {"K4_STATE_LOG", "/tmp/state.log"},
       {"K4_DESKTOP_BPP", "16"}},
@@ -75,7 +75,7 @@ const SeamsCase kSeamsCases[] = {
          s.captureDir = "/tmp/out";
          s.editorSocket = "/tmp/editor.sock";
          s.showCmd = 5;
-         s.failSteps = {"device_create", "file_write"};
+         s.failSteps = {"d3d_device", "file_write"};
          s.loseDeviceFrame = 30;
          s.stateLogPath = "/tmp/state.log";
          s.desktopBpp = 16;
@@ -152,11 +152,19 @@ const SeamsCase kSeamsCases[] = {
     {"capture empty item", {{"K4_CAPTURE", "1,,3:/d"}}, Nothing, {"K4_CAPTURE: not a number: ''"}},
     {"capture frame zero", {{"K4_CAPTURE", "0:/d"}}, Nothing, {"K4_CAPTURE: must be 1 or more"}},
     {"fail skips empty items and spaces",
-     {{"K4_FAIL", " a ,,b,"}},
+     {{"K4_FAIL", " thread_create ,,file_write,"}},
      [](plat::Seams& s) {
-         s.failSteps = {"a", "b"};
+         s.failSteps = {"thread_create", "file_write"};
      },
      {}},
+    {"fail names a step no code has: said, the others still fail",
+     {{"K4_FAIL", "no_such_step,file_write_slow,Thread_Create"}},
+     [](plat::Seams& s) { s.failSteps = {"file_write_slow"}; },
+     {"K4_FAIL: no such step: 'no_such_step'", "K4_FAIL: no such step: 'Thread_Create'"}},
+    {"fail the copy of one default file, by its name",
+     {{"K4_FAIL", "default_copy System.dat,default_copy "}},
+     [](plat::Seams& s) { s.failSteps = {"default_copy System.dat"}; },
+     {"K4_FAIL: no such step: 'default_copy'"}},
     {"showcmd zero", {{"K4_SHOWCMD", "0"}}, [](plat::Seams& s) { s.showCmd = 0; }, {}},
     {"showcmd beyond the show commands", {{"K4_SHOWCMD", "12"}}, Nothing, {"K4_SHOWCMD"}},
     {"editor socket too long",

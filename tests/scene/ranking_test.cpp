@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "base/paths.h"
@@ -150,6 +153,7 @@ TEST_F(RankingFileTest, SavedTablesComeBackAndTheLayoutIsStable) {
     RankSet set;
     set.m_vecTable[0].Add("abc", 500);
     set.m_vecTable[2].Add("", 12345);
+    BindRankingFile(set, 0, "data\\stg4\\forest.");
     ASSERT_EQ(SaveRankingFile(set, 0, "data\\stg4\\forest."), 1);
     const std::string bytes = ReadFile(plat::MapPath("user_data\\story\\forest.rkg").c_str());
     // Version, the set's two counts and its table count, five tables of a flag (with its
@@ -196,27 +200,35 @@ TEST_F(RankingFileTest, DamagedFilesGiveTheDefaultSetAndOddSizesAreEvened) {
     RankSet set;
     set.m_vecTable[0].Add("abc", 500);
     std::vector<std::uint8_t> whole = set.SaveToBytes();
+    using Orders = std::array<std::int32_t, kRankTables>;
+    const Orders defaults{1, 1, 0, 1, 1};
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
         int loaded;
+        Orders orders;  // the tables' order flags afterwards
     };
     std::vector<Case> cases;
-    cases.push_back({"cut inside a name", {whole.begin(), whole.begin() + 50}, 0});
-    cases.push_back({"only the version", {whole.begin(), whole.begin() + 4}, 0});
+    cases.push_back({"cut inside a name", {whole.begin(), whole.begin() + 50}, 0, defaults});
+    cases.push_back({"only the version", {whole.begin(), whole.begin() + 4}, 0, defaults});
     std::vector<std::uint8_t> surplus = whole;
     surplus[32] = 9;  // the first place claims nine fields
-    cases.push_back({"more fields than a place has", surplus, 0});
+    cases.push_back({"more fields than a place has", surplus, 0, defaults});
     std::vector<std::uint8_t> huge = whole;
     huge[12] = 0xff, huge[13] = 0xff, huge[14] = 0xff, huge[15] = 0x7f;
-    cases.push_back({"a table count the bytes cannot back", huge, 0});
-    // Two tables of one place each: evened to five of twenty.
+    cases.push_back({"a table count the bytes cannot back", huge, 0, defaults});
+    // Two tables of one place each: evened to five of twenty. The tables the file does not
+    // hold rank in their usual orders; the held ones keep the file's.
     RankSet small;
     small.m_vecTable.resize(2);
     for (RankTable& t : small.m_vecTable) t.m_vecEntry.resize(1);
     small.m_vecTable[1].m_vecEntry[0] = RankEntry(1, "x", 3);
-    cases.push_back(
-        {"few tables and places", small.SaveToBytes(RecordWriter::ForOldVersion(747)), 1});
+    small.m_vecTable[0].m_bHigherFirst = 0;
+    small.m_vecTable[1].m_bHigherFirst = 0;
+    cases.push_back({"few tables and places", small.SaveToBytes(RecordWriter::ForOldVersion(747)),
+                     1, Orders{0, 0, 0, 1, 1}});
+    small.m_vecTable[0].m_bHigherFirst = 1;
+    cases.push_back({"few tables, this version", small.SaveToBytes(), 1, Orders{1, 0, 0, 1, 1}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteBytes("user_data\\story\\s.rkg", c.bytes));
@@ -227,7 +239,60 @@ TEST_F(RankingFileTest, DamagedFilesGiveTheDefaultSetAndOddSizesAreEvened) {
         for (const RankTable& t : loaded.m_vecTable) EXPECT_EQ(t.m_vecEntry.size(), 20u);
         EXPECT_EQ(loaded.m_vecTable[0].m_vecEntry[0].m_bValid, 0);
         EXPECT_EQ(loaded.m_vecTable[1].m_vecEntry[0].m_nValue, c.loaded ? 3 : 0);
+        for (int t = 0; t < kRankTables; ++t)
+            EXPECT_EQ(loaded.m_vecTable[t].m_bHigherFirst, c.orders[t]) << "table " << t;
         EXPECT_EQ(PendingCloses(), 0);
+    }
+}
+
+// A set is written only to the file it was loaded (or bound) for: tables shown for one stage
+// or mode never replace another's file, and the refusal is a line of the report log.
+TEST_F(RankingFileTest, ASetIsSavedOnlyToItsOwnFile) {
+    RankSet stored;
+    stored.m_vecTable[0].Add("old", 700);
+    BindRankingFile(stored, 2, "data\\stg4\\forest.");
+    ASSERT_EQ(SaveRankingFile(stored, 2, "data\\stg4\\forest."), 1);
+    const std::string forest = ReadFile(plat::MapPath("user_data\\free\\forest.rkg").c_str());
+
+    struct Case {
+        const char* what;
+        std::function<void(RankSet&)> bind;
+        int mode;
+        const char* key;
+        int saved;
+    };
+    const Case cases[] = {
+        {"never loaded", [](RankSet&) {}, 2, "data\\stg4\\forest.", 0},
+        {"loaded for another stage", [](RankSet& s) { LoadRankingFile(s, 1, "data\\stg4\\c01."); },
+         2, "data\\stg4\\forest.", 0},
+        {"loaded for the stage in another mode",
+         [](RankSet& s) { LoadRankingFile(s, 0, "data\\stg4\\forest."); }, 2, "data\\stg4\\forest.",
+         0},
+        {"loaded in a mode without rankings",
+         [](RankSet& s) { LoadRankingFile(s, 3, "data\\stg4\\forest."); }, 2, "data\\stg4\\forest.",
+         0},
+        {"loaded for the stage (any folder of it)",
+         [](RankSet& s) { LoadRankingFile(s, 2, "other\\forest."); }, 2, "data\\stg4\\forest.", 1},
+        {"a new stage's file, bound",
+         [](RankSet& s) { BindRankingFile(s, 2, "data\\stg4\\cave."); }, 2, "data\\stg4\\cave.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RankSet set;
+        c.bind(set);
+        set.m_vecTable[0].Add("new", 800);
+        const std::size_t logged = ReadFile("Report.txt").size();
+        EXPECT_EQ(SaveRankingFile(set, c.mode, c.key), c.saved);
+        const std::string log = ReadFile("Report.txt").substr(logged);
+        EXPECT_EQ(log.find("not saved") != std::string::npos, c.saved == 0) << log;
+        RankSet back;
+        LoadRankingFile(back, c.mode, c.key);
+        if (c.saved) {
+            EXPECT_EQ(back.m_vecTable[0].m_vecEntry[0].m_strName, "new");
+        } else {
+            // The stage's file is as it was.
+            EXPECT_EQ(ReadFile(plat::MapPath("user_data\\free\\forest.rkg").c_str()), forest);
+        }
     }
 }
 

@@ -435,6 +435,7 @@ TEST_F(WorldMapRules, TheStagesRankingIsReadAndItsPanelFollowsTheKeys) {
     CreateDataFolders();
     RankSet stored;
     stored.m_vecTable[0].Add("ann", 900);
+    BindRankingFile(stored, PLAYMODE_STORY, "data\\stg4\\plain.");
     ASSERT_EQ(SaveRankingFile(stored, PLAYMODE_STORY, "data\\stg4\\plain."), 1);
     SceneMgr.m_bRanking = 1;
     EdSystem.vecRankingRules[0].bEnabled = 1;

@@ -122,8 +122,6 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         {"the ticks", [](cGameScene& s) { s.m_nTickTotal = 10; }},
         {"the random state", [](cGameScene&) { plat::rand(); }},
         {"a game wait's entry", [](cGameScene& s) { s.m_listMessage.emplace_back(); }},
-        {"a wait's frames left", [](cGameScene& s) { s.m_WaitControl.m_nFrames = -1; }},
-        {"a wait's kind", [](cGameScene& s) { s.m_WaitControl.m_nKind = WAIT_MESSAGE; }},
     };
     for (const Case& c : covered) {
         ResetState();
@@ -151,10 +149,14 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
     EXPECT_NE(HashPlayState(scene), withWindow);
 
     // What the log does not promise to cover leaves the hash alone: the frame counter and
-    // the state, which the line shows by themselves.
+    // the state, which the line shows by themselves, and what the last wait left in the wait
+    // control, which every wait sets whole before it reads it (a play-back starts without it).
     ResetState();
     scene.m_nFrame = 50;
     scene.m_nState = GAMESTATE_PAUSE;
+    scene.m_WaitControl.Set(WAIT_MESSAGE, 1, 0, 0);
+    scene.m_WaitControl.m_nFrames = -1;
+    scene.m_WaitControl.m_bDone = 1;
     EXPECT_EQ(HashPlayState(scene), base);
 }
 

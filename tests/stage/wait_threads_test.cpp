@@ -206,6 +206,7 @@ TEST_F(WaitThreadsTest, EnterRankingFillsSavesAndShowsTheTables) {
         plat::ResetFrames();
         plat::ReleaseAllKeys();
         Ranking.Reset();
+        BindRankingFile(Ranking, PLAYMODE_FREE, "data\\stg4\\forest.");
         Option.nRankingMode = c.mode;
         Option.strRankingName = "fix";
         Progress.m_strPlayerName = "me";

@@ -1,0 +1,15 @@
+// The files of a folder, for the few places that look for names rather than open one.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// The names, in the program's CP932 form and sorted, of the regular files (not links,
+// folders or devices) in `folder` (a path in the program's form); empty when it cannot be
+// read. A host name with no CP932 spelling is left out: the program never made it.
+std::vector<std::string> ListFolderFiles(std::string_view folder);
+
+}  // namespace plat

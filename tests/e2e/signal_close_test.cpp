@@ -1,0 +1,197 @@
+// Termination signals in whole runs. SIGTERM, SIGINT and SIGHUP are the close request: the
+// player ends in order from the title, the world map, a stage and a save under way (slowed
+// by K4_FAIL=file_write_slow), exits 0 and writes its window's place; a second signal during
+// the close ends the process at once (128 + the signal), and the next start removes the
+// temporary file that the cut save left. A signal ignored when the player started stays
+// ignored.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/option_record.h"
+#include "player_harness.h"
+#include "scene/game_progress.h"
+#include "scene/scene.h"
+#include "scene/scene_manager.h"
+#include "shell_checks.h"
+
+namespace {
+
+using namespace shell_checks;
+
+const PlayerConfig& kConfig = kPlayerConfigs[2];  // DirectDraw 32 in a window
+
+std::string Key(int frame, int vk, bool down) {
+    char line[64];
+    std::snprintf(line, sizeof line, "@%d key 0x%02X %s", frame, vk, down ? "down" : "up");
+    return line;
+}
+
+// Title -> options (down five times, confirm), then cancel: leaving the options saves them.
+std::vector<std::string> OptionsAndBack() {
+    std::vector<std::string> script;
+    for (int f : {20, 24, 28, 32, 36}) {
+        script.push_back(Key(f, 0x28, true));
+        script.push_back(Key(f + 2, 0x28, false));
+    }
+    script.push_back(Key(40, 0x5A, true));
+    script.push_back(Key(42, 0x5A, false));
+    script.push_back(Key(80, 0x58, true));
+    script.push_back(Key(82, 0x58, false));
+    return script;
+}
+
+void StartOnTheMap() {
+    Progress.m_nMapX = 12;
+    Progress.m_nMapY = 7;
+    Progress.m_nLives = kUnlimitedLives;
+    SceneMgr.m_nScene = SCENE_WORLDMAP;
+}
+
+// The temporary files of saves in user_data and its folders.
+std::vector<std::string> TempsUnder(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (e.path().filename().string().find(".tmp") != std::string::npos)
+            names.push_back(e.path().string());
+    return names;
+}
+
+struct SignalCase {
+    const char* name;
+    std::string stage;                // "" for the title
+    std::vector<std::string> script;  // runs without an end: the signal ends it
+    void (*childSetUp)() = nullptr;   // the scene the run starts in
+    bool slowSaves = false;           // K4_FAIL=file_write_slow
+    int signal = SIGTERM;
+    bool second = false;  // a second signal follows during the close
+};
+
+const SignalCase kSignalCases[] = {
+    {"TermInTheTitle", "", {}},
+    {"IntOnTheMap", "", {}, StartOnTheMap, false, SIGINT},
+    {"HupInAStage", "data\\stg4\\test-play.stg4", {Key(95, 0x27, true)}, nullptr, false, SIGHUP},
+    {"TermDuringASave", "", OptionsAndBack(), nullptr, true},
+    {"TwiceDuringASave", "", OptionsAndBack(), nullptr, true, SIGTERM, true},
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalClose : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
+    const SignalCase& c = GetParam();
+    PlayerProject project;
+    ASSERT_TRUE(project.Make(kConfig));
+    const std::string userData = project.Path("user_data");
+    PlayerRun run;
+    run.stage = c.stage;
+    run.script = c.script;
+    run.childSetUp = c.childSetUp;
+    run.capture = {60};
+    if (c.slowSaves) run.env = {{"K4_FAIL", "file_write_slow"}};
+    const pid_t child = project.Start(run);
+    ASSERT_GT(child, 0);
+    // The moment: frame 60 shown (start-up over, the scene under way), and for a save its
+    // temporary file made (the options are saved when they are left, after frame 80).
+    const std::string frame = project.dir + "/frames/frame_000060.png";
+    const std::uint64_t limit = plat::RealMilliseconds() + 60000;
+    bool ready = false;
+    while (!ready && plat::RealMilliseconds() < limit) {
+        ready = std::filesystem::exists(frame) && (!c.slowSaves || !TempsUnder(userData).empty());
+        if (!ready) usleep(1000);
+    }
+    const std::vector<std::string> tempsAtSignal = TempsUnder(userData);
+    kill(child, c.signal);
+    if (c.second) {
+        // Once the close has begun (two signals sent before the first is taken would be one).
+        const std::uint64_t until = plat::RealMilliseconds() + 10000;
+        while (PlayerProject::ReadFile(project.Path("EC_Game.txt")).find("WM_CLOSE") ==
+                   std::string::npos &&
+               plat::RealMilliseconds() < until)
+            usleep(1000);
+        kill(child, SIGTERM);
+    }
+    const PlayerResult result = project.Collect(child);
+    ASSERT_TRUE(ready) << "the run never reached the moment of the signal";
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.signal, 0) << "ended by the signal itself";
+    const std::string window = PlayerProject::ReadFile(project.Path("user_data/Window.dat"));
+    const std::vector<std::uint8_t> options = OptionData().SaveToBytes();
+    const std::string newOptions(options.begin(), options.end());
+    const std::string savedOptions = PlayerProject::ReadFile(project.Path("user_data/Option.dat"));
+    if (!c.second) {
+        EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+        ExpectOrderlyClose(result);
+        EXPECT_EQ(window, PlacementBytes(kCentreX, kCentreY, 640, 480, 0));
+        EXPECT_TRUE(TempsUnder(userData).empty());
+        // The save under way when the signal came was completed.
+        if (c.slowSaves) {
+            EXPECT_FALSE(tempsAtSignal.empty());
+            EXPECT_EQ(savedOptions, newOptions);
+        }
+    } else {
+        EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.reportLog;
+        // Cut short: the options file is the old one (none) or the new one, never a part.
+        EXPECT_TRUE(savedOptions.empty() || savedOptions == newOptions);
+        EXPECT_TRUE(window.empty() || window == PlacementBytes(kCentreX, kCentreY, 640, 480, 0));
+    }
+
+    // What a cut save left, if the second signal came during one.
+    const std::vector<std::string> leftOver = TempsUnder(userData);
+    // The next start leaves no temporary file behind.
+    PlayerRun next;
+    next.quitAfter = 3;
+    const PlayerResult again = project.Run(next);
+    EXPECT_EQ(again.exitCode, 0) << again.reportLog;
+    EXPECT_TRUE(TempsUnder(userData).empty());
+    if (!leftOver.empty())
+        EXPECT_NE(again.reportLog.find("left-over temporary file removed"), std::string::npos)
+            << again.reportLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SignalClose, ::testing::ValuesIn(kSignalCases),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Under nohup SIGHUP is ignored from the start; so is a SIGTERM ignored by whoever started the
+// player: the run goes on to its last frame.
+TEST(SignalIgnored, ASignalIgnoredAtStartStaysIgnored) {
+    PlayerProject project;
+    ASSERT_TRUE(project.Make(kConfig));
+    PlayerRun run;
+    run.childSetUp = [] {
+        signal(SIGTERM, SIG_IGN);
+        signal(SIGHUP, SIG_IGN);
+    };
+    constexpr int kLast = 1500;
+    run.capture = {30, kLast - 1};
+    run.quitAfter = kLast;
+    const pid_t child = project.Start(run);
+    ASSERT_GT(child, 0);
+    const std::string frame = project.dir + "/frames/frame_000030.png";
+    const std::uint64_t limit = plat::RealMilliseconds() + 60000;
+    while (!std::filesystem::exists(frame) && plat::RealMilliseconds() < limit) usleep(1000);
+    // Still running when the signals come, or the run proves nothing.
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the run ended before the signals";
+    kill(child, SIGTERM);
+    kill(child, SIGHUP);
+    const PlayerResult result = project.Collect(child);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.signal, 0);
+    // Closed by the end of the run, not by the signals.
+    EXPECT_EQ(project.Captured(kLast - 1).width, 640);
+}
+
+}  // namespace
