@@ -18,7 +18,7 @@ std::string MapPath(std::string_view path);
 
 // File operations on program paths; each keeps the mapper's directory cache current.
 std::FILE* FileOpen(std::string_view path, const char* mode);
-bool FileExists(std::string_view path);  // a file or a folder
+bool FileExists(std::string_view path);       // a file or a folder
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);    // not a folder, pipe or device
 bool CreateDirectory(std::string_view path);  // one level; false when it exists or fails

@@ -15,7 +15,7 @@
 //   MenuCursor (menu_cursor.h)             the menus' cursor        one zeroed state
 //   CurReplay, PrevReplay (replay_log.h)   the replay logs          empty
 //   Ranking (ranking.h)                    the shown stage's tables the default set
-//   WorldMapHeroTicks (world_map_scene.h) the map hero's walk cycle 0
+//   WorldMapHeroTicks (world_map_scene.h)  the map hero's walk cycle 0
 //   LoadStageForPlayHook (stage_select_scene.h)
 //                                          hook: the stage loader, set by the
 //                                          composition root         null

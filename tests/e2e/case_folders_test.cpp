@@ -4,6 +4,7 @@
 // under the name cave.stg4, so which file was played shows in the state log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,13 +43,15 @@ TEST(CaseFolders, EachCopyPlaysItsOwnStage) {
     const std::string upper = project.dir + "/Project";
     fs::copy(lower, upper, fs::copy_options::recursive);
     // Another stage of the sample under the name cave.stg4 in the copy "Project".
-    std::string other;
+    std::vector<std::string> stages;
     for (const fs::directory_entry& e : fs::directory_iterator(upper + "/data/stg4")) {
         const std::string name = e.path().filename().string();
         if (e.path().extension() == ".stg4" && name != "cave.stg4" && name.rfind("test-", 0) != 0)
-            other = name;
+            stages.push_back(name);
     }
-    ASSERT_FALSE(other.empty());
+    ASSERT_FALSE(stages.empty());
+    std::sort(stages.begin(), stages.end());
+    const std::string other = stages.front();
     fs::copy_file(upper + "/data/stg4/" + other, upper + "/data/stg4/cave.stg4",
                   fs::copy_options::overwrite_existing);
 
