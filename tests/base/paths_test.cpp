@@ -242,8 +242,8 @@ TEST_F(PathFiles, MakeRelativePathGivesTheDotForm) {
         {here + "/data/a.stg4", 1, ".\\data\\a.stg4"},
         {here + "\\data\\work\\..\\.\\a.stg4", 1, ".\\data\\a.stg4"},
         {here + "\\data\\", 1, ".\\data\\"},
-        // "/TMP" is not "/tmp" here: the path stays as it is.
-        {"\\TMP" + here.substr(4) + "\\x", 1, "\\TMP" + here.substr(4) + "\\x"},
+        // No "/TMP" here: the mapper leads that spelling to "/tmp", the current folder's.
+        {"\\TMP" + here.substr(4) + "\\x", 1, ".\\x"},
         {"\\tmp\\k4-elsewhere\\x.stg4", 1, "..\\k4-elsewhere\\x.stg4"},
         // The current folder itself, as a file, is reached from its parent.
         {here, 1, "..\\" + self},

@@ -4,7 +4,6 @@
 // under the name cave.stg4, so which file was played shows in the state log.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,7 +29,7 @@ std::vector<std::string> Play(PlayerProject& project, const std::string& root,
     EXPECT_TRUE(result.ended) << stage;
     EXPECT_EQ(result.exitCode, 0) << stage;
     std::vector<std::string> lines;
-    for (const StateLine& line : ParseStateLog(PlayerProject::ReadFile(log), kFrames))
+    for (const e2e::StateLine& line : e2e::ParseStateLog(PlayerProject::ReadFile(log), kFrames))
         lines.push_back(line.text);
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(kFrames)) << stage;
     return lines;
@@ -42,17 +41,10 @@ TEST(CaseFolders, EachCopyPlaysItsOwnStage) {
     const std::string lower = project.root;
     const std::string upper = project.dir + "/Project";
     fs::copy(lower, upper, fs::copy_options::recursive);
-    // Another stage of the sample under the name cave.stg4 in the copy "Project".
-    std::vector<std::string> stages;
-    for (const fs::directory_entry& e : fs::directory_iterator(upper + "/data/stg4")) {
-        const std::string name = e.path().filename().string();
-        if (e.path().extension() == ".stg4" && name != "cave.stg4" && name.rfind("test-", 0) != 0)
-            stages.push_back(name);
-    }
-    ASSERT_FALSE(stages.empty());
-    std::sort(stages.begin(), stages.end());
-    const std::string other = stages.front();
-    fs::copy_file(upper + "/data/stg4/" + other, upper + "/data/stg4/cave.stg4",
+    // Another stage of the sample (the forest's second) under the name cave.stg4 in the copy
+    // "Project".
+    const std::string other = "forest-2.stg4";
+    fs::copy_file(upper + "/data/stg4/" + other + "_000", upper + "/data/stg4/cave.stg4_000",
                   fs::copy_options::overwrite_existing);
 
     // From "project", the cave of "Project" (the other stage), then that stage itself.

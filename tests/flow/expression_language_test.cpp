@@ -235,13 +235,13 @@ TEST_F(CodeWorld, GoldenTable) {
 TEST_F(CodeWorld, RandDrawsOverTheWholeSpanInEitherOrder) {
     // Each draw is a + the generator's next number modulo b − a + 1: both ends come up.
     plat::srand(11);
-    std::vector<int> expected;
-    for (int i = 0; i < 60; ++i) expected.push_back(1 + plat::rand() % 6);
-    ASSERT_NE(std::find(expected.begin(), expected.end(), 6), expected.end());
+    std::vector<int> draws;
+    for (int i = 0; i < 60; ++i) draws.push_back(1 + plat::rand() % 6);
+    ASSERT_NE(std::find(draws.begin(), draws.end(), 6), draws.end());
     plat::srand(11);
     for (int i = 0; i < 60; ++i) {
         ASSERT_EQ(RunCode("C1 = rand(6,1)", &self), 1);
-        EXPECT_EQ(Progress.m_vecVariable[1], expected[i]) << i;
+        EXPECT_EQ(Progress.m_vecVariable[1], draws[i]) << i;
     }
 
     for (const char* text : {"C1 = rand(1,6)", "C1 = rand(6,1)"}) {

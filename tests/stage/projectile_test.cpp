@@ -310,6 +310,8 @@ TEST_F(ProjectileTest, ASwordInAWallEndsThereUnlessItsRecordPassesThroughBlocks)
         bool swings;
     };
     const Case cases[] = {{"meets blocks", 0, false}, {"passes through blocks", 1, true}};
+    EdStageWork.nHitFrequency = 0;  // every tick tests shots
+    EdStageWork.bActorMeet = 0;     // off the screen too
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SwordType(3);
