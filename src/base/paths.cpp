@@ -7,6 +7,7 @@
 #include "base/sjis.h"
 #include "platform/cp932.h"
 #include "platform/folder_copy.h"
+#include "platform/folder_identity.h"
 #include "platform/host_path.h"
 #include "platform/message_box.h"
 
@@ -156,9 +157,9 @@ bool CurrentFolder(std::string& folder) {
     return true;
 }
 
-bool SameComponent(const std::string& a, const std::string& b) {
-    // The case-blind comparison of Windows file names (ASCII letters only, as the host
-    // mapper matches them).
+// Two names that differ by the case of ASCII letters alone (as the host mapper matches
+// them).
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i];
@@ -168,6 +169,13 @@ bool SameComponent(const std::string& a, const std::string& b) {
         if (x != y) return false;
     }
     return true;
+}
+
+// The absolute program path of the first `count` components.
+std::string JoinComponents(const std::vector<std::string>& parts, std::size_t count) {
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i) path += '\\' + parts[i];
+    return path;
 }
 
 // The position of the last "." of a path, or npos.
@@ -241,9 +249,17 @@ int MakeRelativePath(std::string& path) {
     const std::vector<std::string> base = SplitComponents(folder);
     const std::vector<std::string> target = SplitComponents(path);
 
+    // Names compare exactly: on this system "Game" and "game" may be two folders. Two
+    // spellings count as one folder only when the disk says they are; otherwise a relative
+    // form could lead into the wrong one, and the path stays absolute.
     std::size_t common = 0;
-    while (common < base.size() && common < target.size() &&
-           SameComponent(base[common], target[common])) {
+    while (common < base.size() && common < target.size()) {
+        if (base[common] != target[common]) {
+            if (!EqualIgnoringCase(base[common], target[common])) break;
+            if (!plat::SameFolder(JoinComponents(base, common + 1),
+                                  JoinComponents(target, common + 1)))
+                return 1;
+        }
         ++common;
     }
     // The path as a file: when it names the current folder itself, its last component is
@@ -353,6 +369,8 @@ int FindLatestNumberedFile(std::string& dest, std::string_view base, const char*
     if (!FitsPath(work.size() + kSuffix)) return 0;
     const std::size_t stem = work.size();
     work += "_000";
+    // Up to a thousand misses in one folder: its listing is read once for all of them.
+    const plat::ListingScope oneListing;
     for (int n = 999; n >= 0; --n) {
         work[stem + 1] = static_cast<char>('0' + n / 100);
         work[stem + 2] = static_cast<char>('0' + n / 10 % 10);

@@ -82,6 +82,9 @@ int CreateDefaultData(plat::HWND owner);
 // a folder beside it "..\y\x"); a relative path is left alone. 1 on success; 0 (path
 // unchanged) when the current folder cannot be read, the path names a drive (the current
 // folder here has none, so no relative form exists) or the result would be too long.
+// Folder names compare exactly; where the path and the current folder spell a folder's
+// name differently only in case, they share it only when both spellings are one folder on
+// disk, and otherwise the path stays absolute (1).
 int MakeRelativePath(std::string& path);
 // A relative path becomes absolute against the current folder; an absolute one ("\x",
 // "C:\x") is left alone. 1 on success; 0 (path unchanged) when the current folder cannot be

@@ -80,6 +80,16 @@ bool cThread::Ended() const {
     return m_hThread != nullptr && plat::WaitForSingleObject(m_hThread, 0) == plat::WAIT_OBJECT_0;
 }
 
+bool cThread::PostStart(std::uint32_t message) {
+    while (!Ended()) {
+        const std::uint32_t id = ThreadId();
+        if (id == 0) return false;
+        if (plat::PostThreadMessage(id, message, 0, 0)) return true;
+        plat::Sleep(0);
+    }
+    return false;
+}
+
 void cThread::Exit() {
     // Two threads may exit the same object at once (the close sequence and a destructor):
     // the second waits for the first and then finds the object empty.

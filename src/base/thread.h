@@ -31,6 +31,10 @@ public:
     bool Ended() const;
     // 0 while the object is empty.
     std::uint32_t ThreadId() const { return m_dwThreadId; }
+    // Posts `message` to the thread, again after each failed post, until it is delivered
+    // (true). Gives up (false) once the thread has ended or the object is empty: a post to
+    // an ended thread always fails, and reposting then would spin for ever.
+    bool PostStart(std::uint32_t message);
 
 private:
     std::atomic<std::uint32_t> m_dwThreadId{0};

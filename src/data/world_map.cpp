@@ -12,7 +12,7 @@ cEdWorldMap EdWorldMap;
 
 namespace {
 
-constexpr std::uint32_t kMinRoundVersion = 209;
+constexpr std::uint32_t kRequiredTotalVersion = 209;
 
 constexpr int kDefaultTileTypes = 10;
 constexpr int kImpassableTileTypes = 5;  // types 0 to 4
@@ -92,25 +92,25 @@ void cEdMapStage::Rebind(std::uint32_t version) {
     AddInt(&nConditionVariable, 1, "nConditionVariable");
     AddInt(&nConditionValue, 1, "nConditionValue");
     AddInt(&nConditionOperator, 1, "nConditionOperator");
-    if (version >= kMinRoundVersion) AddInt(&nMinRound, 1, "nMinRound");
+    if (version >= kRequiredTotalVersion) AddInt(&nRequiredTotal, 1, "nRequiredTotal");
     AddString(&strTitle, 1, "strTitle");
     AddString(&strStageFile, 1, "strStageFile");
 }
 
 void cEdMapStage::Load(RecordReader& reader) {
     SerialRecord::Load(reader);
-    // Before rounds existed every entry counted from the first round.
-    if (reader.Version() < kMinRoundVersion) nMinRound = 0;
+    // Before the required total existed every entry counted from the start.
+    if (reader.Version() < kRequiredTotalVersion) nRequiredTotal = 0;
 }
 
 bool cEdMapStage::Counts(bool requiredSwitchOn, std::int32_t variableValue,
-                         std::int32_t round) const {
+                         std::int32_t totalBest) const {
     if (nRequiredSwitch > 0 && !requiredSwitchOn) return false;
     if (nConditionVariable != 0 &&
         !MapConditionPasses(nConditionOperator, variableValue, nConditionValue)) {
         return false;
     }
-    return round >= nMinRound;
+    return totalBest >= nRequiredTotal;
 }
 
 // cEdMapNode

@@ -54,14 +54,15 @@ public:
     cEdMapStage();
     cEdMapStage(const cEdMapStage&) = default;
     cEdMapStage& operator=(const cEdMapStage&) = default;
-    // Files before version 209 do not store the minimum round.
+    // Files before version 209 do not store the required total.
     void Rebind(std::uint32_t version) override;
     void Load(RecordReader& reader) override;
 
     // Whether the entry counts: its required switch (when above 0) is on, its variable
-    // condition (when a variable is named) passes, and the round is not below its minimum.
-    // The caller looks up the switch nRequiredSwitch and the variable nConditionVariable.
-    bool Counts(bool requiredSwitchOn, std::int32_t variableValue, std::int32_t round) const;
+    // condition (when a variable is named) passes, and the total of the best scores reaches
+    // the required total. The caller looks up the switch nRequiredSwitch and the variable
+    // nConditionVariable.
+    bool Counts(bool requiredSwitchOn, std::int32_t variableValue, std::int32_t totalBest) const;
 
     // 0 a stage; 2 a node the hero cannot step onto; any other kind is drawn and walked over
     // without effect.
@@ -81,9 +82,10 @@ public:
     std::int32_t nConditionVariable = 0;  // not 0: the variable compared
     std::int32_t nConditionValue = 0;
     std::int32_t nConditionOperator = MAP_COND_EQUAL;
-    std::int32_t nMinRound = 0;  // the entry counts from this round of play on
-    std::string strTitle;        // shown above the stage's information on the map
-    std::string strStageFile;    // a numbered stage file
+    // The entry counts once the total of the stages' best scores is at least this.
+    std::int32_t nRequiredTotal = 0;
+    std::string strTitle;      // shown above the stage's information on the map
+    std::string strStageFile;  // a numbered stage file
 };
 
 // A node on the map.
@@ -99,15 +101,15 @@ public:
     void Describe(RecordVisitor& visitor) override;
 
     // The index of the first entry that counts, or -1. switchOn(n) tells whether switch n is
-    // on, variable(n) gives variable n.
+    // on, variable(n) gives variable n; totalBest is the total of the best scores.
     template <class SwitchOn, class Variable>
-    int FirstCountingEntry(SwitchOn&& switchOn, Variable&& variable, std::int32_t round) const {
+    int FirstCountingEntry(SwitchOn&& switchOn, Variable&& variable, std::int32_t totalBest) const {
         for (int i = 0; i < static_cast<int>(vecStages.Size()); ++i) {
             const cEdMapStage& entry = vecStages[i];
             const bool on = entry.nRequiredSwitch > 0 && switchOn(entry.nRequiredSwitch);
             const std::int32_t value =
                 entry.nConditionVariable != 0 ? variable(entry.nConditionVariable) : 0;
-            if (entry.Counts(on, value, round)) return i;
+            if (entry.Counts(on, value, totalBest)) return i;
         }
         return -1;
     }

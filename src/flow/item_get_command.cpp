@@ -50,5 +50,7 @@ int CmdItemGet(cActorBase&, const cEdCommand& cmd) {
 void CmdItemGetEntry(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
     const int result = CmdItemGet(actor, *cmd.m_pCmd);
+    // An item whose commands decide nothing (0) must not undo a result an earlier command of
+    // this frame set: a clear or a loss already decided stays decided.
     if (result != 0 && lpGame) lpGame->m_nStageResult = result;
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,7 @@ struct FolderKey {
 struct Listing {
     timespec modified{};
     timespec listedAt{};
+    std::uint64_t scope = 0;  // the ListingScope it was read in, 0 for none
     // Folded name -> names in the folder that fold to it, sorted, so that the choice among
     // names differing only in case is the same on every run.
     std::map<std::string, std::vector<std::string>> names;
@@ -80,10 +82,16 @@ bool EntryExists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+std::atomic<std::uint64_t> g_listingReads{0};
+std::atomic<std::uint64_t> g_lastScope{0};
+thread_local std::uint64_t t_scope = 0;
+
 std::optional<Listing> ReadListing(const std::string& folder, const struct stat& info) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return std::nullopt;
+    ++g_listingReads;
     Listing listing;
+    listing.scope = t_scope;
     listing.modified = info.st_mtim;
     clock_gettime(CLOCK_REALTIME, &listing.listedAt);
     while (const dirent* entry = readdir(dir)) {
@@ -116,7 +124,8 @@ public:
                 const bool racy =
                     Nanoseconds(it->second.listedAt) - Nanoseconds(it->second.modified) <
                     kRacyWindowNs;
-                if (!racy) return cached;
+                const bool readInThisScope = t_scope != 0 && it->second.scope == t_scope;
+                if (!racy || readInThisScope) return cached;
             }
         }
         // A racy listing is believed only when what it names is still there.
@@ -394,6 +403,18 @@ std::string CurrentDirectory() {
     }
     folder.resize(std::char_traits<char>::length(folder.c_str()));
     return folder;
+}
+
+ListingScope::ListingScope() : outer_(t_scope) {
+    t_scope = ++g_lastScope;
+}
+
+ListingScope::~ListingScope() {
+    t_scope = outer_;
+}
+
+std::uint64_t ListingReads() {
+    return g_listingReads.load();
 }
 
 void ClearPathCache() {

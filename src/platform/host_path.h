@@ -5,6 +5,7 @@
 // Windows mix case). Files the program creates get the exact name it asked for.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -41,5 +42,22 @@ bool RemoveDirectoryTree(std::string_view path);
 std::string CurrentDirectory();
 // Forgets every cached listing (tests that change folders behind the program's back).
 void ClearPathCache();
+
+// While one lives on a thread, a folder listing read on that thread is trusted for the
+// rest of its life even when the folder changed too recently for the listing to be sure:
+// a search that asks for many names in one folder reads it once, not once per miss.
+class ListingScope {
+public:
+    ListingScope();
+    ~ListingScope();
+    ListingScope(const ListingScope&) = delete;
+    ListingScope& operator=(const ListingScope&) = delete;
+
+private:
+    std::uint64_t outer_;
+};
+
+// How many folder listings have been read (tests count them).
+std::uint64_t ListingReads();
 
 }  // namespace plat

@@ -15,6 +15,7 @@
 //   MenuCursor (menu_cursor.h)             the menus' cursor        one zeroed state
 //   CurReplay, PrevReplay (replay_log.h)   the replay logs          empty
 //   Ranking (ranking.h)                    the shown stage's tables the default set
+//   WorldMapHeroTicks (world_map_scene.h)  the map hero's walk cycle 0
 //   LoadStageForPlayHook (stage_select_scene.h)
 //                                          hook: the stage loader, set by the
 //                                          composition root         null
@@ -28,6 +29,7 @@
 #include "scene/save_slots.h"
 #include "scene/scene_manager.h"
 #include "scene/stage_select_scene.h"
+#include "scene/world_map_scene.h"
 
 void ResetSceneGlobals() {
     ResetGfxGlobals();
@@ -49,4 +51,5 @@ void ResetSceneGlobals() {
     PrevReplay.Clear();
     Ranking.Reset();
     LoadStageForPlayHook = nullptr;
+    WorldMapHeroTicks = 0;
 }

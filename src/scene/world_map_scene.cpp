@@ -155,7 +155,7 @@ cEdMapStage* cWorldMapScene::FindActiveEntry(cEdMapNode* lpNode) {
     if (!lpNode) return nullptr;
     const int index = lpNode->FirstCountingEntry(
         [](std::int32_t n) { return Progress.m_vecSwitch[n] != 0; },
-        [](std::int32_t n) { return Progress.m_vecVariable[n]; }, Progress.m_nPlayThrough);
+        [](std::int32_t n) { return Progress.m_vecVariable[n]; }, Progress.m_nTotalBest);
     return index < 0 ? nullptr : &lpNode->vecStages[index];
 }
 
@@ -508,12 +508,18 @@ void cWorldMapScene::DrawStageInfo() {
     }
 }
 
+int WorldMapHeroTicks = 0;
+
+int NextHeroWalkFrame() {
+    const int tick = ++WorldMapHeroTicks;
+    if (WorldMapHeroTicks >= 80) WorldMapHeroTicks = 0;
+    return tick > 40 ? 1 : 0;
+}
+
 void cWorldMapScene::DrawHero() {
-    const int tick = ++m_nHeroTicks;
-    if (m_nHeroTicks >= 80) m_nHeroTicks = 0;
     const int sy = m_nFacing == kFaceLeft || m_nFacing == kFaceRight ? 96 : 64;
     int sx = m_nFacing == kFaceUp || m_nFacing == kFaceLeft ? 64 : 0;
-    if (tick > 40) sx += kCell;
+    if (NextHeroWalkFrame()) sx += kCell;
     DDBltRect(&BackBuffer, kHeroX, kHeroY, kCell, kCell, &StdSD[kAccessoryImage], sx, sy,
               DDBLT_COLORKEY);
 }

@@ -21,6 +21,12 @@
 class cEdMapNode;
 class cEdMapStage;
 
+// The hero's walk cycle on the map, two frames over 80 draws, counts on one counter for the
+// whole run: a return to the map goes on with the cycle where it left it.
+extern int WorldMapHeroTicks;
+// One draw of the cycle: 1 in its second half (draws 41 to 80), else 0.
+int NextHeroWalkFrame();
+
 class cWorldMapScene : public cSceneStates<cWorldMapScene, 4> {
 public:
     // The states: 0 the fade-in with the arrival rules, 1 walking, 2 the question whether to
@@ -46,8 +52,8 @@ public:
     // set), kept on the map and off impassable cells; the view follows and the canvas is
     // drawn again when the view moved.
     void MoveHero(std::uint16_t wDir);
-    // The node's first entry, in list order, whose switch, variable and round conditions
-    // hold; null for no node or when none holds.
+    // The node's first entry, in list order, whose switch and variable conditions hold and
+    // whose required total the best scores reach; null for no node or when none holds.
     static cEdMapStage* FindActiveEntry(cEdMapNode* lpNode);
     // Its clear switch is on.
     static bool IsEntryCleared(const cEdMapStage& entry);
@@ -87,8 +93,6 @@ public:
     std::int32_t m_nDrawnViewX = 0;
     std::int32_t m_nDrawnViewY = 0;
     int m_nRedraws = 0;
-    // The hero's walking animation: two frames over 80 draws.
-    int m_nHeroTicks = 0;
     // The confirmation's stage was loaded.
     bool m_bStageLoaded = false;
     // An automatic entry whose stage could not be loaded asks once for the close.

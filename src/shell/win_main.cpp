@@ -168,8 +168,8 @@ int RunPlayer(const PlayerStart& start) {
     // and ends with an error code.
     bool gameThreadFailed = false;
     if (thGame.Create(GameThreadBody, nullptr)) {
-        while (!plat::PostThreadMessage(thGame.ThreadId(), plat::WM_THREAD_START, 0, 0))
-            plat::Sleep(0);
+        // A first frame that ends the thread before the post leaves nothing to start.
+        thGame.PostStart(plat::WM_THREAD_START);
     } else {
         gameThreadInside = false;
         gameThreadFailed = true;

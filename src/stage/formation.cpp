@@ -260,7 +260,11 @@ int AimAngle(int x, int y, cActorBase& firer, const cEdShot& shot, SpawnInfo& sp
     const bool scrolling =
         ActiveScrollSpeed(GeomAxisX()) != 0 || ActiveScrollSpeed(GeomAxisY()) != 0;
     if (scrolling && !shot.bGuided && target->m_bScrollSync) {
-        // Lead the target: aim as a shot that does not follow the scroll would fly.
+        // Lead the target. It rides the scroll, so it stands still on the screen; the shot
+        // does not, so what the screen shows of it is its velocity less the scroll. Aimed
+        // at the target with its speed in that scrolling frame, the shot's velocity is that
+        // aim plus the scroll: on screen it flies straight at the target and meets it. (A
+        // move of a project before version 214 adds the scroll the same way by itself.)
         cProjectile probe;
         probe.Init(0, firer, kCmdShot, shot, spawn);
         const double b = EdStageWork.speed.dSubSteps;
@@ -268,11 +272,12 @@ int AimAngle(int x, int y, cActorBase& firer, const cEdShot& shot, SpawnInfo& sp
             b > 0 ? (shot.nSpeed + shot.nSpeedInc * static_cast<double>(probe.m_nCloneValue)) *
                         0.1 / b
                   : 0.0;
-        double vx = 0;
-        double vy = 0;
-        std::int32_t direction = 0;
-        AimVelocity(vx, vy, direction, &probe, x - v.ix, y - v.iy, T.L + (T.SW >> 1),
-                    T.T + (T.SH >> 1), speed, 0, 1, 0);
+        const double dx = static_cast<double>(T.L + (T.SW >> 1)) - (x - v.ix);
+        const double dy = static_cast<double>(T.T + (T.SH >> 1)) - (y - v.iy);
+        double d = std::sqrt(dx * dx + dy * dy);
+        if (d == 0) d = 1;
+        const double vx = speed * dx / d + ActiveScrollSpeed(GeomAxisX());
+        const double vy = speed * dy / d + ActiveScrollSpeed(GeomAxisY());
         spawn.dSpeed = std::sqrt(vx * vx + vy * vy) * b;
         return TruncToInt(std::atan2(vy, vx) * kRadToDeg + 180);
     }

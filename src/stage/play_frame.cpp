@@ -465,7 +465,9 @@ int cGameScene::SweepDeadActors() {
             RemoveChara(*chara);
             continue;
         }
-        // One already dying was defeated before: it is not defeated (and heard) again.
+        // One already dying was defeated in an earlier sweep and plays its death now; defeated
+        // again it would count, score, run its death flows and sound a second time for one
+        // death.
         if (chara->m_nHp > 0 || chara->m_bDying) continue;
         const int r = HandleCharaDeath(*chara);
         chara = CharaList.Find(id);

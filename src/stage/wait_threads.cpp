@@ -86,15 +86,8 @@ bool RunOn(cThread& thread, plat::ThreadProc body, cGameScene& scene, int post) 
     // game thread, so one started after that would still draw while the display is released.
     if (bQuit != 0 || plat::IsClosing()) return false;
     if (!thread.Create(body, &scene)) return false;
-    if (post) {
-        // The new thread has no queue until it first looks at it; a short wait may also be
-        // over before the message could be posted, and then no post can ever succeed.
-        while (!thread.Ended()) {
-            const std::uint32_t id = thread.ThreadId();
-            if (id == 0 || plat::PostThreadMessage(id, kStartMessage, 0, 0)) break;
-            plat::Sleep(0);
-        }
-    }
+    // A short wait may be over before the message could be posted.
+    if (post) thread.PostStart(kStartMessage);
     thread.Wait();
     return true;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -207,6 +208,25 @@ TEST_F(PathFiles, FindLatestNumberedFileMapsShiftJisNamesAndCaseAndWorksInPlace)
     EXPECT_EQ(plain, "plain_005");
 }
 
+// In a folder changed a moment ago a listing cannot be trusted for a miss, yet one search
+// reads it once for its thousand candidates; the next search reads it again and so sees a
+// file added in between.
+TEST_F(PathFiles, FindLatestNumberedFileReadsAChangedFolderOncePerSearch) {
+    fs::create_directories("data/stg4");
+    WriteHostFile("data/stg4/a.stg4_000", "x");
+    plat::ClearPathCache();
+    const std::uint64_t before = plat::ListingReads();
+    std::string dest;
+    EXPECT_EQ(FindLatestNumberedFile(dest, "data\\stg4\\a.stg4", "stg4"), 1);
+    EXPECT_EQ(dest, "data\\stg4\\a.stg4_000");
+    EXPECT_EQ(plat::ListingReads() - before, 1u);
+
+    WriteHostFile("data/stg4/a.stg4_500", "x");
+    EXPECT_EQ(FindLatestNumberedFile(dest, "data\\stg4\\a.stg4", "stg4"), 1);
+    EXPECT_EQ(dest, "data\\stg4\\a.stg4_500");
+    EXPECT_EQ(plat::ListingReads() - before, 2u);
+}
+
 // ---- Relative and absolute forms ----
 
 TEST_F(PathFiles, MakeRelativePathGivesTheDotForm) {
@@ -222,7 +242,7 @@ TEST_F(PathFiles, MakeRelativePathGivesTheDotForm) {
         {here + "/data/a.stg4", 1, ".\\data\\a.stg4"},
         {here + "\\data\\work\\..\\.\\a.stg4", 1, ".\\data\\a.stg4"},
         {here + "\\data\\", 1, ".\\data\\"},
-        // Windows compares names without regard to case.
+        // No "/TMP" here: the mapper leads that spelling to "/tmp", the current folder's.
         {"\\TMP" + here.substr(4) + "\\x", 1, ".\\x"},
         {"\\tmp\\k4-elsewhere\\x.stg4", 1, "..\\k4-elsewhere\\x.stg4"},
         // The current folder itself, as a file, is reached from its parent.
@@ -238,6 +258,37 @@ TEST_F(PathFiles, MakeRelativePathGivesTheDotForm) {
         EXPECT_EQ(MakeRelativePath(path), c.result) << c.path;
         EXPECT_EQ(path, c.expected) << c.path;
     }
+}
+
+// Two folders whose names differ only in case are two folders: a path into the other one
+// must not become a path into the current one. A spelling in another case that leads to the
+// current folder itself (no folder of that exact name) is still the current folder.
+TEST_F(PathFiles, FoldersThatDifferOnlyInCaseStayApart) {
+    fs::create_directories("Game/data");
+    fs::create_directories("game/data");
+    fs::create_directories("Solo/data");
+    const std::string top = ProgramCurrentFolder();
+    struct Case {
+        const char* current;
+        std::string path;
+        std::string expected;
+    } cases[] = {
+        {"Game", top + "\\game\\data\\a.stg4", top + "\\game\\data\\a.stg4"},
+        {"game", top + "\\Game\\data\\a.stg4", top + "\\Game\\data\\a.stg4"},
+        {"Game", top + "\\Game\\data\\a.stg4", ".\\data\\a.stg4"},
+        {"game", top + "\\game\\data\\a.stg4", ".\\data\\a.stg4"},
+        {"Solo", top + "\\SOLO\\data\\a.stg4", ".\\data\\a.stg4"},
+    };
+    const fs::path start = fs::current_path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::current_path(start / c.current);
+        plat::ClearPathCache();
+        std::string path = c.path;
+        EXPECT_EQ(MakeRelativePath(path), 1);
+        EXPECT_EQ(path, c.expected);
+    }
+    fs::current_path(start);
 }
 
 TEST_F(PathFiles, RelativeFormOfAShiftJisFolderAndTheLengthLimit) {

@@ -205,6 +205,40 @@ TEST_F(ThreadTest, WaitReturnsWhenTheBodyEnds) {
     EXPECT_FALSE(t.Running());
 }
 
+// The start post: delivered to a thread that waits for it; given up on, not repeated for
+// ever, once the thread has ended before it could be posted, or for an empty object.
+TEST_F(ThreadTest, TheStartPostReachesALiveThreadAndGivesUpOnAnEndedOne) {
+    static std::atomic<std::uint32_t> received{0};
+    received = 0;
+    cThread live;
+    ASSERT_EQ(live.Create(
+                  [](void*) -> unsigned {
+                      plat::MSG m;
+                      while (!plat::PeekMessage(&m, nullptr, true)) plat::Sleep(1);
+                      received = m.message;
+                      return 0;
+                  },
+                  nullptr),
+              1);
+    EXPECT_TRUE(live.PostStart(0x8000));
+    live.Wait();
+    EXPECT_EQ(received.load(), 0x8000u);
+
+    // The post runs on a thread of its own so that a spin shows as a failure, not a hang;
+    // the objects then stay alive for the spinning thread.
+    auto* ended = new cThread;
+    ASSERT_EQ(ended->Create([](void*) -> unsigned { return 0; }, nullptr), 1);
+    ASSERT_TRUE(WaitUntil([&] { return ended->Ended(); }));
+    static std::atomic<int> outcome{-1};
+    outcome = -1;
+    std::thread([ended] { outcome = ended->PostStart(0x8000) ? 1 : 0; }).detach();
+    ASSERT_TRUE(WaitUntil([] { return outcome.load() >= 0; })) << "the post spins";
+    EXPECT_EQ(outcome.load(), 0);
+    ended->Wait();
+    EXPECT_FALSE(ended->PostStart(0x8000)) << "empty object";
+    delete ended;
+}
+
 TEST_F(ThreadTest, FailedCreationIsReportedAndNeverWaitedFor) {
     TempDir dir;
     const std::string log = "Report_Game.txt";

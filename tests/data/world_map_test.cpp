@@ -1,5 +1,5 @@
 // The world map record: a new project's map against bytes built by hand, the grid with its
-// power-of-two pitch and resizing, nodes and their stage entries (the round gate of version 209),
+// power-of-two pitch and resizing, nodes and their stage entries (the score gate of version 209),
 // the normalise step, the entry conditions, copies, hostile files and the dumper.
 #include "data/world_map.h"
 
@@ -39,7 +39,7 @@ void AddEvent(ByteBuilder& b, std::int32_t kind, std::int32_t impassable, std::i
 }
 
 // A stage entry: the 11 ints of the current layout (the 10 of files before 209, which lack
-// the minimum round at index 10), then the two strings.
+// the required total at index 10), then the two strings.
 void AddStage(ByteBuilder& b, std::vector<std::int32_t> ints, const std::string& title,
               const std::string& file) {
     b.U32(static_cast<std::uint32_t>(ints.size()));
@@ -201,7 +201,7 @@ TEST(WorldMapGrid, CellIndexClampsToTheMap) {
 // ---- Nodes, entries and the normalise step ----
 
 // A map of 10 x 4 cells with two nodes in the first list.
-std::vector<std::uint8_t> NodeBytes(std::uint32_t version, bool round) {
+std::vector<std::uint8_t> NodeBytes(std::uint32_t version, bool total) {
     ByteBuilder b;
     b.U32(version);
     Base base;
@@ -215,7 +215,7 @@ std::vector<std::uint8_t> NodeBytes(std::uint32_t version, bool round) {
     grid[16 * 2 + 9] = 1;
     AddGrid(b, grid);
     auto ints = [&](std::vector<std::int32_t> v) {
-        if (!round) v.pop_back();
+        if (!total) v.pop_back();
         return v;
     };
     b.U32(2);
@@ -279,38 +279,38 @@ TEST(WorldMapNodes, CurrentFileLoadsEveryMemberAndSavesBackByteForByte) {
     EXPECT_EQ(e.nConditionVariable, 21);
     EXPECT_EQ(e.nConditionValue, 100);
     EXPECT_EQ(e.nConditionOperator, 2);
-    EXPECT_EQ(e.nMinRound, 2);
+    EXPECT_EQ(e.nRequiredTotal, 2);
     EXPECT_EQ(e.strStageFile, "data\\stg4\\forest-1.stg4");
     EXPECT_EQ(forest.vecStages[1].bReplay, 1);
-    EXPECT_EQ(map.vecNodes[1].vecStages[0].nMinRound, 3);
+    EXPECT_EQ(map.vecNodes[1].vecStages[0].nRequiredTotal, 3);
     EXPECT_EQ(map.SaveToBytes(), bytes);
 }
 
-TEST(WorldMapNodes, EntriesBeforeVersion209StoreNoMinimumRound) {
+TEST(WorldMapNodes, EntriesBeforeVersion209StoreNoRequiredTotal) {
     cEdWorldMap map = LoadMap(NodeBytes(208, false));
     ASSERT_EQ(map.vecNodes.Size(), 2u);
     // Everything after the shorter entries is still read in its place.
     EXPECT_EQ(map.vecNodes[0].vecStages[0].nConditionOperator, 2);
-    EXPECT_EQ(map.vecNodes[0].vecStages[0].nMinRound, 0);
+    EXPECT_EQ(map.vecNodes[0].vecStages[0].nRequiredTotal, 0);
     EXPECT_EQ(map.vecNodes[0].vecStages[1].strStageFile, "data\\stg4\\forest-2.stg4");
     EXPECT_EQ(map.vecNodes[1].vecStages[0].strStageFile, "data\\stg4\\castle.stg4");
     EXPECT_EQ(map.vecNodes2[0].strName, "\x83\x66\x83\x74\x83\x48\x83\x8B\x83\x67");
-    // Saved now, the entries carry the round (0), and read as the current file would be.
+    // Saved now, the entries carry the total (0), and read as the current file would be.
     cEdWorldMap current = LoadMap(NodeBytes(747, true));
-    current.vecNodes[0].vecStages[0].nMinRound = 0;
-    current.vecNodes[1].vecStages[0].nMinRound = 0;
+    current.vecNodes[0].vecStages[0].nRequiredTotal = 0;
+    current.vecNodes[1].vecStages[0].nRequiredTotal = 0;
     EXPECT_EQ(map.SaveToBytes(), current.SaveToBytes());
     // An old-layout writer gives back the old file.
     EXPECT_EQ(map.SaveToBytes(RecordWriter::ForOldVersion(208)), NodeBytes(208, false));
 
-    // The round an entry held before the load does not survive a file without one.
+    // The total an entry held before the load does not survive a file without one.
     cEdMapStage entry;
-    entry.nMinRound = 9;
+    entry.nRequiredTotal = 9;
     ByteBuilder b;
     AddStage(b, std::vector<std::int32_t>(10, 0), "", "");
     RecordReader reader(b.bytes, 208);
     entry.Load(reader);
-    EXPECT_EQ(entry.nMinRound, 0);
+    EXPECT_EQ(entry.nRequiredTotal, 0);
     EXPECT_FALSE(reader.StoppedEarly());
 }
 
@@ -425,7 +425,7 @@ TEST(WorldMapEntries, ConditionOperators) {
     }
 }
 
-TEST(WorldMapEntries, AnEntryCountsWhenSwitchConditionAndRoundAllPass) {
+TEST(WorldMapEntries, AnEntryCountsWhenSwitchConditionAndTotalAllPass) {
     cEdMapStage e;
     EXPECT_TRUE(e.Counts(false, 123, 0));  // nothing asked
     e.nRequiredSwitch = 3;
@@ -434,7 +434,7 @@ TEST(WorldMapEntries, AnEntryCountsWhenSwitchConditionAndRoundAllPass) {
     e.nConditionVariable = 2, e.nConditionOperator = MAP_COND_AT_LEAST, e.nConditionValue = 10;
     EXPECT_FALSE(e.Counts(true, 9, 0));
     EXPECT_TRUE(e.Counts(true, 10, 0));
-    e.nMinRound = 2;
+    e.nRequiredTotal = 2;
     EXPECT_FALSE(e.Counts(true, 10, 1));
     EXPECT_TRUE(e.Counts(true, 10, 2));
     // A variable number of 0 names no condition, whatever the operator.
@@ -452,7 +452,7 @@ TEST(WorldMapEntries, TheFirstCountingEntryOfANodeIsChosen) {
     node.vecStages[1].nConditionVariable = 4;
     node.vecStages[1].nConditionOperator = MAP_COND_EQUAL;
     node.vecStages[1].nConditionValue = 1;
-    node.vecStages[2].nMinRound = 2;
+    node.vecStages[2].nRequiredTotal = 2;
     bool switch7 = false;
     std::int32_t var4 = 0;
     std::vector<int> asked;
@@ -487,7 +487,7 @@ TEST(WorldMapRecords, CopiesWriteTheSourcesBytesAndShareNothing) {
     EXPECT_EQ(assigned.SaveToBytes(), bytes);
 
     cEdMapStage e;
-    e.nMinRound = 4, e.strTitle = "t", e.nKind = 2;
+    e.nRequiredTotal = 4, e.strTitle = "t", e.nKind = 2;
     cEdMapStage f;
     f = e;
     EXPECT_EQ(f.SaveToBytes(), e.SaveToBytes());
@@ -537,7 +537,7 @@ TEST(WorldMapRecords, CountsTheBytesCannotHoldEndTheRead) {
     }
 }
 
-TEST(WorldMapRecords, DumperNamesEveryListAndMarksTheMissingRound) {
+TEST(WorldMapRecords, DumperNamesEveryListAndMarksTheMissingTotal) {
     RecordReader reader = RecordReader::FromBytes(NodeBytes(208, false));
     cEdWorldMap map;
     const DumpResult dump = DumpRecord(map, reader);
@@ -545,7 +545,7 @@ TEST(WorldMapRecords, DumperNamesEveryListAndMarksTheMissingRound) {
     for (const char* line :
          {"version = 208\n", "nPitchShift = 4\n", "vecEvents[1].nGraphic = 12\n",
           "vecGrid[41] = 1\n", "vecNodes[0].vecStages[0].nConditionValue = 100\n",
-          "vecNodes[1].vecStages[0].nMinRound = 0 (default)\n",
+          "vecNodes[1].vecStages[0].nRequiredTotal = 0 (default)\n",
           "vecNodes2[0].vecStages[0].strStageFile = \"\"\n"}) {
         EXPECT_NE(dump.text.find(line), std::string::npos) << line << dump.text;
     }

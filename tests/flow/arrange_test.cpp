@@ -249,6 +249,9 @@ TEST_F(Arranges, ArithmeticSaturationAndClamping) {
         {11, 27, 5, 0, 77, 77},
         {11, 27, 5, 2, 77, -72},
         {11, 27, 5, 9, 77, 5},  // an unknown operation changes nothing but the clamp
+        // Sums and differences wrap around in 32 bits before the clamp.
+        {11, 27, 999999, 1, INT32_MAX, -999999},
+        {11, 27, -999999, 2, INT32_MAX, 999999},
         {33, 0, 100, 1, 400, 255},
         {17, 0, 5, 3, -2, 1},  // the stage number 1..99
     };

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/stage_record.h"
 #include "platform/cp932.h"
@@ -77,6 +79,10 @@ protected:
         if (what == "cid") return self.m_Chara.nCharaId;
         if (what == "imp") return self.m_Chara.nBodyImpact;
         if (what == "stop") return self.m_Chara.nStopping;
+        if (what == "z") return self.m_Chara.nZ;
+        if (what == "mark") return self.m_Chara.nEmblem;
+        if (what == "sight") return self.m_Chara.nSight;
+        if (what == "msp") return self.m_Chara.nMaxSp;
         if (what == "v1") return self.m_vecVar[1];
         if (what == "C1") return Progress.m_vecVariable[1];
         if (what == "S0") return scene_->m_vecStageVar[0];
@@ -143,6 +149,20 @@ TEST_F(CodeWorld, GoldenTable) {
         {"cid = 200", 99, 1, "cid", 99, "", 0},
         {"imp = -50", -20, 1, "imp", -20, "", 0},
         {"stop = 300", 200, 1, "stop", 200, "", 0},
+        // Each status at both ends of its range, and one past each end.
+        {"z = -1", 0, 1, "z", 0, "", 0},
+        {"z = 0", 0, 1, "z", 0, "", 0},
+        {"z = 7", 7, 1, "z", 7, "", 0},
+        {"z = 8", 7, 1, "z", 7, "", 0},
+        {"mark = -1", 0, 1, "mark", 0, "", 0},
+        {"mark = 0", 0, 1, "mark", 0, "", 0},
+        {"mark = 119", 119, 1, "mark", 119, "", 0},
+        {"mark = 120", 119, 1, "mark", 119, "", 0},
+        {"sight = -1", 0, 1, "sight", 0, "", 0},
+        {"sight = 0", 0, 1, "sight", 0, "", 0},
+        {"sight = 40", 40, 1, "sight", 40, "", 0},
+        {"sight = 41", 40, 1, "sight", 40, "", 0},
+        {"msp = 0", 1, 1, "msp", 1, "", 0},
         {"hp = 500", 100, 1, "hp", 100, "", 0},
         {"mhp = 0", 1, 1, "hp", 1, "", 0},
         {"C1 = 99999999999", 999999, 1, "C1", 999999, "", 0},
@@ -213,6 +233,17 @@ TEST_F(CodeWorld, GoldenTable) {
 }
 
 TEST_F(CodeWorld, RandDrawsOverTheWholeSpanInEitherOrder) {
+    // Each draw is a + the generator's next number modulo b − a + 1: both ends come up.
+    plat::srand(11);
+    std::vector<int> draws;
+    for (int i = 0; i < 60; ++i) draws.push_back(1 + plat::rand() % 6);
+    ASSERT_NE(std::find(draws.begin(), draws.end(), 6), draws.end());
+    plat::srand(11);
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(RunCode("C1 = rand(6,1)", &self), 1);
+        EXPECT_EQ(Progress.m_vecVariable[1], draws[i]) << i;
+    }
+
     for (const char* text : {"C1 = rand(1,6)", "C1 = rand(6,1)"}) {
         for (int i = 0; i < 50; ++i) {
             ASSERT_EQ(RunCode(text, &self), 1);
@@ -272,10 +303,13 @@ TEST_F(CodeWorld, TargetsAndHeroesAsOwners) {
 }
 
 TEST_F(CodeWorld, AssignmentsCarryTheirSideEffects) {
-    // A lower maximum pulls HP up to 1 and down to the maximum.
+    // A new maximum pulls HP and SP up to 1 and down to the maximum.
     self.m_nHp = 0;
     EXPECT_EQ(RunCode("mhp = 10", &self), 1);
     EXPECT_EQ(self.m_nHp, 1);
+    self.m_nSp = 0;
+    EXPECT_EQ(RunCode("msp = 10", &self), 1);
+    EXPECT_EQ(self.m_nSp, 1);
     self.m_nHp = 9;
     self.m_nSp = 30;
     EXPECT_EQ(RunCode("mhp = 5 msp = 20", &self), 1);

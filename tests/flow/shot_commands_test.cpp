@@ -201,6 +201,43 @@ TEST_F(ShotCommandTest, SummonsMakeOnlyWhatTheyMay) {
     }
 }
 
+// The side of a summoned character: its record's (mode 0), its summoner's (1) or the summon
+// record's own (2); it faces as its summoner does, or the other way with the reverse flag.
+TEST_F(ShotCommandTest, ASummonedCharacterTakesTheSideAndFacingTheRecordSays) {
+    EdStageWork.vecCharaPalette.Clear();
+    EdStageWork.vecCharaPalette.resize(2);
+    EdStageWork.vecCharaPalette[1].nControl = 1;
+    EdStageWork.vecCharaPalette[1].nSide = 3;
+    struct Case {
+        int sideMode;
+        int reverse;
+        int firerFacing;
+        int group;
+        int facing;
+    };
+    // The summoner is of group 1; the summon record's side is 4.
+    const Case cases[] = {
+        {0, 0, 0, 3, 0}, {1, 0, 0, 1, 0}, {2, 0, 1, 4, 1}, {0, 1, 0, 3, 1}, {1, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "side mode " << c.sideMode << ", reverse " << c.reverse
+                                        << ", firer facing " << c.firerFacing);
+        firer->m_bFacingRight = c.firerFacing;
+        cEdShot& shot = *Command(kCmdSummonChara).spShot;
+        shot.nSummonPalette = 1;
+        shot.nSummonIndex = 1;
+        shot.nSide = 4;
+        shot.nSummonSideMode = static_cast<std::int8_t>(c.sideMode);
+        shot.bReverseFacing = static_cast<std::int8_t>(c.reverse);
+        const std::size_t before = CharaList.Size();
+        CmdSummonChara(*firer, cmd);
+        ASSERT_EQ(CharaList.Size(), before + 1);
+        const cCharaActor& summoned = *std::prev(CharaList.end());
+        EXPECT_EQ(summoned.m_nGroup, c.group);
+        EXPECT_EQ(summoned.m_bFacingRight, c.facing);
+    }
+}
+
 TEST_F(ShotCommandTest, AToggleTurnsACellCoveredTwiceOnceAFiring) {
     EdStageWork.vecBlockPalette.Clear();
     EdStageWork.vecBlockPalette.resize(2);

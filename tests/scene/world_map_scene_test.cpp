@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "scene/ranking.h"
 #include "scene/save_slots.h"
+#include "scene/scene_globals.h"
 #include "scene/stage_select_scene.h"
 #include "scene_fixture.h"
 
@@ -146,7 +147,7 @@ TEST_F(WorldMapRules, ActiveEntryConditions) {
         int requiredSwitch;
         bool switchOn;
         int variable, op, value, variableValue;
-        int minRound, round;
+        int requiredTotal, totalBest;
         bool active;
     };
     const Case cases[] = {
@@ -176,8 +177,9 @@ TEST_F(WorldMapRules, ActiveEntryConditions) {
         {0, false, 4, 7, 0, 10, 0, 0, false},  // by 0: never
         {0, false, 4, 7, -1, INT_MIN, 0, 0, false},
         {0, false, 4, 8, 0, 0, 0, 0, false},  // no such comparison
-        {0, false, 0, 0, 0, 0, 2, 1, false},  // the round is below the entry's minimum
+        {0, false, 0, 0, 0, 0, 2, 1, false},  // the total is below the entry's requirement
         {0, false, 0, 0, 0, 0, 2, 2, true},
+        {0, false, 0, 0, 0, 0, 0, -5, false},  // a negative total is below even 0
     };
     for (const Case& c : cases) {
         Progress.Reset();
@@ -187,14 +189,17 @@ TEST_F(WorldMapRules, ActiveEntryConditions) {
         e.nConditionVariable = c.variable;
         e.nConditionOperator = c.op;
         e.nConditionValue = c.value;
-        e.nMinRound = c.minRound;
+        e.nRequiredTotal = c.requiredTotal;
         Progress.m_vecSwitch[5] = c.switchOn ? 1 : 0;
         Progress.m_vecVariable[4] = c.variableValue;
-        Progress.m_nPlayThrough = c.round;
+        Progress.m_nTotalBest = c.totalBest;
+        // The round of play has no say: far from the total either way.
+        Progress.m_nPlayThrough = c.totalBest < c.requiredTotal ? 1000 : 0;
         const cEdMapStage* found = cWorldMapScene::FindActiveEntry(&node);
         EXPECT_EQ(found != nullptr, c.active)
             << "switch " << c.requiredSwitch << " op " << c.op << " value " << c.value
-            << " variable " << c.variableValue << " round " << c.minRound << "/" << c.round;
+            << " variable " << c.variableValue << " total " << c.totalBest << "/"
+            << c.requiredTotal;
         if (found) {
             EXPECT_EQ(found, &node.vecStages[0]);
         }
@@ -216,6 +221,48 @@ TEST_F(WorldMapRules, TheFirstQualifyingEntryInListOrderIsActive) {
     node.vecStages[1].nRequiredSwitch = 6;
     Progress.m_vecSwitch[5] = 0;
     EXPECT_EQ(cWorldMapScene::FindActiveEntry(&node), nullptr);
+}
+
+// A node whose first entry waits for a total of 300 in best scores, before an ungated one:
+// the gated stage replaces the other once the stages' best scores add up to 300.
+TEST_F(WorldMapRules, AScoreGatedEntryAppearsOnceTheTotalBestReachesIt) {
+    cEdMapStage gated = Entry(0, 4);
+    gated.nRequiredTotal = 300;
+    gated.strStageFile = "data\\stg4\\gated.stg4";
+    cEdMapNode node;
+    node.vecStages.Clear();
+    node.vecStages.push_back(gated);
+    node.vecStages.push_back(Entry(0, 5));
+    const struct {
+        const char* key;
+        std::int32_t score;
+        bool gatedShown;
+    } steps[] = {
+        {nullptr, 0, false},    {"plain.1", 200, false}, {"other.1", 99, false},  // 299 in all
+        {"other.1", 100, true},  // a better score: 300
+        {"plain.1", 150, true},  // not a best score: the total stays
+    };
+    for (const auto& step : steps) {
+        if (step.key) Progress.RecordStageScore(step.key, step.score);
+        SCOPED_TRACE(Progress.m_nTotalBest);
+        EXPECT_EQ(cWorldMapScene::FindActiveEntry(&node),
+                  step.gatedShown ? &node.vecStages[0] : &node.vecStages[1]);
+    }
+    EXPECT_EQ(Progress.m_nTotalBest, 300);
+}
+
+// The hero's walk cycle: the first frame for 40 draws, the second for the next 40, over
+// again; one count for the run, which a new visit to the map (a new scene) goes on with and
+// only the reset of the scene layer starts again.
+TEST_F(WorldMapRules, TheHeroWalkCycleRunsOnAcrossVisits) {
+    std::vector<int> frames;
+    for (int draw = 0; draw < 30; ++draw) frames.push_back(NextHeroWalkFrame());
+    scene = std::make_unique<cWorldMapScene>();
+    for (int draw = 30; draw < 170; ++draw) frames.push_back(NextHeroWalkFrame());
+    for (int draw = 0; draw < 170; ++draw)
+        EXPECT_EQ(frames[draw], draw % 80 >= 40 ? 1 : 0) << "draw " << draw + 1;
+    ResetSceneGlobals();
+    EXPECT_EQ(WorldMapHeroTicks, 0);
 }
 
 TEST_F(WorldMapRules, ClearedAndDone) {

@@ -273,6 +273,8 @@ TEST_F(FormationTest, AimAngleLooksAtTheTarget) {
     firer->m_pTarget = &Player[0];
     EXPECT_EQ(AimAngle(800, 656, *firer, shot, spawn), 180) << "to the right";
     EXPECT_EQ(AimAngle(916, 800, *firer, shot, spawn), 90) << "above";
+    // 180 + 26.57 degrees: rounded to the nearest degree, not cut.
+    EXPECT_EQ(AimAngle(816, 606, *firer, shot, spawn), 207) << "below and to the right";
     // To the left the angle comes out as 360, which flies as 0.
     EXPECT_EQ(AimAngle(1000, 656, *firer, shot, spawn), 360) << "to the left";
 }
@@ -283,18 +285,73 @@ TEST_F(FormationTest, AimAngleLeadsATargetThatScrollsAlong) {
     firer->m_pTarget = &Player[0];
     cEdShot shot = Shot(0, 1);
     shot.nSpeed = 20;
-    SpawnInfo spawn = Along(2);
-    // The target straight to the right on screen; the aim is worked out as for a shot that
-    // does not follow the scroll, at 0.2 dots per tick against a scroll of 0.5: the course
-    // and the speed come from that velocity, (0.2 − 0.5, 0).
-    const int angle = AimAngle(800, 656, *firer, shot, spawn);
-    EXPECT_EQ(angle, 360);
-    EXPECT_NEAR(spawn.dSpeed, 0.3 * kB, 1e-9);
+    // The target straight to the right on screen, the shot at 0.2 dots per tick against a
+    // scroll of 0.5 that it does not follow: it flies 0.2 to the right of the scroll, 0.7
+    // on the map, so that on screen it closes in at its own speed. A project before version
+    // 214 comes to the same through its moves adding the scroll.
+    for (int compat : {0, 1}) {
+        SCOPED_TRACE(compat);
+        EdSystem.bCompat214 = compat;
+        SpawnInfo spawn = Along(2);
+        EXPECT_EQ(AimAngle(800, 656, *firer, shot, spawn), 180);
+        EXPECT_NEAR(spawn.dSpeed, 0.7 * kB, 1e-9);
+    }
+    EdSystem.bCompat214 = 0;
     // A shot that follows the scroll aims plainly and keeps its speed.
     shot.bGuided = 1;
-    spawn = Along(2);
+    SpawnInfo spawn = Along(2);
     EXPECT_EQ(AimAngle(800, 656, *firer, shot, spawn), 180);
     EXPECT_EQ(spawn.dSpeed, 2.0);
+}
+
+// The aimed shot of a firer on an auto-scrolling stage flies to a target that rides the
+// scroll: tick by tick, the target carried along with the view, the shot's centre passes
+// through the target's box.
+TEST_F(FormationTest, AimedShotMeetsATargetThatRidesTheScroll) {
+    struct Case {
+        const char* name;
+        double sx, sy;  // dots per tick
+        double tx, ty;  // the target's map position
+    };
+    const Case cases[] = {
+        {"with the scroll", 0.5, 0, 900, 560},
+        {"against the scroll", -0.5, 0, 900, 700},
+        {"across a vertical scroll", 0, 0.4, 1000, 640},
+        {"both axes", -0.3, 0.4, 400, 500},
+        {"a scroll faster than the shot", 0.9, 0, 700, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->m_ScrollX.m_dAutoSpeed = c.sx;
+        game->m_ScrollY.m_dAutoSpeed = c.sy;
+        ClearCharas();
+        firer = &Chara(5, 1, 640, 640, 1);
+        cCharaActor& target = Chara(6, 2, c.tx, c.ty);
+        target.m_bScrollSync = 1;
+        firer->m_pTarget = &target;
+        cEdShot aimed = Shot(0, 1);
+        aimed.bAimTarget = 1;
+        aimed.nSpeed = 40;  // 4 dots per frame, 0.4 per tick
+        SpawnInfo spawn = Along(2);
+        spawn.dSpeed = 4;
+        RunFormation(&game->m_listProjectile, *firer, cmd, aimed, spawn);
+        ASSERT_EQ(game->m_listProjectile.Size(), 1u);
+        cProjectile& p = *game->m_listProjectile.begin();
+        bool met = false;
+        for (int tick = 0; tick < 20000 && !met; ++tick) {
+            ASSERT_EQ(p.Update(), 0);
+            p.StepX();
+            p.StepY();
+            target.m_dX += c.sx;
+            target.m_dY += c.sy;
+            const double x = p.m_dX + 8;
+            const double y = p.m_dY + 8;
+            met = x >= target.m_dX && x <= target.m_dX + 31 && y >= target.m_dY &&
+                  y <= target.m_dY + 31;
+        }
+        EXPECT_TRUE(met);
+        game->m_listProjectile.Clear();
+    }
 }
 
 TEST_F(FormationTest, TheDiagonalConstantIsTheComputedOne) {

@@ -265,6 +265,63 @@ TEST_F(HitPassTest, SwordHitsEachActorOnceInItsLife) {
     EXPECT_EQ(Sounds(), (std::vector<int>{kSeHit, kSeHit}));
 }
 
+// A fan of shots reaching one character in one tick hurts it once: the first hit starts
+// its invincibility, the others meet it and are not spent on it. Without invincibility each
+// shot hurts.
+// Boxes are closed: a shot whose box shares only an edge or a corner with the character's
+// hits it; one a dot away does not.
+TEST_F(HitPassTest, BoxesThatShareAnEdgeMeet) {
+    struct Case {
+        const char* name;
+        Box shot;
+        bool hits;
+    };
+    // The character's box is kHere, 100..131 on both axes.
+    const Case cases[] = {
+        {"touching its right edge", {131, 100, 162, 131}, true},
+        {"a dot right of it", {132, 100, 163, 131}, false},
+        {"touching its left edge", {69, 100, 100, 131}, true},
+        {"a dot left of it", {68, 100, 99, 131}, false},
+        {"touching its bottom edge", {100, 131, 131, 162}, true},
+        {"a dot below it", {100, 132, 131, 163}, false},
+        {"touching its top edge", {100, 69, 131, 100}, true},
+        {"a dot above it", {100, 68, 131, 99}, false},
+        {"on its corner", {131, 131, 162, 162}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        cCharaActor& target = Chara(1, kHere, 10);
+        Shot(0, c.shot);
+        EXPECT_EQ(game->ResolveHits(), 0);
+        EXPECT_EQ(target.m_nHp, c.hits ? 9 : 10);
+    }
+}
+
+TEST_F(HitPassTest, AFanOfShotsInOneTickHurtsOnceWhileInvincibilityLasts) {
+    struct Case {
+        int invincible;  // frames
+        std::int32_t hp;
+        std::size_t shotsLeft;
+        std::vector<int> sounds;
+    };
+    const Case cases[] = {
+        {1, 9, 2u, {kSeHit}},
+        {0, 7, 0u, {kSeHit, kSeHit, kSeHit}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invincible);
+        Fresh();
+        EdStageWork.nCharaInvincible = c.invincible;
+        cCharaActor& target = Chara(1, kHere, 10);
+        for (int i = 0; i < 3; ++i) Shot(0);
+        EXPECT_EQ(game->ResolveHits(), 0);
+        EXPECT_EQ(target.m_nHp, c.hp);
+        EXPECT_EQ(ShotsLeft(), c.shotsLeft);
+        EXPECT_EQ(Sounds(), c.sounds);
+    }
+}
+
 TEST_F(HitPassTest, VanishingShotHurtsEveryActorOfTheGroupInThatTickThenGoes) {
     cCharaActor& a = Chara(1);
     cCharaActor& b = Chara(1);

@@ -299,6 +299,52 @@ TEST_F(ProjectileTest, ABlockEndsAShotInTheProjectilePass) {
     EXPECT_TRUE(game->m_vecShotGroupList[0].empty());
 }
 
+// A sword swung into a wall: the projectile pass ends every projectile whose block test
+// hits, swords as well, so one whose record meets blocks goes in its first tick and hurts
+// nothing there; one whose record passes through blocks (as the sample's swords do) swings
+// on and hits a character standing in the wall.
+TEST_F(ProjectileTest, ASwordInAWallEndsThereUnlessItsRecordPassesThroughBlocks) {
+    struct Case {
+        const char* name;
+        int blockMode;
+        bool swings;
+    };
+    const Case cases[] = {{"meets blocks", 0, false}, {"passes through blocks", 1, true}};
+    EdStageWork.nHitFrequency = 0;  // every tick tests shots
+    EdStageWork.bActorMeet = 0;     // off the screen too
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwordType(3);
+        // Solid blocks all around the hero (map 900, 640): columns 25 to 34, rows 17 to 23.
+        ASSERT_TRUE(BlockMap.Build(40, 20));
+        for (int column = 25; column < 35; ++column)
+            for (int row = 17; row < 24; ++row)
+                BlockMap.Cell(BlockMap.CellIndex(column, row)).nHitType = kHitSolid;
+        // In front of the hero, who faces left: where the sword swings.
+        cCharaActor& victim = Chara(7, 1, 870, 640);
+        victim.m_Chara.nMaxHp = victim.m_nHp = 10;
+        victim.m_ShotBox.dLeft = 870;
+        victim.m_ShotBox.dTop = 640;
+        victim.m_ShotBox.dRight = 901;
+        victim.m_ShotBox.dBottom = 671;
+        cEdShot record = Record();
+        record.nHomingKind = 1;
+        record.nPower = 3;
+        record.nBlockMode = static_cast<std::int8_t>(c.blockMode);
+        cProjectile& sword = game->m_listProjectile.Add();
+        sword.Init(0, Player[0], kCmdSword, record, SpawnInfo{});
+        game->AddProjectile(sword);
+        game->m_nTick = 1;
+        game->RunProjectiles();
+        EXPECT_EQ(game->m_listProjectile.Size(), c.swings ? 1u : 0u);
+        EXPECT_EQ(game->m_vecShotGroupList[0].size(), c.swings ? 1u : 0u);
+        game->ResolveHits();
+        EXPECT_EQ(victim.m_nHp, c.swings ? 7 : 10);
+        game->m_listProjectile.Clear();
+        ClearCharas();
+    }
+}
+
 // --- Homing ---
 
 // A shot of the homing kind with its parameters; its speed (tenths of a dot per frame) is
@@ -461,12 +507,15 @@ TEST_F(ProjectileTest, BothNearestSteeringKindsFollowTheNearestOfTheGroup) {
 }
 
 TEST_F(ProjectileTest, WaveStartsAtItsAngleMirroredForALeftFacingShot) {
+    // The sideways direction is the course turned by −90°: up the screen (−y) for a shot
+    // flying right, down (+y) for one flying left.
     struct Case {
         const char* name;
         double vx;
         double startAngle;
+        double side;
     };
-    const Case cases[] = {{"facing right", 10, 30}, {"facing left", -10, 30 + 180}};
+    const Case cases[] = {{"facing right", 10, 30, -1}, {"facing left", -10, 30 + 180, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cProjectile& p = Fire(Player[0], Homing(kHomingWave, 4, 4, 30), Spawn(640, 700, c.vx, 0));
@@ -474,7 +523,11 @@ TEST_F(ProjectileTest, WaveStartsAtItsAngleMirroredForALeftFacingShot) {
         EXPECT_EQ(p.m_Shot.nHomingParam[0], 64) << "the amplitude in dots";
         // The start phase kB × (a / P2), advanced by the first step.
         EXPECT_EQ(p.m_dWavePhase, kB * (c.startAngle / 4) + 1);
-        EXPECT_NE(p.m_dOwnVY, 0.0) << "it moves sideways";
+        double phase = kB * (c.startAngle / 4);
+        const double q = WaveStep(64, 4, phase, 1, 0);
+        ASSERT_NE(q, 0.0);
+        EXPECT_NEAR(p.m_dWaveSin, c.side, 1e-12);
+        EXPECT_NEAR(p.m_dOwnVY, c.side * q, 1e-12) << "it moves sideways to its side";
         game->m_listProjectile.Clear();
     }
 }
