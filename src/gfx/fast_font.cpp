@@ -1,6 +1,29 @@
 #include "gfx/fast_font.h"
 
+#include <algorithm>
+
 #include "gfx/blit.h"
+#include "gfx/display.h"
+#include "gfx/surface_lock.h"
+#include "platform/d3d9.h"
+#include "platform/ddraw.h"
+
+namespace {
+
+std::uint32_t PixelAt(const cSurfaceLock& l, int x, int y) {
+    const std::uint8_t* row =
+        l.m_lpBits + static_cast<std::ptrdiff_t>(y) * l.m_nPitch * l.m_nBytePerPixel;
+    switch (l.m_nBytePerPixel) {
+        case 1:
+            return row[x];
+        case 2:
+            return reinterpret_cast<const std::uint16_t*>(row)[x];
+        default:
+            return reinterpret_cast<const std::uint32_t*>(row)[x];
+    }
+}
+
+}  // namespace
 
 cFastFont::~cFastFont() {
     DDReleaseSurface(&SD);
@@ -15,6 +38,8 @@ bool cFastFont::Create(int kind, int cellWidth, int cellHeight, int columns, int
     nCapacity = columns * rows;
     list.clear();
     index_.clear();
+    ink_.clear();
+    clearKnown_ = false;
     nCount = 0;
     if (cellWidth <= 0 || cellHeight <= 0 || columns <= 0 || rows <= 0) return false;
     return DDCreateSurface(&SD, cellWidth * columns, cellHeight * rows, 1, 0, 0, nullptr, 0);
@@ -30,14 +55,88 @@ bool cFastFont::Add(const char* code) {
     e.y = (nCount / nColumns) * nCellHeight;
     list.push_back(e);
     index_.emplace(Key(code), nCount);
+    // Drawn after the cells were measured: blitted whole.
+    if (static_cast<std::size_t>(nCount) < ink_.size()) ink_[nCount] = InkBox{0, 0, -1, -1};
     ++nCount;
     return true;
 }
 
+void cFastFont::NoteClearValue() {
+    clearKnown_ = false;
+    ink_.clear();
+    cSurfaceLock lock;
+    if (!lock.Lock(&SD) || !lock.m_lpBits || SD.nWidth <= 0 || SD.nHeight <= 0) return;
+    const std::uint32_t value = PixelAt(lock, 0, 0);
+    if (lpDTCon) {
+        // Transparent to both the device's alpha blend and the software path's key test.
+        plat::IDirect3DTexture9* texture = SD.lpDT ? SD.lpDT->lpTexture : nullptr;
+        if (!texture) return;
+        const plat::D3DFORMAT format = texture->Pixels().Format();
+        const bool transparent = format == plat::D3DFMT_A8R8G8B8   ? (value >> 24) == 0
+                                 : format == plat::D3DFMT_A1R5G5B5 ? (value & 0xA000) == 0
+                                                                   : false;
+        if (!transparent) return;
+    }
+    clearValue_ = value;
+    clearKnown_ = true;
+}
+
+void cFastFont::MeasureInk() {
+    ink_.clear();
+    if (!clearKnown_) return;
+    cSurfaceLock lock;
+    if (!lock.Lock(&SD) || !lock.m_lpBits) return;
+    ink_.assign(static_cast<std::size_t>(nCapacity), InkBox{});
+    const int width = std::min(nCellWidth, 0x7FFF), height = std::min(nCellHeight, 0x7FFF);
+    for (int cell = 0; cell < nCapacity; ++cell) {
+        const int cx = (cell % nColumns) * nCellWidth, cy = (cell / nColumns) * nCellHeight;
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int j = 0; j < height && cy + j < SD.nHeight; ++j) {
+            for (int i = 0; i < width && cx + i < SD.nWidth; ++i) {
+                if (PixelAt(lock, cx + i, cy + j) == clearValue_) continue;
+                left = std::min(left, i);
+                right = std::max(right, i);
+                top = std::min(top, j);
+                bottom = std::max(bottom, j);
+            }
+        }
+        if (right >= 0)
+            ink_[cell] = InkBox{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                                static_cast<std::int16_t>(right - left + 1),
+                                static_cast<std::int16_t>(bottom - top + 1)};
+    }
+}
+
+bool cFastFont::ClearIsSkipped(std::uint32_t dwFlags) const {
+    if (!clearKnown_) return false;
+    if (lpDTCon) {
+        // The default sprite states: the texel's alpha decides, and nothing redirects the
+        // copy to other surfaces.
+        const DTCONTEXT& con = *lpDTCon;
+        return dwFlags == DDBLT_COLORKEY && !con.bVirCopy && con.dwDiffuse == 0xFFFFFFFFu &&
+               con.dwColorOp == plat::D3DTOP_MODULATE && con.dwAlphaOp == plat::D3DTOP_SELECTARG1;
+    }
+    if (!(dwFlags & plat::DDBLTFAST_SRCCOLORKEY) || !SD.lpDS || !SD.lpDS->lpDDSurface) return false;
+    plat::DDCOLORKEY key{};
+    return plat::SUCCEEDED(SD.lpDS->lpDDSurface->GetColorKey(plat::DDCKEY_SRCBLT, &key)) &&
+           key.dwColorSpaceLowValue == clearValue_;
+}
+
+int cFastFont::DrawCell(DDSURFACEDATA* lpDst, int x, int y, int cell, int cx, int cy,
+                        std::uint32_t dwFlags) {
+    if (cell >= 0 && static_cast<std::size_t>(cell) < ink_.size() && ink_[cell].w >= 0 &&
+        ClearIsSkipped(dwFlags)) {
+        const InkBox& b = ink_[cell];
+        if (b.w == 0) return 1;
+        return DDBltRect(lpDst, x + b.x, y + b.y, b.w, b.h, &SD, cx + b.x, cy + b.y, dwFlags);
+    }
+    return DDBltRect(lpDst, x, y, nCellWidth, nCellHeight, &SD, cx, cy, dwFlags);
+}
+
 int cFastFont::DrawHalf(DDSURFACEDATA* lpDst, int x, int y, unsigned char code,
                         std::uint32_t dwFlags) {
-    return DDBltRect(lpDst, x, y, nCellWidth, nCellHeight, &SD, (code % 16) * nCellWidth,
-                     (code / 16) * nCellHeight, dwFlags);
+    return DrawCell(lpDst, x, y, code, (code % 16) * nCellWidth, (code / 16) * nCellHeight,
+                    dwFlags);
 }
 
 const cFastFont::Entry* cFastFont::Find(const char* code) const {
@@ -49,6 +148,6 @@ bool cFastFont::DrawFull(DDSURFACEDATA* lpDst, int x, int y, const char* code,
                          std::uint32_t dwFlags) {
     const Entry* e = Find(code);
     if (!e) return false;
-    DDBltRect(lpDst, x, y, nCellWidth, nCellHeight, &SD, e->x, e->y, dwFlags);
+    DrawCell(lpDst, x, y, e->nIndex, e->x, e->y, dwFlags);
     return true;
 }

@@ -1,6 +1,11 @@
 // A glyph cache: a surface of pre-rendered cells from which text is drawn by blits. The
 // single-byte cache holds code c at cell (c mod 16, c div 16); the double-byte cache fills
 // its cells in order as characters are added, entry n at cell (n mod columns, n div columns).
+//
+// Text is drawn from the cells keyed, so the transparent pixels around a glyph change
+// nothing: once the cells are drawn, the cache measures the box of each cell's ink and a
+// keyed blit copies that box alone (nothing for a cell without ink), the same pixels at a
+// fraction of the work.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +41,13 @@ public:
     // The entry of a code, null when none.
     const Entry* Find(const char* code) const;
 
+    // Before the cells are drawn into a cleared surface: reads the value the clear left. Then,
+    // once they are drawn, the ink box of every cell. A cell drawn later (Add), or any cell
+    // when the surface cannot be read or its clear value is not transparent, is blitted
+    // whole.
+    void NoteClearValue();
+    void MeasureInk();
+
     int nKind = 0;
     int nCellWidth = 0;
     int nCellHeight = 0;
@@ -47,10 +59,24 @@ public:
     int nCount = 0;
 
 private:
+    // A cell's ink, relative to its top-left corner; w == 0: none.
+    struct InkBox {
+        std::int16_t x = 0, y = 0, w = 0, h = 0;
+    };
+    // The keyed blit of cell (cx, cy)'s box, or of the whole cell when it has none measured.
+    int DrawCell(DDSURFACEDATA* lpDst, int x, int y, int cell, int cx, int cy,
+                 std::uint32_t dwFlags);
+    // True when a blit with these flags in the back end's present state leaves the
+    // destination as it is wherever a cell holds the clear value.
+    bool ClearIsSkipped(std::uint32_t dwFlags) const;
+
     static std::uint16_t Key(const char* code) {
         return static_cast<std::uint16_t>(static_cast<unsigned char>(code[0]) << 8 |
                                           static_cast<unsigned char>(code[1]));
     }
     // The first entry of each code, so that drawing does not walk the list.
     std::unordered_map<std::uint16_t, int> index_;
+    std::vector<InkBox> ink_;  // per cell once measured, else empty
+    std::uint32_t clearValue_ = 0;
+    bool clearKnown_ = false;
 };

@@ -230,12 +230,14 @@ void Font::MakeHalfCache(int) {
     }
     DDSURFACEDATA* sd = &m_lpFastFont_Half->SD;
     DDFillSurface(sd, 0);
+    m_lpFastFont_Half->NoteClearValue();
     const int icons = bIcons, cache = bCache;
     bIcons = 0;
     bCache = 0;
     Draw(sd, 0, 0, text.c_str(), 0);
     bIcons = icons;
     bCache = cache;
+    m_lpFastFont_Half->MeasureInk();
 }
 
 void Font::MakeFullCache(int bRestore) {
@@ -258,12 +260,14 @@ void Font::MakeFullCache(int bRestore) {
         text.append(chars, i, 2);
     }
     DDFillSurface(&full->SD, 0);
+    full->NoteClearValue();
     const int icons = bIcons, cache = bCache;
     bIcons = 0;
     bCache = 0;
     Draw(&full->SD, 0, 0, text.c_str(), 0);
     bIcons = icons;
     bCache = cache;
+    full->MeasureInk();
 }
 
 bool Font::AddToCache(const char* bytes) {
@@ -402,8 +406,34 @@ int Font::Draw(DDSURFACEDATA* lpDst, int x, int y, const char* text, int bNoIcon
     return 0;
 }
 
+bool Font::CachesHoldAll(const char* text) const {
+    const cFastFont& full = *m_lpFastFont_FullAdd;
+    long long missing = 0;
+    for (const char* p = text; *p != '\0';) {
+        if (IsSjisDoubleByte(p)) {
+            const bool space = static_cast<unsigned char>(p[0]) == 0x81 &&
+                               static_cast<unsigned char>(p[1]) == 0x40;
+            if (!space && !full.Find(p)) ++missing;
+            p += 2;
+        } else {
+            ++p;
+        }
+    }
+    // Counted with repeats: a character missing twice is added once, so this may only
+    // overstate what the cache must take.
+    return missing <= full.nCapacity - full.nCount;
+}
+
 int Font::DrawDD(DDSURFACEDATA* lpDst, int x, int y, const char* text, bool icons) {
-    if (!DirectDrawSurface(&Work)) return 0;
+    plat::IDirectDrawSurface7* work = DirectDrawSurface(&Work);
+    if (!work) return 0;
+    if (Caches() && work->IsLost() != plat::DDERR_SURFACELOST && CachesHoldAll(text)) {
+        // Every glyph goes from a cache straight into the destination: the work surface
+        // would stay transparent, and filling and copying it would change nothing.
+        DrawLines(&Work, nullptr, 0, 0, lpDst, x, y, text);
+        if (icons) DrawLetterIcons(lpDst, x, y, text);
+        return 1;
+    }
     const plat::SIZE size = Measure(text, &Work);
     DDFillRect(&Work, 0, 0, size.cx, size.cy, 0);
     {
@@ -453,9 +483,14 @@ int Font::DrawD3D(DDSURFACEDATA* lpDst, int x, int y, const char* text, bool ico
 
 void Font::DrawLines(DDSURFACEDATA* target, plat::HDC dc, int x0, int y0, DDSURFACEDATA* lpFinal,
                      int fx, int fy, const char* text) {
-    DDBeginSpriteBatch(1);
+    // Blits from the caches are copies of whole rectangles that never overlap: drawn at
+    // once, each is one rectangle copy, where a batch would build vertex and index buffers
+    // for them and take every quad apart again. Glyphs drawn by the face are batched, and
+    // so is everything inside a batch the caller opened, which the font's own begin ends.
+    const bool caches = nPitch != 0 && Caches() && lpFinal;
+    const bool batch = !caches || SpriteBatch.bActive;
+    if (batch) DDBeginSpriteBatch(1);
     if (nPitch != 0) {
-        const bool caches = Caches() && lpFinal;
         // Letters are the icons' cells whenever the font has icons: with bNoIcons nothing is
         // drawn for them, and the cursor still moves.
         const bool iconCells = bIcons != 0 && HasSurface(lpIconSD);
@@ -508,7 +543,7 @@ void Font::DrawLines(DDSURFACEDATA* target, plat::HDC dc, int x0, int y0, DDSURF
             p += n + 1;
         }
     }
-    DDEndSpriteBatch();
+    if (batch) DDEndSpriteBatch();
 }
 
 void Font::DrawGlyphs(DDSURFACEDATA* target, plat::HDC dc, int x, int y, const char* bytes, int n) {

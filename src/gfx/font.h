@@ -106,6 +106,9 @@ private:
     void DrawLines(DDSURFACEDATA* target, plat::HDC dc, int x0, int y0, DDSURFACEDATA* lpFinal,
                    int fx, int fy, const char* text);
     void DrawGlyphs(DDSURFACEDATA* target, plat::HDC dc, int x, int y, const char* bytes, int n);
+    // True when the caches draw every glyph of the text: each double-byte character is
+    // cached or there is room to add it.
+    bool CachesHoldAll(const char* text) const;
     // A double-byte character not cached yet: added and rendered into its cell. False when
     // the cache is full.
     bool AddToCache(const char* bytes);

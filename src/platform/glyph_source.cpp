@@ -4,7 +4,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -130,6 +132,25 @@ private:
     std::unordered_map<std::uint16_t, std::unique_ptr<Glyph>> glyphs_;
 };
 
+struct CellMetrics {
+    std::int64_t descent;
+    std::int64_t total;  // ascent + descent, in font units
+};
+
+// The ascent and descent GDI lays a cell out by: the Windows metrics of the OS/2 table,
+// else the horizontal header's (a face without either takes its em as the cell).
+CellMetrics WindowsCellMetrics(FT_Face face) {
+    std::int64_t ascent = face->ascender, descent = -std::int64_t{face->descender};
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        ascent = os2->usWinAscent;
+        descent = os2->usWinDescent;
+    }
+    if (ascent + descent <= 0 || descent < 0)
+        return {0, face->units_per_EM > 0 ? face->units_per_EM : 1};
+    return {descent, ascent + descent};
+}
+
 class FreeTypeSource final : public GlyphSource {
 public:
     std::shared_ptr<GlyphFace> OpenFace(std::string_view faceName, int height) override {
@@ -159,15 +180,32 @@ private:
                 face = nullptr;
         }
         if (!face) return std::make_shared<FreeTypeFace>(nullptr, size, size * 7 / 8);
+        if (character) {
+            FT_Size_RequestRec request{};
+            request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+            request.height = static_cast<FT_Long>(size) << 6;
+            FT_Request_Size(face, &request);
+            const int ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+            const int descent = static_cast<int>((-face->size->metrics.descender + 32) >> 6);
+            return std::make_shared<FreeTypeFace>(face, ascent + descent, ascent);
+        }
+        // A positive height is the cell as GDI reads it: the Windows ascent + descent of the
+        // face scaled to the height, so the em is smaller than the cell when those reach
+        // beyond it. The ascent is what the rounded descent leaves, which keeps every
+        // descender inside the cell.
+        const CellMetrics m = WindowsCellMetrics(face);
         FT_Size_RequestRec request{};
-        // GDI's positive height is the cell (ascent + descent), its negative one the em.
-        request.type = character ? FT_SIZE_REQUEST_TYPE_NOMINAL : FT_SIZE_REQUEST_TYPE_CELL;
-        request.height = static_cast<FT_Long>(size) << 6;
+        request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+        // A face without scalable outlines has no units: its em is the cell.
+        request.height = static_cast<FT_Long>(
+            face->units_per_EM > 0
+                ? (std::int64_t{size} * face->units_per_EM * 64 + m.total / 2) / m.total
+                : std::int64_t{size} * 64);
         FT_Request_Size(face, &request);
-        const int ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
-        const int descent = static_cast<int>((-face->size->metrics.descender + 32) >> 6);
-        const int cell = character ? ascent + descent : size;
-        return std::make_shared<FreeTypeFace>(face, cell, ascent);
+        const int descent = static_cast<int>((std::int64_t{size} * m.descent * 2 + m.total) /
+                                             (2 * std::int64_t{m.total}));
+        const int ascent = size - descent;
+        return std::make_shared<FreeTypeFace>(face, size, ascent);
     }
 
     std::mutex mutex_;

@@ -111,7 +111,11 @@ void cGameScene::DrawBackgrounds(DDSURFACEDATA* target, int layer) {
         const cEdBackground& bg = list[i];
         if (!bg.bShown || bg.nLayer != layer) continue;
         if (bg.bPlainColour) {
+            // Direct3D fills at once while pictures wait in the batch: the pictures queued
+            // so far are drawn first, so the fill covers them and not the other way round.
+            DDEndSpriteBatch();
             DDFillRect(target, 0, 0, kViewW, kViewH, static_cast<std::uint32_t>(bg.nColour));
+            DDBeginSpriteBatch(0);
             ++drawn;
             continue;
         }

@@ -26,10 +26,14 @@
 #include "gfx/effect_rotate.h"
 #include "gfx/effect_strips.h"
 #include "gfx/fade.h"
+#include "gfx/fill.h"
+#include "gfx/font.h"
+#include "gfx/font_tables.h"
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
 #include "gfx/surface_tables.h"
 #include "platform/ddraw.h"
+#include "platform/glyph_source.h"
 #include "platform/image_decoder.h"
 
 namespace {
@@ -225,6 +229,87 @@ TEST_P(Golden, EffectsFrame) {
     DDReleaseSurface(&scene);
     for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
     CompareWithGolden(std::string("effects_") + GetParam().name + ".png", actual);
+}
+
+// The effects that have a formula of their own for a source in system memory (which the
+// device cannot draw from): flash at each level, with and without the transparent colour,
+// translucency at half and at a set alpha, and rotation, one cell each, compared with
+// tests/golden/effects_<configuration>_memory.png. DirectDraw has no memory types: its
+// frame pins the same effects at the levels the frame above does not use.
+TEST_P(Golden, EffectsFromMemoryFrame) {
+    LoadSampleImages();
+    ASSERT_TRUE(gen::WriteHbtTables("."));
+    ASSERT_TRUE(DDLoadHbtTable(HbtTable, "bmp\\hbt\\hbt00.dat"));
+    DDSURFACEDATA scene, memory;
+    ASSERT_TRUE(DDCreateSurface(&scene, 640, 480, 1, 0, DTMEMORYTYPE_VIDEO_RT, nullptr, 0));
+    DDFillSurface(&scene, 0);
+    DrawScene(&scene);
+    DDFillRect(&scene, 0, 0, 640, 40, 0);  // transparent rows at the top of every cell
+    DDFillRect(&scene, 0, 160, 640, 40, 0);
+    DDFillRect(&scene, 0, 320, 640, 40, 0);
+    ASSERT_TRUE(DDCreateSurface(&memory, 640, 480, 1, 0, DTMEMORYTYPE_SYSTEM, nullptr, 0));
+    DDBltRect(&memory, 0, 0, 640, 480, &scene, 0, 0, 0);
+    DDReleaseSurface(&scene);
+    for (int y = 0; y < 480; y += 32)
+        for (int x = 0; x < 640; x += 32)
+            DDBltRect(&BackBuffer, x, y, 32, 32, &StdSD[2], 224, 0, 0);
+    auto at = [](int cell, int* x, int* y) {
+        *x = cell % 4 * 160;
+        *y = cell / 4 * 160;
+    };
+    int x, y;
+    for (int level = 1; level <= 4; ++level) {
+        at(level - 1, &x, &y);
+        DDBltFlash(&BackBuffer, x, y, 160, 160, &memory, x, y, 0, Palette, HbtTable, 200, level);
+    }
+    at(4, &x, &y);
+    DDBltFlash(&BackBuffer, x, y, 160, 160, &memory, x, y, 1, Palette, HbtTable, 200, 1);
+    at(5, &x, &y);
+    DDBltFlash(&BackBuffer, x, y, 160, 160, &memory, x, y, 1, Palette, HbtTable, 200, 3);
+    at(6, &x, &y);
+    DDBltHalfTrans(&BackBuffer, x, y, 160, 160, &memory, x + 40, y, 0, HbtTable);
+    at(7, &x, &y);
+    DDBltHalfTrans(&BackBuffer, x, y, 160, 160, &memory, x, y, 1, HbtTable);
+    at(8, &x, &y);
+    DDBltTrans(&BackBuffer, x, y, 160, 160, &memory, x, y, 1, HbtTable, 200);
+    at(9, &x, &y);
+    DDBltRotate(&BackBuffer, x + 80, y + 80, 120, 100, 60, 50, 30, &memory, x + 20, y + 30, 0);
+    at(10, &x, &y);
+    DDBltRotate(&BackBuffer, x + 80, y + 80, 140, 140, 70, 70, 300, &memory, x + 10, y + 10, 1);
+    const std::vector<std::uint32_t> actual = Frame();
+    DDReleaseSurface(&memory);
+    for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
+    CompareWithGolden(std::string("effects_") + GetParam().name + "_memory.png", actual);
+}
+
+// Descenders, the underscore and the punctuation that reaches below the baseline, in the
+// sample's 16- and 30-dot fonts in the faces the player draws with, drawn directly and from
+// the glyph caches, each line on a band of its cells so that a cut shows: compared with
+// tests/golden/text_descenders_<configuration>.png.
+TEST_P(Golden, DescendersFrame) {
+    LoadSampleImages();
+    plat::InjectGlyphSource(nullptr);
+    ResetFontDefs();
+    DDFillSurface(&BackBuffer, 0);
+    const char* const text = "Ag_jpqy,;";
+    int y = 8;
+    for (const FONTDEF& def : {FontDef[1], FontDef[2]}) {
+        for (int cache : {0, 1}) {
+            Font font;
+            font.Create(def.szFaceName, 0, def.nHeight, def.nPitch, def.nLineHeight,
+                        def.nColorIndex, nullptr, 1, 240, nullptr, cache);
+            for (int i = 0; i < 9; ++i)
+                DDFillRect(&BackBuffer, 16 + i * def.nPitch, y, def.nPitch, def.nLineHeight,
+                           i % 2 ? 18 : 20);
+            font.Draw(&BackBuffer, 16, y, text, 1);
+            if (lpDTCon) D3DEndScene();
+            font.Release();
+            y += def.nLineHeight + 8;
+        }
+    }
+    const std::vector<std::uint32_t> actual = Frame();
+    for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
+    CompareWithGolden(std::string("text_descenders_") + GetParam().name + ".png", actual);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, Golden, ::testing::ValuesIn(kDisplayConfigs), ConfigName);

@@ -33,8 +33,10 @@ TEST(GlyphSource, FaceNamesMapToIpaFamilies) {
     for (const Case& c : cases) EXPECT_EQ(plat::MapFaceName(c.face), c.family) << c.family;
 }
 
-// The faces the player draws with: a positive height is the cell, half-width characters
-// advance half of it, and what CP932 does not decode has no glyph.
+// The faces the player draws with: a positive height is the cell (the IPA faces' Windows
+// ascent and descent reach beyond their em, so the em and the full-width advance are a
+// little smaller than the cell), half-width characters advance half of a full-width one,
+// and what CP932 does not decode has no glyph.
 TEST(GlyphSource, IpaFacesAnswerFromTheFaceThatDraws) {
     ASSERT_FALSE(plat::ResolveFontFile("IPAGothic").empty()) << "fonts-ipafont-gothic";
     plat::InjectGlyphSource(nullptr);
@@ -49,8 +51,9 @@ TEST(GlyphSource, IpaFacesAnswerFromTheFaceThatDraws) {
         const plat::Glyph* kana = face->Find(0x82A0);  // あ
         ASSERT_NE(a, nullptr);
         ASSERT_NE(kana, nullptr);
-        EXPECT_EQ(kana->advance, height);
-        EXPECT_LE(std::abs(a->advance * 2 - height), 1);
+        EXPECT_LE(kana->advance, height);
+        EXPECT_GE(kana->advance, height * 9 / 10);
+        EXPECT_LE(std::abs(a->advance * 2 - kana->advance), 1);
         int ink = 0;
         for (std::uint8_t b : kana->bits) ink += b;
         EXPECT_GT(ink, 0);
@@ -59,6 +62,32 @@ TEST(GlyphSource, IpaFacesAnswerFromTheFaceThatDraws) {
         EXPECT_EQ(face->Find('\n'), nullptr);    // control characters draw nothing
         EXPECT_EQ(face->Find(0x8240), nullptr);  // a gap of the table
         EXPECT_EQ(face->Find('A'), a);           // rendered once, then kept
+    }
+}
+
+// Every printable single-byte character of the faces the sample draws with, at the sample's
+// three heights, has its ink inside the cell: descenders, the underscore and the brackets
+// stay above the cell's bottom, accents below its top.
+TEST(GlyphSource, SingleByteInkStaysInsideTheCell) {
+    ASSERT_FALSE(plat::ResolveFontFile("IPAGothic").empty()) << "fonts-ipafont-gothic";
+    plat::InjectGlyphSource(nullptr);
+    for (const char* name : {"ＭＳ ゴシック", "ＭＳ Ｐゴシック", "ＭＳ 明朝"}) {
+        for (int height : {9, 16, 30}) {
+            SCOPED_TRACE(std::string(plat::MapFaceName(name)) + " " + std::to_string(height));
+            std::shared_ptr<plat::GlyphFace> face =
+                plat::CurrentGlyphSource().OpenFace(name, height);
+            EXPECT_EQ(face->CellHeight(), height);
+            std::string outside;
+            for (int code = 0x21; code <= 0xDF; ++code) {
+                if (code >= 0x7F && code < 0xA1) continue;
+                const plat::Glyph* g = face->Find(static_cast<std::uint16_t>(code));
+                ASSERT_NE(g, nullptr) << code;
+                if (g->height == 0) continue;
+                if (g->top < 0 || g->top + g->height > height)
+                    outside += std::to_string(code) + " ";
+            }
+            EXPECT_EQ(outside, "");
+        }
     }
 }
 
