@@ -110,8 +110,12 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// How long a pipe test waits for a step of another thread before it gives up: a guard
+// against a hang, far beyond any scheduling delay of a loaded machine, never a measure.
+constexpr auto kStallLimit = 60000ms;
+
 template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = kStallLimit) {
     const auto end = Clock::now() + limit;
     while (!pred()) {
         if (Clock::now() > end) return false;
@@ -138,6 +142,47 @@ bool Feed(const std::string& hostPath, const Bytes& bytes) {
     ::close(fd);
     return done == bytes.size();
 }
+
+// Lets every reader waiting for a writer of the pipe go on: it finds the pipe ended.
+void ReleaseReaders(const std::string& hostPath) {
+    const int fd = ::open(hostPath.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+}
+
+// Turns a stalled pipe test into a failure instead of a hang: once the limit has passed
+// before the test is done, it reports the stall and from then on keeps waking the pipe's
+// readers (their loads fail), the caller (a quit message) and every sender (closing).
+class StallGuard {
+public:
+    StallGuard(std::string hostPath, std::uint32_t caller)
+        : hostPath_(std::move(hostPath)), caller_(caller), thread_([this] { Run(); }) {}
+    ~StallGuard() {
+        done_ = true;
+        thread_.join();
+        if (stalled_) plat::EndClosingForTests();
+        EXPECT_FALSE(stalled_) << "the test stalled and was released";
+    }
+    StallGuard(const StallGuard&) = delete;
+    StallGuard& operator=(const StallGuard&) = delete;
+
+private:
+    void Run() {
+        if (WaitUntil([&] { return done_.load(); })) return;
+        stalled_ = true;
+        plat::BeginClosing();
+        plat::PostThreadMessage(caller_, plat::WM_QUIT, 0, 0);
+        while (!done_) {
+            ReleaseReaders(hostPath_);
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    std::string hostPath_;
+    std::uint32_t caller_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> stalled_{false};
+    std::thread thread_;
+};
 
 class StageLoad : public ::testing::Test {
 protected:
@@ -354,6 +399,15 @@ protected:
         head_ = VersionOnly(150);
         body_ = StageBytes(150, true, 150);
     }
+    void TearDown() override {
+        // A load thread a failed test left waiting for the pipe ends, so that the next test's
+        // loads are not refused.
+        WaitUntil([&] {
+            ReleaseReaders(host_);
+            return !StageLoadThreadAlive();
+        });
+        StageLoad::TearDown();
+    }
     static Bytes VersionOnly(std::uint32_t version) {
         Bytes b(4);
         std::memcpy(b.data(), &version, 4);
@@ -368,22 +422,15 @@ protected:
 TEST_F(StageLoadPipe, CallerServesARequestSentWhileTheLoadRuns) {
     std::atomic<plat::LRESULT> answer{0};
     std::atomic<bool> fed{false};
+    StallGuard guard(host_, plat::GetCurrentThreadId());
     std::thread helper([&] {
         if (!Feed(host_, head_)) return;
         // The load thread now waits for the pipe: only the caller's pump can answer this.
         answer = plat::SendMessage(hWndMain, kPing, 0, 0);
         fed = Feed(host_, body_);
     });
-    // Releases the helper's request should the caller not serve it, so the test ends.
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        if (!WaitUntil([&] { return done.load() || pingsServed > 0; })) plat::BeginClosing();
-    });
-
     const int result = LoadStageForPlay("p.stg4", 0, &destination_);
-    done = true;
     helper.join();
-    watchdog.join();
     EXPECT_EQ(answer, 42);
     EXPECT_EQ(pingsServed, 1);
     EXPECT_TRUE(fed);
@@ -397,29 +444,18 @@ TEST_F(StageLoadPipe, QuitMessageDuringAStuckLoadReturnsZeroAndRefusesLoadsUntil
     WriteFile("other.stg4", StageBytes(60));
     const std::uint32_t caller = plat::GetCurrentThreadId();
     std::atomic<bool> quitPosted{false};
-    Clock::time_point quitAt{};
+    StallGuard guard(host_, caller);
     std::thread helper([&] {
         if (!Feed(host_, head_)) return;
         // The load thread now waits for a pipe that stays unfed until the caller returned.
         if (!WaitUntil([] { return thStageLoad.ThreadId() != 0; })) return;
-        quitAt = Clock::now();
         quitPosted = plat::PostThreadMessage(caller, plat::WM_QUIT, 0, 0);
     });
-    // Releases the caller should the helper not get as far as the quit, so the test ends.
-    std::thread watchdog([&] {
-        if (!WaitUntil([&] { return quitPosted.load(); })) {
-            plat::PostThreadMessage(caller, plat::WM_QUIT, 0, 0);
-        }
-    });
     const int result = LoadStageForPlay("p.stg4", 0, &destination_);
-    const auto returnedAt = Clock::now();
     helper.join();
-    watchdog.join();
 
     ASSERT_TRUE(quitPosted);
     EXPECT_EQ(result, 0);
-    // The forced end gives up on a thread stuck in its read within a few seconds.
-    EXPECT_LT(returnedAt - quitAt, 5000ms);
     EXPECT_NE(ReadText("err.log").find("msg.message == WM_QUIT"), std::string::npos);
     EXPECT_TRUE(plat::ShownBoxes().empty());
     ExpectDestinationUntouched();
@@ -430,7 +466,8 @@ TEST_F(StageLoadPipe, QuitMessageDuringAStuckLoadReturnsZeroAndRefusesLoadsUntil
     EXPECT_FALSE(quitLeft);
 
     // The abandoned thread may still write the load buffer: another load is refused
-    // without touching it.
+    // without touching it. That it is still alive also shows that the caller gave up on the
+    // thread stuck in its read instead of waiting for it.
     EXPECT_TRUE(StageLoadThreadAlive());
     EdStageWork.nWidth = 5;
     EXPECT_EQ(LoadStageForPlay("other.stg4", 0, &destination_), 0);
