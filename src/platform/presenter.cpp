@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/frame.h"
+#include "platform/runtime_internal.h"
 #include "platform/png_writer.h"
 #include "platform/seams.h"
 
@@ -44,10 +45,8 @@ void Capture(const FrameBuffer& frame, int number) {
         std::fprintf(stderr, "kestrune4: K4_CAPTURE: frame %d: %s\n", number, error.c_str());
 }
 
-}  // namespace
-
-void PresentFrame(const SoftSurface& frame, const PALETTEENTRY* palette) {
-    std::lock_guard present(g_presentMutex);
+// The present itself, under the present lock.
+void PresentLocked(const SoftSurface& frame, const PALETTEENTRY* palette) {
     FrameBuffer& out = g_slots[g_writing];
     const int w = frame.Width(), h = frame.Height();
     if (out.width != w || out.height != h) {
@@ -79,9 +78,22 @@ void PresentFrame(const SoftSurface& frame, const PALETTEENTRY* palette) {
     if (auto listener = g_listener.load()) listener();
 }
 
+}  // namespace
+
+void PresentFrame(const SoftSurface& frame, const PALETTEENTRY* palette) {
+    {
+        std::lock_guard present(g_presentMutex);
+        PresentLocked(frame, palette);
+    }
+    if (IsVirtualClock()) WaitForWindowThreadToTakePosts();
+}
+
 void CountLostFrame() {
-    std::lock_guard present(g_presentMutex);
-    AdvanceFrame();
+    {
+        std::lock_guard present(g_presentMutex);
+        AdvanceFrame();
+    }
+    if (IsVirtualClock()) WaitForWindowThreadToTakePosts();
 }
 
 bool DeviceLossDue() {
