@@ -1,9 +1,7 @@
 #include "platform/messages.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -39,12 +37,7 @@ std::shared_ptr<ThreadState> OwnerOf(HWND hwnd) {
     return hwnd->alive ? hwnd->owner.lock() : nullptr;
 }
 
-// The window thread's post count right after the last message this thread posted to it
-// (0: none since the last wait for them; see WaitForWindowThreadToTakePosts).
-thread_local std::uint64_t postedToWindowThread = 0;
-
 void Post(ThreadState& target, const MSG& msg) {
-    std::uint64_t total = 0;
     {
         std::lock_guard lock(target.queue.mutex);
         // A quit is a state of the queue, not an event: one pending WM_QUIT is enough, so
@@ -55,11 +48,9 @@ void Post(ThreadState& target, const MSG& msg) {
             }
         }
         target.queue.posted.push_back(msg);
-        total = ++target.queue.postedTotal;
+        ++target.queue.postedTotal;
     }
     target.queue.cv.notify_all();
-    if (&target != detail::CurrentThread().get() && &target == OwnerOf(mainWindow.load()).get())
-        postedToWindowThread = total;
 }
 
 // Serves every request waiting in the calling thread's sent lane, oldest first.
@@ -225,35 +216,6 @@ bool WaitForThreadMessageHandled(std::uint32_t threadId, std::uint64_t ticket, s
         // In slices, so that the end of the thread is noticed.
         queue.handledCv.wait_for(
             lock, std::chrono::milliseconds(std::min<std::uint64_t>(deadline - now, 10)));
-    }
-}
-
-void WaitForWindowThreadToTakePosts() {
-    const std::uint64_t ticket = std::exchange(postedToWindowThread, 0);
-    if (ticket == 0) return;
-    auto owner = OwnerOf(mainWindow.load());
-    ThreadState& self = *detail::CurrentThread();
-    if (!owner || owner.get() == &self) return;
-    // Only a guard against a window thread that never comes back to its pump (a test that
-    // waits for this thread without pumping): the wait is meant to end by the events below.
-    const std::uint64_t deadline = RealMilliseconds() + 5000;
-    for (;;) {
-        CancellationPoint();
-        {
-            std::unique_lock lock(owner->queue.mutex);
-            if (owner->queue.handledTotal >= ticket || owner->finished || closing) return;
-            owner->queue.handledCv.wait_for(lock, std::chrono::milliseconds(1));
-        }
-        // A message for this thread (the close sequence's WM_QUIT among them) is its own
-        // next step: the window thread may be waiting for this thread to take it.
-        {
-            std::lock_guard lock(self.queue.mutex);
-            if (!self.queue.posted.empty() || !self.queue.sent.empty()) return;
-        }
-        if (RealMilliseconds() >= deadline) {
-            std::fprintf(stderr, "kestrune4: the window thread did not take its messages\n");
-            return;
-        }
     }
 }
 

@@ -8,7 +8,6 @@
 
 #include "platform/clock.h"
 #include "platform/frame.h"
-#include "platform/runtime_internal.h"
 #include "platform/png_writer.h"
 #include "platform/seams.h"
 
@@ -45,8 +44,10 @@ void Capture(const FrameBuffer& frame, int number) {
         std::fprintf(stderr, "kestrune4: K4_CAPTURE: frame %d: %s\n", number, error.c_str());
 }
 
-// The present itself, under the present lock.
-void PresentLocked(const SoftSurface& frame, const PALETTEENTRY* palette) {
+}  // namespace
+
+void PresentFrame(const SoftSurface& frame, const PALETTEENTRY* palette) {
+    std::lock_guard present(g_presentMutex);
     FrameBuffer& out = g_slots[g_writing];
     const int w = frame.Width(), h = frame.Height();
     if (out.width != w || out.height != h) {
@@ -78,22 +79,9 @@ void PresentLocked(const SoftSurface& frame, const PALETTEENTRY* palette) {
     if (auto listener = g_listener.load()) listener();
 }
 
-}  // namespace
-
-void PresentFrame(const SoftSurface& frame, const PALETTEENTRY* palette) {
-    {
-        std::lock_guard present(g_presentMutex);
-        PresentLocked(frame, palette);
-    }
-    if (IsVirtualClock()) WaitForWindowThreadToTakePosts();
-}
-
 void CountLostFrame() {
-    {
-        std::lock_guard present(g_presentMutex);
-        AdvanceFrame();
-    }
-    if (IsVirtualClock()) WaitForWindowThreadToTakePosts();
+    std::lock_guard present(g_presentMutex);
+    AdvanceFrame();
 }
 
 bool DeviceLossDue() {

@@ -68,14 +68,6 @@ struct ThreadState {
 // Thrown at a cancellation point of a terminated thread; caught only by the entry wrapper.
 struct ThreadUnwind {};
 
-// The virtual clock's pacing of a worker against the window thread: waits until the window
-// thread has handled the messages the calling thread posted to it since the last call (it
-// came back to its pump), or a message arrived for the caller, or the process is closing.
-// On the real clock a frame's pacing gives the window thread its turn; on the virtual clock
-// frames run as fast as they can, and without this wait how many of them ran before, say, a
-// posted close was served would depend on the machine's load.
-void WaitForWindowThreadToTakePosts();
-
 namespace detail {
 
 // The calling thread's state, adopted on first use for threads the runtime did not start.
