@@ -9,7 +9,15 @@
 
 #include "data/common_palette.h"
 
+// The inheritance copies of one run. The reader's own floor (InheritanceBudget::kMinElements)
+// lets a file of a few kilobytes inherit its way to a megabyte of saved entries, by design;
+// this harness reads that back twice, which takes seconds under the sanitizers and, on a
+// loaded machine, runs past libFuzzer's timeout. A small budget keeps every run short and
+// reaches the budget's end, and the skipped copies after it, all the more often.
+constexpr std::size_t kFuzzInheritanceBudget = 4096;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    InheritanceBudget budget(kFuzzInheritanceBudget);
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));
     if (!reader.Ok()) return 0;
     cEdCommonPalette palette;

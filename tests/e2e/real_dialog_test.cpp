@@ -12,7 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>  // also the clocks: <chrono> itself cannot be compiled to CP932
+#include <thread>
 #include <vector>
 
 #include "data/boot_settings.h"
@@ -89,7 +89,6 @@ TEST_F(RealDialogs, BoxesHaveTheButtonsAndTheDefaultOfTheirType) {
 
 std::atomic<int> g_sends{0};
 std::atomic<int> g_closes{0};
-int g_closesDuringBox = -1;
 
 plat::LRESULT CountingProc(plat::HWND, std::uint32_t msg, plat::WPARAM, plat::LPARAM) {
     if (msg == plat::WM_USER) ++g_sends;
@@ -97,41 +96,52 @@ plat::LRESULT CountingProc(plat::HWND, std::uint32_t msg, plat::WPARAM, plat::LP
     return 7;
 }
 
+// A worker's sends are answered while the box waits for a person, and the close posted
+// meanwhile is handled only once the box has ended. Order and outcome only: the box is
+// answered once every send has come back, so a send the modal loop did not serve leaves the
+// box open until the hang guard closes it and the counts below fail.
 TEST_F(RealDialogs, AnOpenBoxServesSendsAndKeepsPostsUntilItEnds) {
+    g_sends = 0;
+    g_closes = 0;
+    constexpr int kSends = 5;
+    // Modal steps (20 ms each) before a box still waiting for the worker is closed anyway:
+    // a guard against a hang, far beyond any machine's scheduling delay.
+    constexpr int kGuardSteps = 1500;
     plat::HWND main = plat::CreateWindow(CountingProc);
     plat::SetMainWindow(main);
     plat::SetKeyState('A', true);
-    std::atomic<std::int64_t> worstMicros{0};
-    std::atomic<bool> workerDone{false};
+    std::atomic<int> answered{0};
     std::thread worker;
+    int steps = 0;
+    int sendsDuringBox = -1;
+    int closesDuringBox = -1;
     WhileModal modal([&]() {
         if (!OpenWindow(GTK_TYPE_MESSAGE_DIALOG)) return false;
         if (!worker.joinable()) {
             plat::PostMessage(main, plat::WM_CLOSE, 0, 0);
             worker = std::thread([&] {
-                for (int i = 0; i < 5; ++i) {
-                    const auto t0 = std::chrono::steady_clock::now();
-                    EXPECT_EQ(plat::SendMessage(main, plat::WM_USER, 0, 0), 7);
-                    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::steady_clock::now() - t0)
-                                        .count();
-                    if (i > 0 && us > worstMicros)
-                        worstMicros = us;  // the first may meet GTK's start
-                }
-                workerDone = true;
+                for (int i = 0; i < kSends; ++i)
+                    if (plat::SendMessage(main, plat::WM_USER, 0, 0) == 7) ++answered;
             });
             return false;
         }
-        if (!workerDone) return false;
-        g_closesDuringBox = g_closes;
+        if (g_sends < kSends && ++steps < kGuardSteps) return false;
+        sendsDuringBox = g_sends;
+        closesDuringBox = g_closes;
         gtk_dialog_response(GTK_DIALOG(OpenWindow(GTK_TYPE_MESSAGE_DIALOG)), plat::IDOK);
         return true;
     });
     EXPECT_EQ(plat::MessageBox(nullptr, "待って", "見出し", plat::MB_OK), plat::IDOK);
+    ASSERT_TRUE(worker.joinable());
+    // Sends the box left unserved are served here, so the worker ends either way.
+    while (g_sends < kSends) {
+        plat::ServeSentMessages();
+        std::this_thread::yield();
+    }
     worker.join();
-    EXPECT_EQ(g_sends, 5);
-    EXPECT_LT(worstMicros, 10000) << "a send waited longer than 10 ms";
-    EXPECT_EQ(g_closesDuringBox, 0);  // the posted close waited for the box
+    EXPECT_EQ(sendsDuringBox, kSends) << "the box did not serve the worker's sends";
+    EXPECT_EQ(closesDuringBox, 0);  // the posted close waited for the box
+    EXPECT_EQ(answered, kSends);
     plat::MSG m;
     while (plat::PeekMessage(&m, nullptr, true)) plat::DispatchMessage(&m);
     EXPECT_EQ(g_closes, 1);

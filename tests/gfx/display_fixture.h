@@ -121,6 +121,8 @@ public:
     }
     void Close() {
         DDUnInit();
+        // The links a test made point at this display's surfaces: the next test makes its own.
+        for (DDSURFACEDATA& sd : StdSD) sd.lpShareSD = nullptr;
         plat::CloseDisplayWindow();
         plat::DestroyWindow(window);
         plat::ResetPlatformState();

@@ -113,10 +113,7 @@ TEST(SurfaceTables, RowsOfTheStandardTable) {
 class SharedLinks : public ::testing::Test, public DisplayFixture {
 protected:
     void SetUp() override { Prepare(); }
-    void TearDown() override {
-        for (DDSURFACEDATA& sd : StdSD) sd.lpShareSD = nullptr;
-        Close();
-    }
+    void TearDown() override { Close(); }
 };
 
 // The links are exactly the entries the table marks as sharing, and only in Direct3D.

@@ -37,7 +37,6 @@ protected:
     }
     void TearDown() override {
         for (DDSURFACEDATA& sd : StdSD) DDReleaseSurface(&sd);
-        for (DDSURFACEDATA& sd : StdSD) sd.lpShareSD = nullptr;
         Close();
     }
     bool Direct3D() const { return GetParam().direct3D != 0; }

@@ -121,6 +121,8 @@ public:
         windowOpen = true;
         displayOpen = DDInit(d.direct3D, window, 640, 480, d.bpp, 0, d.windowMode, 1, 60, 0, StdSD,
                              SurfaceDef, kStdSurfaceCount);
+        // As start-up does: in Direct3D the mirrored sheets draw with their sources' textures.
+        if (displayOpen) LinkSharedSurfaces();
         return displayOpen;
     }
 
@@ -129,6 +131,8 @@ public:
         SceneSurfaces.clear();
         SceneSurfaceDefs.Clear();
         if (displayOpen) DDUnInit();
+        // The links point at this display's surfaces: the next test makes its own.
+        for (DDSURFACEDATA& sd : StdSD) sd.lpShareSD = nullptr;
         if (windowOpen) plat::CloseDisplayWindow();
         plat::DestroyWindow(window);
         ResetEngineGlobals();

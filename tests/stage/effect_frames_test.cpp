@@ -47,7 +47,6 @@ protected:
     void SetUp() override {
         SetUpWorld();
         ASSERT_TRUE(OpenDisplay(GetParam()));
-        LinkSharedSurfaces();
         // The images are read from the project in this test's own folder.
         ASSERT_TRUE(UseSampleForestImages());
         SceneMgr.m_nScene = SCENE_GAME;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -316,16 +317,13 @@ class MessageZoomFrames : public ::testing::TestWithParam<int>, public MessageWo
 protected:
     void SetUp() override { SetUpMessages(kSceneDisplays[GetParam()]); }
     void TearDown() override { TearDownMessages(); }
-    // The part of the frame around the screen centre where the window opens: what the
-    // stage shows elsewhere is the play screen's own business.
-    static constexpr int kLeft = 220, kTop = 190, kWidth = 200, kHeight = 100;
+    // The whole frame: the window opening at the screen centre over the play screen.
     static void ExpectGolden(const std::vector<std::uint32_t>& frame, const std::string& name) {
-        std::vector<std::uint32_t> argb;
-        for (int y = kTop; y < kTop + kHeight; ++y)
-            for (int x = kLeft; x < kLeft + kWidth; ++x) argb.push_back(frame[y * 640 + x]);
+        constexpr int kWidth = 640, kHeight = 480;
+        ASSERT_EQ(frame.size(), static_cast<std::size_t>(kWidth) * kHeight);
         const std::string golden = std::string(K4_GOLDEN_DIR) + "/" + name;
         if (std::getenv("K4_UPDATE_GOLDEN") != nullptr) {
-            ASSERT_TRUE(plat::WritePng(golden, argb.data(), kWidth, kHeight, kWidth, nullptr));
+            ASSERT_TRUE(plat::WritePng(golden, frame.data(), kWidth, kHeight, kWidth, nullptr));
             std::printf("golden written: %s\n", golden.c_str());
             return;
         }
@@ -334,11 +332,17 @@ protected:
         ASSERT_TRUE(plat::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                       bytes.size(), expected, nullptr))
             << golden << " is missing; K4_UPDATE_GOLDEN=1 writes it";
-        ASSERT_EQ(expected.argb.size(), argb.size());
+        ASSERT_EQ(expected.argb.size(), frame.size()) << name;
         int differing = 0;
-        for (std::size_t i = 0; i < argb.size(); ++i)
-            differing += (expected.argb[i] | 0xFF000000u) != argb[i];
-        EXPECT_EQ(differing, 0) << name;
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            differing += (expected.argb[i] | 0xFF000000u) != frame[i];
+        if (differing != 0) {
+            const std::string actual =
+                (std::filesystem::temp_directory_path() / ("actual_" + name)).string();
+            plat::WritePng(actual, frame.data(), kWidth, kHeight, kWidth, nullptr);
+            ADD_FAILURE() << differing << " pixels differ from " << golden << "; actual in "
+                          << actual;
+        }
     }
 };
 

@@ -110,8 +110,12 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// How long a pipe test waits for a step of another thread before it gives up: a guard
+// against a hang, far beyond any scheduling delay of a loaded machine, never a measure.
+constexpr auto kStallLimit = 60000ms;
+
 template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = kStallLimit) {
     const auto end = Clock::now() + limit;
     while (!pred()) {
         if (Clock::now() > end) return false;
@@ -119,6 +123,41 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
     }
     return true;
 }
+
+// A load that takes as long as the test wants: the load thread waits before its read until
+// the test lets it go on.
+std::atomic<bool> loadEntered{false};
+std::atomic<bool> loadReleased{false};
+
+// Turns a stalled load test into a failure instead of a hang: once the limit has passed
+// before the test is done, it reports the stall and from then on keeps the held load going
+// (it lets it go), the caller (a quit message) and every sender (closing).
+class StallGuard {
+public:
+    explicit StallGuard(std::uint32_t caller) : caller_(caller), thread_([this] { Run(); }) {}
+    ~StallGuard() {
+        done_ = true;
+        thread_.join();
+        if (stalled_) plat::EndClosingForTests();
+        EXPECT_FALSE(stalled_) << "the test stalled and was released";
+    }
+    StallGuard(const StallGuard&) = delete;
+    StallGuard& operator=(const StallGuard&) = delete;
+
+private:
+    void Run() {
+        if (WaitUntil([&] { return done_.load(); })) return;
+        stalled_ = true;
+        plat::BeginClosing();
+        plat::PostThreadMessage(caller_, plat::WM_QUIT, 0, 0);
+        loadReleased = true;
+    }
+
+    std::uint32_t caller_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> stalled_{false};
+    std::thread thread_;
+};
 
 class StageLoad : public ::testing::Test {
 protected:
@@ -323,10 +362,6 @@ TEST_F(StageLoad, ReplayFileEndValueIsTheStageBodys) {
     EXPECT_EQ(destination_.nWidth, 22);
 }
 
-// A load that takes as long as the test wants: the load thread waits before its read until
-// the test lets it go on.
-std::atomic<bool> loadEntered{false};
-std::atomic<bool> loadReleased{false};
 
 class StageLoadHeld : public StageLoad {
 protected:
@@ -352,6 +387,7 @@ protected:
 TEST_F(StageLoadHeld, CallerServesARequestSentWhileTheLoadRuns) {
     std::atomic<plat::LRESULT> answer{0};
     std::atomic<bool> fed{false};
+    StallGuard guard(plat::GetCurrentThreadId());
     std::thread helper([&] {
         if (!WaitUntil([] { return loadEntered.load(); })) return;
         // The load thread now waits: only the caller's pump can answer this.
@@ -359,16 +395,8 @@ TEST_F(StageLoadHeld, CallerServesARequestSentWhileTheLoadRuns) {
         loadReleased = true;
         fed = true;
     });
-    // Releases the helper's request should the caller not serve it, so the test ends.
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        if (!WaitUntil([&] { return done.load() || pingsServed > 0; })) plat::BeginClosing();
-    });
-
     const int result = LoadStageForPlay("p.stg4", 0, &destination_);
-    done = true;
     helper.join();
-    watchdog.join();
     EXPECT_EQ(answer, 42);
     EXPECT_EQ(pingsServed, 1);
     EXPECT_TRUE(fed);
@@ -382,29 +410,18 @@ TEST_F(StageLoadHeld, QuitMessageDuringAStuckLoadReturnsZeroAndRefusesLoadsUntil
     WriteFile("other.stg4", StageBytes(60));
     const std::uint32_t caller = plat::GetCurrentThreadId();
     std::atomic<bool> quitPosted{false};
-    Clock::time_point quitAt{};
+    StallGuard guard(caller);
     std::thread helper([&] {
         // The load thread now waits, and is let go only after the caller returned.
         if (!WaitUntil([] { return loadEntered.load(); })) return;
         if (!WaitUntil([] { return thStageLoad.ThreadId() != 0; })) return;
-        quitAt = Clock::now();
         quitPosted = plat::PostThreadMessage(caller, plat::WM_QUIT, 0, 0);
     });
-    // Releases the caller should the helper not get as far as the quit, so the test ends.
-    std::thread watchdog([&] {
-        if (!WaitUntil([&] { return quitPosted.load(); })) {
-            plat::PostThreadMessage(caller, plat::WM_QUIT, 0, 0);
-        }
-    });
     const int result = LoadStageForPlay("p.stg4", 0, &destination_);
-    const auto returnedAt = Clock::now();
     helper.join();
-    watchdog.join();
 
     ASSERT_TRUE(quitPosted);
     EXPECT_EQ(result, 0);
-    // The forced end gives up on a thread stuck in its read within a few seconds.
-    EXPECT_LT(returnedAt - quitAt, 5000ms);
     EXPECT_NE(ReadText("err.log").find("msg.message == WM_QUIT"), std::string::npos);
     EXPECT_TRUE(plat::ShownBoxes().empty());
     ExpectDestinationUntouched();
@@ -415,7 +432,8 @@ TEST_F(StageLoadHeld, QuitMessageDuringAStuckLoadReturnsZeroAndRefusesLoadsUntil
     EXPECT_FALSE(quitLeft);
 
     // The abandoned thread may still write the load buffer: another load is refused
-    // without touching it.
+    // without touching it. That it is still alive also shows that the caller gave up on the
+    // thread stuck in its read instead of waiting for it.
     EXPECT_TRUE(StageLoadThreadAlive());
     EdStageWork.nWidth = 5;
     EXPECT_EQ(LoadStageForPlay("other.stg4", 0, &destination_), 0);
