@@ -153,9 +153,10 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
     const PlayerResult again = project.Run(next);
     EXPECT_EQ(again.exitCode, 0) << again.reportLog;
     EXPECT_TRUE(TempsUnder(userData).empty());
-    if (!leftOver.empty())
+    if (!leftOver.empty()) {
         EXPECT_NE(again.reportLog.find("left-over temporary file removed"), std::string::npos)
             << again.reportLog;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, SignalClose, ::testing::ValuesIn(kSignalCases),
