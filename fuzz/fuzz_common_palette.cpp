@@ -9,19 +9,24 @@
 
 #include "data/common_palette.h"
 
-// The inheritance copies of one run. The reader's own floor (InheritanceBudget::kMinElements)
-// lets a file of a few kilobytes inherit its way to a megabyte of saved entries, by design;
-// this harness reads that back twice, which takes seconds under the sanitizers and, on a
-// loaded machine, runs past libFuzzer's timeout. A small budget keeps every run short and
-// reaches the budget's end, and the skipped copies after it, all the more often.
+// The inheritance copies of one read. The reader's own budget lets a file of a few kilobytes
+// inherit its way to a megabyte of saved entries, by design; this harness reads that back
+// twice, which takes seconds under the sanitizers and, on a loaded machine, runs past
+// libFuzzer's timeout. A small budget for each read keeps every run short and reaches the
+// budget's end, where the file refuses itself, all the more often.
 constexpr std::size_t kFuzzInheritanceBudget = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    InheritanceBudget budget(kFuzzInheritanceBudget);
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));
     if (!reader.Ok()) return 0;
     cEdCommonPalette palette;
-    palette.Load(reader);
+    {
+        InheritanceBudget budget(kFuzzInheritanceBudget);
+        palette.Load(reader);
+        // A file whose copies did not fit refused itself: what it left is not a palette the
+        // game keeps.
+        if (InheritanceBudget::Spent()) return 0;
+    }
 
     // Copies write the same bytes as their source.
     cEdCommonPalette copy;
@@ -39,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int round = 0; round < 2; ++round) {
         RecordReader back = RecordReader::FromBytes(previous);
         cEdCommonPalette again;
-        again.Load(back);
+        {
+            InheritanceBudget budget(kFuzzInheritanceBudget);
+            again.Load(back);
+        }
         if (back.StoppedEarly() || back.Remaining() != 0) {
             std::fprintf(stderr, "re-read stopped %d at %zu: %s\n", back.StoppedEarly(),
                          back.ProblemOffset(), back.Problem().c_str());
