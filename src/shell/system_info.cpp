@@ -9,6 +9,7 @@
 #include "platform/d3d9.h"
 #include "platform/ddraw.h"
 #include "platform/machine_info.h"
+#include "platform/surface_budget.h"
 
 namespace {
 
@@ -20,12 +21,20 @@ void CopyText(char (&to)[256], const std::string& from) {
     to[n] = '\0';
 }
 
+std::size_t FreeDeviceBytes() {
+    const std::size_t used = plat::SurfaceMemoryInUse();
+    return used < plat::kSurfaceMemoryBudget ? plat::kSurfaceMemoryBudget - used : 0;
+}
+
 void LogDirect3DBlock(int capsDump) {
     // Our device is the software one of the platform layer; its capability record is what
     // the display layer works with.
     ReportLog("Direct3D 9 (software device)");
+    // The device's memory is the budget its surfaces and textures share.
+    ReportLog("TextureMem : %dMB", static_cast<int>(FreeDeviceBytes() >> 20));
     ReportLog("---デバイス%d", 0);
     ReportLog("Destination : %s", "software rasteriser");
+    ReportLog("VRAM : %u MB", static_cast<unsigned>(plat::kSurfaceMemoryBudget >> 20));
     ReportLog("Driver : %s %1d.%02d.%04d.%04d", "k4soft", 9, 0, 0, 0);
     ReportLog("DDI : %s", plat::DisplayDriverDdiVersion());
     plat::D3DCAPS9 caps{};
@@ -35,6 +44,8 @@ void LogDirect3DBlock(int capsDump) {
     if (!haveCaps) return;
     ReportLog("TextureMaxSize : (%d,%d)", static_cast<int>(caps.MaxTextureWidth),
               static_cast<int>(caps.MaxTextureHeight));
+    // One texture stage: every colour and alpha operation the game uses needs no more.
+    ReportLog("TextureMaxBlend : (%d,%d)", 1, 1);
     if (capsDump)
         ReportLog("%08X %08X %08X %08X %08X %08X", static_cast<unsigned>(caps.DeviceType),
                   static_cast<unsigned>(caps.AdapterOrdinal), static_cast<unsigned>(caps.Caps3),
@@ -52,6 +63,8 @@ void LogDirect3DBlock(int capsDump) {
 
 void LogDirectDrawBlock() {
     if (!lpDD) return;
+    ReportLog("VRAM Total : %.3fMB", static_cast<double>(plat::kSurfaceMemoryBudget) / kMegabyte);
+    ReportLog("VRAM Free : %.3fMB", static_cast<double>(FreeDeviceBytes()) / kMegabyte);
     plat::DWORD hz = 0;
     if (lpDD->GetMonitorFrequency(&hz) == plat::DD_OK)
         ReportLog("RR : %u", static_cast<unsigned>(hz));

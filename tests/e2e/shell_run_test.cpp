@@ -680,15 +680,25 @@ TEST(ShellStart, TheReportLogDescribesTheMachineAndTheDisplay) {
     run.quitAfter = 5;
     const PlayerResult result = project.Run(run);
     ASSERT_EQ(result.exitCode, 0);
-    const char* order[] = {"App : ver 747", "OS : Linux ",  "CPU : ",      "Mem Total : ",
-                           "Mem Free : ",   "Vir Total : ", "Vir Free : ", "HD Free : ",
-                           "Mode : Window", "Bpp : 32",     "DDI : ",      "TextureMaxSize : ("};
+    const char* order[] = {"App : ver 747",   "OS : Linux ",        "CPU : ",
+                           "Mem Total : ",    "Mem Free : ",        "Vir Total : ",
+                           "Vir Free : ",     "HD Free : ",         "Mode : Window",
+                           "Bpp : 32",        "TextureMem : 5",     "VRAM : 512 MB",
+                           "DDI : ",          "TextureMaxSize : (", "TextureMaxBlend : (1,1)"};
     std::size_t at = 0;
     for (const char* line : order) {
         const std::size_t found = result.reportLog.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << result.reportLog;
         at = found;
     }
+    // DirectDraw tells its video memory and what of it is free.
+    PlayerProject dd;
+    ASSERT_TRUE(dd.Make({"DD32Window", 0, 1, 32}));
+    const PlayerResult ddResult = dd.Run(run);
+    ASSERT_EQ(ddResult.exitCode, 0);
+    EXPECT_NE(ddResult.reportLog.find("VRAM Total : 512.000MB"), std::string::npos)
+        << ddResult.reportLog;
+    EXPECT_NE(ddResult.reportLog.find("VRAM Free : 5"), std::string::npos) << ddResult.reportLog;
 }
 
 // Free play from the title: the stage chooser the window thread shows picks the test stage,
