@@ -154,7 +154,11 @@ TEST(MenuRun, OptionsChallengeStagePauseAndExit) {
     Press(run.script, 336 + k, kKeyConfirm);
     for (int f : {370 + k, 374 + k, 378 + k, 382 + k}) Press(run.script, f, kKeyDown);  // exit
     Press(run.script, 386 + k, kKeyConfirm);
-    constexpr int kLastFrame = 600;
+    // On the virtual clock frames cost nothing, so the game thread runs on until the window
+    // thread has served the exit item's close: on a loaded machine that can be hundreds of
+    // frames. The run's own end lies far beyond any such lag, so reaching it means the exit
+    // item did not close the program.
+    constexpr int kLastFrame = 20000;
     run.quitAfter = kLastFrame;
     run.capture = {kLastFrame - 1};
     run.stateLog = project.Path("state.log");
