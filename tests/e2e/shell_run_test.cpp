@@ -18,6 +18,7 @@
 #include "platform/cp932.h"
 #include "player_harness.h"
 #include "shell_checks.h"
+#include "support/foreign_lock_holder.h"
 
 namespace {
 
@@ -418,35 +419,8 @@ TEST(ShellSingleInstanceUnusable, AnUnusableLockIsReportedAndTheStartGoesOn) {
 TEST(ShellSingleInstanceForeign, AnotherProgramHoldingTheLockIsLeftAlone) {
     PlayerProject project;
     ASSERT_TRUE(project.Make(kWindow));
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        close(fds[0]);
-        const int fd =
-            open((project.dir + "/kestrune4.lock").c_str(), O_RDWR | O_CREAT, 0600);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        const char held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
-        if (write(fds[1], &held, 1) != 1) _exit(3);
-        close(fds[1]);
-        // The lock stays with the process across exec.
-        execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
-        _exit(4);
-    }
-    close(fds[1]);
-    char held = 0;
-    ASSERT_EQ(read(fds[0], &held, 1), 1);
-    close(fds[0]);
-    ASSERT_EQ(held, '1');
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reap{holder};
+    const ForeignLockHolder holder(project.dir + "/kestrune4.lock");
+    ASSERT_GT(holder.Pid(), 0);
     PlayerRun second;
     second.quitAfter = 5;
     second.script = {"box yes"};
@@ -456,7 +430,7 @@ TEST(ShellSingleInstanceForeign, AnotherProgramHoldingTheLockIsLeftAlone) {
     EXPECT_NE(result.boxLog.find(Utf8("二重起動")), std::string::npos) << result.boxLog;
     EXPECT_NE(result.reportLog.find("which is not this player"), std::string::npos)
         << result.reportLog;
-    EXPECT_EQ(waitpid(holder, nullptr, WNOHANG), 0);  // still running
+    EXPECT_TRUE(holder.Running());
 }
 
 TEST(ShellSingleInstanceStale, ALockFileLeftByAKilledCopyAsksNothing) {

@@ -139,46 +139,48 @@ bool GetGeometry(unsigned long window, Geometry* out) {
     return true;
 }
 
+namespace {
+
+// The first `count` 32-bit items of a window property of the given type; empty when the
+// property is missing, shorter or of another type, or the window is gone.
+std::vector<long> PropertyItems(Display* d, Window w, const char* name, Atom type,
+                                unsigned long count) {
+    std::vector<long> items;
+    const Atom property = XInternAtom(d, name, True);
+    if (property == None) return items;
+    Atom actual = None;
+    int format = 0;
+    unsigned long got = 0, after = 0;
+    unsigned char* data = nullptr;
+    {
+        IgnoreErrors ignore(d);
+        if (XGetWindowProperty(d, w, property, 0, static_cast<long>(count), False, type, &actual,
+                               &format, &got, &after, &data) == Success &&
+            data && format == 32 && got == count) {
+            const long* v = reinterpret_cast<const long*>(data);
+            items.assign(v, v + count);
+        }
+    }
+    if (data) XFree(data);
+    return items;
+}
+
+}  // namespace
+
 bool FrameExtents(unsigned long window, Extents* out) {
     Display* d = Connection();
     if (!d || !window) return false;
-    const Atom property = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
-    if (property == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool ok = false;
-    {
-        IgnoreErrors ignore(d);
-        ok = XGetWindowProperty(d, window, property, 0, 4, False, XA_CARDINAL, &type, &format,
-                                &count, &after, &data) == Success &&
-             data && format == 32 && count == 4;
-    }
-    if (ok) {
-        const long* v = reinterpret_cast<const long*>(data);
-        *out = Extents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                       static_cast<int>(v[3])};
-    }
-    if (data) XFree(data);
-    return ok;
+    const std::vector<long> v = PropertyItems(d, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    if (v.empty()) return false;
+    *out = Extents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                   static_cast<int>(v[3])};
+    return true;
 }
 
 bool WindowManagerRuns() {
     Display* d = Connection();
-    if (!d) return false;
-    const Atom property = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
-    if (property == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), property, 0, 1, False,
-                                          XA_WINDOW, &type, &format, &count, &after,
-                                          &data) == Success &&
-                       data && count == 1;
-    if (data) XFree(data);
-    return found;
+    return d && !PropertyItems(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1)
+                     .empty();
 }
 
 void ScreenSize(int* width, int* height) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/seams.h"
+#include "support/foreign_lock_holder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -82,34 +83,6 @@ protected:
         close(fds[0]);
         waitpid(child, nullptr, 0);
         return holder;
-    }
-
-    // Another program that locks the same file and then runs on as /bin/sleep.
-    pid_t StartForeignHolder() {
-        int fds[2];
-        if (pipe(fds) != 0) return -1;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            const int fd = open(plat::InstanceLockPath().c_str(), O_RDWR | O_CREAT, 0600);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            const char held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? '1' : '0';
-            if (write(fds[1], &held, 1) != 1) _exit(3);
-            close(fds[1]);
-            // The lock stays with the process across exec.
-            execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
-            _exit(4);
-        }
-        close(fds[1]);
-        char held = 0;
-        const bool told = read(fds[0], &held, 1) == 1;
-        close(fds[0]);
-        if (child > 0) children.push_back(child);
-        // Give exec the moment it needs before the executable is looked at.
-        for (int i = 0; i < 500 && plat::RunsOurExecutable(child); ++i) usleep(2000);
-        return told && held == '1' ? child : -1;
     }
 
     struct Saved {
@@ -181,14 +154,14 @@ TEST_F(InstanceLockTest, ALockThatCannotBeOpenedSaysWhy) {
 }
 
 TEST_F(InstanceLockTest, AnotherProgramHoldingTheFileIsNeverSignalled) {
-    const pid_t holder = StartForeignHolder();
-    ASSERT_GT(holder, 0);
+    const ForeignLockHolder holder(plat::InstanceLockPath());
+    ASSERT_GT(holder.Pid(), 0);
     plat::InstanceLock second;
     EXPECT_FALSE(second.Acquire());
-    EXPECT_EQ(second.HolderPid(), holder);
+    EXPECT_EQ(second.HolderPid(), holder.Pid());
     EXPECT_EQ(second.EndHolder(500), plat::InstanceLock::End::NoCopy);
     EXPECT_FALSE(second.Held());
-    EXPECT_EQ(waitpid(holder, nullptr, WNOHANG), 0);  // still running
+    EXPECT_TRUE(holder.Running());
 }
 
 TEST_F(InstanceLockTest, ASecondCopyFindsTheHolderAndEndingItHandsTheLockOver) {
