@@ -81,9 +81,25 @@ void cFastFont::NoteClearValue() {
     clearKnown_ = true;
 }
 
+void cFastFont::SummariseAlpha() {
+    // The device sorts a texture's rows by the alpha summary of the runs a quad reads, and
+    // skips the look once every row is summarised and none holds alpha in between: the
+    // cells are drawn far more often than the cache changes, so every row is summarised now
+    // rather than the rows of each glyph at every draw.
+    plat::IDirect3DTexture9* texture = lpDTCon && SD.lpDT ? SD.lpDT->lpTexture : nullptr;
+    if (!texture) return;
+    const plat::SoftSurface& pixels = texture->Pixels();
+    int perRow = 0;
+    if (pixels.Height() > 0) pixels.AlphaRunRows(0, pixels.Height(), &perRow);
+}
+
 void cFastFont::MeasureInk() {
     ink_.clear();
     if (!clearKnown_) return;
+    struct Summarise {
+        cFastFont* font;
+        ~Summarise() { font->SummariseAlpha(); }
+    } summarise{this};
     cSurfaceLock lock;
     if (!lock.Lock(&SD) || !lock.m_lpBits) return;
     ink_.assign(static_cast<std::size_t>(nCapacity), InkBox{});

@@ -47,6 +47,9 @@ public:
     // whole.
     void NoteClearValue();
     void MeasureInk();
+    // In Direct3D: the device's alpha summary of the whole cache surface made current (after
+    // the cells are drawn, and again after a cell is added).
+    void SummariseAlpha();
 
     int nKind = 0;
     int nCellWidth = 0;
