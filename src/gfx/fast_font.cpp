@@ -58,6 +58,7 @@ bool cFastFont::Add(const char* code) {
     // Drawn after the cells were measured: blitted whole.
     if (static_cast<std::size_t>(nCount) < ink_.size()) ink_[nCount] = InkBox{0, 0, -1, -1};
     ++nCount;
+    summaryDue_ = true;
     return true;
 }
 
@@ -82,10 +83,11 @@ void cFastFont::NoteClearValue() {
 }
 
 void cFastFont::SummariseAlpha() {
+    summaryDue_ = false;
     // The device sorts a texture's rows by the alpha summary of the runs a quad reads, and
     // skips the look once every row is summarised and none holds alpha in between: the
-    // cells are drawn far more often than the cache changes, so every row is summarised now
-    // rather than the rows of each glyph at every draw.
+    // cells are drawn far more often than the cache changes, so every row is summarised
+    // once rather than the rows of each glyph at every draw.
     plat::IDirect3DTexture9* texture = lpDTCon && SD.lpDT ? SD.lpDT->lpTexture : nullptr;
     if (!texture) return;
     const plat::SoftSurface& pixels = texture->Pixels();
@@ -96,10 +98,7 @@ void cFastFont::SummariseAlpha() {
 void cFastFont::MeasureInk() {
     ink_.clear();
     if (!clearKnown_) return;
-    struct Summarise {
-        cFastFont* font;
-        ~Summarise() { font->SummariseAlpha(); }
-    } summarise{this};
+    summaryDue_ = true;
     cSurfaceLock lock;
     if (!lock.Lock(&SD) || !lock.m_lpBits) return;
     ink_.assign(static_cast<std::size_t>(nCapacity), InkBox{});
@@ -140,6 +139,7 @@ bool cFastFont::ClearIsSkipped(std::uint32_t dwFlags) const {
 
 int cFastFont::DrawCell(DDSURFACEDATA* lpDst, int x, int y, int cell, int cx, int cy,
                         std::uint32_t dwFlags) {
+    if (summaryDue_) SummariseAlpha();
     if (cell >= 0 && static_cast<std::size_t>(cell) < ink_.size() && ink_[cell].w >= 0 &&
         ClearIsSkipped(dwFlags)) {
         const InkBox& b = ink_[cell];

@@ -47,9 +47,6 @@ public:
     // whole.
     void NoteClearValue();
     void MeasureInk();
-    // In Direct3D: the device's alpha summary of the whole cache surface made current (after
-    // the cells are drawn, and again after a cell is added).
-    void SummariseAlpha();
 
     int nKind = 0;
     int nCellWidth = 0;
@@ -69,6 +66,9 @@ private:
     // The keyed blit of cell (cx, cy)'s box, or of the whole cell when it has none measured.
     int DrawCell(DDSURFACEDATA* lpDst, int x, int y, int cell, int cx, int cy,
                  std::uint32_t dwFlags);
+    // In Direct3D: the device's alpha summary of the whole surface made current, at the first
+    // draw after the cells were measured or a cell was added.
+    void SummariseAlpha();
     // True when a blit with these flags in the back end's present state leaves the
     // destination as it is wherever a cell holds the clear value.
     bool ClearIsSkipped(std::uint32_t dwFlags) const;
@@ -82,4 +82,5 @@ private:
     std::vector<InkBox> ink_;  // per cell once measured, else empty
     std::uint32_t clearValue_ = 0;
     bool clearKnown_ = false;
+    bool summaryDue_ = false;
 };

@@ -278,7 +278,6 @@ bool Font::AddToCache(const char* bytes) {
     // Direct3D), whatever the text is being drawn into.
     if (lpDTCon) {
         DrawGlyphs(&full->SD, nullptr, e.x, e.y, bytes, 2);
-        full->SummariseAlpha();
     } else {
         ScopedDC dc(&full->SD, hFont, dwColor);
         if (dc.Get()) DrawGlyphs(&full->SD, dc.Get(), e.x, e.y, bytes, 2);
