@@ -54,7 +54,9 @@ bool cFastFont::Add(const char* code) {
     e.x = (nCount % nColumns) * nCellWidth;
     e.y = (nCount / nColumns) * nCellHeight;
     list.push_back(e);
-    index_.emplace(Key(code), nCount);
+    if (index_.empty()) index_.assign(std::size_t{1} << 16, -1);
+    std::int32_t& first = index_[Key(code)];
+    if (first < 0) first = nCount;
     // Drawn after the cells were measured: blitted whole.
     if (static_cast<std::size_t>(nCount) < ink_.size()) ink_[nCount] = InkBox{0, 0, -1, -1};
     ++nCount;
@@ -156,8 +158,9 @@ int cFastFont::DrawHalf(DDSURFACEDATA* lpDst, int x, int y, unsigned char code,
 }
 
 const cFastFont::Entry* cFastFont::Find(const char* code) const {
-    const auto it = index_.find(Key(code));
-    return it == index_.end() ? nullptr : &list[static_cast<std::size_t>(it->second)];
+    if (index_.empty()) return nullptr;
+    const std::int32_t n = index_[Key(code)];
+    return n < 0 ? nullptr : &list[static_cast<std::size_t>(n)];
 }
 
 bool cFastFont::DrawFull(DDSURFACEDATA* lpDst, int x, int y, const char* code,

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "gfx/surface.h"
@@ -78,7 +77,9 @@ private:
                                           static_cast<unsigned char>(code[1]));
     }
     // The first entry of each code, so that drawing does not walk the list.
-    std::unordered_map<std::uint16_t, int> index_;
+    // A table over every two-byte code (made at the first entry), -1 where none: a look-up
+    // a glyph, so one load rather than a hash.
+    std::vector<std::int32_t> index_;
     std::vector<InkBox> ink_;  // per cell once measured, else empty
     std::uint32_t clearValue_ = 0;
     bool clearKnown_ = false;
