@@ -54,10 +54,13 @@ bool cFastFont::Add(const char* code) {
     e.x = (nCount % nColumns) * nCellWidth;
     e.y = (nCount / nColumns) * nCellHeight;
     list.push_back(e);
-    index_.emplace(Key(code), nCount);
+    if (index_.empty()) index_.assign(std::size_t{1} << 16, -1);
+    std::int32_t& first = index_[Key(code)];
+    if (first < 0) first = nCount;
     // Drawn after the cells were measured: blitted whole.
     if (static_cast<std::size_t>(nCount) < ink_.size()) ink_[nCount] = InkBox{0, 0, -1, -1};
     ++nCount;
+    summaryDue_ = true;
     return true;
 }
 
@@ -81,9 +84,23 @@ void cFastFont::NoteClearValue() {
     clearKnown_ = true;
 }
 
+void cFastFont::SummariseAlpha() {
+    summaryDue_ = false;
+    // The device sorts a texture's rows by the alpha summary of the runs a quad reads, and
+    // skips the look once every row is summarised and none holds alpha in between: the
+    // cells are drawn far more often than the cache changes, so every row is summarised
+    // once rather than the rows of each glyph at every draw.
+    plat::IDirect3DTexture9* texture = lpDTCon && SD.lpDT ? SD.lpDT->lpTexture : nullptr;
+    if (!texture) return;
+    const plat::SoftSurface& pixels = texture->Pixels();
+    int perRow = 0;
+    if (pixels.Height() > 0) pixels.AlphaRunRows(0, pixels.Height(), &perRow);
+}
+
 void cFastFont::MeasureInk() {
     ink_.clear();
     if (!clearKnown_) return;
+    summaryDue_ = true;
     cSurfaceLock lock;
     if (!lock.Lock(&SD) || !lock.m_lpBits) return;
     ink_.assign(static_cast<std::size_t>(nCapacity), InkBox{});
@@ -124,6 +141,7 @@ bool cFastFont::ClearIsSkipped(std::uint32_t dwFlags) const {
 
 int cFastFont::DrawCell(DDSURFACEDATA* lpDst, int x, int y, int cell, int cx, int cy,
                         std::uint32_t dwFlags) {
+    if (summaryDue_) SummariseAlpha();
     if (cell >= 0 && static_cast<std::size_t>(cell) < ink_.size() && ink_[cell].w >= 0 &&
         ClearIsSkipped(dwFlags)) {
         const InkBox& b = ink_[cell];
@@ -140,8 +158,9 @@ int cFastFont::DrawHalf(DDSURFACEDATA* lpDst, int x, int y, unsigned char code,
 }
 
 const cFastFont::Entry* cFastFont::Find(const char* code) const {
-    const auto it = index_.find(Key(code));
-    return it == index_.end() ? nullptr : &list[static_cast<std::size_t>(it->second)];
+    if (index_.empty()) return nullptr;
+    const std::int32_t n = index_[Key(code)];
+    return n < 0 ? nullptr : &list[static_cast<std::size_t>(n)];
 }
 
 bool cFastFont::DrawFull(DDSURFACEDATA* lpDst, int x, int y, const char* code,

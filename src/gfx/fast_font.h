@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "gfx/surface.h"
@@ -66,6 +65,9 @@ private:
     // The keyed blit of cell (cx, cy)'s box, or of the whole cell when it has none measured.
     int DrawCell(DDSURFACEDATA* lpDst, int x, int y, int cell, int cx, int cy,
                  std::uint32_t dwFlags);
+    // In Direct3D: the device's alpha summary of the whole surface made current, at the first
+    // draw after the cells were measured or a cell was added.
+    void SummariseAlpha();
     // True when a blit with these flags in the back end's present state leaves the
     // destination as it is wherever a cell holds the clear value.
     bool ClearIsSkipped(std::uint32_t dwFlags) const;
@@ -75,8 +77,11 @@ private:
                                           static_cast<unsigned char>(code[1]));
     }
     // The first entry of each code, so that drawing does not walk the list.
-    std::unordered_map<std::uint16_t, int> index_;
+    // A table over every two-byte code (made at the first entry), -1 where none: a look-up
+    // a glyph, so one load rather than a hash.
+    std::vector<std::int32_t> index_;
     std::vector<InkBox> ink_;  // per cell once measured, else empty
     std::uint32_t clearValue_ = 0;
     bool clearKnown_ = false;
+    bool summaryDue_ = false;
 };

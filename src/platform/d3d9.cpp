@@ -597,35 +597,81 @@ K4_SPAN void KeepWideSpan(std::uint32_t* d, int n, bool x8) {
     for (; k < n; ++k) d[k] |= 0xFF000000u;
 }
 
+// A row of n pixels from d on, made by make((V*)out, k): the pixels of a vector V from pixel
+// k on, worked out from the texels and the target's pixels as they were. Vectors of kLanes
+// pixels, then for a shorter rest one more moved back to end at the row's end, and a row
+// narrower than one vector in two half (or quarter) vectors that overlap, down to single
+// pixels. Every vector is made before the ones it overlaps are stored (a load of stored
+// pixels straddling a store waits for it), so that each pixel is made from the target's
+// pixel as it was, and overlapping stores store the same value: right for stores and
+// selections of texels that are not the target's pixels, not for blends in order. Rows of
+// glyphs and small sprites are narrower than a vector, and were drawn pixel by pixel.
+template <int kLanes, class Full, class Half, class Quarter, class One, class Pixel, class Make>
+K4_SPAN void OverlappedSteps(Pixel* d, int n, Make make) {
+    if (n < kLanes) {
+        if (n >= kLanes / 2) {
+            Half a, b;
+            make(&a, 0);
+            make(&b, n - kLanes / 2);
+            std::memcpy(d, &a, sizeof a);
+            std::memcpy(d + n - kLanes / 2, &b, sizeof b);
+        } else if (n >= kLanes / 4) {
+            Quarter a, b;
+            make(&a, 0);
+            make(&b, n - kLanes / 4);
+            std::memcpy(d, &a, sizeof a);
+            std::memcpy(d + n - kLanes / 4, &b, sizeof b);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                One a;
+                make(&a, k);
+                std::memcpy(d + k, &a, sizeof a);
+            }
+        }
+        return;
+    }
+    const bool rest = n % kLanes != 0;
+    Full last;
+    if (rest) make(&last, n - kLanes);
+    int k = 0;
+#pragma GCC unroll 4
+    for (; k + kLanes <= n; k += kLanes) {
+        Full v;
+        make(&v, k);
+        std::memcpy(d + k, &v, sizeof v);
+    }
+    if (rest) std::memcpy(d + n - kLanes, &last, sizeof last);
+}
+
+typedef std::uint32_t Wide2 __attribute__((vector_size(8)));
+typedef std::uint32_t Wide1 __attribute__((vector_size(4)));
+
 // Texels each opaque or transparent: the top bit of the alpha, spread over the lane,
 // selects the texel or the target.
 K4_SPAN void SelectWideSpan(std::uint32_t* d, const std::uint32_t* s, int n, bool x8) {
     const std::uint32_t fix = x8 ? 0xFF000000u : 0u;
-    int k = 0;
-#pragma GCC unroll 4
-    for (; k + 8 <= n; k += 8) {
-        Wide8 in, out;
-        std::memcpy(&in, s + k, 32);
-        std::memcpy(&out, d + k, 32);
-        const Wide8 opaque = reinterpret_cast<Wide8>(reinterpret_cast<SignedWide8>(in) >> 31);
-        out = (in & opaque) | ((out | fix) & ~opaque);
-        std::memcpy(d + k, &out, 32);
-    }
-    for (; k < n; ++k) d[k] = static_cast<std::int32_t>(s[k]) < 0 ? s[k] : d[k] | fix;
+    OverlappedSteps<8, Wide8, Wide4, Wide2, Wide1>(
+        d, n, [&](auto* out, int k) __attribute__((always_inline)) {
+            using V = std::remove_pointer_t<decltype(out)>;
+            V in, px;
+            std::memcpy(&in, s + k, sizeof(V));
+            std::memcpy(&px, d + k, sizeof(V));
+            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
+            *out = (in & opaque) | ((px | fix) & ~opaque);
+        });
 }
 
 K4_SPAN void SelectWideSpanOnto(std::uint32_t* d, const std::uint32_t* s, int n,
                                 std::uint32_t background) {
-    int k = 0;
-#pragma GCC unroll 4
-    for (; k + 8 <= n; k += 8) {
-        Wide8 in;
-        std::memcpy(&in, s + k, 32);
-        const Wide8 opaque = reinterpret_cast<Wide8>(reinterpret_cast<SignedWide8>(in) >> 31);
-        in = (in & opaque) | (background & ~opaque);
-        std::memcpy(d + k, &in, 32);
-    }
-    for (; k < n; ++k) d[k] = static_cast<std::int32_t>(s[k]) < 0 ? s[k] : background;
+    OverlappedSteps<8, Wide8, Wide4, Wide2, Wide1>(
+        d, n, [&](auto* out, int k) __attribute__((always_inline)) {
+            using V = std::remove_pointer_t<decltype(out)>;
+            V in;
+            std::memcpy(&in, s + k, sizeof(V));
+            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
+            in = (in & opaque) | (background & ~opaque);
+            *out = in;
+        });
 }
 
 // Texels of any alpha, or one alpha for all: pixel by pixel. Under one vertex alpha a
@@ -657,9 +703,13 @@ K4_SPAN void BlendWideSpan(std::uint32_t* d, const std::uint32_t* s, int n, bool
     for (; k < n; ++k) d[k] = WidePixel(d[k], s[k], x8, texelAlpha, vertexAlpha);
 }
 
+typedef std::uint16_t Narrow4 __attribute__((vector_size(8)));
+typedef std::uint16_t Narrow1 __attribute__((vector_size(2)));
+
 // A1R5G5B5 texels in the target's format, opaque: the same bits with the alpha set, or the
 // colour moved to its R5G6B5 place with green widened.
-K4_SPAN void NarrowColour(Narrow16& v, bool same) {
+template <class V>
+K4_SPAN void NarrowColour(V& v, bool same) {
     if (same) {
         v |= 0x8000;
         return;
@@ -671,49 +721,43 @@ K4_SPAN void NarrowColour(Narrow16& v, bool same) {
 
 K4_SPAN void StoreNarrowSpan(std::uint16_t* d, const std::uint16_t* s, int n, D3DFORMAT rf) {
     const bool same = rf == D3DFMT_A1R5G5B5;
-    int k = 0;
-#pragma GCC unroll 2
-    for (; k + 16 <= n; k += 16) {
-        Narrow16 in;
-        std::memcpy(&in, s + k, 32);
-        NarrowColour(in, same);
-        std::memcpy(d + k, &in, 32);
-    }
-    for (; k < n; ++k) d[k] = NarrowPixel(d[k], s[k], rf, false, 255);
+    OverlappedSteps<16, Narrow16, Half8, Narrow4, Narrow1>(
+        d, n, [&](auto* out, int k) __attribute__((always_inline)) {
+            using V = std::remove_pointer_t<decltype(out)>;
+            V in;
+            std::memcpy(&in, s + k, sizeof(V));
+            NarrowColour(in, same);
+            *out = in;
+        });
 }
 
 K4_SPAN void SelectNarrowSpan(std::uint16_t* d, const std::uint16_t* s, int n, D3DFORMAT rf) {
     const bool same = rf == D3DFMT_A1R5G5B5;
-    int k = 0;
-#pragma GCC unroll 2
-    for (; k + 16 <= n; k += 16) {
-        Narrow16 in, out;
-        std::memcpy(&in, s + k, 32);
-        std::memcpy(&out, d + k, 32);
-        const Narrow16 opaque =
-            reinterpret_cast<Narrow16>(reinterpret_cast<SignedNarrow16>(in) >> 15);
-        NarrowColour(in, same);
-        out = (in & opaque) | (out & ~opaque);
-        std::memcpy(d + k, &out, 32);
-    }
-    for (; k < n; ++k) d[k] = NarrowPixel(d[k], s[k], rf, true, 0);
+    OverlappedSteps<16, Narrow16, Half8, Narrow4, Narrow1>(
+        d, n, [&](auto* out, int k) __attribute__((always_inline)) {
+            using V = std::remove_pointer_t<decltype(out)>;
+            V in, px;
+            std::memcpy(&in, s + k, sizeof(V));
+            std::memcpy(&px, d + k, sizeof(V));
+            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
+            NarrowColour(in, same);
+            *out = (in & opaque) | (px & ~opaque);
+        });
 }
 
 K4_SPAN void SelectNarrowSpanOnto(std::uint16_t* d, const std::uint16_t* s, int n, D3DFORMAT rf,
                                   std::uint16_t background) {
     const bool same = rf == D3DFMT_A1R5G5B5;
-    int k = 0;
-#pragma GCC unroll 2
-    for (; k + 16 <= n; k += 16) {
-        Narrow16 in;
-        std::memcpy(&in, s + k, 32);
-        const Narrow16 opaque =
-            reinterpret_cast<Narrow16>(reinterpret_cast<SignedNarrow16>(in) >> 15);
-        NarrowColour(in, same);
-        in = (in & opaque) | (background & ~opaque);
-        std::memcpy(d + k, &in, 32);
-    }
-    for (; k < n; ++k) d[k] = NarrowPixel(background, s[k], rf, true, 0);
+    OverlappedSteps<16, Narrow16, Half8, Narrow4, Narrow1>(
+        d, n, [&](auto* out, int k) __attribute__((always_inline)) {
+            using V = std::remove_pointer_t<decltype(out)>;
+            V in;
+            std::memcpy(&in, s + k, sizeof(V));
+            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
+            NarrowColour(in, same);
+            in = (in & opaque) | (background & ~opaque);
+            *out = in;
+        });
 }
 
 K4_SPAN void BlendNarrowSpan(std::uint16_t* d, const std::uint16_t* s, int n, D3DFORMAT rf,

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -579,7 +580,7 @@ TEST_F(QuadPaths, SpritesHandedOverAsRectanglesDrawAsTheirVerticesDo) {
 // rows of each) handed over as rectangles, a block of the stage wide and not, cleared under
 // or not, under the texel's alpha and under vertex alphas: the rows the sprite loops select,
 // for both row loops, give the general path's pixels.
-TEST_F(QuadPaths, KeyedSpritesABlockWideGiveThePixelsOfTheGeneralPath) {
+TEST_F(QuadPaths, KeyedSpritesOfAnyWidthGiveThePixelsOfTheGeneralPath) {
     struct Formats {
         D3DFORMAT target, texture;
     };
@@ -595,12 +596,15 @@ TEST_F(QuadPaths, KeyedSpritesABlockWideGiveThePixelsOfTheGeneralPath) {
                             {D3DTOP_SELECTARG1, D3DTOP_DISABLE, 0xFFFFFFFFu},
                             {D3DTOP_SELECTARG1, D3DTOP_DISABLE, 0x80FFFFFFu},
                             {D3DTOP_SELECTARG1, D3DTOP_DISABLE, 0x00FFFFFFu}};
-    // Left edge and width in the target, first texel column.
+    // Left edge and width in the target, first texel column: a block wide and around it, and
+    // the widths of glyphs, narrower than a vector, whose rows are drawn in overlapping parts.
     struct Span {
         int x, w, sx;
     };
-    const Span spans[] = {{0, 32, 0},  {3, 32, 5},  {8, 32, 32}, {1, 31, 7},
-                          {2, 33, 30}, {0, 40, 24}, {5, 16, 3},  {9, 8, 50}};
+    const Span spans[] = {{0, 32, 0},  {3, 32, 5},  {8, 32, 32},  {1, 31, 7}, {2, 33, 30},
+                          {0, 40, 24}, {5, 16, 3},  {9, 8, 50},   {0, 1, 0},  {4, 2, 9},
+                          {7, 3, 61},  {1, 4, 2},   {6, 5, 11},   {2, 7, 40}, {11, 9, 1},
+                          {0, 12, 20}, {3, 15, 48}, {10, 17, 13}, {4, 20, 44}};
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -669,7 +673,7 @@ TEST_F(QuadPaths, KeyedSpritesABlockWideGiveThePixelsOfTheGeneralPath) {
         }
     }
     UseBaselineLoops(false);
-    EXPECT_EQ(drawn, 2 * 4 * 4 * 8 * 2);
+    EXPECT_EQ(drawn, 2 * 4 * 4 * static_cast<int>(std::size(spans)) * 2);
 }
 
 // The device refuses a quad handed over outside a scene, onto a surface that is not a render
