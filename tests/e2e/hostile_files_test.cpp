@@ -34,22 +34,14 @@
 #include "scene/replay_log.h"
 #include "scene/save_slots.h"
 #include "stage/replay_file.h"
+#include "support/sanitizer.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define K4_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(K4_ADDRESS_SANITIZER)
 // The sanitizer reserves terabytes of address space: no cap there.
-constexpr bool kMemoryCap = false;
-#else
-constexpr bool kMemoryCap = true;
-#endif
+constexpr bool kMemoryCap = !kAddressSanitizer;
 constexpr rlim_t kCapBytes = rlim_t{1} << 30;
 constexpr std::uintmax_t kSparseBytes = std::uintmax_t{1200} << 20;
 constexpr std::uintmax_t kLargeBytes = std::uintmax_t{64} << 20;
@@ -212,11 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostilePlayerFiles, ::testing::ValuesIn(PlayerCa
 
 // ---------------------------------------------------------------- the readers
 
-struct CappedRun {
-    bool ended = false;
-    int exitCode = -1;
-    int signal = 0;
-    long peakKiB = 0;
+struct CappedRun : ChildEnd {
     std::string problem;    // what the child found wrong
     std::string reportLog;  // Report_Game.txt
 };
@@ -235,23 +223,7 @@ CappedRun RunCapped(const std::string& dir, const std::function<std::string()>& 
         std::ofstream("problem.txt") << problem;
         _exit(problem.empty() ? 0 : 1);
     }
-    const std::uint64_t end = plat::RealMilliseconds() + std::uint64_t{kSeconds} * 1000;
-    int status = 0;
-    while (plat::RealMilliseconds() < end) {
-        rusage usage{};
-        if (wait4(child, &status, WNOHANG, &usage) == child) {
-            result.ended = true;
-            result.peakKiB = usage.ru_maxrss;
-            break;
-        }
-        usleep(5000);
-    }
-    if (!result.ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    if (result.ended && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    if (result.ended && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    static_cast<ChildEnd&>(result) = WaitForChild(child, kSeconds);
     result.problem = PlayerProject::ReadFile(dir + "/problem.txt");
     result.reportLog = PlayerProject::ReadFile(dir + "/Report_Game.txt");
     return result;

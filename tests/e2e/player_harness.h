@@ -93,6 +93,38 @@ struct PlayerResult {
     long peakKiB = 0;       // the child's largest resident size
 };
 
+// How a child process ended.
+struct ChildEnd {
+    bool ended = false;  // within the time limit
+    int exitCode = -1;
+    int signal = 0;    // the signal that ended the process, 0 for none
+    long peakKiB = 0;  // the child's largest resident size
+};
+
+// Waits at most `seconds` of real time for the child, then kills it; reaps it either way.
+inline ChildEnd WaitForChild(pid_t child, int seconds) {
+    ChildEnd end;
+    const std::uint64_t limit =
+        plat::RealMilliseconds() + static_cast<std::uint64_t>(seconds) * 1000;
+    int status = 0;
+    while (plat::RealMilliseconds() < limit) {
+        rusage usage{};
+        if (wait4(child, &status, WNOHANG, &usage) == child) {
+            end.ended = true;
+            end.peakKiB = usage.ru_maxrss;
+            break;
+        }
+        usleep(5000);
+    }
+    if (!end.ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    if (end.ended && WIFEXITED(status)) end.exitCode = WEXITSTATUS(status);
+    if (end.ended && WIFSIGNALED(status)) end.signal = WTERMSIG(status);
+    return end;
+}
+
 // A captured frame as A8R8G8B8 colours.
 struct Frame {
     int width = 0;
@@ -230,25 +262,11 @@ public:
         PlayerResult result;
         if (child < 0) return result;
         const std::string scriptPath = scriptName.empty() ? lastScript : dir + "/" + scriptName;
-        const std::uint64_t end =
-            plat::RealMilliseconds() + static_cast<std::uint64_t>(seconds) * 1000;
-        int status = 0;
-        while (plat::RealMilliseconds() < end) {
-            rusage usage{};
-            const pid_t done = wait4(child, &status, WNOHANG, &usage);
-            if (done == child) {
-                result.peakKiB = usage.ru_maxrss;
-                result.ended = true;
-                break;
-            }
-            usleep(5000);
-        }
-        if (!result.ended) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-        }
-        if (result.ended && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        if (result.ended && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+        const ChildEnd end = WaitForChild(child, seconds);
+        result.ended = end.ended;
+        result.exitCode = end.exitCode;
+        result.signal = end.signal;
+        result.peakKiB = end.peakKiB;
         result.errorLog = ReadFile(Path("EC_Game.txt"));
         result.reportLog = ReadFile(Path("Report_Game.txt"));
         result.boxLog = ReadFile(scriptPath + ".log");

@@ -27,22 +27,13 @@
 #include "scene/scene_fixture.h"
 #include "stage/stage_load.h"
 #include "stage/stage_objects.h"
+#include "support/sanitizer.h"
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define K4_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(K4_ADDRESS_SANITIZER)
 // The sanitizer reserves terabytes of address space: no cap, and more time.
-constexpr bool kMemoryCap = false;
-constexpr double kSecondsAllowed = 8;
-#else
-constexpr bool kMemoryCap = true;
-constexpr double kSecondsAllowed = 2;
-#endif
+constexpr bool kMemoryCap = !kAddressSanitizer;
+constexpr double kSecondsAllowed = kAddressSanitizer ? 8 : 2;
 constexpr rlim_t kCapBytes = rlim_t{2} << 30;
 constexpr int kFramesPlayed = 5;
 
