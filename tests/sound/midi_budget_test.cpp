@@ -15,6 +15,7 @@
 #include "platform/midi_stream.h"
 #include "platform/seams.h"
 #include "platform/threads.h"
+#include "midi_fixture.h"
 #include "smf_writer.h"
 #include "sound/midi_file.h"
 #include "sound/midi_player.h"
@@ -61,22 +62,7 @@ Bytes ManyNoteOns(int count) {
     return Smf(0, 96, {t});
 }
 
-class MidiBudget : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = plat::GetSeams();
-        plat::Seams seams;
-        seams.headless = true;
-        seams.virtualClock = true;
-        plat::SetSeams(seams);
-        plat::UseVirtualClock(0x00010000);
-        ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
-    }
-    void TearDown() override { plat::SetSeams(saved_); }
-
-    TempDir dir_;
-    plat::Seams saved_;
-};
+class MidiBudget : public MidiFixture {};
 
 // A song looped the way the music player loops it (on the end-of-track callback: stop, queue
 // the song again, restart), counting the starts, with the frame each came at.

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
+#include "midi_fixture.h"
 #include "smf_writer.h"
 #include "sound/midi_player_set.h"
 #include "support/temp_dir.h"
@@ -47,19 +48,8 @@ Bytes LongSong() {
     return Smf(0, 96, {t});
 }
 
-class MidiPlayerTest : public ::testing::Test {
+class MidiPlayerTest : public MidiFixture {
 protected:
-    void SetUp() override {
-        saved_ = plat::GetSeams();
-        plat::Seams seams;
-        seams.headless = true;
-        seams.virtualClock = true;
-        plat::SetSeams(seams);
-        plat::UseVirtualClock(0x00010000);
-        ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
-    }
-    void TearDown() override { plat::SetSeams(saved_); }
-
     std::string Log() const { return ReadText(dir_.path + "/Report_Game.txt"); }
 
     // The next `frames` frames of the player's stream, as the mixer would pull them.
@@ -86,7 +76,6 @@ protected:
         return n;
     }
 
-    TempDir dir_;
     plat::Seams saved_;
 };
 
