@@ -279,7 +279,7 @@ void cGameScene::PauseMenu() {
     PauseMenuPos.x = EdSystem.MenuLeft(320, 19, 3, 1);
     MoveMenuCursor(PauseMenuPos, rows);
     if (input.wButton & kButtonConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         switch (MenuCursor.Current()->nRow) {
             case 0:
                 if (rows == 3 && bTestPlay) {
@@ -305,7 +305,7 @@ void cGameScene::PauseMenu() {
         }
     }
     if (input.wButton & kButtonCancel) {
-        PlaySystemSe(2);
+        PlaySystemSe(SystemSe::Cancel);
         m_bHoldButtons = 1;
         m_nState = m_nSavedState;
         // A result screen paused through the short menu starts its counter again.
@@ -342,7 +342,7 @@ void cGameScene::ResultScreen() {
             if (m_bRankAchieved && (Option.nRankingMode == 2 || Option.nRankingMode == 3))
                 EnterRanking(*this);
             else
-                PlaySystemSe(1);
+                PlaySystemSe(SystemSe::Confirm);
         }
         if (leave) {
             SceneMgr.m_nNextScene = ChooseNextScene(*this);
@@ -389,7 +389,7 @@ void cGameScene::ContinueMenu() {
     ContinueMenuPos.x = EdSystem.MenuLeft(320, 22, 2, 1);
     MoveMenuCursor(ContinueMenuPos, 2);
     if (input.wButton & kButtonConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         if (MenuCursor.Current()->nRow == 0) {
             SetStage(1, 0);
             m_nState = GAMESTATE_STAGESTART;
@@ -413,7 +413,7 @@ void cGameScene::WaitButton() {
     if (CheckReplayHotKeys()) return;
     // The last input as read: a button still held from play ends the screen at once.
     if (InputList[0].wButton & kButtonConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         SceneMgr.m_nNextScene = SCENE_TITLE;
         m_nState = GAMESTATE_LEAVE;
         return;
@@ -440,7 +440,7 @@ void cGameScene::Leave() {
 
 int cGameScene::CheckPauseKey() {
     if (!KeyDown(VK_SPACE)) return 0;
-    PlaySystemSe(4);
+    PlaySystemSe(SystemSe::Pause);
     m_nSavedState = m_nState;
     m_nSavedStep = m_nStep;
     return 1;

@@ -30,9 +30,6 @@
 
 namespace {
 
-// System sounds of the play frame.
-constexpr int kSeHeroLost = 8;
-constexpr int kSeCharaDefeated = 9;
 // Move results of the one-tick steps.
 constexpr int kStepLeftStageSideways = 4;
 constexpr int kStepFellOut = 7;
@@ -281,7 +278,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
                     if (chara) RemoveChara(*chara);
                     return false;
                 }
-                PlaySystemSe(kSeCharaDefeated);
+                PlaySystemSe(SystemSe::CharaDefeated);
             } else if (chara) {
                 RemoveChara(*chara);
             }
@@ -311,7 +308,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
         }
 
         if (dies) {
-            PlaySystemSe(kSeCharaDefeated);
+            PlaySystemSe(SystemSe::CharaDefeated);
             const int r = HandleCharaDeath(*chara);
             if (r == kStageCleared) {
                 if ((chara = CharaList.Find(id))) RemoveChara(*chara);
@@ -444,8 +441,8 @@ int cGameScene::HandleCharaDeath(cCharaActor& chara) {
 }
 
 int cGameScene::LoseHero() {
-    PlaySystemSe(kSeHeroLost);
-    if (Player.Empty() || Player[0].ActorDeath() != 1) return 0;
+    PlaySystemSe(SystemSe::HeroLost);
+    if (Player.Empty() || Player[0].ActorDeath() != kStepStageCleared) return 0;
     EndStage(*this);
     m_nState = GAMESTATE_RESULT;
     return 1;
@@ -479,7 +476,7 @@ int cGameScene::SweepDeadActors() {
                 if (chara) RemoveChara(*chara);
                 return 1;
             }
-            PlaySystemSe(kSeCharaDefeated);
+            PlaySystemSe(SystemSe::CharaDefeated);
             if (r != 0) return 1;
         }
     }
