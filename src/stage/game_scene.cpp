@@ -194,12 +194,12 @@ void cGameScene::Enter() {
 }
 
 void cGameScene::FadeIn() {
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     if (FadeInStep()) m_nState = GAMESTATE_STAGESTART;
 }
 
 void cGameScene::StageStart() {
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     const bool editorTestPlay = bEditorLaunch != 0 && bTestPlay != 0;
     if (!editorTestPlay) {
         if (SceneMgr.m_nTitleChoice == TITLE_REPLAY) {
@@ -313,7 +313,7 @@ void cGameScene::PauseMenu() {
         return;
     }
     // The pause may hide the stage; nothing moves and the time warning stays quiet.
-    Draw(0, 1, 0, 1);
+    Draw(kDrawFrozen | kDrawHelpText);
     EdSystem.DrawMenu(PauseMenuPos.x, PauseMenuPos.y, 19, rows, 1);
     DrawCursor(MenuCursor.Current()->nX, MenuCursor.Current()->nY);
 }
@@ -356,7 +356,7 @@ void cGameScene::ResultScreen() {
     const bool offerEntry = !autoClose && m_bRankingDone == 0 &&
                             CountValue(m_vecRank, -1) < static_cast<int>(m_vecRank.Size()) &&
                             (Option.nRankingMode == 0 || Option.nRankingMode == 1);
-    Draw(1, 0, 0, offerEntry ? 0 : 1);
+    Draw(offerEntry ? kDrawKeepStage : kDrawStandard);
     if (offerEntry) {
         const std::string hint = kTextRankingHint < static_cast<int>(EdSystem.vecTexts.Size())
                                      ? EdSystem.vecTexts[kTextRankingHint]
@@ -399,7 +399,7 @@ void cGameScene::ContinueMenu() {
         }
         return;
     }
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     EdSystem.DrawMenu(ContinueMenuPos.x, ContinueMenuPos.y, 22, 2, 1);
     DrawCursor(MenuCursor.Current()->nX, MenuCursor.Current()->nY);
 }
@@ -418,13 +418,13 @@ void cGameScene::WaitButton() {
         m_nState = GAMESTATE_LEAVE;
         return;
     }
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     if (EdStageWork.bWaitCaption != 0)
         DDBltRect(&BackBuffer, 248, 224, 144, 32, &StdSD[kWordSheet], 0, 96, 1);
 }
 
 void cGameScene::Leave() {
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     if (!FadeOutStep()) return;
     DDFillSurface(&BackBuffer, 16);
     if (SceneMgr.m_nTitleChoice == TITLE_FREE && Progress.m_bSeries == 0) {

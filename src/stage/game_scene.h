@@ -65,6 +65,19 @@ enum GameState : int {
     GAMESTATE_LEAVE = 7,
 };
 
+// How cGameScene::Draw paints the play screen. Flags combine with |.
+enum DrawFlags : std::uint32_t {
+    kDrawKeepStage = 1,  // without it the pause state hides the stage
+    kDrawFrozen = 2,     // animations and timers stand still (pause, waits)
+    kDrawSound = 4,      // the time warning may sound (the play frame, where its counter moves)
+    kDrawHelpText = 8,   // the line of help text
+    kDrawStandard = kDrawKeepStage | kDrawHelpText,
+};
+
+constexpr DrawFlags operator|(DrawFlags a, DrawFlags b) {
+    return static_cast<DrawFlags>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+
 // A start caption stays this many frames; play starts in the frame after.
 inline constexpr int kCaptionFrames = 80;
 // The result screen can be left from this counter value on.
@@ -110,11 +123,9 @@ public:
     int UseLife(GameProgress& progress);
     // The new-play reset when the scene is entered from another scene.
     void ResetPlay();
-    // The play screen, in its fixed order of layers. keepStage 0 lets the pause state hide
-    // the stage; frozen stops animations and timers (pause, waits); sound lets the time
-    // warning sound (only the play frame, where its counter moves); help draws the line of
-    // help text. The defaults are those of the states that neither pause nor play.
-    void Draw(int keepStage = 1, int frozen = 0, int sound = 0, int help = 1);
+    // The play screen, in its fixed order of layers, drawn as the flags say. The default is
+    // that of the states that neither pause nor play.
+    void Draw(DrawFlags flags = kDrawStandard);
 
     // --- Stage set-up (stage_setup.cpp). ---
     // Builds the running stage from the loaded one for a new attempt. restart: the working

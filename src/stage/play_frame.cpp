@@ -132,7 +132,7 @@ void cGameScene::PlayFrame() {
         ++m_nTickTotal;
         if (!RunTick()) return;
     }
-    Draw(1, 0, 1, 1);
+    Draw(kDrawStandard | kDrawSound);
 }
 
 // One tick; false when the frame ends here (a stage end or the hero lost).

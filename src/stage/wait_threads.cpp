@@ -75,7 +75,7 @@ void PaceFrame() {
 
 // The play screen of a wait: everything stands still.
 void DrawFrozen(cGameScene& scene) {
-    scene.Draw(1, 1, 0, 1);
+    scene.Draw(kDrawStandard | kDrawFrozen);
 }
 
 bool RunOn(cThread& thread, plat::ThreadProc body, cGameScene& scene, int post) {
