@@ -224,7 +224,7 @@ public:
     // The event `trigger` happened to the actor: each idle flow of that kind whose
     // conditions and key conditions hold starts, within the limits of the per-frame guard
     // and of its group.
-    void TriggerFlows(int trigger);
+    void TriggerFlows(FlowTrigger trigger);
 
     // --- Drawing (actor_draw.cpp). ---
     // The pattern to draw this frame: unless paused the base animation and the running
