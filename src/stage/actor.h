@@ -14,6 +14,7 @@
 #include "base/checked_vector.h"
 #include "data/chara_record.h"
 #include "flow/flow_instance.h"
+#include "flow/step_result.h"
 #include "stage/effect_instances.h"
 #include "stage/game_object.h"
 #include "stage/item_object.h"
@@ -175,8 +176,8 @@ public:
     int IsInvincibleNow() const { return m_nInvincibleFrames > 0 ? 1 : 0; }
     // The actor dies: its death flows run at once, the score is given, a carried item goes
     // to the hero; unless that ended the stage, the actor lets go of every target and
-    // projectile and starts dying. 1 when the stage ends now.
-    int ActorDeath();
+    // projectile and starts dying. kStepStageCleared when the stage ends now.
+    StepResult ActorDeath();
     // Lets go of the target and of every actor that targets this one, on both sides, so
     // that no pointer to this actor is left in another (the destructor and a death share it).
     void ReleaseTargets();

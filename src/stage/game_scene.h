@@ -13,6 +13,7 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
+#include "flow/step_result.h"
 #include "gfx/surface.h"
 #include "scene/scene.h"
 #include "stage/effect_instance.h"
@@ -150,16 +151,16 @@ public:
     int UpdateTimeLimit(int delta);
     // The frames and the play time in hundredths of a 60-frame second.
     void UpdatePlayTime();
-    // A character's death: 0 go on, 1 the stage ended (state 4), 2 the hero was lost.
-    int HandleCharaDeath(cCharaActor& chara);
-    // Gives the item to the hero; 0, 1 the stage cleared, 2 the hero's HP is gone.
-    int GiveItem(cItemObject* item, cHeroActor& hero);
+    // A character's death: go on, the stage ended (state 4), or the hero was lost.
+    StepResult HandleCharaDeath(cCharaActor& chara);
+    // Gives the item to the hero: go on, the stage cleared, or the hero's HP gone.
+    StepResult GiveItem(cItemObject* item, cHeroActor& hero);
     // Takes the character out of the stage: every actor and projectile that points at it
     // lets go, it leaves its target's list and its group list, and it is destroyed.
     void RemoveChara(cCharaActor& chara);
-    // The common death step: 2 at once for the player's actor; otherwise the actor dies
-    // (unless it already is dying) and 1 means the stage ended.
-    int KillActor(cActorBase& actor);
+    // The common death step: the hero lost at once for the player's actor; otherwise the
+    // actor dies (unless it already is dying) and the stage may end with it.
+    StepResult KillActor(cActorBase& actor);
     // The dead that code left behind: the hero (1 when lost), then each character.
     int SweepDeadActors();
     // The hits of a tick: shots against actors (in the ticks that test them), body contact

@@ -34,9 +34,6 @@ namespace {
 constexpr int kStepLeftStageSideways = 4;
 constexpr int kStepFellOut = 7;
 constexpr int kStepFlewOut = 8;
-// The result of a stage-level step.
-constexpr int kStageCleared = 1;
-constexpr int kHeroLost = 2;
 // An unlimited life counter.
 constexpr std::int32_t kNoLifeLimit = 2147483647;
 
@@ -190,12 +187,12 @@ bool cGameScene::RunTick() {
 }
 
 bool cGameScene::EndsFrame(int result) {
-    if (result == kStageCleared) {
+    if (result == kStepStageCleared) {
         EndStage(*this);
         m_nState = GAMESTATE_RESULT;
         return true;
     }
-    if (result == kHeroLost) {
+    if (result == kStepHeroLost) {
         LoseHero();
         return true;
     }
@@ -211,7 +208,7 @@ bool cGameScene::HeroDies(const char* why) {
 bool cGameScene::RunHeroTick() {
     cHeroActor& hero = Player[0];
     hero.TriggerFlows(kTriggerAlways);
-    if (hero.RunFlows(0)) return !EndsFrame(kHeroLost);
+    if (hero.RunFlows(0)) return !EndsFrame(kStepHeroLost);
     // A command may have cleared the stage or lost the hero.
     if (EndsFrame(m_nStageResult)) return false;
     if (m_bCodeKill && SweepDeadActors()) return false;
@@ -274,7 +271,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
             const int r = HandleCharaDeath(*chara);
             chara = CharaList.Find(id);
             if (ShowsCharaDeath()) {
-                if (r == kStageCleared) {
+                if (r == kStepStageCleared) {
                     if (chara) RemoveChara(*chara);
                     return false;
                 }
@@ -310,7 +307,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
         if (dies) {
             PlaySystemSe(SystemSe::CharaDefeated);
             const int r = HandleCharaDeath(*chara);
-            if (r == kStageCleared) {
+            if (r == kStepStageCleared) {
                 if ((chara = CharaList.Find(id))) RemoveChara(*chara);
                 return false;
             }
@@ -420,21 +417,21 @@ void cGameScene::UpdatePlayTime() {
 
 // --- Deaths, items and removal ---
 
-int cGameScene::KillActor(cActorBase& actor) {
-    if (actor.m_nOperator == 0) return kHeroLost;
+StepResult cGameScene::KillActor(cActorBase& actor) {
+    if (actor.m_nOperator == 0) return kStepHeroLost;
     if (!actor.m_bDying) {
-        const int r = actor.ActorDeath();
-        if (r != 0) return r;
+        const StepResult r = actor.ActorDeath();
+        if (r != kStepGoOn) return r;
     }
-    return 0;
+    return kStepGoOn;
 }
 
-int cGameScene::HandleCharaDeath(cCharaActor& chara) {
-    const int r = KillActor(chara);
-    if (r == kStageCleared) {
+StepResult cGameScene::HandleCharaDeath(cCharaActor& chara) {
+    const StepResult r = KillActor(chara);
+    if (r == kStepStageCleared) {
         EndStage(*this);
         m_nState = GAMESTATE_RESULT;
-    } else if (r == kHeroLost) {
+    } else if (r == kStepHeroLost) {
         LoseHero();
     }
     return r;
@@ -472,7 +469,7 @@ int cGameScene::SweepDeadActors() {
             if (chara) RemoveChara(*chara);
             if (r != 0) return 1;
         } else {
-            if (r == kStageCleared) {
+            if (r == kStepStageCleared) {
                 if (chara) RemoveChara(*chara);
                 return 1;
             }
@@ -483,9 +480,9 @@ int cGameScene::SweepDeadActors() {
     return 0;
 }
 
-int cGameScene::GiveItem(cItemObject* item, cHeroActor& hero) {
+StepResult cGameScene::GiveItem(cItemObject* item, cHeroActor& hero) {
     if (!item || item->m_nGraphicNo == 0 || item->m_Item.nTakeMode == 2 || !item->m_bPresent)
-        return 0;
+        return kStepGoOn;
     const cEdItem& record = item->m_Item;
     if (record.bTakeEffect)
         hero.ShowItemMessage(record.nGraphicSource, record.nGraphic, record.nPatternBase);
@@ -495,7 +492,7 @@ int cGameScene::GiveItem(cItemObject* item, cHeroActor& hero) {
     // that stays runs its changed list at the next contact).
     const ObjectId id = item->Id();
     CheckedVector<cEdCommand> commands = record.vecItemCommand;
-    const int result = hero.RunItemCommands(commands);
+    const StepResult result = hero.RunItemCommands(commands);
     if (cItemObject* still = ItemList.Find(id)) still->m_Item.vecItemCommand = std::move(commands);
     return result;
 }
