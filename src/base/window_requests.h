@@ -25,8 +25,29 @@ inline constexpr plat::WPARAM kBgmStageMusic = 4;
 // come first.
 inline constexpr int kDataSeBase = 16;
 
-// System sound n (0-16), played by the window thread before this returns.
-void PlaySystemSe(std::int32_t n);
+// The system sounds, the first seventeen slots of the sound table, by what plays them.
+enum class SystemSe : std::int32_t {
+    Cursor = 0,         // a menu cursor moves (played on the calling thread, PlayCursorSe)
+    Confirm = 1,        // confirm in every menu; a button ends a wait that is no message
+    Cancel = 2,         // cancel in every menu
+    Refusal = 3,        // an empty slot, a stage file that cannot be loaded, a refused save
+    Pause = 4,          // the pause menu opens; the world map opens its menu
+    Saved = 5,          // the progress was saved to a slot
+    TableSwitch = 6,    // a ranking table switched or the ranking display toggled
+    Hit = 7,            // an actor is hit and survives
+    HeroLost = 8,       // the hero dies, also when the time runs out
+    CharaDefeated = 9,  // a computer-operated character is defeated
+    JumpPad = 10,       // a jump block throws a character up
+    MessageOpen = 11,   // a message window opens through the message command
+    MessageEnd = 12,    // a button closes a message wait
+    TimeWarning = 13,   // once a second while the time left is at the warning time or below
+    StageClear = 14,    // the stage ends
+    ExtraLife = 15,     // an extra life at the stage end
+    RankingEntry = 16,  // a result enters the ranking
+};
+
+// The system sound, played by the window thread before this returns.
+void PlaySystemSe(SystemSe se);
 // Sound n of the project's sound table; nothing for 0.
 void PlayDataSe(std::int16_t n);
 

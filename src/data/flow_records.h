@@ -78,6 +78,30 @@ public:
 
 struct PaletteRefSizes;
 
+// When a flow is raised (cEdFlow::nTrigger), in the order of the trigger labels.
+enum FlowTrigger : std::int8_t {
+    kTriggerAlways = 0,  // tested every tick
+    kTriggerDamage = 1,
+    kTriggerImpact = 2,
+    kTriggerDeath = 3,     // run at once when the actor dies
+    kTriggerCharaHit = 4,  // body contact with an actor of another group
+    kTriggerBlockCharaHit = 5,
+    kTriggerBlockCharaRide = 6,
+    kTriggerShotHit = 7,     // a shot or sword over the actor
+    kTriggerItemHit = 8,     // an item under the hero
+    kTriggerBlockHit = 9,    // a block on any side
+    kTriggerBlockSide = 10,  // left or right
+    kTriggerBlockLeft = 11,
+    kTriggerBlockRight = 12,
+    kTriggerBlockAboveBelow = 13,
+    kTriggerBlockAbove = 14,
+    kTriggerBlockBelow = 15,
+    kTriggerRiddenByHero = 16,   // raised on the block character
+    kTriggerRiddenByChara = 17,  // raised on the block character
+    kTriggerBeforeStart = 18,    // run to the end at once when the stage is set up
+    kTriggerNever = 19,          // started only by the flow-operation command
+};
+
 class cEdFlow : public SerialRecord {
 public:
     cEdFlow();

@@ -19,13 +19,15 @@ class cActorBase;
 class cBlock;
 
 // Condition kinds.
-inline constexpr int kCondCommonVar = 1;
-inline constexpr int kCondStageVar = 2;
-inline constexpr int kCondCharaVar = 3;
-inline constexpr int kCondStatus = 4;
-inline constexpr int kCondStatusFlag = 5;
-inline constexpr int kCondState = 6;
-inline constexpr int kCondDistance = 7;
+enum CondKind : int {
+    kCondCommonVar = 1,
+    kCondStageVar = 2,
+    kCondCharaVar = 3,
+    kCondStatus = 4,
+    kCondStatusFlag = 5,
+    kCondState = 6,
+    kCondDistance = 7,
+};
 
 // Comparison codes: equal, not equal, at least, at most, greater, less, a multiple of, not a
 // multiple of.

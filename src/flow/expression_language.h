@@ -18,19 +18,23 @@ class cActorBase;
 class cCommandInstance;
 
 // Token kinds.
-inline constexpr int kTokenLiteral = 0;
-inline constexpr int kTokenVariable = 1;
-inline constexpr int kTokenStatus = 2;
-inline constexpr int kTokenSystem = 3;
-inline constexpr int kTokenOperator = 4;
+enum ExprTokenKind : int {
+    kTokenLiteral = 0,
+    kTokenVariable = 1,
+    kTokenStatus = 2,
+    kTokenSystem = 3,
+    kTokenOperator = 4,
+};
 
-// Operator codes, the index into ExprOperators.
-inline constexpr int kOpAssign = 0;
-inline constexpr int kOpAdd = 1;
-inline constexpr int kOpSub = 2;
-inline constexpr int kOpMul = 3;
-inline constexpr int kOpDiv = 4;
-inline constexpr int kOpRem = 5;
+// Operator codes, the index into ExprOperators and ExprOpPriority.
+enum ExprOp : int {
+    kOpAssign = 0,
+    kOpAdd = 1,
+    kOpSub = 2,
+    kOpMul = 3,
+    kOpDiv = 4,
+    kOpRem = 5,
+};
 
 // Status codes, the index into ExprStatusNames.
 inline constexpr int kExprStatusV1 = 0;  // v1 .. v8 are 0 .. 7

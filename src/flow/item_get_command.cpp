@@ -26,7 +26,7 @@ public:
 
 }  // namespace
 
-int CmdItemGet(cActorBase&, const cEdCommand& cmd) {
+StepResult CmdItemGet(cActorBase&, const cEdCommand& cmd) {
     const int palette = cmd.vecParam[0];
     const int index = cmd.vecParam[1];
     const cEdItem* item = nullptr;
@@ -35,10 +35,10 @@ int CmdItemGet(cActorBase&, const cEdCommand& cmd) {
     else if (palette == kItemGetStage)
         item = &EdStageWork.vecItemPalette[index];
     cHeroActor* hero = FirstHero();
-    if (!item || !hero) return 0;
+    if (!item || !hero) return kStepGoOn;
     if (s_depth >= kMaxItemGetDepth) {
         ErrorLog("item get: nested deeper than %d, not run", kMaxItemGetDepth);
-        return 0;
+        return kStepGoOn;
     }
     const DepthScope depth;
     // A copy: the palette's record never changes, and the arranges of the run change the
@@ -49,8 +49,8 @@ int CmdItemGet(cActorBase&, const cEdCommand& cmd) {
 
 void CmdItemGetEntry(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
-    const int result = CmdItemGet(actor, *cmd.m_pCmd);
+    const StepResult result = CmdItemGet(actor, *cmd.m_pCmd);
     // An item whose commands decide nothing (0) must not undo a result an earlier command of
     // this frame set: a clear or a loss already decided stays decided.
-    if (result != 0 && lpGame) lpGame->m_nStageResult = result;
+    if (result != kStepGoOn && lpGame) lpGame->m_nStageResult = result;
 }

@@ -2,6 +2,8 @@
 // had taken it: the item's commands run on the hero at once.
 #pragma once
 
+#include "flow/step_result.h"
+
 class cActorBase;
 class cCommandInstance;
 class cEdCommand;
@@ -15,11 +17,11 @@ enum ItemGetPalette : int {
 // there instead of exhausting the stack.
 inline constexpr int kMaxItemGetDepth = 8;
 
-// Runs a copy of the palette item's command list on the first hero: 0 nothing, 1 the stage
-// was cleared, 2 the hero's HP reached 0. A palette other than 0 and 1, no hero, or a run
-// deeper than kMaxItemGetDepth gives 0 and runs nothing.
-int CmdItemGet(cActorBase& actor, const cEdCommand& cmd);
+// Runs a copy of the palette item's command list on the first hero: its step result (the
+// stage cleared, the hero's HP gone, or go on). A palette other than 0 and 1, no hero, or a
+// run deeper than kMaxItemGetDepth goes on and runs nothing.
+StepResult CmdItemGet(cActorBase& actor, const cEdCommand& cmd);
 
-// The command-table entry of type 25: a result other than 0 becomes the stage result (0
+// The command-table entry of type 25: a result other than go on becomes the stage result (0
 // leaves a result set earlier in place).
 void CmdItemGetEntry(cActorBase& actor, cCommandInstance& cmd);

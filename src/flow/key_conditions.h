@@ -43,14 +43,18 @@ inline constexpr int kKeyChannelCount = cEdKeyCondition::kKeyStateCount;
 inline constexpr int kKeyRunsSearched = 32;
 
 // The state a key condition asks of a channel.
-inline constexpr int kKeyUntested = 0;
-inline constexpr int kKeyHeld = 1;
-inline constexpr int kKeyReleased = 2;
+enum KeyWant : int {
+    kKeyUntested = 0,
+    kKeyHeld = 1,
+    kKeyReleased = 2,
+};
 
 // How the tested channels of one key condition combine.
-inline constexpr int kKeyCombineAll = 0;
-inline constexpr int kKeyCombineAny = 1;
-inline constexpr int kKeyCombineOne = 2;
+enum KeyCombine : int {
+    kKeyCombineAll = 0,
+    kKeyCombineAny = 1,
+    kKeyCombineOne = 2,
+};
 
 // A point in the past, per channel: the run it falls in (index into the channel's log) and
 // how many frames that run had lasted at that point.

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kSeMessageOpen = 11;
-
 // The serial number of the actor a window at this position stands at: the executing actor
 // above, below or at the centre of itself, the hero for the hero's positions.
 std::int32_t AnchorOf(const cActorBase& actor, std::int32_t position) {
@@ -112,7 +110,7 @@ void CmdMessage(cActorBase& actor, const cEdCommand& cmd, int chained) {
     WaitControl& wait = scene.m_WaitControl;
     if (s.nDurationKind == MESSAGE_UNTIL_KEY) {
         wait.Set(WAIT_MESSAGE, 1, 0, chained);
-        if (!chained) PlaySystemSe(kSeMessageOpen);
+        if (!chained) PlaySystemSe(SystemSe::MessageOpen);
     } else if (s.nDurationKind == MESSAGE_FOR_TIME) {
         wait.Set(WAIT_MESSAGE, 0, s.nTime, chained);
     } else {

@@ -17,8 +17,6 @@
 namespace {
 
 constexpr int kFacingAsAtClear = 2;
-// The result of the command: the stage is cleared.
-constexpr int kStageCleared = 1;
 
 // The map coordinate lowered to the last cell of an axis of `cells`; negative values stay.
 std::int32_t LowerToMap(std::int32_t value, std::int32_t cells) {
@@ -28,7 +26,7 @@ std::int32_t LowerToMap(std::int32_t value, std::int32_t cells) {
 
 }  // namespace
 
-int CmdStageClear(cActorBase&, cEdCommand& cmd) {
+StepResult CmdStageClear(cActorBase&, cEdCommand& cmd) {
     int goal = cmd.vecParam[0];
     if (goal < kClearNextStage || goal > kClearWorld) {
         ErrorLog("stage clear: goal %d taken as the next stage", goal);
@@ -82,11 +80,11 @@ int CmdStageClear(cActorBase&, cEdCommand& cmd) {
     } else {
         Progress.m_bWarpPos = 0;
     }
-    return kStageCleared;
+    return kStepStageCleared;
 }
 
 void StageClearEntry(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
-    const int result = CmdStageClear(actor, *cmd.m_pCmd);
+    const StepResult result = CmdStageClear(actor, *cmd.m_pCmd);
     if (lpGame) lpGame->m_nStageResult = result;
 }

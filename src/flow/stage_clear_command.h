@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "flow/step_result.h"
+
 class cActorBase;
 class cCommandInstance;
 class cEdCommand;
@@ -20,8 +22,8 @@ enum StageClearGoal : int {
 // Stores the next stage in the game scene and the map and start positions in the progress
 // record. The path form rewrites the command's text in place to the file name without its
 // extension followed by one dot (so a second run keeps it). A goal outside 0..3 acts as 0.
-// The result is always 1, the stage result of a clear.
-int CmdStageClear(cActorBase& actor, cEdCommand& cmd);
+// The result is always kStepStageCleared.
+StepResult CmdStageClear(cActorBase& actor, cEdCommand& cmd);
 
 // The command-table entry of type 17: the worker's result becomes the stage result.
 void StageClearEntry(cActorBase& actor, cCommandInstance& cmd);

@@ -56,15 +56,19 @@ enum StatusFlag : int {
 inline constexpr int kStatusFlagCount = 7;
 
 // Whose status: the actor itself, its target, the system.
-inline constexpr int kWhoseSelf = 0;
-inline constexpr int kWhoseTarget = 1;
-inline constexpr int kWhoseSystem = 2;
+enum StatusWhose : int {
+    kWhoseSelf = 0,
+    kWhoseTarget = 1,
+    kWhoseSystem = 2,
+};
 
 // Operand sources.
-inline constexpr int kOperandConstant = 0;
-inline constexpr int kOperandRandom = 1;
-inline constexpr int kOperandStatus = 2;
-inline constexpr int kOperandVariable = 3;
+enum OperandSource : int {
+    kOperandConstant = 0,
+    kOperandRandom = 1,
+    kOperandStatus = 2,
+    kOperandVariable = 3,
+};
 
 struct StatusDef {
     const char* pszLabel;

@@ -118,13 +118,13 @@ void cMapMenuScene::OnMenu() {
     MenuCursor.Move(input, kMenuX, kMenuY, 0, 16, 1, static_cast<int>(m_vecItems.Size()));
     PlayCursorSe(input, 2, 0);
     if (input.wButton & kMenuConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         m_nState = m_vecItems[MenuCursor.Current()->nRow] + 2;
         MenuCursor.Push(0);
         return;
     }
     if (input.wButton & kMenuCancel) {
-        PlaySystemSe(2);
+        PlaySystemSe(SystemSe::Cancel);
         m_nState = kStateBackToMap;
         return;
     }
@@ -149,14 +149,14 @@ void cMapMenuScene::OnSave() {
                             1);
         PlayCursorSe(input, 3, 0);
         if (input.wButton & kMenuConfirm) {
-            PlaySystemSe(1);
+            PlaySystemSe(SystemSe::Confirm);
             MenuCursor.Push(0);
             m_nStep = 2;
             MenuCursor.Current()->nRow = 1;  // "no" first
             return;
         }
         if (input.wButton & kMenuCancel) {
-            PlaySystemSe(2);
+            PlaySystemSe(SystemSe::Cancel);
             MenuCursor.Pop(1);
             m_nState = kStateMenu;
             m_nStep = 0;
@@ -180,13 +180,13 @@ void cMapMenuScene::OnSave() {
             const std::int32_t before = Progress.m_nSlot;
             Progress.m_nSlot = slot;
             if (Progress.SaveSlot(slot)) {
-                PlaySystemSe(5);
+                PlaySystemSe(SystemSe::Saved);
             } else {
                 Progress.m_nSlot = before;
-                PlaySystemSe(3);
+                PlaySystemSe(SystemSe::Refusal);
             }
         } else {
-            PlaySystemSe(confirm ? 1 : 2);
+            PlaySystemSe(confirm ? SystemSe::Confirm : SystemSe::Cancel);
         }
         MenuCursor.Pop(1);
         m_nStep = 1;
@@ -212,7 +212,7 @@ void cMapMenuScene::OnAutoSave() {
         // No slot known yet: only the notice, which any button closes.
         const int x = EdSystem.MenuLeft(320, kTextNoSlot, 1, 0);
         if (confirm || cancel) {
-            PlaySystemSe(confirm ? 1 : 2);
+            PlaySystemSe(confirm ? SystemSe::Confirm : SystemSe::Cancel);
             MenuCursor.Pop(1);
             m_nStep = 0;
             m_nState = kStateMenu;
@@ -227,7 +227,7 @@ void cMapMenuScene::OnAutoSave() {
     PlayCursorSe(input, 2, 0);
     if (confirm || cancel) {
         if (confirm) {
-            PlaySystemSe(1);
+            PlaySystemSe(SystemSe::Confirm);
             if (MenuCursor.Current()->nRow == 0) {
                 // Saved before the flag is set: the next save writes the flag.
                 Progress.SaveSlot(Progress.m_nSlot);
@@ -236,7 +236,7 @@ void cMapMenuScene::OnAutoSave() {
                 Progress.m_bAutoSave = 0;
             }
         } else {
-            PlaySystemSe(2);
+            PlaySystemSe(SystemSe::Cancel);
         }
         MenuCursor.Pop(1);
         m_nStep = 0;
@@ -268,13 +268,13 @@ void cMapMenuScene::OnBackToTitle() {
     const bool cancel = (input.wButton & kMenuCancel) != 0;
     if (confirm && MenuCursor.Current()->nRow == 0) {
         // The title resets the cursor.
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         m_nState = kStateLeave;
         SceneMgr.m_nNextScene = SCENE_TITLE;
         return;
     }
     if (confirm || cancel) {
-        PlaySystemSe(confirm ? 1 : 2);
+        PlaySystemSe(confirm ? SystemSe::Confirm : SystemSe::Cancel);
         MenuCursor.Pop(1);
         m_nStep = 0;
         m_nState = kStateMenu;

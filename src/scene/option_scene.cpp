@@ -151,7 +151,7 @@ void cOptionScene::ChooseItem() {
     MenuCursor.Move(input, kCursorX, kRowsY, 0, 16, 1, static_cast<int>(m_vecItems.Size()));
     PlayCursorSe(input, 2, 0);
     if (input.wButton & kMenuConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         const int id = m_vecItems[MenuCursor.Current()->nRow];
         m_nEditItem = id;
         if (id >= OPTION_PALETTE && id <= OPTION_RANKINGMODE) {
@@ -176,7 +176,7 @@ void cOptionScene::ChooseItem() {
         return;
     }
     if (input.wButton & kMenuCancel) {
-        PlaySystemSe(2);
+        PlaySystemSe(SystemSe::Cancel);
         SceneMgr.m_nNextScene = SCENE_TITLE;
         m_nStep = 0;
         m_nState = kStateLeave;
@@ -207,13 +207,13 @@ void cOptionScene::EditValue() {
     if (input.wDir & kDirDown) StepValue(-1);
     PlayCursorSe(input, 2, 0);
     if (input.wButton & kMenuConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         MenuCursor.Pop(1);
         m_nStep = 1;
         return;
     }
     if (input.wButton & kMenuCancel) {
-        PlaySystemSe(2);
+        PlaySystemSe(SystemSe::Cancel);
         *m_lpValue = m_nSavedValue;
         ApplyEditedValue();
         MenuCursor.Pop(1);

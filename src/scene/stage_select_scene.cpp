@@ -163,11 +163,11 @@ void cStageSelectScene::OnList() {
     if (input.wButton & kMenuConfirm) {
         const std::string name = ChallengeStageName(row + 1);
         if (!LoadStageForPlayHook || !LoadStageForPlayHook(name, 1, &EdStage)) {
-            PlaySystemSe(3);
+            PlaySystemSe(SystemSe::Refusal);
             ErrorBoxF("ステージファイル %s が読み込めません！", name.c_str());
             return;
         }
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         GameProgress& p = Progress;
         p.SetStageFile(EdStageWork.strPath.c_str());
         p.m_nSeriesIndex = 1;
@@ -189,7 +189,7 @@ void cStageSelectScene::OnList() {
         return;
     }
     if (input.wButton & kMenuCancel) {
-        PlaySystemSe(2);
+        PlaySystemSe(SystemSe::Cancel);
         SceneMgr.m_nNextScene = SCENE_TITLE;
         SceneMgr.m_nPrevScene = SCENE_STAGESELECT;
         m_nState = kStateLeave;
@@ -197,7 +197,7 @@ void cStageSelectScene::OnList() {
     }
     if (input.wButton & kMenuButton3) {
         if (ChallengeKeepsRankings()) {
-            PlaySystemSe(6);
+            PlaySystemSe(SystemSe::TableSwitch);
             Progress.m_bShowRanking = Progress.m_bShowRanking != 0 ? 0 : 1;
             DrawList();
         } else {
@@ -205,7 +205,7 @@ void cStageSelectScene::OnList() {
         }
     } else if ((input.wButton & kMenuButton4) && ChallengeKeepsRankings()) {
         if (EdSystem.CountEnabled(SceneMgr.m_nPlayMode) >= 2) {
-            PlaySystemSe(6);
+            PlaySystemSe(SystemSe::TableSwitch);
             Progress.CycleRankingTable(SceneMgr.m_nPlayMode, 1);
         }
         DrawList();

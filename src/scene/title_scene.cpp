@@ -148,7 +148,7 @@ void cTitleScene::OnMenu() {
         DDBltRect(&BackBuffer, c.nX, c.nY, 32, 32, &StdSD[kAccessorySheet], 0, 0, DDBLT_COLORKEY);
         return;
     }
-    PlaySystemSe(1);
+    PlaySystemSe(SystemSe::Confirm);
     const std::int32_t id = m_vecItems[MenuCursor.Current()->nRow];
     SceneMgr.m_nTitleChoice = id;
     switch (id) {
@@ -218,16 +218,16 @@ void cTitleScene::OnLoadSlot() {
         const int row = MenuCursor.Current()->nRow;
         // An empty slot, or one whose file went bad since the list was read, is refused.
         if (row >= 0 && row < count && SlotSummaries[row].m_bUsed != 0 && Progress.LoadSlot(row)) {
-            PlaySystemSe(1);
+            PlaySystemSe(SystemSe::Confirm);
             SceneMgr.m_nNextScene = SCENE_WORLDMAP;
             m_nState = 3;
         } else {
-            PlaySystemSe(3);
+            PlaySystemSe(SystemSe::Refusal);
         }
         return;
     }
     if (input.wButton & kMenuCancel) {
-        PlaySystemSe(2);
+        PlaySystemSe(SystemSe::Cancel);
         MenuCursor.Pop(1);
         m_nState = 1;
         m_nStep = 0;

@@ -316,7 +316,7 @@ void cWorldMapScene::OnWalk() {
         }
     }
     if (input.wButton & kButtonCancel) {
-        PlaySystemSe(4);
+        PlaySystemSe(SystemSe::Pause);
         Progress.m_nMapX = HeroX();
         Progress.m_nMapY = HeroY();
         m_nStep = 0;
@@ -338,7 +338,7 @@ void cWorldMapScene::OpenConfirmation() {
 void cWorldMapScene::OnConfirmStage() {
     cInput& input = InputList[0];
     if (m_nStep == 0) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         m_bStageLoaded = m_pEntry && LoadEntryStage(*m_pEntry);
         // "Not now" comes preselected.
         Hero().nRow = 1;
@@ -348,7 +348,7 @@ void cWorldMapScene::OnConfirmStage() {
     MenuCursor.Move(input, x, kConfirmTop, 0, 16, 1, 2);
     PlayCursorSe(input, 2, 0);
     if (input.wButton & kButtonConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         if (Hero().nRow == 0 && m_bStageLoaded) {
             // The hero's place is the state under the question's.
             MenuCursor.Pop(1);
@@ -363,7 +363,7 @@ void cWorldMapScene::OnConfirmStage() {
         return;
     }
     if (input.wButton & kButtonCancel) {
-        PlaySystemSe(2);
+        PlaySystemSe(SystemSe::Cancel);
         RefuseStage();
         return;
     }
@@ -387,7 +387,7 @@ void cWorldMapScene::RankingKeys() {
     const bool keeps = StoryKeepsRankings();
     if (input.wButton & kButtonRanking) {
         if (keeps) {
-            PlaySystemSe(6);
+            PlaySystemSe(SystemSe::TableSwitch);
             Progress.m_bShowRanking = Progress.m_bShowRanking ? 0 : 1;
             DrawRanking();
         } else if (Progress.m_bShowRanking != 0) {
@@ -397,7 +397,7 @@ void cWorldMapScene::RankingKeys() {
     }
     if ((input.wButton & kButtonRankingTable) && keeps) {
         if (EdSystem.CountEnabled(SceneMgr.m_nPlayMode) >= 2) {
-            PlaySystemSe(6);
+            PlaySystemSe(SystemSe::TableSwitch);
             Progress.CycleRankingTable(SceneMgr.m_nPlayMode, 1);
         }
         DrawRanking();

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kSeRefusal = 3;
-
 // Ends a file request: the result first, then the flag the sender polls.
 void FinishFileRequest(int result) {
     bFileDialogResult = result;
@@ -111,7 +109,7 @@ void ServeSaveReplayRequest(plat::WPARAM which) {
         // The play goes on: closing would lose it and its unsaved progress. No partial file
         // is left (the write is atomic).
         ReportLog("replay %s could not be written", path.c_str());
-        PlaySystemSe(kSeRefusal);
+        PlaySystemSe(SystemSe::Refusal);
         FinishFileRequest(0);
         return;
     }

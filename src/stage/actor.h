@@ -14,6 +14,7 @@
 #include "base/checked_vector.h"
 #include "data/chara_record.h"
 #include "flow/flow_instance.h"
+#include "flow/step_result.h"
 #include "stage/effect_instances.h"
 #include "stage/game_object.h"
 #include "stage/item_object.h"
@@ -175,8 +176,8 @@ public:
     int IsInvincibleNow() const { return m_nInvincibleFrames > 0 ? 1 : 0; }
     // The actor dies: its death flows run at once, the score is given, a carried item goes
     // to the hero; unless that ended the stage, the actor lets go of every target and
-    // projectile and starts dying. 1 when the stage ends now.
-    int ActorDeath();
+    // projectile and starts dying. kStepStageCleared when the stage ends now.
+    StepResult ActorDeath();
     // Lets go of the target and of every actor that targets this one, on both sides, so
     // that no pointer to this actor is left in another (the destructor and a death share it).
     void ReleaseTargets();
@@ -224,7 +225,7 @@ public:
     // The event `trigger` happened to the actor: each idle flow of that kind whose
     // conditions and key conditions hold starts, within the limits of the per-frame guard
     // and of its group.
-    void TriggerFlows(int trigger);
+    void TriggerFlows(FlowTrigger trigger);
 
     // --- Drawing (actor_draw.cpp). ---
     // The pattern to draw this frame: unless paused the base animation and the running

@@ -160,7 +160,7 @@ void cActorBase::ResumeFlowAnimes(int key) {
         if (entry.m_nFlowKey == key) entry.m_bPaused = 0;
 }
 
-void cActorBase::TriggerFlows(int trigger) {
+void cActorBase::TriggerFlows(FlowTrigger trigger) {
     const CommandContextGuard outer;
     SetCommandContext(this, nullptr, nullptr);
     const bool guardOff = EdSystem.bCompat525 != 0;

@@ -160,7 +160,7 @@ void cActorBase::TickImmunity() {
     }
 }
 
-int cActorBase::ActorDeath() {
+StepResult cActorBase::ActorDeath() {
     // The death flows run at once, before anything of the actor is let go: they may still
     // read its target and change the score.
     TriggerFlows(kTriggerDeath);
@@ -174,13 +174,14 @@ int cActorBase::ActorDeath() {
     Progress.m_nStageScore = static_cast<std::int32_t>(score);
 
     // Only characters carry an item; the hero's answer is null.
-    int itemResult = 0;
+    StepResult itemResult = kStepGoOn;
     cItemObject* item = GetCarriedItem();
     cHeroActor* hero = FirstHero();
     if (item && lpGame && hero) itemResult = lpGame->GiveItem(item, *hero);
 
     // A stage that ends now leaves the actors as they are: the scene is taken down anyway.
-    if ((lpGame && lpGame->m_nStageResult == 1) || itemResult == 1) return 1;
+    if ((lpGame && lpGame->m_nStageResult == kStepStageCleared) || itemResult == kStepStageCleared)
+        return kStepStageCleared;
 
     ReleaseTargets();
     // The projectiles homing on a dying actor fly on without a target.
@@ -192,5 +193,5 @@ int cActorBase::ActorDeath() {
     m_CharaEffect = CharaEffectInstance{};
     if (m_Chara.nCharaEffect2 != 0)
         m_CharaEffect.Start(m_Chara.nCharaEffect2, m_Chara.nCharaEffect2Mode, 0);
-    return 0;
+    return kStepGoOn;
 }

@@ -18,13 +18,6 @@
 class cActorBase;
 class cCharaActor;
 
-// Flow triggers raised by block characters: on the actor that touches one or rides one, and
-// on the block character that carries the hero or any actor.
-inline constexpr int kTriggerBlockCharaHit = 5;
-inline constexpr int kTriggerBlockCharaRide = 6;
-inline constexpr int kTriggerRiddenByHero = 16;
-inline constexpr int kTriggerRiddenByChara = 17;
-
 // The actor against the active block characters of `charas`: contact flags, pushes, landing
 // and riding, the triggers, the nudge out of map blocks and keeping the ride. kCollideDeath
 // (2) when the actor is crushed or, flying with block mode 2, touches a block character;

@@ -23,15 +23,6 @@ class cHeroActor;
 inline constexpr int kCollideOk = 0;
 inline constexpr int kCollideDeath = 2;
 
-// Flow triggers raised by block contact.
-inline constexpr int kTriggerBlockHit = 9;    // any side
-inline constexpr int kTriggerBlockSide = 10;  // left or right
-inline constexpr int kTriggerBlockLeft = 11;
-inline constexpr int kTriggerBlockRight = 12;
-inline constexpr int kTriggerBlockAboveBelow = 13;  // above or below
-inline constexpr int kTriggerBlockAbove = 14;
-inline constexpr int kTriggerBlockBelow = 15;
-
 // The most solid cell along one edge of the actor's box, as a cell index of BlockMap.
 // x1 == x2: a vertical edge sampled downward from y1; y1 == y2: a horizontal edge sampled
 // rightward from x1; any other pair gives cell 0. The edge is sampled at giant size + 1

@@ -194,12 +194,12 @@ void cGameScene::Enter() {
 }
 
 void cGameScene::FadeIn() {
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     if (FadeInStep()) m_nState = GAMESTATE_STAGESTART;
 }
 
 void cGameScene::StageStart() {
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     const bool editorTestPlay = bEditorLaunch != 0 && bTestPlay != 0;
     if (!editorTestPlay) {
         if (SceneMgr.m_nTitleChoice == TITLE_REPLAY) {
@@ -279,7 +279,7 @@ void cGameScene::PauseMenu() {
     PauseMenuPos.x = EdSystem.MenuLeft(320, 19, 3, 1);
     MoveMenuCursor(PauseMenuPos, rows);
     if (input.wButton & kButtonConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         switch (MenuCursor.Current()->nRow) {
             case 0:
                 if (rows == 3 && bTestPlay) {
@@ -305,7 +305,7 @@ void cGameScene::PauseMenu() {
         }
     }
     if (input.wButton & kButtonCancel) {
-        PlaySystemSe(2);
+        PlaySystemSe(SystemSe::Cancel);
         m_bHoldButtons = 1;
         m_nState = m_nSavedState;
         // A result screen paused through the short menu starts its counter again.
@@ -313,7 +313,7 @@ void cGameScene::PauseMenu() {
         return;
     }
     // The pause may hide the stage; nothing moves and the time warning stays quiet.
-    Draw(0, 1, 0, 1);
+    Draw(kDrawFrozen | kDrawHelpText);
     EdSystem.DrawMenu(PauseMenuPos.x, PauseMenuPos.y, 19, rows, 1);
     DrawCursor(MenuCursor.Current()->nX, MenuCursor.Current()->nY);
 }
@@ -342,7 +342,7 @@ void cGameScene::ResultScreen() {
             if (m_bRankAchieved && (Option.nRankingMode == 2 || Option.nRankingMode == 3))
                 EnterRanking(*this);
             else
-                PlaySystemSe(1);
+                PlaySystemSe(SystemSe::Confirm);
         }
         if (leave) {
             SceneMgr.m_nNextScene = ChooseNextScene(*this);
@@ -356,7 +356,7 @@ void cGameScene::ResultScreen() {
     const bool offerEntry = !autoClose && m_bRankingDone == 0 &&
                             CountValue(m_vecRank, -1) < static_cast<int>(m_vecRank.Size()) &&
                             (Option.nRankingMode == 0 || Option.nRankingMode == 1);
-    Draw(1, 0, 0, offerEntry ? 0 : 1);
+    Draw(offerEntry ? kDrawKeepStage : kDrawStandard);
     if (offerEntry) {
         const std::string hint = kTextRankingHint < static_cast<int>(EdSystem.vecTexts.Size())
                                      ? EdSystem.vecTexts[kTextRankingHint]
@@ -389,7 +389,7 @@ void cGameScene::ContinueMenu() {
     ContinueMenuPos.x = EdSystem.MenuLeft(320, 22, 2, 1);
     MoveMenuCursor(ContinueMenuPos, 2);
     if (input.wButton & kButtonConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         if (MenuCursor.Current()->nRow == 0) {
             SetStage(1, 0);
             m_nState = GAMESTATE_STAGESTART;
@@ -399,7 +399,7 @@ void cGameScene::ContinueMenu() {
         }
         return;
     }
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     EdSystem.DrawMenu(ContinueMenuPos.x, ContinueMenuPos.y, 22, 2, 1);
     DrawCursor(MenuCursor.Current()->nX, MenuCursor.Current()->nY);
 }
@@ -413,18 +413,18 @@ void cGameScene::WaitButton() {
     if (CheckReplayHotKeys()) return;
     // The last input as read: a button still held from play ends the screen at once.
     if (InputList[0].wButton & kButtonConfirm) {
-        PlaySystemSe(1);
+        PlaySystemSe(SystemSe::Confirm);
         SceneMgr.m_nNextScene = SCENE_TITLE;
         m_nState = GAMESTATE_LEAVE;
         return;
     }
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     if (EdStageWork.bWaitCaption != 0)
         DDBltRect(&BackBuffer, 248, 224, 144, 32, &StdSD[kWordSheet], 0, 96, 1);
 }
 
 void cGameScene::Leave() {
-    Draw(1, 0, 0, 1);
+    Draw(kDrawStandard);
     if (!FadeOutStep()) return;
     DDFillSurface(&BackBuffer, 16);
     if (SceneMgr.m_nTitleChoice == TITLE_FREE && Progress.m_bSeries == 0) {
@@ -440,7 +440,7 @@ void cGameScene::Leave() {
 
 int cGameScene::CheckPauseKey() {
     if (!KeyDown(VK_SPACE)) return 0;
-    PlaySystemSe(4);
+    PlaySystemSe(SystemSe::Pause);
     m_nSavedState = m_nState;
     m_nSavedStep = m_nStep;
     return 1;

@@ -13,6 +13,7 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
+#include "flow/step_result.h"
 #include "gfx/surface.h"
 #include "scene/scene.h"
 #include "stage/effect_instance.h"
@@ -65,6 +66,19 @@ enum GameState : int {
     GAMESTATE_LEAVE = 7,
 };
 
+// How cGameScene::Draw paints the play screen. Flags combine with |.
+enum DrawFlags : std::uint32_t {
+    kDrawKeepStage = 1,  // without it the pause state hides the stage
+    kDrawFrozen = 2,     // animations and timers stand still (pause, waits)
+    kDrawSound = 4,      // the time warning may sound (the play frame, where its counter moves)
+    kDrawHelpText = 8,   // the line of help text
+    kDrawStandard = kDrawKeepStage | kDrawHelpText,
+};
+
+constexpr DrawFlags operator|(DrawFlags a, DrawFlags b) {
+    return static_cast<DrawFlags>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+}
+
 // A start caption stays this many frames; play starts in the frame after.
 inline constexpr int kCaptionFrames = 80;
 // The result screen can be left from this counter value on.
@@ -110,11 +124,9 @@ public:
     int UseLife(GameProgress& progress);
     // The new-play reset when the scene is entered from another scene.
     void ResetPlay();
-    // The play screen, in its fixed order of layers. keepStage 0 lets the pause state hide
-    // the stage; frozen stops animations and timers (pause, waits); sound lets the time
-    // warning sound (only the play frame, where its counter moves); help draws the line of
-    // help text. The defaults are those of the states that neither pause nor play.
-    void Draw(int keepStage = 1, int frozen = 0, int sound = 0, int help = 1);
+    // The play screen, in its fixed order of layers, drawn as the flags say. The default is
+    // that of the states that neither pause nor play.
+    void Draw(DrawFlags flags = kDrawStandard);
 
     // --- Stage set-up (stage_setup.cpp). ---
     // Builds the running stage from the loaded one for a new attempt. restart: the working
@@ -139,16 +151,16 @@ public:
     int UpdateTimeLimit(int delta);
     // The frames and the play time in hundredths of a 60-frame second.
     void UpdatePlayTime();
-    // A character's death: 0 go on, 1 the stage ended (state 4), 2 the hero was lost.
-    int HandleCharaDeath(cCharaActor& chara);
-    // Gives the item to the hero; 0, 1 the stage cleared, 2 the hero's HP is gone.
-    int GiveItem(cItemObject* item, cHeroActor& hero);
+    // A character's death: go on, the stage ended (state 4), or the hero was lost.
+    StepResult HandleCharaDeath(cCharaActor& chara);
+    // Gives the item to the hero: go on, the stage cleared, or the hero's HP gone.
+    StepResult GiveItem(cItemObject* item, cHeroActor& hero);
     // Takes the character out of the stage: every actor and projectile that points at it
     // lets go, it leaves its target's list and its group list, and it is destroyed.
     void RemoveChara(cCharaActor& chara);
-    // The common death step: 2 at once for the player's actor; otherwise the actor dies
-    // (unless it already is dying) and 1 means the stage ended.
-    int KillActor(cActorBase& actor);
+    // The common death step: the hero lost at once for the player's actor; otherwise the
+    // actor dies (unless it already is dying) and the stage may end with it.
+    StepResult KillActor(cActorBase& actor);
     // The dead that code left behind: the hero (1 when lost), then each character.
     int SweepDeadActors();
     // The hits of a tick: shots against actors (in the ticks that test them), body contact

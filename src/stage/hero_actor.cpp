@@ -418,7 +418,7 @@ int cHeroActor::Jump(cCommandInstance* cmd) {
     return launched;
 }
 
-int cHeroActor::RunItemCommands(CheckedVector<cEdCommand>& commands) {
+StepResult cHeroActor::RunItemCommands(CheckedVector<cEdCommand>& commands) {
     if (lpGame) lpGame->m_nItemMessageArg = 0;
     // By index: a command may not change the list, but the count is read again.
     for (int i = 0; i < static_cast<int>(commands.Size()); ++i) {
@@ -428,10 +428,10 @@ int cHeroActor::RunItemCommands(CheckedVector<cEdCommand>& commands) {
             m_listItemArrange.clear();
         }
         const int result = RunItemCommand(*this, cmd);
-        if (m_nHp <= 0) return 2;
-        if (result != 0) return result;
+        if (m_nHp <= 0) return kStepHeroLost;
+        if (result != kStepGoOn) return static_cast<StepResult>(result);
     }
-    return m_nHp <= 0 ? 2 : 0;
+    return m_nHp <= 0 ? kStepHeroLost : kStepGoOn;
 }
 
 void cHeroActor::RunQueuedFlowChanges() {

@@ -92,9 +92,9 @@ public:
     // of the command (launch, held rise, cut rise, landing). 1 in the tick it launches.
     int Jump(cCommandInstance* cmd) override;
 
-    // Runs an item's commands on the hero: 0, 1 when a command cleared the stage, 2 when
-    // the hero's HP is gone.
-    int RunItemCommands(CheckedVector<cEdCommand>& commands);
+    // Runs an item's commands on the hero: go on, the stage cleared by a command, or the
+    // hero's HP gone.
+    StepResult RunItemCommands(CheckedVector<cEdCommand>& commands);
     // The flow changes items queued while the hero's flows ran, in order, once no flow pass
     // of the hero runs any more; then the queue is empty.
     void RunQueuedFlowChanges();

@@ -22,7 +22,6 @@ namespace {
 constexpr int kTouchJump = 1;
 constexpr int kTouchNoJump = 2;
 
-constexpr int kSeJumpPad = 10;
 // A rise that no jump command can cut: the hold of a jump pad whose time to the top cannot be
 // worked out (no gravity, or a damaged value).
 constexpr std::int32_t kEndlessHold = std::int32_t{1} << 30;
@@ -47,7 +46,7 @@ void StartTouchEffect(cHeroActor& hero, const cBlock& block) {
     const GameSpeedConstants& sp = EdStageWork.speed;
     switch (block.nTouchEffect) {
         case kTouchJump: {
-            PlaySystemSe(kSeJumpPad);
+            PlaySystemSe(SystemSe::JumpPad);
             const double v = hero.JumpSpeedForHbl(static_cast<std::int8_t>(block.nTouchParam));
             hero.m_dVY = v;
             hero.m_bJumping = 1;

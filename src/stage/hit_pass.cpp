@@ -20,10 +20,6 @@
 
 namespace {
 
-// System sounds of a hit.
-constexpr int kSeHit = 7;
-constexpr int kSeCharaDefeated = 9;
-
 // Closed intervals: boxes that share an edge overlap.
 bool Overlap(double l1, double t1, double r1, double b1, double l2, double t2, double r2,
              double b2) {
@@ -151,13 +147,13 @@ int cGameScene::ResolveHits() {
                     findAgain();
                     if (emptied) {
                         if (actor) {
-                            if (actor->m_nOperator == 1) PlaySystemSe(kSeCharaDefeated);
+                            if (actor->m_nOperator == 1) PlaySystemSe(SystemSe::CharaDefeated);
                             const int r = KillActor(*actor);
                             if (Ends(r)) return r;
                             findAgain();
                         }
                     } else if (actor) {
-                        PlaySystemSe(kSeHit);
+                        PlaySystemSe(SystemSe::Hit);
                         actor->StartInvincibility();
                     }
                     if (!shot) break;
@@ -241,13 +237,13 @@ int cGameScene::ResolveHits() {
                         other->TakeDamage(*g);
                         findAgain();
                     }
-                    if (gHurt || iHurt) PlaySystemSe(kSeHit);
+                    if (gHurt || iHurt) PlaySystemSe(SystemSe::Hit);
 
                     // A victim that lives is immune to its attacker for a while.
                     auto settle = [this, &findAgain](cActorBase* victim, cActorBase* attacker) {
                         if (!victim) return 0;
                         if (victim->m_nHp <= 0) {
-                            if (victim->m_nOperator == 1) PlaySystemSe(kSeCharaDefeated);
+                            if (victim->m_nOperator == 1) PlaySystemSe(SystemSe::CharaDefeated);
                             const int r = KillActor(*victim);
                             findAgain();
                             return r;

@@ -40,7 +40,8 @@ bool SheetLost(const DDSURFACEDATA& sd) {
 
 }  // namespace
 
-void cGameScene::Draw(int keepStage, int frozen, int sound, int help) {
+void cGameScene::Draw(DrawFlags flags) {
+    const int frozen = (flags & kDrawFrozen) ? 1 : 0;
     if (SheetLost(StdSD[kShotCellSheet]) || SheetLost(StdSD[kShotCellSheet + 1]))
         BuildShotCellSheets();
     // A running screen effect needs the finished picture as its source: in Direct3D the
@@ -50,7 +51,7 @@ void cGameScene::Draw(int keepStage, int frozen, int sound, int help) {
     DrawBackgrounds(&BackBuffer, 0);
     // With the stage hidden during the pause, only the front backgrounds and the screen
     // colour follow.
-    if (!keepStage && m_nState == GAMESTATE_PAUSE && EdSystem.bPauseLayer) {
+    if (!(flags & kDrawKeepStage) && m_nState == GAMESTATE_PAUSE && EdSystem.bPauseLayer) {
         DrawBackgrounds(&BackBuffer, 1);
         DrawScreenColor(frozen);
         return;
@@ -91,8 +92,8 @@ void cGameScene::Draw(int keepStage, int frozen, int sound, int help) {
     // The screen effect transforms everything drawn so far, not the status bar.
     RunScreenEffect(frozen);
     DrawStatusBar(&BackBuffer);
-    DrawTimeLimit(&BackBuffer, sound);
-    if (help) DrawHelpText(&BackBuffer);
+    DrawTimeLimit(&BackBuffer, (flags & kDrawSound) ? 1 : 0);
+    if (flags & kDrawHelpText) DrawHelpText(&BackBuffer);
     AnimatePaletteColors();
     DrawScreenColor(frozen);
 }

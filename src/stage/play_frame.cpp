@@ -30,16 +30,10 @@
 
 namespace {
 
-// System sounds of the play frame.
-constexpr int kSeHeroLost = 8;
-constexpr int kSeCharaDefeated = 9;
 // Move results of the one-tick steps.
 constexpr int kStepLeftStageSideways = 4;
 constexpr int kStepFellOut = 7;
 constexpr int kStepFlewOut = 8;
-// The result of a stage-level step.
-constexpr int kStageCleared = 1;
-constexpr int kHeroLost = 2;
 // An unlimited life counter.
 constexpr std::int32_t kNoLifeLimit = 2147483647;
 
@@ -135,7 +129,7 @@ void cGameScene::PlayFrame() {
         ++m_nTickTotal;
         if (!RunTick()) return;
     }
-    Draw(1, 0, 1, 1);
+    Draw(kDrawStandard | kDrawSound);
 }
 
 // One tick; false when the frame ends here (a stage end or the hero lost).
@@ -193,12 +187,12 @@ bool cGameScene::RunTick() {
 }
 
 bool cGameScene::EndsFrame(int result) {
-    if (result == kStageCleared) {
+    if (result == kStepStageCleared) {
         EndStage(*this);
         m_nState = GAMESTATE_RESULT;
         return true;
     }
-    if (result == kHeroLost) {
+    if (result == kStepHeroLost) {
         LoseHero();
         return true;
     }
@@ -214,7 +208,7 @@ bool cGameScene::HeroDies(const char* why) {
 bool cGameScene::RunHeroTick() {
     cHeroActor& hero = Player[0];
     hero.TriggerFlows(kTriggerAlways);
-    if (hero.RunFlows(0)) return !EndsFrame(kHeroLost);
+    if (hero.RunFlows(0)) return !EndsFrame(kStepHeroLost);
     // A command may have cleared the stage or lost the hero.
     if (EndsFrame(m_nStageResult)) return false;
     if (m_bCodeKill && SweepDeadActors()) return false;
@@ -277,11 +271,11 @@ bool cGameScene::RunCharaPass(int blockCharas) {
             const int r = HandleCharaDeath(*chara);
             chara = CharaList.Find(id);
             if (ShowsCharaDeath()) {
-                if (r == kStageCleared) {
+                if (r == kStepStageCleared) {
                     if (chara) RemoveChara(*chara);
                     return false;
                 }
-                PlaySystemSe(kSeCharaDefeated);
+                PlaySystemSe(SystemSe::CharaDefeated);
             } else if (chara) {
                 RemoveChara(*chara);
             }
@@ -311,9 +305,9 @@ bool cGameScene::RunCharaPass(int blockCharas) {
         }
 
         if (dies) {
-            PlaySystemSe(kSeCharaDefeated);
+            PlaySystemSe(SystemSe::CharaDefeated);
             const int r = HandleCharaDeath(*chara);
-            if (r == kStageCleared) {
+            if (r == kStepStageCleared) {
                 if ((chara = CharaList.Find(id))) RemoveChara(*chara);
                 return false;
             }
@@ -423,29 +417,29 @@ void cGameScene::UpdatePlayTime() {
 
 // --- Deaths, items and removal ---
 
-int cGameScene::KillActor(cActorBase& actor) {
-    if (actor.m_nOperator == 0) return kHeroLost;
+StepResult cGameScene::KillActor(cActorBase& actor) {
+    if (actor.m_nOperator == 0) return kStepHeroLost;
     if (!actor.m_bDying) {
-        const int r = actor.ActorDeath();
-        if (r != 0) return r;
+        const StepResult r = actor.ActorDeath();
+        if (r != kStepGoOn) return r;
     }
-    return 0;
+    return kStepGoOn;
 }
 
-int cGameScene::HandleCharaDeath(cCharaActor& chara) {
-    const int r = KillActor(chara);
-    if (r == kStageCleared) {
+StepResult cGameScene::HandleCharaDeath(cCharaActor& chara) {
+    const StepResult r = KillActor(chara);
+    if (r == kStepStageCleared) {
         EndStage(*this);
         m_nState = GAMESTATE_RESULT;
-    } else if (r == kHeroLost) {
+    } else if (r == kStepHeroLost) {
         LoseHero();
     }
     return r;
 }
 
 int cGameScene::LoseHero() {
-    PlaySystemSe(kSeHeroLost);
-    if (Player.Empty() || Player[0].ActorDeath() != 1) return 0;
+    PlaySystemSe(SystemSe::HeroLost);
+    if (Player.Empty() || Player[0].ActorDeath() != kStepStageCleared) return 0;
     EndStage(*this);
     m_nState = GAMESTATE_RESULT;
     return 1;
@@ -475,20 +469,20 @@ int cGameScene::SweepDeadActors() {
             if (chara) RemoveChara(*chara);
             if (r != 0) return 1;
         } else {
-            if (r == kStageCleared) {
+            if (r == kStepStageCleared) {
                 if (chara) RemoveChara(*chara);
                 return 1;
             }
-            PlaySystemSe(kSeCharaDefeated);
+            PlaySystemSe(SystemSe::CharaDefeated);
             if (r != 0) return 1;
         }
     }
     return 0;
 }
 
-int cGameScene::GiveItem(cItemObject* item, cHeroActor& hero) {
+StepResult cGameScene::GiveItem(cItemObject* item, cHeroActor& hero) {
     if (!item || item->m_nGraphicNo == 0 || item->m_Item.nTakeMode == 2 || !item->m_bPresent)
-        return 0;
+        return kStepGoOn;
     const cEdItem& record = item->m_Item;
     if (record.bTakeEffect)
         hero.ShowItemMessage(record.nGraphicSource, record.nGraphic, record.nPatternBase);
@@ -498,7 +492,7 @@ int cGameScene::GiveItem(cItemObject* item, cHeroActor& hero) {
     // that stays runs its changed list at the next contact).
     const ObjectId id = item->Id();
     CheckedVector<cEdCommand> commands = record.vecItemCommand;
-    const int result = hero.RunItemCommands(commands);
+    const StepResult result = hero.RunItemCommands(commands);
     if (cItemObject* still = ItemList.Find(id)) still->m_Item.vecItemCommand = std::move(commands);
     return result;
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kSeConfirm = 1;
-constexpr int kSeRefusal = 3;
 // Calls between two refusal sounds while F1 or F2 is held over an empty log.
 constexpr int kRefusalCooldown = 60;
 
@@ -40,12 +38,12 @@ int CheckReplayHotKeys() {
     }
     if (log->m_vecDirValue.empty()) {
         if (refusalCooldown <= 0) {
-            PlaySystemSe(kSeRefusal);
+            PlaySystemSe(SystemSe::Refusal);
             refusalCooldown = kRefusalCooldown;
         }
         return 0;
     }
-    PlaySystemSe(kSeConfirm);
+    PlaySystemSe(SystemSe::Confirm);
     bFileDialogDone = 0;
     plat::SendMessage(hWndMain, WM_USER_SAVEREPLAY, which, 0);
     // A closing program serves no more requests.

@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr int kSeStageClear = 14;
-constexpr int kSeExtraLife = 15;
-constexpr int kSeRankingEntry = 16;
 constexpr std::int32_t kMaxLives = 99;
 constexpr int kRankValueCount = 5;
 // Frames the extra-life notice stays.
@@ -144,7 +141,7 @@ void GiveStageTotals(cGameScene& scene) {
     lives = std::min<std::int64_t>(lives, kMaxLives);
     for (std::int64_t i = 0; i < lives; ++i) {
         ++p.m_nLives;
-        PlaySystemSe(kSeExtraLife);
+        PlaySystemSe(SystemSe::ExtraLife);
         // The extra-life mark rises over the hero while the play stands still.
         MessageSettings notice =
             RisingNotice(MESSAGE_EXTRA_LIFE, Player.Empty() ? 0 : Player[0].m_nSerial);
@@ -162,7 +159,7 @@ void GiveStageTotals(cGameScene& scene) {
 }
 
 void EndStage(cGameScene& scene) {
-    PlaySystemSe(kSeStageClear);
+    PlaySystemSe(SystemSe::StageClear);
     GiveStageTotals(scene);
     scene.m_bRankingDone = 0;
     scene.m_bRankAchieved = 0;
@@ -274,7 +271,7 @@ void EnterRanking(cGameScene& scene) {
     } else {
         scene.m_strRankName = Option.strRankingName;
     }
-    PlaySystemSe(kSeRankingEntry);
+    PlaySystemSe(SystemSe::RankingEntry);
     for (int t = 0; t < kRankValueCount && t < static_cast<int>(scene.m_vecRank.Size()); ++t) {
         if (scene.m_vecRank[t] == -1 || t >= static_cast<int>(Ranking.m_vecTable.Size())) continue;
         const std::int32_t value =

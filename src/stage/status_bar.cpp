@@ -25,8 +25,6 @@ enum HudItem { kHudScore = 0, kHudStageScore = 1, kHudHp = 2, kHudSp = 3, kHudLi
 constexpr std::int32_t kUnlimitedLives = 999999;
 constexpr int kGaugeWidth = 50;
 constexpr int kTextY = 3;
-// The warning sound of the time limit.
-constexpr int kTimeWarningSound = 13;
 
 bool IsGauge(int item) {
     return item == kHudHp || item == kHudSp;
@@ -142,5 +140,5 @@ void cGameScene::DrawTimeLimit(DDSURFACEDATA* target, int sound) {
     DDDrawNumber(target, 272, 24, 32, 32, &StdSD[kWordSurface], 0, 160, DDBLT_COLORKEY, m_nTime, 3,
                  0);
     if (sound && m_nTime >= 1 && m_nTime <= EdStageWork.nTimeWarning && FrameSkipCounter(2, 0))
-        PlaySystemSe(kTimeWarningSound);
+        PlaySystemSe(SystemSe::TimeWarning);
 }

@@ -22,9 +22,6 @@ constexpr std::uint32_t kStartMessage = 0x8000;
 constexpr std::uint16_t kButton1 = 1;
 constexpr std::uint16_t kButton4 = 8;
 constexpr int kButtonChannel = 1;
-constexpr int kSeConfirm = 1;
-constexpr int kSeTableSwitch = 6;
-constexpr int kSeMessageEnd = 12;
 // How long a body waits for its WM_QUIT after it first saw a close request.
 constexpr std::uint32_t kCloseWaitMs = 2000;
 
@@ -78,7 +75,7 @@ void PaceFrame() {
 
 // The play screen of a wait: everything stands still.
 void DrawFrozen(cGameScene& scene) {
-    scene.Draw(1, 1, 0, 1);
+    scene.Draw(kDrawStandard | kDrawFrozen);
 }
 
 bool RunOn(cThread& thread, plat::ThreadProc body, cGameScene& scene, int post) {
@@ -140,7 +137,8 @@ unsigned WaitLoopThread(void* argument) {
             // A button held from before must be let go and pressed again.
             const bool heldBefore = (input.History.StateAt(kButtonChannel, 1) & kButton1) != 0;
             if (!heldBefore && (input.wButton & kButton1)) {
-                PlaySystemSe(wait.m_nKind == WAIT_MESSAGE ? kSeMessageEnd : kSeConfirm);
+                PlaySystemSe(wait.m_nKind == WAIT_MESSAGE ? SystemSe::MessageEnd
+                                                          : SystemSe::Confirm);
                 scene.m_bHoldButtons = 1;
                 break;
             }
@@ -170,11 +168,11 @@ unsigned RankingThread(void* argument) {
         input.LatchButtons(0);
         input.ApplyRepeat();
         if (input.wButton & kButton1) {
-            PlaySystemSe(kSeConfirm);
+            PlaySystemSe(SystemSe::Confirm);
             break;
         }
         if ((input.wButton & kButton4) && EdSystem.CountEnabled(mode) >= 2) {
-            PlaySystemSe(kSeTableSwitch);
+            PlaySystemSe(SystemSe::TableSwitch);
             Progress.CycleRankingTable(mode, 1);
         }
         DrawFrozen(scene);

@@ -29,9 +29,7 @@
 
 namespace {
 
-constexpr int kWait = 1;       // a command that only takes its time
-constexpr int kBlockHit = 9;   // a trigger raised by events, not every tick
-constexpr int kFlowOnly = 19;  // started only by a flow operation
+constexpr int kWait = 1;  // a command that only takes its time
 
 cEdCommand Cmd(int type, int tenths, int parallel = 0, int anime = 0) {
     cEdCommand cmd;
@@ -160,7 +158,7 @@ TEST_F(FlowRuntime, ParallelCommandRunsBesideThePlainOnesAndRestartsAfterAStop) 
     for (int b : {1, 10}) {
         SetSpeed(b);
         // 30 b ticks parallel, then 12 b and 6 b ticks one after the other.
-        Install({Flow(kFlowOnly, {Cmd(kWait, 5, 1), Cmd(kWait, 2), Cmd(kWait, 1)})});
+        Install({Flow(kTriggerNever, {Cmd(kWait, 5, 1), Cmd(kWait, 2), Cmd(kWait, 1)})});
         F(0).Start(actor);
 
         Tick();
@@ -197,7 +195,7 @@ TEST_F(FlowRuntime, ParallelCommandRunsBesideThePlainOnesAndRestartsAfterAStop) 
 
 TEST_F(FlowRuntime, CommandWithoutDurationRunsOnceAndEndsItsFlowInTheSameTick) {
     for (int duration : {0, -5}) {
-        Install({Flow(kFlowOnly, {Cmd(kWait, 0)})});
+        Install({Flow(kTriggerNever, {Cmd(kWait, 0)})});
         C(0, 0).m_nDuration = duration;
         C(0, 0).m_nTickCounter = 9;
         F(0).Start(actor);
@@ -213,7 +211,7 @@ TEST_F(FlowRuntime, CommandWithoutDurationRunsOnceAndEndsItsFlowInTheSameTick) {
     // Through the flow pass, from the top level of a frame (no context set): stopped in the
     // tick it ran, and the pass leaves no context behind.
     SetCommandContext(nullptr, nullptr, nullptr);
-    Install({Flow(kFlowOnly, {Cmd(kWait, 0)})});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 0)})});
     F(0).Start(actor);
     Tick();
     EXPECT_EQ(F(0).m_bRunning, 0);
@@ -221,7 +219,7 @@ TEST_F(FlowRuntime, CommandWithoutDurationRunsOnceAndEndsItsFlowInTheSameTick) {
     EXPECT_EQ(lpGame->m_pCurCmd, nullptr);
 
     // A parallel command of no time lets the next one start in the same tick.
-    Install({Flow(kFlowOnly, {Cmd(kWait, 0, 1), Cmd(kWait, 0), Cmd(kWait, 0)})});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 0, 1), Cmd(kWait, 0), Cmd(kWait, 0)})});
     F(0).Start(actor);
     EXPECT_EQ(F(0).Update(actor), 0);
     EXPECT_EQ(C(0, 0).m_bDone, 1);
@@ -236,7 +234,7 @@ TEST_F(FlowRuntime, NestedPassesGiveTheOuterPassItsContextBack) {
     cCharaActor outer;
     FlowInstance outerFlow;
     cCommandInstance outerCmd;
-    Install({Flow(kFlowOnly, {Cmd(kWait, 5)})});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 5)})});
     F(0).Start(actor);
     for (int pass = 0; pass < 3; ++pass) {
         SetCommandContext(&outer, &outerFlow, &outerCmd);
@@ -300,7 +298,7 @@ TEST_F(FlowRuntime, ArrangesWaitForTheNextCommandThatIsNotOneAndGoWithAStop) {
     SetSpeed(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Install({Flow(kFlowOnly, {})});
+        Install({Flow(kTriggerNever, {})});
         actor.m_Chara.vecFlow[0].vecCommand.Clear();
         for (const cEdCommand& cmd : c.cmds) actor.m_Chara.vecFlow[0].vecCommand.push_back(cmd);
         ASSERT_EQ(InstallFlows(actor, actor.m_Chara.vecFlow, 0, -1), 1);
@@ -334,7 +332,7 @@ TEST_F(FlowRuntime, ArrangesChangeTheNextCommandThatIsNotOneAndGoWithAStop) {
     BuildParamDescTable();
     Progress.m_vecVariable[1] = 40;
     Progress.m_vecVariable[2] = 2;
-    Install({Flow(kFlowOnly, {plus, twice, Cmd(kScreenColour, 1), Cmd(kScreenColour, 1)})});
+    Install({Flow(kTriggerNever, {plus, twice, Cmd(kScreenColour, 1), Cmd(kScreenColour, 1)})});
     const cEdCommand& first = actor.m_Chara.vecFlow[0].vecCommand[2];
     const cEdCommand& second = actor.m_Chara.vecFlow[0].vecCommand[3];
     F(0).Start(actor);
@@ -356,7 +354,7 @@ TEST_F(FlowRuntime, ArrangesChangeTheNextCommandThatIsNotOneAndGoWithAStop) {
 }
 
 TEST_F(FlowRuntime, PauseHoldsTheFlowWhereItIsAndHaltStopsItForGood) {
-    Install({Flow(kFlowOnly, {Cmd(kWait, 1)}, 3)});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 1)}, 3)});
     F(0).Start(actor);
     Ticks(2);
     F(0).Pause();
@@ -377,10 +375,10 @@ TEST_F(FlowRuntime, PauseHoldsTheFlowWhereItIsAndHaltStopsItForGood) {
     EXPECT_EQ(actor.m_vecGroupBusy[3], 0) << "the halt freed the group";
 
     // Halted while idle: neither a trigger nor a direct start brings it back.
-    Install({Flow(kBlockHit, {Cmd(kWait, 1)})});
+    Install({Flow(kTriggerBlockHit, {Cmd(kWait, 1)})});
     F(0).Halt(actor);
     actor.ResetFlowFrameFlags();
-    actor.TriggerFlows(kBlockHit);
+    actor.TriggerFlows(kTriggerBlockHit);
     EXPECT_EQ(F(0).m_bRunning, 0);
     F(0).Start(actor);
     EXPECT_EQ(F(0).m_bRunning, 0);
@@ -388,7 +386,7 @@ TEST_F(FlowRuntime, PauseHoldsTheFlowWhereItIsAndHaltStopsItForGood) {
 }
 
 TEST_F(FlowRuntime, StopOfAnIdleFlowChangesNothing) {
-    Install({Flow(kFlowOnly, {Cmd(kWait, 1)}, 2)});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 1)}, 2)});
     C(0, 0).m_nRemaining = 5;
     EXPECT_EQ(F(0).Stop(actor), 0);
     EXPECT_EQ(C(0, 0).m_nRemaining, 5);
@@ -426,7 +424,7 @@ TEST_F(FlowRuntime, BeforeStartFlowRunsItsOneStepCommandsAtOnceAndEnds) {
 }
 
 TEST_F(FlowRuntime, BeforeStartFlowStartedInsideAnotherRunLeavesItsContext) {
-    Install({Flow(kFlowOnly, {Cmd(kWait, 1)}), Flow(kTriggerBeforeStart, {Cmd(38, 0, 1)})});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 1)}), Flow(kTriggerBeforeStart, {Cmd(38, 0, 1)})});
     cCharaActor other;
     F(0).Start(actor);
     lpGame->m_pCurActor = &other;
@@ -469,11 +467,11 @@ TEST_F(FlowRuntime, GroupFreedMidFrameTakesItsNextAlwaysFlowOnlyInTheNextFrame) 
     }
 
     // Only the always-trigger waits for a busy group.
-    Install({Flow(kTriggerAlways, {Cmd(kWait, 1)}, 1), Flow(kBlockHit, {Cmd(kWait, 1)}, 1)});
+    Install({Flow(kTriggerAlways, {Cmd(kWait, 1)}, 1), Flow(kTriggerBlockHit, {Cmd(kWait, 1)}, 1)});
     actor.ResetFlowFrameFlags();
     Tick();
     ASSERT_EQ(actor.m_vecGroupBusy[1], 1);
-    actor.TriggerFlows(kBlockHit);
+    actor.TriggerFlows(kTriggerBlockHit);
     EXPECT_EQ(F(1).m_bRunning, 1);
 }
 
@@ -492,33 +490,33 @@ TEST_F(FlowRuntime, GuardLimitsTheTestsOfAFlowPerFrame) {
     for (const auto& c : cases) {
         EdSystem.bCompat525 = c.off;
         EdSystem.bCompat744 = c.early;
-        cEdFlow def = Flow(kBlockHit, {Cmd(kWait, 1)});
+        cEdFlow def = Flow(kTriggerBlockHit, {Cmd(kWait, 1)});
         def.vecCondition.push_back(VarIs(1));
         Install({def});
 
         actor.m_vecVar[0] = 1;
         actor.ResetFlowFrameFlags();
-        actor.TriggerFlows(kBlockHit);
+        actor.TriggerFlows(kTriggerBlockHit);
         ASSERT_EQ(F(0).m_bRunning, 1) << c.what;
         // Stopped in the frame it started: not again in that frame, whatever the guard.
         F(0).Stop(actor);
-        actor.TriggerFlows(kBlockHit);
+        actor.TriggerFlows(kTriggerBlockHit);
         EXPECT_EQ(F(0).m_bRunning, 0) << c.what;
 
         actor.ResetFlowFrameFlags();
         F(0).Start(actor);
         actor.ResetFlowFrameFlags();
-        actor.TriggerFlows(kBlockHit);  // while it runs
+        actor.TriggerFlows(kTriggerBlockHit);  // while it runs
         F(0).Stop(actor);
-        actor.TriggerFlows(kBlockHit);
+        actor.TriggerFlows(kTriggerBlockHit);
         EXPECT_EQ(F(0).m_bRunning == 1, c.afterRunning) << c.what;
         F(0).Stop(actor);
 
         actor.ResetFlowFrameFlags();
         actor.m_vecVar[0] = 0;
-        actor.TriggerFlows(kBlockHit);
+        actor.TriggerFlows(kTriggerBlockHit);
         actor.m_vecVar[0] = 1;
-        actor.TriggerFlows(kBlockHit);
+        actor.TriggerFlows(kTriggerBlockHit);
         EXPECT_EQ(F(0).m_bRunning == 1, c.afterFailedTest) << c.what;
     }
 }
@@ -538,7 +536,7 @@ TEST_F(FlowRuntime, ConditionsHoldByListAndLatch) {
         {"latch alone does not", true, 0, 0, 1, 0, false, 1},
     };
     for (const auto& c : cases) {
-        cEdFlow def = Flow(kBlockHit, {Cmd(kWait, 1)});
+        cEdFlow def = Flow(kTriggerBlockHit, {Cmd(kWait, 1)});
         if (c.hasCondition) def.vecCondition.push_back(VarIs(1));
         def.nCondMode = static_cast<std::int8_t>(c.mode);
         def.bCondLatch = static_cast<std::int8_t>(c.defLatch);
@@ -550,30 +548,30 @@ TEST_F(FlowRuntime, ConditionsHoldByListAndLatch) {
     }
 
     // Through the trigger pass: once they held, a latched flow starts without them.
-    cEdFlow def = Flow(kBlockHit, {Cmd(kWait, 0)});
+    cEdFlow def = Flow(kTriggerBlockHit, {Cmd(kWait, 0)});
     def.vecCondition.push_back(VarIs(1));
     def.bCondLatch = 1;
     Install({def});
     actor.m_vecVar[0] = 1;
     actor.ResetFlowFrameFlags();
-    actor.TriggerFlows(kBlockHit);
+    actor.TriggerFlows(kTriggerBlockHit);
     ASSERT_EQ(F(0).m_bRunning, 1);
     F(0).Stop(actor);
     actor.m_vecVar[0] = 0;
     actor.ResetFlowFrameFlags();
-    actor.TriggerFlows(kBlockHit);
+    actor.TriggerFlows(kTriggerBlockHit);
     EXPECT_EQ(F(0).m_bRunning, 1);
 }
 
 TEST_F(FlowRuntime, TriggerPassStartsOnlyIdleFlowsOfItsKind) {
-    Install({Flow(kBlockHit, {Cmd(kWait, 1)}), Flow(kBlockHit + 1, {Cmd(kWait, 1)}),
-             Flow(kBlockHit, {Cmd(kWait, 1)}), Flow(kBlockHit, {Cmd(kWait, 1)})});
+    Install({Flow(kTriggerBlockHit, {Cmd(kWait, 1)}), Flow(kTriggerBlockHit + 1, {Cmd(kWait, 1)}),
+             Flow(kTriggerBlockHit, {Cmd(kWait, 1)}), Flow(kTriggerBlockHit, {Cmd(kWait, 1)})});
     F(2).Start(actor);
     F(2).Pause();
     F(2).m_nTickCount = 4;
     F(3).Halt(actor);
     actor.ResetFlowFrameFlags();
-    actor.TriggerFlows(kBlockHit);
+    actor.TriggerFlows(kTriggerBlockHit);
     EXPECT_EQ(F(0).m_bRunning, 1);
     EXPECT_EQ(F(1).m_bRunning, 0);
     EXPECT_EQ(F(2).m_nTickCount, 4) << "a paused flow is not started again";
@@ -664,7 +662,7 @@ TEST_F(FlowRuntime, CueStartsTheLeadInSoThatItEndsWhenItsCommandStarts) {
     for (int b : {1, 10}) {
         SetSpeed(b);
         // The second command starts at tick 60 b; the lead-in takes 30 b ticks.
-        Install({Flow(kFlowOnly, {Cmd(kWait, 10), Cmd(kWait, 1, 0, 1)})});
+        Install({Flow(kTriggerNever, {Cmd(kWait, 10), Cmd(kWait, 1, 0, 1)})});
         F(0).Start(actor);
         Ticks(30 * b);
         EXPECT_TRUE(actor.m_listAnime.empty()) << b;
@@ -695,7 +693,7 @@ TEST_F(FlowRuntime, FiredCueSkipsAndHoldsAsItsValuesSay) {
         {"locked from the first step", {4, 2, 0, 0, 12, 1}, 0, 0, 24 + 11},
     };
     for (const auto& c : cases) {
-        Install({Flow(kFlowOnly, {Cmd(kWait, 1)})});
+        Install({Flow(kTriggerNever, {Cmd(kWait, 1)})});
         F(0).Start(actor);
         F(0).m_nTickCount = 4;
         F(0).m_vecCue = {c.cue};
@@ -721,7 +719,7 @@ TEST_F(FlowRuntime, FiredCueSkipsAndHoldsAsItsValuesSay) {
     }
 
     // Entries go to the front; a cue of another tick waits.
-    Install({Flow(kFlowOnly, {Cmd(kWait, 1)})});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 1)})});
     F(0).Start(actor);
     F(0).m_vecCue = {{0, 1, 0, 30, 6, 1}, {0, 2, 0, 0, 6, 1}, {1, 1, 0, 30, 6, 1}};
     actor.UpdateFlowCues();
@@ -730,7 +728,7 @@ TEST_F(FlowRuntime, FiredCueSkipsAndHoldsAsItsValuesSay) {
 }
 
 TEST_F(FlowRuntime, PausedFlowFiresNoCueAndPassedCuesNeverFire) {
-    Install({Flow(kFlowOnly, {Cmd(kWait, 10)})});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 10)})});
     F(0).Start(actor);
     // Animation 1 at tick 2, animation 2 at tick 5.
     F(0).m_vecCue = {{2, 1, 0, 3, 0, 1}, {5, 2, 0, 3, 0, 1}};
@@ -797,8 +795,9 @@ TEST_F(FlowRuntime, PauseErasesEntriesWithNothingLeftAndPausesTheOthersOfItsFlow
 // --- Removing flows. ---
 
 TEST_F(FlowRuntime, RemovingFlowsByIdStopsThemAndDropsTheirDefinitionsAndAnimations) {
-    Install({Flow(kFlowOnly, {Cmd(kWait, 1)}, 4, 1), Flow(kFlowOnly, {Cmd(kWait, 1)}, 0, 2),
-             Flow(kFlowOnly, {Cmd(kWait, 1)}, 0, 1), Flow(kFlowOnly, {Cmd(kWait, 2)}, 0, 2)});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 1)}, 4, 1), Flow(kTriggerNever, {Cmd(kWait, 1)}, 0, 2),
+             Flow(kTriggerNever, {Cmd(kWait, 1)}, 0, 1),
+             Flow(kTriggerNever, {Cmd(kWait, 2)}, 0, 2)});
     F(0).Start(actor);
     const int keyOf[] = {F(0).m_nKey, F(1).m_nKey, F(2).m_nKey, F(3).m_nKey};
     for (int k : keyOf) actor.m_listAnime.push_back(Entry(k, 10, 0));
@@ -827,7 +826,8 @@ TEST_F(FlowRuntime, RemovingFlowsByIdStopsThemAndDropsTheirDefinitionsAndAnimati
     EXPECT_TRUE(actor.m_vecFlow.empty());
 
     // ID 0: every flow, and every animation entry, a flow's or not.
-    Install({Flow(kFlowOnly, {Cmd(kWait, 1)}, 0, 1), Flow(kFlowOnly, {Cmd(kWait, 1)}, 0, 2)});
+    Install(
+        {Flow(kTriggerNever, {Cmd(kWait, 1)}, 0, 1), Flow(kTriggerNever, {Cmd(kWait, 1)}, 0, 2)});
     actor.m_listAnime.push_back(Entry(99, 10, 0));
     EXPECT_EQ(actor.RemoveFlowsById(0), 0);
     EXPECT_TRUE(actor.m_vecFlow.empty());
@@ -836,8 +836,8 @@ TEST_F(FlowRuntime, RemovingFlowsByIdStopsThemAndDropsTheirDefinitionsAndAnimati
 }
 
 TEST_F(FlowRuntime, FlowAskedToBeDeletedGoesAtTheEndOfTheFlowPass) {
-    Install({Flow(kFlowOnly, {Cmd(kWait, 1)}, 0, 1), Flow(kFlowOnly, {Cmd(kWait, 1)}, 0, 2),
-             Flow(kFlowOnly, {Cmd(kWait, 1)}, 0, 3)});
+    Install({Flow(kTriggerNever, {Cmd(kWait, 1)}, 0, 1), Flow(kTriggerNever, {Cmd(kWait, 1)}, 0, 2),
+             Flow(kTriggerNever, {Cmd(kWait, 1)}, 0, 3)});
     F(0).Start(actor);
     F(1).Start(actor);
     F(0).m_bDeleteRequest = 1;

@@ -95,7 +95,7 @@ protected:
     // only what drawing advances moves.
     void DrawFrames(int n, int frozen = 0) {
         for (int i = 0; i < n; ++i) {
-            game->Draw(1, frozen, 0, 0);
+            game->Draw(frozen ? kDrawKeepStage | kDrawFrozen : kDrawKeepStage);
             // DirectDraw's back buffer goes to the presenter as it is: the test's window has
             // no place on a desktop to be copied to.
             if (lpDTCon)

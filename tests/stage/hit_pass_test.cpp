@@ -589,7 +589,7 @@ TEST_F(HitPassTest, HitEffectsJoinTheSceneAdvanceWhenDrawnAndGoAtTheirEnd) {
     EXPECT_EQ(game->ResolveHits(), 0);
     ASSERT_EQ(game->m_listEffect.size(), 2u);  // a's on the hero and the shot's on b
     // Held frames stand still; drawn ones run the effects to their end.
-    for (int i = 0; i < 5; ++i) game->Draw(1, 1);
+    for (int i = 0; i < 5; ++i) game->Draw(kDrawStandard | kDrawFrozen);
     EXPECT_EQ(game->m_listEffect.size(), 2u);
     int frames = 0;
     while (frames < 50 && !game->m_listEffect.empty()) {

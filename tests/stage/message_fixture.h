@@ -70,7 +70,7 @@ protected:
     // Draws frames as the play does (frozen: as a pause or a wait does) and presents them.
     void DrawFrames(int n, int frozen = 0) {
         for (int i = 0; i < n; ++i) {
-            game->Draw(1, frozen, 0, 0);
+            game->Draw(frozen ? kDrawKeepStage | kDrawFrozen : kDrawKeepStage);
             if (lpDTCon)
                 PresentFrame();
             else

@@ -623,11 +623,11 @@ TEST_F(PlayFrameTest, FrozenDrawsKeepAnimationsGaugesAndDeathsStill) {
         return Still{walker->m_AnimPattern.m_nStep, walker->m_AnimPattern.m_nCount,
                      walker->m_HpGauge.nFrames, hero.m_nDeathFrames, walker->m_HpGauge.dShown};
     };
-    game->Draw(1, 0, 0, 1);
+    game->Draw(kDrawStandard);
     const Still before = now();
-    for (int i = 0; i < 37; ++i) game->Draw(1, 1, 0, 1);
+    for (int i = 0; i < 37; ++i) game->Draw(kDrawStandard | kDrawFrozen);
     EXPECT_TRUE(now() == before);
-    game->Draw(1, 0, 0, 1);
+    game->Draw(kDrawStandard);
     const Still after = now();
     EXPECT_EQ(after.gaugeFrames, before.gaugeFrames - 1);
     EXPECT_LT(after.gaugeShown, before.gaugeShown);

@@ -12,8 +12,7 @@ namespace gen {
 
 namespace {
 
-// Trigger kinds, command types and choices as the editor numbers them.
-constexpr int kTriggerAlways = 0;
+// Command types and choices as the editor numbers them.
 constexpr int kCmdStraightMove = 2;
 constexpr int kCmdGroundTurnMove = 3;
 constexpr int kCmdWait = 1;
@@ -574,7 +573,6 @@ CheckedVector<cEdFlow> SwitchFlows(int vanishGroup) {
 }
 
 cEdFlow ShownDistanceAreas() {
-    constexpr int kTriggerNever = 19;
     constexpr int kCondDistance = 7;
     constexpr int kShowInDirectPlay = 2;
     cEdFlow flow;

@@ -38,7 +38,7 @@ cEdCommand Command(int type, int tenths, std::initializer_list<std::int32_t> par
 
 CheckedVector<cEdFlow> DirectorFlows() {
     cEdFlow flow;
-    flow.nTrigger = 0;  // always: it starts with the stage and ends in its long last wait
+    flow.nTrigger = kTriggerAlways;  // it starts with the stage and ends in its long last wait
     auto& c = flow.vecCommand;
     c.push_back(Command(kCmdWait, kPresentLeadTenths, {}));
     c.push_back(Command(kCmdSe, 0, {kJumpSound}));

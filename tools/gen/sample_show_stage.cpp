@@ -15,7 +15,6 @@ namespace gen {
 
 namespace {
 
-constexpr int kTriggerAlways = 0;
 constexpr int kCmdWait = 1;
 constexpr int kCmdEffect = 29;
 constexpr int kCmdPicture = 32;

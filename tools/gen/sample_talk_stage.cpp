@@ -13,7 +13,6 @@ namespace gen {
 
 namespace {
 
-constexpr int kTriggerAlways = 0;
 constexpr int kCmdGameWait = 18;
 constexpr int kCmdMessage = 19;
 constexpr int kCmdRunCode = 37;
