@@ -49,7 +49,3 @@ extern cThread thStageLoad;
 
 void SuspendWorkerThreads();
 void ResumeWorkerThreads();
-
-// Body of the game thread: one frame of the scene manager per turn while the
-// application is active, until WM_QUIT.
-unsigned GameLoop(void* argument);

@@ -3,7 +3,6 @@
 //   EdWorldMap (world_map.h)           the world map                empty
 //   EdCommonPalette (common_palette.h) the common palettes          defaults
 //   EdSystem (system_record.h)         the system record            defaults
-//   DrawMenuWindow (system_record.h)   the menu window hook          null
 //   SystemIni (system_ini.h)           System.ini settings          defaults
 //   Option (option_record.h)           the player's options         defaults
 //   BootSettings (boot_settings.h)     the start dialog's choice    defaults
@@ -42,7 +41,6 @@ void ResetDataGlobals() {
     EdWorldMap = cEdWorldMap{};
     EdCommonPalette = cEdCommonPalette{};
     EdSystem = cEdSystem{};
-    DrawMenuWindow = nullptr;
     SystemIni = cSystemIni{};
     Option = OptionData{};
     BootSettings = cBootSettings{};

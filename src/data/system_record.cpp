@@ -656,18 +656,6 @@ bool cEdSystem::LayoutMenu(int x, int y, int first, int count, int bCursorGap, M
     return true;
 }
 
-MenuWindowDrawer DrawMenuWindow = nullptr;
-
-void cEdSystem::DrawMenu(int x, int y, int first, int count, int bCursorGap) const {
-    // Kept per thread between frames (the pause thread draws menus too), so a menu drawn
-    // every frame allocates nothing once its text has been built once.
-    thread_local std::string text;
-    MenuWindow window;
-    if (!LayoutMenu(x, y, first, count, bCursorGap, window, text)) return;
-    if (DrawMenuWindow)
-        DrawMenuWindow(window.x, window.y, window.nWidth, window.nHeight, text.c_str());
-}
-
 int cEdSystem::CheckThreshold(int item, int value, int max) const {
     const cEdSystemSubB& hud = vecHudItems[item];
     if (hud.bThresholdPercent != 0) {

@@ -28,5 +28,5 @@ int CreateNumberSurfaces(DDSURFACEDATA* lpOut, const DDSURFACEDEF* lpDefs, int n
 void RenderDigits(DDSURFACEDATA* lpSD, Font& font);
 // The definitions as at program start (tests).
 void ResetFontDefs();
-// The menu windows' drawer (DrawMenuWindow): the box and text in Font16 on the back buffer.
+// A menu's window sized w x h at (x, y), the box and its text in Font16 on the back buffer.
 void DrawMenuWindowFont16(int x, int y, int w, int h, const char* text);

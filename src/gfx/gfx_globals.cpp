@@ -23,14 +23,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "data/data_globals.h"
 #include "gfx/font_tables.h"
 #include "gfx/frame_timing.h"
 #include "gfx/palette.h"
-#include "sound/sound_globals.h"
 
 void ResetGfxGlobals() {
-    ResetSoundGlobals();
     std::fill(std::begin(Palette), std::end(Palette), plat::PALETTEENTRY{});
     std::fill(std::begin(PaletteOrg), std::end(PaletteOrg), plat::PALETTEENTRY{});
     ResetFrameTiming();

@@ -13,6 +13,7 @@
 #include "gfx/window_frame.h"
 #include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
+#include "scene/menu_window.h"
 #include "scene/save_slots.h"
 #include "scene/scene_manager.h"
 
@@ -194,7 +195,7 @@ void cMapMenuScene::OnSave() {
     }
     PlainBackground();
     DrawSlotList(&BackBuffer, kSlotListX, kSlotListY, SlotSummaries, m_nSlotTop, m_nSlotRows);
-    EdSystem.DrawMenu(x, 400, kTextSaveYes, 2, 1);
+    DrawMenu(EdSystem, x, 400, kTextSaveYes, 2, 1);
     SecondCursor16(MenuCursor.Previous()->nX, MenuCursor.Previous()->nY);
     CursorHere();
 }
@@ -219,7 +220,7 @@ void cMapMenuScene::OnAutoSave() {
             return;
         }
         PlainBackground();
-        EdSystem.DrawMenu(x, 232, kTextNoSlot, 1, 0);
+        DrawMenu(EdSystem, x, 232, kTextNoSlot, 1, 0);
         return;
     }
     const int x = EdSystem.MenuLeft(320, kTextAutoSaveOn, 2, 1);
@@ -244,7 +245,7 @@ void cMapMenuScene::OnAutoSave() {
         return;
     }
     PlainBackground();
-    EdSystem.DrawMenu(x, 224, kTextAutoSaveOn, 2, 1);
+    DrawMenu(EdSystem, x, 224, kTextAutoSaveOn, 2, 1);
     CursorHere();
 }
 
@@ -281,7 +282,7 @@ void cMapMenuScene::OnBackToTitle() {
         return;
     }
     PlainBackground();
-    EdSystem.DrawMenu(x, 224, kTextToTitle, 2, 1);
+    DrawMenu(EdSystem, x, 224, kTextToTitle, 2, 1);
     CursorHere();
 }
 

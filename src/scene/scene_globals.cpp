@@ -13,6 +13,7 @@
 //                                          the play's progress      empty progress
 //   SlotSummaries (save_slots.h)           the slot lists' summaries 99 unused
 //   MenuCursor (menu_cursor.h)             the menus' cursor        one zeroed state
+//   bMenuWindowFont (menu_window.h)        menus drawn               0
 //   CurReplay, PrevReplay (replay_log.h)   the replay logs          empty
 //   Ranking (ranking.h)                    the shown stage's tables the default set
 //   WorldMapHeroTicks (world_map_scene.h)  the map hero's walk cycle 0
@@ -21,17 +22,24 @@
 //                                          composition root         null
 #include "scene/scene_globals.h"
 
+#include "data/data_globals.h"
 #include "gfx/gfx_globals.h"
 #include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
+#include "scene/menu_window.h"
 #include "scene/ranking.h"
 #include "scene/replay_log.h"
 #include "scene/save_slots.h"
 #include "scene/scene_manager.h"
 #include "scene/stage_select_scene.h"
 #include "scene/world_map_scene.h"
+#include "sound/sound_globals.h"
 
 void ResetSceneGlobals() {
+    // The first layer that stands on data, sound and drawing composes their resets, in the
+    // order the layers are listed.
+    ResetDataGlobals();
+    ResetSoundGlobals();
     ResetGfxGlobals();
     SceneMgr.DeleteScenes();
     SceneMgr = cSceneManager{};
@@ -47,6 +55,7 @@ void ResetSceneGlobals() {
     PrevReplayProgress = GameProgress{};
     ResetSlotSummaries();
     MenuCursor.Reset();
+    bMenuWindowFont = 0;
     CurReplay.Clear();
     PrevReplay.Clear();
     Ranking.Reset();

@@ -20,6 +20,7 @@
 #include "gfx/font_tables.h"
 #include "gfx/surface_tables.h"
 #include "scene/game_progress.h"
+#include "scene/menu_window.h"
 #include "scene/ranking.h"
 #include "scene/scene_manager.h"
 #include "scene/stage_select_scene.h"
@@ -369,7 +370,7 @@ void cWorldMapScene::OnConfirmStage() {
     }
     RankingKeys();
     Draw(true);
-    EdSystem.DrawMenu(x, kConfirmTop, kConfirmTextFirst, 2, 1);
+    DrawMenu(EdSystem, x, kConfirmTop, kConfirmTextFirst, 2, 1);
     const CursorState& cursor = Hero();
     DDBltRect(&BackBuffer, cursor.nX, cursor.nY, 16, 16, &StdSD[kAccessoryImage], 64, 0,
               DDBLT_COLORKEY);

@@ -1,6 +1,7 @@
+#include "shell/game_loop.h"
+
 #include "base/globals.h"
 #include "base/log.h"
-#include "base/thread.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "scene/scene_manager.h"

@@ -36,6 +36,7 @@
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "scene/game_progress.h"
+#include "scene/menu_window.h"
 #include "scene/scene_manager.h"
 #include "scene/stage_select_scene.h"
 #include "shell/main_window.h"
@@ -183,7 +184,7 @@ bool MakeFonts() {
         Font16.MakeFullCache(1);
     }
     if (!CreateNumberSurfaces(NumberSD, NumberSDDef, kFontCount, Fonts, FontDef)) return false;
-    DrawMenuWindow = DrawMenuWindowFont16;
+    bMenuWindowFont = 1;
     ErrorLog("3");
     return true;
 }
@@ -321,7 +322,7 @@ void UnInitGame() {
     Bgm.UnInit();
     SceneMgr.DeleteScenes();
     SceneSurfaces.clear();
-    DrawMenuWindow = nullptr;
+    bMenuWindowFont = 0;
     for (Font& font : Fonts) font.Release();
     for (DDSURFACEDATA& strip : NumberSD) DDReleaseSurface(&strip);
     DDReleaseSurface(&StdSD[1]);

@@ -1,7 +1,5 @@
 #include "shell/win_main.h"
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include "base/globals.h"
@@ -18,13 +16,12 @@
 #include "platform/message_box.h"
 #include "platform/messages.h"
 #include "platform/scripted_input.h"
+#include "shell/game_loop.h"
 #include "shell/leftover_temps.h"
 #include "shell/main_window.h"
 #include "shell/start_dialog.h"
 #include "shell/startup.h"
 #include "shell/system_info.h"
-
-unsigned GameLoop(void*);
 
 namespace {
 
@@ -72,8 +69,9 @@ Second CheckSingleInstance() {
             ShowMessageBox("プログラムの終了に失敗しました。", "二重起動", plat::MB_OK);
             return Second::Fail;
         case plat::InstanceLock::End::NoCopy:
-            ReportLog("Lock : held by process %d, which is not this player: this copy runs unguarded",
-                      lock.HolderPid());
+            ReportLog(
+                "Lock : held by process %d, which is not this player: this copy runs unguarded",
+                lock.HolderPid());
             return Second::Run;
         case plat::InstanceLock::End::Ended:
             break;
@@ -106,7 +104,7 @@ int Finish(int exitCode) {
         // Releasing the scenes and the display under a running frame would crash it, and so
         // would the static destructors: the process ends here.
         ReportLog("thGame did not end: the process ends without releasing");
-        _exit(exitCode == 0 ? 1 : exitCode);
+        plat::ExitProcessNow(exitCode == 0 ? 1 : exitCode);
     }
     UnInitGame();
     plat::CloseDisplayWindow();

@@ -8,12 +8,10 @@
 
 #include <cstring>
 
-#include "data/data_globals.h"
 #include "sound/bgm_manager.h"
 #include "sound/sound_effects.h"
 
 void ResetSoundGlobals() {
-    ResetDataGlobals();
     ResetSoundEffects();
     Bgm.UnInit();
     Bgm.SetMidiEngine(nullptr);

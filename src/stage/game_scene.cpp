@@ -27,6 +27,7 @@
 #include "platform/messages.h"
 #include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
+#include "scene/menu_window.h"
 #include "scene/ranking.h"
 #include "scene/replay_log.h"
 #include "scene/scene_manager.h"
@@ -314,7 +315,7 @@ void cGameScene::PauseMenu() {
     }
     // The pause may hide the stage; nothing moves and the time warning stays quiet.
     Draw(kDrawFrozen | kDrawHelpText);
-    EdSystem.DrawMenu(PauseMenuPos.x, PauseMenuPos.y, 19, rows, 1);
+    DrawMenu(EdSystem, PauseMenuPos.x, PauseMenuPos.y, 19, rows, 1);
     DrawCursor(MenuCursor.Current()->nX, MenuCursor.Current()->nY);
 }
 
@@ -400,7 +401,7 @@ void cGameScene::ContinueMenu() {
         return;
     }
     Draw(kDrawStandard);
-    EdSystem.DrawMenu(ContinueMenuPos.x, ContinueMenuPos.y, 22, 2, 1);
+    DrawMenu(EdSystem, ContinueMenuPos.x, ContinueMenuPos.y, 22, 2, 1);
     DrawCursor(MenuCursor.Current()->nX, MenuCursor.Current()->nY);
 }
 

@@ -1,4 +1,4 @@
-// cThread and GameLoop over the platform runtime. Waits are bounded.
+// cThread over the platform runtime. Waits are bounded.
 #include "base/thread.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include "platform/messages.h"
 #include "platform/seams.h"
 #include "platform/time_units.h"
-#include "scene/scene_manager.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,10 +33,7 @@ bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 2000ms) {
     return true;
 }
 
-std::atomic<int> closeRequests{0};
-
-plat::LRESULT MainProc(plat::HWND, std::uint32_t msg, plat::WPARAM, plat::LPARAM) {
-    if (msg == plat::WM_CLOSE) ++closeRequests;
+plat::LRESULT MainProc(plat::HWND, std::uint32_t, plat::WPARAM, plat::LPARAM) {
     return 0;
 }
 
@@ -46,22 +42,14 @@ protected:
     void SetUp() override {
         plat::SetSeams(plat::Seams{});
         plat::UseRealClock();
-        closeRequests = 0;
         hWndMain = plat::CreateWindow(MainProc);
         plat::SetMainWindow(hWndMain);
-        bActiveApp = 1;
     }
     void TearDown() override {
-        SceneMgr.frameFunction = nullptr;
         plat::DestroyWindow(hWndMain);
         hWndMain = nullptr;
         plat::SetSeams(plat::Seams{});
         plat::UseRealClock();
-    }
-    // Serves the close requests posted to the main window by other threads.
-    void Pump() {
-        plat::MSG m;
-        while (plat::PeekMessage(&m, nullptr, true)) plat::DispatchMessage(&m);
     }
 };
 
@@ -257,40 +245,6 @@ TEST_F(ThreadTest, FailedCreationIsReportedAndNeverWaitedFor) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "cThread::Create Err\r\n");
-}
-
-TEST_F(ThreadTest, GameLoopRunsNoFrameWhileInactiveAndStillEndsOnQuit) {
-    std::atomic<int> frames{0};
-    SceneMgr.frameFunction = [&] {
-        ++frames;
-        return 1;
-    };
-    bActiveApp = 0;
-    cThread game;
-    ASSERT_EQ(game.Create(GameLoop, nullptr), 1);
-    while (!plat::PostThreadMessage(game.ThreadId(), plat::WM_THREAD_START, 0, 0)) {
-    }
-    std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(frames, 0);
-    bActiveApp = 1;
-    ASSERT_TRUE(WaitUntil([&] { return frames > 3; }));
-    bActiveApp = 0;
-    auto t0 = Clock::now();
-    game.Exit();
-    EXPECT_LT(Clock::now() - t0, 1000ms);  // ended by WM_QUIT, not forced
-    Pump();
-    EXPECT_EQ(closeRequests, 0);
-}
-
-TEST_F(ThreadTest, FailedFrameEndsTheLoopWithACloseRequest) {
-    std::atomic<int> frames{0};
-    SceneMgr.frameFunction = [&] { return ++frames < 3 ? 1 : 0; };
-    cThread game;
-    ASSERT_EQ(game.Create(GameLoop, nullptr), 1);
-    game.Wait();
-    EXPECT_EQ(frames, 3);
-    Pump();
-    EXPECT_EQ(closeRequests, 1);
 }
 
 }  // namespace

@@ -801,9 +801,6 @@ TEST_F(SystemRecord, MenuLeftAndTheMenuWindow) {
         EXPECT_EQ(window.nHeight, c.count * 16);
     }
     EXPECT_EQ(PumpCloses(), 0);
-    system.DrawMenu(264, 272, 19, 3, 1);
-    system.DrawMenu(264, 272, 19, 0, 1);
-    EXPECT_EQ(PumpCloses(), 0);
 }
 
 TEST_F(SystemRecord, AMenuLongerThanTheFontBufferIsCutWithoutSplittingACharacter) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <vector>
 
+#include "base/base_globals.h"
 #include "base/globals.h"
 #include "gfx/gfx_globals.h"
 #include "platform/messages.h"
@@ -23,12 +24,14 @@ plat::LRESULT CountCloses(plat::HWND, std::uint32_t msg, plat::WPARAM, plat::LPA
 class AnimPattern : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetBaseGlobals();
         ResetGfxGlobals();
         closeRequests = 0;
         hWndMain = plat::CreateWindow(CountCloses);
     }
     void TearDown() override {
         plat::DestroyWindow(hWndMain);
+        ResetBaseGlobals();
         ResetGfxGlobals();
     }
     int PumpCloses() {

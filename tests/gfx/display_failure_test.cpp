@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/base_globals.h"
 #include "base/globals.h"
 #include "display_fixture.h"
 #include "gfx/gfx_globals.h"
@@ -71,6 +72,7 @@ protected:
     void SetUp() override { Prepare(); }
     void TearDown() override {
         Close();
+        ResetBaseGlobals();
         ResetGfxGlobals();
     }
 };

@@ -2,6 +2,7 @@
 // the pacing statistics overlay is drawn with the debug font in the colour asked for.
 #include <gtest/gtest.h>
 
+#include "base/base_globals.h"
 #include "draw_fixture.h"
 #include "gen/sample_images.h"
 #include "gfx/fill.h"
@@ -16,6 +17,7 @@ class FramePacing : public DrawTest {
 protected:
     void SetUp() override {
         plat::UseVirtualClock(0x00010000);
+        ResetBaseGlobals();
         ResetGfxGlobals();
         DrawTest::SetUp();
     }

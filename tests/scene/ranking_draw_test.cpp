@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "base/paths.h"
 #include "gen/project.h"
@@ -16,6 +18,7 @@
 #include "platform/host_path.h"
 #include "platform/image_decoder.h"
 #include "platform/png_writer.h"
+#include "scene/menu_window.h"
 #include "scene/ranking.h"
 #include "scene_fixture.h"
 
@@ -121,6 +124,45 @@ TEST_F(RankingDrawTest, TablesAndResultBox) {
     // The letters were written with the font's icon setting off for a moment only.
     EXPECT_EQ(Font16.bIcons, 1);
     ExpectGolden("ranking_tables_DD32Window.png");
+}
+
+// The menus draw on this fixture's display with its fonts, but only while start-up's switch
+// is on: a menu of no rows draws nothing either way.
+TEST_F(RankingDrawTest, MenusDrawOnlyWhileTheMenuFontIsOn) {
+    const plat::SoftSurface& back = BackBuffer.lpDS->lpDDSurface->Pixels();
+    const auto snapshot = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) pixels.push_back(back.Pixel(x, y));
+        return pixels;
+    };
+    DDFillRect(&BackBuffer, 0, 0, 640, 480, 0);
+    const std::vector<std::uint32_t> blank = snapshot();
+    const int x = EdSystem.MenuLeft(320, 19, 3, 1);
+    bMenuWindowFont = 0;
+    DrawMenu(EdSystem, x, 272, 19, 3, 1);
+    EXPECT_EQ(snapshot(), blank);
+    bMenuWindowFont = 1;
+    DrawMenu(EdSystem, x, 272, 19, 0, 1);
+    EXPECT_EQ(snapshot(), blank);
+    DrawMenu(EdSystem, x, 272, 19, 3, 1);
+    bMenuWindowFont = 0;
+    const std::vector<std::uint32_t> drawn = snapshot();
+    EXPECT_NE(drawn, blank);
+    // Nothing outside the window the record lays out and the frame around it.
+    cEdSystem::MenuWindow window;
+    std::string text;
+    ASSERT_TRUE(EdSystem.LayoutMenu(x, 272, 19, 3, 1, window, text));
+    const int frame = Font16.nFrameWidth;
+    int changedOutside = 0;
+    for (int py = 0; py < 480; ++py) {
+        for (int px = 0; px < 640; ++px) {
+            const bool inside = px >= window.x - frame && px < window.x + window.nWidth + frame &&
+                                py >= window.y - frame && py < window.y + window.nHeight + frame;
+            if (!inside) changedOutside += drawn[py * 640 + px] != blank[py * 640 + px];
+        }
+    }
+    EXPECT_EQ(changedOutside, 0);
 }
 
 }  // namespace

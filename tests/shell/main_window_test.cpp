@@ -21,6 +21,7 @@
 #include "platform/seams.h"
 #include "scene/game_progress.h"
 #include "scene/scene_manager.h"
+#include "shell/game_loop.h"
 #include "shell/shell_globals.h"
 #include "shell/startup.h"
 #include "sound/bgm_manager.h"

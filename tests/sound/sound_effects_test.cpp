@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/base_globals.h"
 #include "support/sound_fixture.h"
 
 namespace {
@@ -231,6 +232,7 @@ TEST_F(SoundEffects, MissingFileIsSilentAndTheOtherSlotsStillLoad) {
 }
 
 TEST(SoundEffectsWithoutDevice, EveryCallIsANoOp) {
+    ResetBaseGlobals();
     ResetSoundGlobals();
     ASSERT_FALSE(DS_Initialised());
     DSSOUNDDATA slot;

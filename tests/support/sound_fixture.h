@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/base_globals.h"
 #include "base/log.h"
 #include "platform/audio_mixer.h"
 #include "platform/clock.h"
@@ -128,11 +129,13 @@ protected:
         seams.virtualClock = true;
         SetSeams(seams);
         plat::UseVirtualClock(0x10000);
+        ResetBaseGlobals();
         ResetSoundGlobals();
         Calls().clear();
         SetErrorLog(1, "Error.txt");
     }
     void TearDown() override {
+        ResetBaseGlobals();
         ResetSoundGlobals();
         SetErrorLog(0, "");
         plat::SetSeams(previous_);

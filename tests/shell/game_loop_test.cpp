@@ -1,0 +1,98 @@
+// GameLoop on a real game thread: frames only while active, the end on WM_QUIT, and a failed
+// frame turned into a close request. Waits are bounded.
+#include "shell/game_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/globals.h"
+#include "base/thread.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "platform/seams.h"
+#include "platform/time_units.h"
+#include "scene/scene_manager.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+template <class Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 2000ms) {
+    auto end = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+std::atomic<int> closeRequests{0};
+
+plat::LRESULT MainProc(plat::HWND, std::uint32_t msg, plat::WPARAM, plat::LPARAM) {
+    if (msg == plat::WM_CLOSE) ++closeRequests;
+    return 0;
+}
+
+class GameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetSeams(plat::Seams{});
+        plat::UseRealClock();
+        closeRequests = 0;
+        hWndMain = plat::CreateWindow(MainProc);
+        plat::SetMainWindow(hWndMain);
+        bActiveApp = 1;
+    }
+    void TearDown() override {
+        SceneMgr.frameFunction = nullptr;
+        plat::DestroyWindow(hWndMain);
+        hWndMain = nullptr;
+        plat::SetSeams(plat::Seams{});
+        plat::UseRealClock();
+    }
+    // Serves the close requests posted to the main window by other threads.
+    void Pump() {
+        plat::MSG m;
+        while (plat::PeekMessage(&m, nullptr, true)) plat::DispatchMessage(&m);
+    }
+};
+
+TEST_F(GameLoopTest, RunsNoFrameWhileInactiveAndStillEndsOnQuit) {
+    std::atomic<int> frames{0};
+    SceneMgr.frameFunction = [&] {
+        ++frames;
+        return 1;
+    };
+    bActiveApp = 0;
+    cThread game;
+    ASSERT_EQ(game.Create(GameLoop, nullptr), 1);
+    while (!plat::PostThreadMessage(game.ThreadId(), plat::WM_THREAD_START, 0, 0)) {
+    }
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(frames, 0);
+    bActiveApp = 1;
+    ASSERT_TRUE(WaitUntil([&] { return frames > 3; }));
+    bActiveApp = 0;
+    auto t0 = Clock::now();
+    game.Exit();
+    EXPECT_LT(Clock::now() - t0, 1000ms);  // ended by WM_QUIT, not forced
+    Pump();
+    EXPECT_EQ(closeRequests, 0);
+}
+
+TEST_F(GameLoopTest, FailedFrameEndsTheLoopWithACloseRequest) {
+    std::atomic<int> frames{0};
+    SceneMgr.frameFunction = [&] { return ++frames < 3 ? 1 : 0; };
+    cThread game;
+    ASSERT_EQ(game.Create(GameLoop, nullptr), 1);
+    game.Wait();
+    EXPECT_EQ(frames, 3);
+    Pump();
+    EXPECT_EQ(closeRequests, 1);
+}
+
+}  // namespace
