@@ -89,6 +89,6 @@ TEST_P(BackgroundOrderTest, PlainColourLiesBetweenThePicturesAroundIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, BackgroundOrderTest, ::testing::ValuesIn(kDisplayConfigs),
-                         ConfigName);
+                         GfxConfigName);
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         ResetEngineGlobals();
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[3]));
+        ASSERT_TRUE(Open(kDD8Full));
         for (int i : {67, 68, 70})
             ASSERT_TRUE(DDCreateSurface(&StdSD[i], 640, 480, 1, 1, 0, nullptr, 0));
         m_scene = std::make_unique<cGameScene>();

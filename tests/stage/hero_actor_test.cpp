@@ -1170,7 +1170,7 @@ protected:
     void SetUp() override {
         HeroFixture::SetUp();
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[3]));
+        ASSERT_TRUE(Open(kDD8Full));
         ASSERT_EQ(nBpp, 8);
         ASSERT_TRUE(DDCreateSurface(&m_sd, kSize, kSize, 0, 0, 0, nullptr, 0));
         Make(m_hero);

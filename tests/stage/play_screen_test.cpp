@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         ResetEngineGlobals();
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[3]));
+        ASSERT_TRUE(Open(kDD8Full));
         ASSERT_TRUE(DDCreateSurface(&m_screen, 640, 480, 0, 0, 0, nullptr, 0));
         DDFillSurface(&m_screen, 1);
         m_scene = std::make_unique<cGameScene>();
