@@ -497,16 +497,7 @@ protected:
     void Make(std::initializer_list<int> triggers) {
         cEdChara rec = Record();
         m_chara.Init(1, rec, nullptr, 0, 0, 0);
-        m_chara.m_Chara.vecFlow.resize(triggers.size());
-        m_chara.m_vecFlow.resize(triggers.size());
-        int i = 0;
-        for (int t : triggers) {
-            m_chara.m_Chara.vecFlow[i].nTrigger = static_cast<std::int8_t>(t);
-            m_chara.m_vecFlow[i].m_bRunning = 1;
-            m_chara.m_vecFlow[i].m_vecCmd.resize(1);
-            ++i;
-        }
-        m_chara.RelinkFlows();
+        GiveRunningFlows(m_chara, triggers);
     }
     cCharaActor m_chara;
 };

@@ -669,16 +669,7 @@ protected:
     // command each.
     void MakeWithFlows(std::initializer_list<int> triggers) {
         Make(m_hero);
-        m_hero.m_Chara.vecFlow.resize(triggers.size());
-        m_hero.m_vecFlow.resize(triggers.size());
-        int i = 0;
-        for (int t : triggers) {
-            m_hero.m_Chara.vecFlow[i].nTrigger = static_cast<std::int8_t>(t);
-            m_hero.m_vecFlow[i].m_bRunning = 1;
-            m_hero.m_vecFlow[i].m_vecCmd.resize(1);
-            ++i;
-        }
-        m_hero.RelinkFlows();
+        GiveRunningFlows(m_hero, triggers);
     }
     cHeroActor m_hero;
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "data/chara_record.h"
 #include "data/stage_record.h"
@@ -97,4 +98,19 @@ inline cEdChara CharaRecord(const CharaDesc& d) {
     r.nMaxHp = d.maxHp;
     r.nMaxSp = d.maxSp;
     return r;
+}
+
+// Flows of the given triggers on an actor made from its record, each running with one command.
+template <typename Actor>
+void GiveRunningFlows(Actor& actor, std::initializer_list<int> triggers) {
+    actor.m_Chara.vecFlow.resize(triggers.size());
+    actor.m_vecFlow.resize(triggers.size());
+    int i = 0;
+    for (int t : triggers) {
+        actor.m_Chara.vecFlow[i].nTrigger = static_cast<std::int8_t>(t);
+        actor.m_vecFlow[i].m_bRunning = 1;
+        actor.m_vecFlow[i].m_vecCmd.resize(1);
+        ++i;
+    }
+    actor.RelinkFlows();
 }
