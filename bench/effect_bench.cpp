@@ -19,16 +19,9 @@
 #include "gfx/effect_lens.h"
 #include "gfx/effect_rotate.h"
 #include "gfx/effect_strips.h"
+#include "support/display_configs.h"
 
 namespace {
-
-struct Config {
-    const char* name;
-    int direct3D, windowMode, bpp;
-};
-constexpr Config kConfigs[] = {{"d3d16window", 1, 1, 16}, {"d3d16full", 1, 0, 16},
-                               {"d3d32", 1, 1, 32},       {"dd8", 0, 0, 8},
-                               {"dd16", 0, 0, 16},        {"dd32", 0, 1, 32}};
 
 // The screen copy the screen effects draw from, and a target of the software path (Direct3D:
 // a system-memory texture; DirectDraw draws every effect in software into the back buffer).
@@ -49,7 +42,7 @@ struct Surfaces {
 
 using Effect = std::function<void(Surfaces&, int frame)>;
 
-void Run(benchmark::State& state, Config c, Effect effect) {
+void Run(benchmark::State& state, DisplayConfig c, Effect effect) {
     BenchDisplay display(c.direct3D, c.windowMode, c.bpp, 2, 4);
     Surfaces s;
     if (!display.ok() || !s.Make()) {
@@ -105,7 +98,7 @@ int main(int argc, char** argv) {
              DDBlur(&BackBuffer, 0, 0, 320, 320, 30, 30, &s.picture, 0, 0, 0);
          }},
     };
-    for (const Config& c : kConfigs) {
+    for (const DisplayConfig& c : kDisplayConfigs) {
         for (const auto& [name, effect] : effects) {
             if (!c.direct3D && std::string(name) == "rotate_device") continue;
             benchmark::RegisterBenchmark((std::string(name) + "/" + c.name).c_str(), Run, c, effect)

@@ -8,17 +8,9 @@
 
 #include "draw_bench.h"
 #include "gfx/font.h"
+#include "support/display_configs.h"
 
 namespace {
-
-struct Config {
-    const char* name;
-    int direct3D, windowMode, bpp;
-};
-constexpr Config kConfigs[] = {
-    {"D3D16Window", 1, 1, 16}, {"D3D16Full", 1, 0, 16}, {"D3D32", 1, 1, 32},
-    {"DD8Full", 0, 0, 8},      {"DD16Full", 0, 0, 16},  {"DD32Window", 0, 1, 32},
-};
 
 // 25 lines of 40 characters: 1000 glyphs.
 std::string Text() {
@@ -29,7 +21,7 @@ std::string Text() {
     return text;
 }
 
-void DrawText(benchmark::State& state, const Config& c, int cache) {
+void DrawText(benchmark::State& state, const DisplayConfig& c, int cache) {
     plat::Seams seams;
     seams.headless = true;
     plat::SetSeams(seams);
@@ -61,7 +53,7 @@ void DrawText(benchmark::State& state, const Config& c, int cache) {
 }
 
 const int registered = [] {
-    for (const Config& c : kConfigs)
+    for (const DisplayConfig& c : kDisplayConfigs)
         for (int cache : {0, 1})
             benchmark::RegisterBenchmark(
                 (std::string("Font16/") + c.name + (cache ? "/cache" : "/direct")).c_str(),

@@ -42,6 +42,7 @@
 #include "platform/display_window.h"
 #include "platform/messages.h"
 #include "platform/seams.h"
+#include "support/display_configs.h"
 
 namespace {
 
@@ -50,14 +51,6 @@ constexpr int kSprites = 600;
 constexpr int kBlended = 100;
 constexpr int kSheetW = 256, kSheetH = 480;  // the character sheet
 constexpr int kBlocks = 2, kChars = 4;       // their places in the standard surfaces
-
-struct Config {
-    const char* name;
-    int direct3D, windowMode, bpp;
-};
-const Config kConfigs[] = {{"D3D32Window", 1, 1, 32}, {"D3D16Window", 1, 1, 16},
-                           {"D3D16Full", 1, 0, 16},   {"DD32Window", 0, 1, 32},
-                           {"DD16Full", 0, 0, 16},    {"DD8Full", 0, 0, 8}};
 
 struct Placement {
     int x, y, sx, sy;
@@ -82,7 +75,7 @@ const std::vector<Placement>& Blended() {
     return v;
 }
 
-void Present(const Config& c) {
+void Present(const DisplayConfig& c) {
     if (c.direct3D) {
         D3DEndScene();
         lpDevice->Present(nullptr, nullptr, nullptr, nullptr);
@@ -97,7 +90,7 @@ void Present(const Config& c) {
         DDBltRect(&PrimarySD, 0, 0, 640, 480, &BackBuffer, 0, 0, 0);
 }
 
-void DrawFrame(const Config& c) {
+void DrawFrame(const DisplayConfig& c) {
     DDSURFACEDATA* chars = &StdSD[kChars];
     if (c.direct3D)
         D3DFillSurface(&BackBuffer, 0xFF203040u);
@@ -130,7 +123,7 @@ void DrawFrame(const Config& c) {
     Present(c);
 }
 
-void Ours(benchmark::State& state, Config c) {
+void Ours(benchmark::State& state, DisplayConfig c) {
     BenchDisplay display(c.direct3D, c.windowMode, c.bpp, kBlocks, kChars);
     if (!display.ok()) {
         state.SkipWithError("display");
@@ -143,8 +136,7 @@ void Ours(benchmark::State& state, Config c) {
 }
 
 void Sdl(benchmark::State& state, int bpp) {
-    const Config dd{"", 0, bpp == 32 ? 1 : 0, bpp};
-    BenchDisplay display(dd.direct3D, dd.windowMode, dd.bpp, kBlocks, kChars);
+    BenchDisplay display(0, bpp == 32 ? 1 : 0, bpp, kBlocks, kChars);
     if (!display.ok()) {
         state.SkipWithError("display");
         return;
@@ -257,7 +249,7 @@ int main(int argc, char** argv) {
     OpenReportLog("Report.txt");
     gen::WriteSampleImages(".");
 
-    for (const Config& c : kConfigs)
+    for (const DisplayConfig& c : kDisplayConfigs)
         benchmark::RegisterBenchmark((std::string("ours/") + c.name).c_str(), Ours, c)
             ->Unit(benchmark::kMicrosecond);
     for (int bpp : {8, 16, 32}) {
@@ -272,7 +264,7 @@ int main(int argc, char** argv) {
     std::printf(
         "\nthe reference frame (time of ours / time of the reference; below 1: ours is "
         "faster)\n");
-    for (const Config& c : kConfigs) {
+    for (const DisplayConfig& c : kDisplayConfigs) {
         const std::string d = std::to_string(c.bpp);
         const double o = reporter.Time(std::string("ours/") + c.name);
         const double s = reporter.Time("sdl/" + d), m = reporter.Time("memcpy/" + d);

@@ -43,6 +43,7 @@
 #include "stage/game_scene.h"
 #include "stage/post_load_tables.h"
 #include "stage/stage_objects.h"
+#include "support/display_configs.h"
 
 namespace {
 
@@ -50,28 +51,18 @@ constexpr int kShortRun = 100;
 constexpr int kLongRun = 3100;
 std::string g_stage = "data\\stg4\\bench-heavy.stg4";
 
-struct Config {
-    const char* name;
-    int direct3D;
-    int windowMode;
-    int bpp;
-    int iterations;
-    bool withStateLog;  // also measured with the state log on
-};
-// The six display configurations the player offers. A window takes the desktop's depth, so
-// the 16-bit window runs on a headless desktop of 16 bits.
-const Config kConfigs[] = {{"D3D32Window", 1, 1, 32, 3, false}, {"D3D16Window", 1, 1, 16, 3, false},
-                           {"D3D16Full", 1, 0, 16, 3, false},   {"DD32Window", 0, 1, 32, 3, true},
-                           {"DD16Full", 0, 0, 16, 3, false},    {"DD8Full", 0, 0, 8, 3, false}};
+// Each run is measured three times; the runs with the state log in one configuration.
+constexpr int kIterations = 3;
+const DisplayConfig& kStateLogConfig = kDD32Window;
 
 std::string g_root;  // the sample project, one per configuration below it
 
-std::string ProjectFor(const Config& config) {
+std::string ProjectFor(const DisplayConfig& config) {
     return g_root + "/" + config.name;
 }
 
 bool MakeProjects() {
-    for (const Config& config : kConfigs) {
+    for (const DisplayConfig& config : kDisplayConfigs) {
         std::string error;
         gen::ProjectOptions options;
         options.data = true;
@@ -141,7 +132,7 @@ int EffectFrame() {
 }
 
 // One run of the player in a child; the wall-clock milliseconds it took, or -1.
-double RunPlayerFor(const Config& config, int frames, bool stateLog,
+double RunPlayerFor(const DisplayConfig& config, int frames, bool stateLog,
                     const EffectRun* effect = nullptr) {
     const std::string project = ProjectFor(config);
     const std::string log = project + "/state.log";
@@ -183,11 +174,11 @@ double RunPlayerFor(const Config& config, int frames, bool stateLog,
 // Mean wall-clock milliseconds of each benchmark, by name.
 std::map<std::string, double> g_ms;
 
-std::string Name(const char* kind, const Config& config, int frames) {
+std::string Name(const char* kind, const DisplayConfig& config, int frames) {
     return std::string(kind) + "/" + config.name + "/" + std::to_string(frames);
 }
 
-void Run(benchmark::State& state, Config config, int frames, bool stateLog) {
+void Run(benchmark::State& state, DisplayConfig config, int frames, bool stateLog) {
     double total = 0;
     for (auto _ : state) {
         const double ms = RunPlayerFor(config, frames, stateLog);
@@ -203,11 +194,11 @@ void Run(benchmark::State& state, Config config, int frames, bool stateLog) {
     state.counters["fps"] = frames * 1000.0 / mean;
 }
 
-std::string EffectName(const Config& config, const EffectRun& effect, int frames) {
+std::string EffectName(const DisplayConfig& config, const EffectRun& effect, int frames) {
     return std::string("effect/") + config.name + "/" + effect.name + "/" + std::to_string(frames);
 }
 
-void RunEffect(benchmark::State& state, Config config, EffectRun effect, int frames) {
+void RunEffect(benchmark::State& state, DisplayConfig config, EffectRun effect, int frames) {
     double total = 0;
     for (auto _ : state) {
         const double ms = RunPlayerFor(config, frames, false, &effect);
@@ -256,21 +247,21 @@ int main(int argc, char** argv) {
     g_root = scratch;
     if (!MakeProjects()) return 1;
 
-    for (const Config& config : kConfigs) {
+    for (const DisplayConfig& config : kDisplayConfigs) {
         for (bool stateLog : {false, true}) {
-            if (stateLog && !config.withStateLog) continue;
+            if (stateLog && std::string(config.name) != kStateLogConfig.name) continue;
             for (int frames : {kShortRun, kLongRun}) {
                 benchmark::RegisterBenchmark(
                     Name(stateLog ? "run_state_log" : "run", config, frames).c_str(), Run, config,
                     frames, stateLog)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(config.iterations);
+                    ->Iterations(kIterations);
             }
         }
     }
     if (effects) {
-        for (const Config& config : kConfigs)
+        for (const DisplayConfig& config : kDisplayConfigs)
             for (const EffectRun& effect : EffectRuns())
                 for (int frames : {kEffectShortRun, kEffectLongRun})
                     benchmark::RegisterBenchmark(EffectName(config, effect, frames).c_str(),
@@ -283,7 +274,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
 
     std::printf("\nframes per wall-clock second (%s, headless, virtual clock)\n", g_stage.c_str());
-    for (const Config& config : kConfigs) {
+    for (const DisplayConfig& config : kDisplayConfigs) {
         for (const char* kind : {"run", "run_state_log"}) {
             const auto s = g_ms.find(Name(kind, config, kShortRun));
             const auto l = g_ms.find(Name(kind, config, kLongRun));
@@ -300,7 +291,7 @@ int main(int argc, char** argv) {
         std::printf("\nwith effects, frames alone per wall-clock second\n");
         for (const EffectRun& effect : EffectRuns()) {
             std::printf("  %-7s", effect.name);
-            for (const Config& config : kConfigs) {
+            for (const DisplayConfig& config : kDisplayConfigs) {
                 const auto s = g_ms.find(EffectName(config, effect, kEffectShortRun));
                 const auto l = g_ms.find(EffectName(config, effect, kEffectLongRun));
                 double play = 0;

@@ -28,7 +28,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];  // DirectDraw 32: frames of 16 ms
+const DisplayConfig& kConfig = kDD32Window;  // DirectDraw 32: frames of 16 ms
 const char kPlayStage[] = "data\\stg4\\test-play.stg4";
 constexpr int kKeyRight = 0x27;
 constexpr int kKeyButton1 = 0x5A;

@@ -21,7 +21,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 const char kBlocksStage[] = "data\\stg4\\test-blocks.stg4";
 constexpr int kRunFrames = 1000;
 

@@ -37,7 +37,7 @@ std::vector<std::string> Play(PlayerProject& project, const std::string& root,
 
 TEST(CaseFolders, EachCopyPlaysItsOwnStage) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kPlayerConfigs[0]));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     const std::string lower = project.root;
     const std::string upper = project.dir + "/Project";
     fs::copy(lower, upper, fs::copy_options::recursive);

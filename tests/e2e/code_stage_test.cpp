@@ -22,7 +22,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 const char kCodeStage[] = "data\\stg4\\test-code.stg4";
 // Play starts at frame 91; the rest is five and a half seconds of play, well past the
 // stage's time limit.

@@ -20,7 +20,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 const char kCommandsStage[] = "data\\stg4\\test-commands.stg4";
 
 constexpr int kKeyRight = 0x27;

@@ -25,7 +25,7 @@ constexpr int kFrames = 130;
 // stage start follows.
 constexpr int kFirstCaptionFrame = 11;
 
-class DirectPlay : public ::testing::TestWithParam<PlayerConfig> {
+class DirectPlay : public ::testing::TestWithParam<DisplayConfig> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(project.Make(GetParam()));
@@ -129,12 +129,11 @@ TEST_P(DirectPlay, SpacePausesThePlay) {
     EXPECT_GT(changed, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, DirectPlay, ::testing::ValuesIn(kPlayerConfigs),
-                         PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, DirectPlay, ::testing::ValuesIn(kDesktop32Configs), ConfigName);
 
 TEST(PlayerStart, MissingStageFileStartsTheTitle) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kPlayerConfigs[0]));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     PlayerRun run;
     run.stage = "data\\stg4\\nothing.stg4";
     run.quitAfter = 20;
@@ -150,7 +149,7 @@ TEST(PlayerStart, MissingStageFileStartsTheTitle) {
 
 TEST(PlayerStart, WindowModeAtAnotherDepthThanTheDesktopIsRefused) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make({"DD16Window", 0, 1, 16}));
+    ASSERT_TRUE(project.Make({"DD16Window", "DD16Window", 0, 1, 16}));
     project.desktopBpp = 32;  // a 16-bit window on the usual 32-bit desktop
     PlayerRun run;
     run.quitAfter = 5;

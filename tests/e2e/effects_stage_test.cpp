@@ -13,7 +13,7 @@
 
 namespace {
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 constexpr int kFirstPlay = 91;
 constexpr int kKeyRight = 0x27;
 // The guard mid-turn; the brute, defeated in frame 168, halfway through its burst.

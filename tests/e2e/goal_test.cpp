@@ -23,7 +23,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 const char kForestStage[] = "data\\stg4\\forest-1.stg4";
 
 constexpr int kKeyRight = 0x27;

@@ -21,7 +21,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 const char kHitsStage[] = "data\\stg4\\test-hits.stg4";
 constexpr int kFirstPlay = 91;
 constexpr int kKeyRight = 0x27;

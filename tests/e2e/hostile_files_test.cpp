@@ -34,8 +34,8 @@
 #include "scene/replay_log.h"
 #include "scene/save_slots.h"
 #include "stage/replay_file.h"
-#include "support/sanitizer.h"
 #include "support/byte_builder.h"
+#include "support/sanitizer.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -100,7 +100,7 @@ std::vector<std::string> Sheets(const PlayerProject& project) {
 
 struct PlayerCase {
     const char* name;
-    PlayerConfig config;
+    DisplayConfig config;
     std::function<void(const PlayerProject&)> plant;
     const char* stage;  // the command line
     // Text of the box the player must show, or null for none: it plays on to the last frame.
@@ -112,9 +112,6 @@ struct PlayerCase {
 };
 
 constexpr int kFrames = 150;
-const PlayerConfig kD3D32 = kPlayerConfigs[0];
-const PlayerConfig kDD32 = kPlayerConfigs[2];
-const PlayerConfig kDD8 = kPlayerConfigs[4];
 constexpr const char* kForest = "data\\stg4\\forest-1.stg4";
 // The numbered file that command line plays: the latest.
 constexpr const char* kLatestForest = "data/stg4/forest-1.stg4_001";
@@ -147,24 +144,26 @@ std::vector<PlayerCase> PlayerCases() {
         // One Direct3D texture of 8192 x 8192 fits in the device's memory; the four DirectDraw
         // surfaces of that sheet, or a texture for every sheet, do not: each personality shows
         // its box for the sheet it could not make.
-        {"OneHugeSheetD3D32", kD3D32, OneSheet, kForest, nullptr},
-        {"OneHugeSheetDD32", kDD32, OneSheet, kForest, "Character1.bmp の読み込みに失敗！"},
-        {"EveryHugeSheetD3D32", kD3D32, EverySheet, kForest, "テクスチャの作成に失敗しました！"},
-        {"EveryHugeSheetDD32", kDD32, EverySheet, kForest, "Block.bmp の読み込みに失敗！"},
-        {"SparseSystem", kD3D32, sparse("data/System.dat"), "", "System.dat の読み込みに失敗…", 1,
-         kTooLarge},
+        {"OneHugeSheetD3D32", kD3D32Window, OneSheet, kForest, nullptr},
+        {"OneHugeSheetDD32", kDD32Window, OneSheet, kForest, "Character1.bmp の読み込みに失敗！"},
+        {"EveryHugeSheetD3D32", kD3D32Window, EverySheet, kForest,
+         "テクスチャの作成に失敗しました！"},
+        {"EveryHugeSheetDD32", kDD32Window, EverySheet, kForest, "Block.bmp の読み込みに失敗！"},
+        {"SparseSystem", kD3D32Window, sparse("data/System.dat"), "",
+         "System.dat の読み込みに失敗…", 1, kTooLarge},
         // A stage on the command line that cannot be played ends the start.
-        {"SparseStage", kD3D32, sparse(kLatestForest), kForest, "が破損しています！", 1},
-        {"FifoStage", kD3D32, fifo(kLatestForest), kForest, "の読み込みに失敗しました！", 1},
-        {"FifoSheet", kD3D32, fifo("bmp/Character1.bmp"), kForest,
+        {"SparseStage", kD3D32Window, sparse(kLatestForest), kForest, "が破損しています！", 1},
+        {"FifoStage", kD3D32Window, fifo(kLatestForest), kForest, "の読み込みに失敗しました！", 1},
+        {"FifoSheet", kD3D32Window, fifo("bmp/Character1.bmp"), kForest,
          "Character1.bmp の読み込みに失敗！"},
         // A sound effect that cannot be read is silent.
-        {"FifoSound", kD3D32, fifo("se/jump.wav"), kForest, nullptr},
-        {"FifoSystem", kD3D32, fifo("data/System.dat"), "", "System.dat の読み込みに失敗…", 1},
-        {"FifoHalfMixTable", kDD8, fifo("bmp/hbt/hbt00.dat"), kForest,
+        {"FifoSound", kD3D32Window, fifo("se/jump.wav"), kForest, nullptr},
+        {"FifoSystem", kD3D32Window, fifo("data/System.dat"), "", "System.dat の読み込みに失敗…",
+         1},
+        {"FifoHalfMixTable", kDD8Full, fifo("bmp/hbt/hbt00.dat"), kForest,
          "hbt00.dat の読み込みに失敗！", 1},
         // The box is the set-up's for any failed allocation; the log says what failed.
-        {"HugeStageWidth", kD3D32, HugeStage, kForest,
+        {"HugeStageWidth", kD3D32Window, HugeStage, kForest,
          "メモリ不足により、ステージの初期設定に失敗しました！", 0, "block map refused"},
     };
 }

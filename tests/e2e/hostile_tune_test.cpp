@@ -72,7 +72,7 @@ TEST(HostileTune, TheTitlePlaysItsFramesAndTheMixStaysBelowFullScale) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PlayerProject project;
-        ASSERT_TRUE(project.Make(kPlayerConfigs[2]));
+        ASSERT_TRUE(project.Make(kDD32Window));
         if (!row.song.empty()) {
             std::ofstream out(project.Path("bgm/title.mid"), std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(row.song.data()),

@@ -50,7 +50,7 @@ bool WriteSlot(const PlayerProject& project, int slot, int day) {
     return p.SaveToFile(project.Path(name)) != 0;
 }
 
-class MenuScreens : public ::testing::TestWithParam<PlayerConfig> {
+class MenuScreens : public ::testing::TestWithParam<DisplayConfig> {
 protected:
     static void ExpectGolden(const Frame& frame, const std::string& what) {
         ExpectGoldenFrame(frame, std::string("menus_") + GetParam().name + "_" + what + ".png");
@@ -125,15 +125,14 @@ TEST_P(MenuScreens, StageListWithItsRankingTable) {
     ExpectGolden(project.Captured(kStageListFrame), "stage_list_ranking");
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, MenuScreens, ::testing::ValuesIn(kAllPlayerConfigs),
-                         PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, MenuScreens, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
 
 // Title -> options: the effect volume from 7 to 3, the fixed ranking name typed into its
 // dialog, back; title -> challenge -> stage 1, which
 // plays; pause -> to the title; exit. The run ends by itself, long before its last frame.
 TEST(MenuRun, OptionsChallengeStagePauseAndExit) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kPlayerConfigs[2]));  // DirectDraw 32 in a window
+    ASSERT_TRUE(project.Make(kDD32Window));
     PlayerRun run;
     for (int f : {20, 24, 28, 32, 36}) Press(run.script, f, kKeyDown);  // options
     Press(run.script, 40, kKeyConfirm);
@@ -192,7 +191,7 @@ TEST(MenuRun, OptionsChallengeStagePauseAndExit) {
 // K4_AUDIO_OUT.
 std::string Mix(const std::vector<std::string>& script, int frames) {
     PlayerProject project;
-    EXPECT_TRUE(project.Make(kPlayerConfigs[2]));
+    EXPECT_TRUE(project.Make(kDD32Window));
     PlayerRun run;
     run.script = script;
     run.quitAfter = frames;

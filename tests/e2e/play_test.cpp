@@ -24,7 +24,7 @@ namespace {
 using namespace e2e;
 
 // The DirectDraw back end at 32 bits: the quickest to run, and play is the same in all.
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 const char kPlayStage[] = "data\\stg4\\test-play.stg4";
 
 // Virtual keys of the script: the arrows, Z (button 1) and X (button 2).

@@ -25,7 +25,7 @@ namespace {
 
 using namespace shell_checks;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];  // DirectDraw 32 in a window
+const DisplayConfig& kConfig = kDD32Window;
 
 constexpr int kKeyDown = 0x28;
 constexpr int kKeyRight = 0x27;

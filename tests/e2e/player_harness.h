@@ -32,33 +32,10 @@
 #include "platform/seams.h"
 #include "shell/shell_globals.h"
 #include "shell/startup.h"
+#include "support/display_config_params.h"
 
-struct PlayerConfig {
-    const char* name;
-    int direct3D;
-    int windowMode;
-    int bpp;
-};
-
-inline void PrintTo(const PlayerConfig& c, std::ostream* os) {
-    *os << c.name;
-}
-
-inline std::string PlayerConfigName(const ::testing::TestParamInfo<PlayerConfig>& info) {
-    return info.param.name;
-}
-
-// The player's configurations on the headless desktop (32 bits per pixel).
-inline const PlayerConfig kPlayerConfigs[] = {
-    {"D3D32Window", 1, 1, 32}, {"D3D16Full", 1, 0, 16}, {"DD32Window", 0, 1, 32},
-    {"DD16Full", 0, 0, 16},    {"DD8Full", 0, 0, 8},
-};
-// All six display configurations: the five above and the 16-bit window, which needs a 16-bit
-// desktop (PlayerProject::Make sets it).
-inline const PlayerConfig kAllPlayerConfigs[] = {
-    kPlayerConfigs[0], {"D3D16Window", 1, 1, 16}, kPlayerConfigs[1],
-    kPlayerConfigs[2], kPlayerConfigs[3],         kPlayerConfigs[4],
-};
+// Not one of the six: the resizable Direct3D window System.ini also offers (WindowMode=2).
+inline constexpr DisplayConfig kD3D32Sizable{"D3D32Sizable", "D3D32Sizable", 1, 2, 32};
 
 struct PlayerRun {
     std::string stage;                // the command line: the stage file to play, or ""
@@ -157,7 +134,7 @@ public:
 
     // The sample project with data\ already made, and System.ini for the configuration.
     // `moreIni` holds further "Key=value\r\n" lines before the end line.
-    ::testing::AssertionResult Make(const PlayerConfig& config, int showFps = 0,
+    ::testing::AssertionResult Make(const DisplayConfig& config, int showFps = 0,
                                     const std::string& moreIni = "") {
         if (dir.empty()) return ::testing::AssertionFailure() << "no temporary folder";
         std::string error;

@@ -23,7 +23,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 const char kPowerStage[] = "data\\stg4\\test-power.stg4";
 
 constexpr int kKeyRight = 0x27;
@@ -175,7 +175,7 @@ TEST(PowerStageFrames, TheSwitchFlashesHidesTheHillsAndTints) {
     constexpr int kBetween = 212;
     constexpr int kTinted = 264;
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kPlayerConfigs[0]));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     PlayerRun run;
     run.stage = kPowerStage;
     run.quitAfter = kTinted + 1;

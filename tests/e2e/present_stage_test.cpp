@@ -42,7 +42,7 @@ struct PresentRun {
     }
 };
 
-PresentRun Play(const PlayerConfig& config) {
+PresentRun Play(const DisplayConfig& config) {
     PresentRun out;
     out.frames = {kCommandFrame - 1, kCommandFrame, kCommandFrame + kTintFrames / 2,
                   kCommandFrame + kTintFrames};
@@ -71,7 +71,7 @@ bool Tinted(const Frame& f, const Frame& plain) {
     return false;
 }
 
-class PresentStage : public ::testing::TestWithParam<PlayerConfig> {};
+class PresentStage : public ::testing::TestWithParam<DisplayConfig> {};
 
 TEST_P(PresentStage, GraphicTintAndFlashes) {
     const PresentRun run = Play(GetParam());
@@ -106,7 +106,7 @@ TEST_P(PresentStage, GraphicTintAndFlashes) {
     ExpectGoldenFrame(run.At(kFlashFrame + kFlashLength + kFlashLength / 2), prefix + "flash.png");
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, PresentStage,
-                         ::testing::Values(kPlayerConfigs[0], kPlayerConfigs[4]), PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(Displays, PresentStage, ::testing::Values(kD3D32Window, kDD8Full),
+                         ConfigName);
 
 }  // namespace

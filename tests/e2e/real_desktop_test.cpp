@@ -33,7 +33,8 @@ protected:
         RealShell::SetUp();
         if (IsSkipped()) return;
         if (!xinput::WindowManagerRuns())
-            GTEST_SKIP() << "no window manager (scripts/test runs this under tests/e2e/desktop-run)";
+            GTEST_SKIP()
+                << "no window manager (scripts/test runs this under tests/e2e/desktop-run)";
         xinput::ScreenSize(&screenW_, &screenH_);
     }
 
@@ -43,8 +44,7 @@ protected:
         for (int i = 0; i < 3000; ++i) {
             xinput::Geometry g;
             xinput::Extents e;
-            if (xinput::GetGeometry(window, &g) && xinput::FrameExtents(window, &e) &&
-                e.top > 0) {
+            if (xinput::GetGeometry(window, &g) && xinput::FrameExtents(window, &e) && e.top > 0) {
                 const Frame now{g.x - e.left, g.y - e.top, g.width + e.left + e.right,
                                 g.height + e.top + e.bottom};
                 if (now == last) {
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(RealDesktop, OpensCentredOnTheScreenAndReopensWhereItWasClosed) {
-    ASSERT_TRUE(project.Make({"D3D32Window", 1, 1, 32}));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     Frame first{};
     for (int run = 0; run < 4; ++run) {
         SCOPED_TRACE("start " + std::to_string(run + 1));
@@ -113,7 +113,7 @@ TEST_F(RealDesktop, OpensCentredOnTheScreenAndReopensWhereItWasClosed) {
 }
 
 TEST_F(RealDesktop, AWindowTheWindowManagerMovedReopensWhereItWasLeft) {
-    ASSERT_TRUE(project.Make({"DD32Window", 0, 1, 32}));
+    ASSERT_TRUE(project.Make(kDD32Window));
     unsigned long window = 0;
     const Frame opened = StartAndFrame(&window);
     ASSERT_NE(window, 0u);
@@ -129,7 +129,7 @@ TEST_F(RealDesktop, AWindowTheWindowManagerMovedReopensWhereItWasLeft) {
 }
 
 TEST_F(RealDesktop, ASizableWindowKeepsA640By480Client) {
-    ASSERT_TRUE(project.Make({"D3D32Sizable", 1, 2, 32}));
+    ASSERT_TRUE(project.Make(kD3D32Sizable));
     const std::string file = project.Path("user_data/Window.dat");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("start " + std::to_string(run + 1));

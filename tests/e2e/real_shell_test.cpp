@@ -22,27 +22,26 @@
 namespace {
 
 using namespace shell_checks;
-using real_shell::RealShell;
-using real_shell::kScreenWidth;
 using real_shell::kScreenHeight;
+using real_shell::kScreenWidth;
 using real_shell::kStartMs;
-
+using real_shell::RealShell;
 
 // Esc and the close box end the program in order from the title and from play, in each back
 // end, and quickly. Printed: start to the window shown, start to first frame (the test gives
 // the window the focus as soon as it shows) and key or close box to the process's end.
 struct RealCloseCase {
     const char* name;
-    PlayerConfig config;
+    DisplayConfig config;
     const char* stage;  // "" for the title
     bool escape;        // the Esc key; else the close box
 };
 
 const RealCloseCase kRealCloseCases[] = {
-    {"EscTitleD3D", {"D3D32Window", 1, 1, 32}, "", true},
-    {"EscPlayDD", {"DD32Window", 0, 1, 32}, "data\\stg4\\test-play.stg4", true},
-    {"CloseBoxPlayD3D", {"D3D32Window", 1, 1, 32}, "data\\stg4\\test-play.stg4", false},
-    {"CloseBoxTitleDD", {"DD32Window", 0, 1, 32}, "", false},
+    {"EscTitleD3D", kD3D32Window, "", true},
+    {"EscPlayDD", kDD32Window, "data\\stg4\\test-play.stg4", true},
+    {"CloseBoxPlayD3D", kD3D32Window, "data\\stg4\\test-play.stg4", false},
+    {"CloseBoxTitleDD", kDD32Window, "", false},
 };
 
 void PrintTo(const RealCloseCase& c, std::ostream* os) {
@@ -99,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, RealWindowClose, ::testing::ValuesIn(kRealClose
 // No Window.dat: the window opens centred; moved by the window system and closed, it opens
 // where it was left the next time.
 TEST_F(RealShell, TheWindowOpensCentredAndThenWhereItWasLeft) {
-    ASSERT_TRUE(project.Make({"D3D32Window", 1, 1, 32}));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     const std::string file = project.Path("user_data/Window.dat");
     Start(PlayerRun{});
     unsigned long window = GameWindow();
@@ -123,7 +122,7 @@ TEST_F(RealShell, TheWindowOpensCentredAndThenWhereItWasLeft) {
 // A sizable Direct3D window (WindowMode 2) opens with the client size it was closed with, and
 // the size a person drags it to is the one kept for the next start.
 TEST_F(RealShell, ASizableDirect3DWindowKeepsItsClientSize) {
-    ASSERT_TRUE(project.Make({"D3D32Sizable", 1, 2, 32}));
+    ASSERT_TRUE(project.Make(kD3D32Sizable));
     const std::string file = project.Path("user_data/Window.dat");
     WriteFile(file, PlacementBytes(40, 50, 800, 600, 0));
     Start(PlayerRun{});
@@ -140,7 +139,8 @@ TEST_F(RealShell, ASizableDirect3DWindowKeepsItsClientSize) {
 // Full screen (WindowMode 0), in both back ends: the title's フリー opens the stage chooser,
 // for which the display leaves full screen; the name typed into the chooser is taken, full
 // screen comes back and the chosen stage plays.
-class RealShellFullScreen : public RealShell, public ::testing::WithParamInterface<PlayerConfig> {};
+class RealShellFullScreen : public RealShell,
+                            public ::testing::WithParamInterface<DisplayConfig> {};
 
 TEST_P(RealShellFullScreen, StepsAsideForTheStageChooserAndTheChosenStagePlays) {
     ASSERT_TRUE(project.Make(GetParam()));
@@ -182,9 +182,7 @@ TEST_P(RealShellFullScreen, StepsAsideForTheStageChooserAndTheChosenStagePlays) 
     EXPECT_NE(result.boxLog.find("test-play.stg4_000"), std::string::npos) << result.boxLog;
 }
 
-INSTANTIATE_TEST_SUITE_P(BackEnds, RealShellFullScreen,
-                         ::testing::Values(PlayerConfig{"D3D16Full", 1, 0, 16},
-                                           PlayerConfig{"DD16Full", 0, 0, 16}),
-                         PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(BackEnds, RealShellFullScreen, ::testing::Values(kD3D16Full, kDD16Full),
+                         ConfigName);
 
 }  // namespace

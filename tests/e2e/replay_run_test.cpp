@@ -26,7 +26,7 @@
 
 namespace {
 
-const PlayerConfig& kRecordConfig = kPlayerConfigs[2];  // DirectDraw 32 in a window
+const DisplayConfig& kRecordConfig = kDD32Window;
 const char kReplayStage[] = "data\\stg4\\test-replay.stg4";
 
 constexpr int kKeyRight = 0x27;
@@ -211,7 +211,7 @@ public:
     // Plays the file back in a fresh project of the configuration; the attempts it wrote.
     // `keys` are further script lines (the buttons that end the waits of a play-back).
     static std::vector<std::vector<std::string>> PlayBack(
-        const PlayerConfig& config, const std::string& replayHost, int frames,
+        const DisplayConfig& config, const std::string& replayHost, int frames,
         const std::vector<std::string>& keys = {}) {
         PlayerProject project;
         EXPECT_TRUE(project.Make(config));
@@ -254,7 +254,7 @@ TEST_F(ReplayRun, RecordingHoldsBothAttemptsAndTheirGoldenLines) {
     ExpectGoldenAttempt("replay_attempt2.states", Recorded(1, cur));
 }
 
-class ReplayPlayBack : public ReplayRun, public ::testing::WithParamInterface<PlayerConfig> {};
+class ReplayPlayBack : public ReplayRun, public ::testing::WithParamInterface<DisplayConfig> {};
 
 TEST_P(ReplayPlayBack, EachFilePlaysItsAttemptAgainTwice) {
     const char* const files[] = {"prev.rpl4_747", "cur.rpl4_747"};
@@ -271,8 +271,7 @@ TEST_P(ReplayPlayBack, EachFilePlaysItsAttemptAgainTwice) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, ReplayPlayBack, ::testing::ValuesIn(kAllPlayerConfigs),
-                         PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, ReplayPlayBack, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
 
 // Stages whose attempt holds waits on the pause thread: the talk stage (two messages that
 // wait for button 1, then a game wait of a second) and the show stage (an effect the game
@@ -309,7 +308,7 @@ struct WaitRecording {
     std::vector<std::string> attempt;
 };
 
-class ReplayWaits : public ::testing::TestWithParam<PlayerConfig> {
+class ReplayWaits : public ::testing::TestWithParam<DisplayConfig> {
 protected:
     static void SetUpTestSuite() {
         for (const WaitStage& w : kWaitStages) {
@@ -373,8 +372,7 @@ TEST_P(ReplayWaits, TheSecondPassAfterTheWaitsPlaysTheRecordingAgain) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, ReplayWaits, ::testing::ValuesIn(kAllPlayerConfigs),
-                         PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, ReplayWaits, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
 
 TEST_F(ReplayRun, AChangedSeedPlaysDifferently) {
     const std::string bytes = PlayerProject::ReadFile(ReplayHost("cur.rpl4_747"));

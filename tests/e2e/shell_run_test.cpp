@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/un.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,17 +24,13 @@ namespace {
 
 using namespace shell_checks;
 
-const PlayerConfig kWindow{"D3D32Window", 1, 1, 32};
-const PlayerConfig kDDWindow{"DD32Window", 0, 1, 32};
-const PlayerConfig kFull{"D3D16Full", 1, 0, 16};
-
 std::string Utf8(const char* cp932) {
     return plat::Cp932ToUtf8(cp932);
 }
 
 TEST(ShellPlacement, TheWindowOpensWhereItWasLeft) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kWindow));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     const std::string file = project.Path("user_data/Window.dat");
     PlayerRun run;
     run.quitAfter = 5;
@@ -81,7 +77,7 @@ TEST(ShellPlacement, TheWindowOpensWhereItWasLeft) {
 
 TEST(ShellPlacement, AFailedWriteStillClosesAndKeepsTheOldFile) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kDDWindow));
+    ASSERT_TRUE(project.Make(kDD32Window));
     const std::string file = project.Path("user_data/Window.dat");
     WriteFile(file, PlacementBytes(10, 20, 640, 480, 0));
     PlayerRun run;
@@ -98,7 +94,7 @@ TEST(ShellPlacement, AFailedWriteStillClosesAndKeepsTheOldFile) {
 
 TEST(ShellPlacement, FullScreenNeverWritesIt) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kFull));
+    ASSERT_TRUE(project.Make(kD3D16Full));
     PlayerRun run;
     run.quitAfter = 5;
     PlayerResult result = project.Run(run);
@@ -116,7 +112,7 @@ TEST(ShellPlacement, FullScreenNeverWritesIt) {
 // 640 x 480 client, and the first close writes that size, not one shrunk by the border.
 TEST(ShellPlacement, ASizableDirect3DWindowWritesTheClientItHas) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make({"D3D32Sizable", 1, 2, 32}));
+    ASSERT_TRUE(project.Make(kD3D32Sizable));
     PlayerRun run;
     run.quitAfter = 5;
     const PlayerResult result = project.Run(run);
@@ -134,15 +130,15 @@ TEST(ShellPlacement, ASizableDirect3DWindowWritesTheClientItHas) {
 TEST(ShellPlacement, ASizableDirect3DWindowGetsItsClientSizeBack) {
     struct Case {
         const char* name;
-        PlayerConfig config;
+        DisplayConfig config;
         int width, height;                  // in the file
         int expectedWidth, expectedHeight;  // written at the close
     };
     const Case cases[] = {
-        {"Direct3D sizable", {"D3D32Sizable", 1, 2, 32}, 800, 600, 800, 600},
-        {"Direct3D sizable, too small", {"D3D32Sizable", 1, 2, 32}, 90, 20, 100, 100},
-        {"Direct3D fixed", kWindow, 800, 600, 640, 480},
-        {"DirectDraw sizable", {"DD32Sizable", 0, 2, 32}, 800, 600, 640, 480},
+        {"Direct3D sizable", kD3D32Sizable, 800, 600, 800, 600},
+        {"Direct3D sizable, too small", kD3D32Sizable, 90, 20, 100, 100},
+        {"Direct3D fixed", kD3D32Window, 800, 600, 640, 480},
+        {"DirectDraw sizable", {"DD32Sizable", "DD32Sizable", 0, 2, 32}, 800, 600, 640, 480},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,7 +203,7 @@ std::vector<std::string> TalkUntil(bool answered, const std::string& last) {
 // machine).
 struct CloseCase {
     const char* name;
-    PlayerConfig config;
+    DisplayConfig config;
     const char* stage;                // "" for the title
     std::vector<std::string> script;  // its last line asks for the close
     bool rankingWait = false;         // the close comes while the rankings are shown
@@ -217,15 +213,16 @@ struct CloseCase {
 };
 
 const CloseCase kCloseCases[] = {
-    {"EscTitleD3D", kWindow, "", {"@20 key 0x1B down"}},
-    {"CloseBoxTitleDD", kDDWindow, "", {"@20 close"}},
-    {"EscPlayDD", kDDWindow, "data\\stg4\\test-play.stg4", {"@30 key 0x1B down"}},
-    {"CloseBoxPlayFull", kFull, "data\\stg4\\test-play.stg4", {"@30 close"}},
-    {"CloseBoxRankingWaitD3D", kWindow, "data\\stg4\\forest-1.stg4", CloseInTheRankingWait(), true},
-    {"CloseBoxMessageWaitDD", kDDWindow, "data\\stg4\\test-talk.stg4",
+    {"EscTitleD3D", kD3D32Window, "", {"@20 key 0x1B down"}},
+    {"CloseBoxTitleDD", kDD32Window, "", {"@20 close"}},
+    {"EscPlayDD", kDD32Window, "data\\stg4\\test-play.stg4", {"@30 key 0x1B down"}},
+    {"CloseBoxPlayFull", kD3D16Full, "data\\stg4\\test-play.stg4", {"@30 close"}},
+    {"CloseBoxRankingWaitD3D", kD3D32Window, "data\\stg4\\forest-1.stg4", CloseInTheRankingWait(),
+     true},
+    {"CloseBoxMessageWaitDD", kDD32Window, "data\\stg4\\test-talk.stg4",
      TalkUntil(false, "@140 close"), false, "PlaySE 11\r\n"},
-    {"EscGameWaitD3D", kWindow, "data\\stg4\\test-talk.stg4", TalkUntil(true, "@190 key 0x1B down"),
-     false, "PlaySE 12\r\n"},
+    {"EscGameWaitD3D", kD3D32Window, "data\\stg4\\test-talk.stg4",
+     TalkUntil(true, "@190 key 0x1B down"), false, "PlaySE 12\r\n"},
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) {
@@ -309,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ShellClose, ::testing::ValuesIn(kCloseCases),
 class ShellSingleInstance : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(project.Make(kWindow));
+        ASSERT_TRUE(project.Make(kD3D32Window));
         PlayerRun first;
         first.env = {{"K4_CLOCK", "real"}};
         firstPid = project.Start(first, "first.txt");
@@ -393,7 +390,7 @@ TEST(ShellSingleInstanceUnusable, AnUnusableLockIsReportedAndTheStartGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerProject project;
-        ASSERT_TRUE(project.Make(kWindow));
+        ASSERT_TRUE(project.Make(kD3D32Window));
         const std::string runtime = project.Path(c.runtime);
         if (std::string(c.make) == "folder")
             std::filesystem::create_directories(runtime + "/kestrune4.lock");
@@ -418,7 +415,7 @@ TEST(ShellSingleInstanceUnusable, AnUnusableLockIsReportedAndTheStartGoesOn) {
 // copy of the player to end, and the start goes on beside it.
 TEST(ShellSingleInstanceForeign, AnotherProgramHoldingTheLockIsLeftAlone) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kWindow));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     const ForeignLockHolder holder(project.dir + "/kestrune4.lock");
     ASSERT_GT(holder.Pid(), 0);
     PlayerRun second;
@@ -435,7 +432,7 @@ TEST(ShellSingleInstanceForeign, AnotherProgramHoldingTheLockIsLeftAlone) {
 
 TEST(ShellSingleInstanceStale, ALockFileLeftByAKilledCopyAsksNothing) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kWindow));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     PlayerRun first;
     first.env = {{"K4_CLOCK", "real"}};
     const pid_t pid = project.Start(first, "first.txt");
@@ -458,7 +455,7 @@ TEST(ShellSingleInstanceStale, ALockFileLeftByAKilledCopyAsksNothing) {
 class ShellEditor : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(project.Make(kWindow));
+        ASSERT_TRUE(project.Make(kD3D32Window));
         path = project.dir + "/editor.sock";
         fd = socket(AF_UNIX, SOCK_DGRAM, 0);
         ASSERT_GE(fd, 0);
@@ -599,7 +596,7 @@ class ShellStartProblem : public ::testing::TestWithParam<StartProblem> {};
 TEST_P(ShellStartProblem, SaysWhyAndEndsOrPlaysOn) {
     const StartProblem& c = GetParam();
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kWindow));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     c.damage(project);
     std::string dataBefore;
     if (std::filesystem::exists(project.Path("data/System.dat")))
@@ -635,7 +632,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellStartProblem, ::testing::ValuesIn(kStartPro
 
 TEST(ShellStart, AnUncreatableReportLogEndsSilently) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kWindow));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     // A folder where the log would be: it cannot be created as a file.
     std::filesystem::create_directories(project.Path("Report_Game.txt"));
     PlayerRun run;
@@ -649,16 +646,16 @@ TEST(ShellStart, AnUncreatableReportLogEndsSilently) {
 
 TEST(ShellStart, TheReportLogDescribesTheMachineAndTheDisplay) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kWindow));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     PlayerRun run;
     run.quitAfter = 5;
     const PlayerResult result = project.Run(run);
     ASSERT_EQ(result.exitCode, 0);
-    const char* order[] = {"App : ver 747",   "OS : Linux ",        "CPU : ",
-                           "Mem Total : ",    "Mem Free : ",        "Vir Total : ",
-                           "Vir Free : ",     "HD Free : ",         "Mode : Window",
-                           "Bpp : 32",        "TextureMem : 5",     "VRAM : 512 MB",
-                           "DDI : ",          "TextureMaxSize : (", "TextureMaxBlend : (1,1)"};
+    const char* order[] = {"App : ver 747", "OS : Linux ",        "CPU : ",
+                           "Mem Total : ",  "Mem Free : ",        "Vir Total : ",
+                           "Vir Free : ",   "HD Free : ",         "Mode : Window",
+                           "Bpp : 32",      "TextureMem : 5",     "VRAM : 512 MB",
+                           "DDI : ",        "TextureMaxSize : (", "TextureMaxBlend : (1,1)"};
     std::size_t at = 0;
     for (const char* line : order) {
         const std::size_t found = result.reportLog.find(line, at);
@@ -667,7 +664,7 @@ TEST(ShellStart, TheReportLogDescribesTheMachineAndTheDisplay) {
     }
     // DirectDraw tells its video memory and what of it is free.
     PlayerProject dd;
-    ASSERT_TRUE(dd.Make({"DD32Window", 0, 1, 32}));
+    ASSERT_TRUE(dd.Make(kDD32Window));
     const PlayerResult ddResult = dd.Run(run);
     ASSERT_EQ(ddResult.exitCode, 0);
     EXPECT_NE(ddResult.reportLog.find("VRAM Total : 512.000MB"), std::string::npos)
@@ -679,7 +676,7 @@ TEST(ShellStart, TheReportLogDescribesTheMachineAndTheDisplay) {
 // which then plays; a cancelled chooser leaves the title where it was.
 TEST(ShellFreePlay, TheTitlesFreeItemChoosesAStageThatPlays) {
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kWindow));
+    ASSERT_TRUE(project.Make(kD3D32Window));
     PlayerRun run;
     run.quitAfter = 150;
     run.stateLog = project.Path("state.log");

@@ -18,7 +18,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 const char kShootStage[] = "data\\stg4\\test-shoot.stg4";
 constexpr int kKeyLeft = 0x25;
 constexpr int kKeyRight = 0x27;

@@ -43,7 +43,7 @@ struct ShowRun {
     std::vector<Frame> frames;  // kWalkerEffectFrame, kWaitFrame, kPictureFrame, kClosedFrame
 };
 
-ShowRun Play(const PlayerConfig& config) {
+ShowRun Play(const DisplayConfig& config) {
     ShowRun out;
     PlayerProject project;
     EXPECT_TRUE(project.Make(config));
@@ -80,8 +80,8 @@ int CountInPicture(const Frame& f, std::uint32_t colour) {
 class ShowStage : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        d3d_ = new ShowRun(Play(kPlayerConfigs[0]));
-        dd8_ = new ShowRun(Play(kPlayerConfigs[4]));
+        d3d_ = new ShowRun(Play(kD3D32Window));
+        dd8_ = new ShowRun(Play(kDD8Full));
     }
     static void TearDownTestSuite() {
         delete d3d_;

@@ -24,7 +24,7 @@ namespace {
 
 using namespace shell_checks;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];  // DirectDraw 32 in a window
+const DisplayConfig& kConfig = kDD32Window;
 
 std::string Key(int frame, int vk, bool down) {
     char line[64];

@@ -25,7 +25,7 @@ constexpr int kWalkedFrame = 200;
 constexpr int kCaveFrame = 120;
 constexpr int kAreasFrame = 120;
 
-class StageImages : public ::testing::TestWithParam<PlayerConfig> {
+class StageImages : public ::testing::TestWithParam<DisplayConfig> {
 protected:
     std::vector<Frame> Play(const std::string& stage, const std::vector<int>& frames,
                             std::vector<std::string> script = {}) {
@@ -94,8 +94,7 @@ TEST_P(StageImages, LayersInTheirZOrder) {
     ExpectGolden(frames[0], "layers");
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, StageImages, ::testing::ValuesIn(kAllPlayerConfigs),
-                         PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, StageImages, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
 
 // The shoot stage: the hero fires on X (button 2) and swings its sword on C (button 3); the
 // turret, the weaving flyer and the duellists fire on their own.
@@ -114,7 +113,7 @@ TEST_P(ShotImages, ShotsAndASwordInFlight) {
     ExpectGolden(frames[1], "sword");
 }
 
-const PlayerConfig kShotConfigs[] = {kPlayerConfigs[0], kPlayerConfigs[2]};
-INSTANTIATE_TEST_SUITE_P(Configs, ShotImages, ::testing::ValuesIn(kShotConfigs), PlayerConfigName);
+const DisplayConfig kShotConfigs[] = {kD3D32Window, kDD32Window};
+INSTANTIATE_TEST_SUITE_P(Configs, ShotImages, ::testing::ValuesIn(kShotConfigs), ConfigName);
 
 }  // namespace

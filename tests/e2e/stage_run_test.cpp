@@ -20,7 +20,7 @@ namespace {
 using namespace e2e;
 
 // The DirectDraw back end at 32 bits: the quickest to run, and play is the same in all.
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 
 constexpr int kUnlimitedLives = 999999;
 

@@ -13,7 +13,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig kAskConfig{"Ask", 2, 1, 32};
+const DisplayConfig kAskConfig{"Ask", "Ask", 2, 1, 32};
 // The golden states of the scripted play are the same until its first key, in frame 91.
 constexpr int kFrames = 90;
 

@@ -145,7 +145,7 @@ protected:
 
 // Frames 1..N of a direct play of `stage` with the state log on and the keys of `script`.
 // Every frame of the scene writes its line, the stage set-up's first one included.
-inline StageRun PlayStage(const PlayerConfig& config, const std::string& stage, int frames,
+inline StageRun PlayStage(const DisplayConfig& config, const std::string& stage, int frames,
                           const std::vector<std::string>& script = {}) {
     StageRun run;
     PlayerProject project;

@@ -21,7 +21,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 
 constexpr const char* kLeft = "0x25";
 constexpr const char* kUp = "0x26";

@@ -57,7 +57,7 @@ struct TalkRun {
     Frame window;  // the first message, fully open
 };
 
-TalkRun PlayTalk(const PlayerConfig& config, std::vector<std::string> extra = {},
+TalkRun PlayTalk(const DisplayConfig& config, std::vector<std::string> extra = {},
                  PlayerProject* keep = nullptr, int loseDevice = 0) {
     TalkRun out;
     PlayerProject own;
@@ -86,7 +86,7 @@ const StateLine* LineOf(const std::vector<StateLine>& lines, int frame) {
 }
 
 TEST(TalkStage, TheSignpostTalksThenTheGamePausesAndGoesOn) {
-    const TalkRun run = PlayTalk(kPlayerConfigs[2]);
+    const TalkRun run = PlayTalk(kDD32Window);
     ASSERT_FALSE(run.lines.empty());
     // Every frame has its line up to the talk, none while the game waits, then every frame.
     const int resumed = kAnswer2 + kPauseFrames;
@@ -109,7 +109,7 @@ TEST(TalkStage, TheSignpostTalksThenTheGamePausesAndGoesOn) {
 }
 
 TEST(TalkStage, Direct3DWritesTheSameStates) {
-    const TalkRun run = PlayTalk(kPlayerConfigs[0]);
+    const TalkRun run = PlayTalk(kD3D32Window);
     if (std::getenv("K4_UPDATE_GOLDEN") != nullptr) GTEST_SKIP();
     ExpectGoldenStates("talk_stage.states", run.lines, kRunFrames);
 }
@@ -117,7 +117,7 @@ TEST(TalkStage, Direct3DWritesTheSameStates) {
 // The display lost while the first message is shown: the window's text is drawn again into
 // its new surface, and the frame is the one of a run without the loss.
 TEST(TalkStage, TheWindowComesBackAfterALostDisplay) {
-    for (const PlayerConfig& config : {kPlayerConfigs[0], kPlayerConfigs[2]}) {
+    for (const DisplayConfig& config : {kD3D32Window, kDD32Window}) {
         SCOPED_TRACE(config.name);
         const TalkRun plain = PlayTalk(config);
         const TalkRun lost = PlayTalk(config, {}, nullptr, kTalkFrame + 12);
@@ -143,7 +143,7 @@ std::map<int, std::string> ByCounter(const std::string& log) {
 
 TEST(TalkStage, AReplayOfTheTalkPlaysTheSameStatesWithItsKeysAtOtherFrames) {
     PlayerProject recording;
-    const TalkRun run = PlayTalk(kPlayerConfigs[2],
+    const TalkRun run = PlayTalk(kDD32Window,
                                  {Key(kSave, kKeyF1, true), Key(kSave + 1, kKeyF1, false),
                                   "dialog save user_data\\rpl4\\talk.rpl4_747"},
                                  &recording);
@@ -153,7 +153,7 @@ TEST(TalkStage, AReplayOfTheTalkPlaysTheSameStatesWithItsKeysAtOtherFrames) {
     ASSERT_GT(recorded.size(), 100u);
 
     PlayerProject project;
-    ASSERT_TRUE(project.Make(kPlayerConfigs[2]));
+    ASSERT_TRUE(project.Make(kDD32Window));
     std::filesystem::create_directories(project.Path("user_data/rpl4"));
     std::filesystem::copy_file(recording.Path("user_data/rpl4/talk.rpl4_747"),
                                project.Path("user_data/rpl4/play.rpl4_747"));

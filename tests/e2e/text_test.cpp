@@ -46,7 +46,7 @@ constexpr int kPlayFrame = 100;
 constexpr int kPauseFrame = 115;
 constexpr int kCaptionFrame = 30;
 
-class Text : public ::testing::TestWithParam<PlayerConfig> {
+class Text : public ::testing::TestWithParam<DisplayConfig> {
 protected:
     void SetUp() override {
         for (const Face& f : kFaces) {
@@ -156,6 +156,6 @@ TEST_P(Text, TextLooksTheSameAfterALostDisplay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Text, ::testing::ValuesIn(kPlayerConfigs), PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, Text, ::testing::ValuesIn(kDesktop32Configs), ConfigName);
 
 }  // namespace

@@ -64,7 +64,7 @@ std::vector<std::string> Key(int frame, const char* code) {
             "@" + std::to_string(frame + 1) + " key " + code + " up"};
 }
 
-class MapImages : public ::testing::TestWithParam<PlayerConfig> {
+class MapImages : public ::testing::TestWithParam<DisplayConfig> {
 protected:
     std::vector<Frame> Play(void (*beforeStart)(), const std::vector<int>& frames,
                             const std::vector<std::string>& script = {}) {
@@ -140,7 +140,6 @@ TEST_P(MapImages, TheCavesRankingPanel) {
     ExpectGolden(frames[0], "cave_ranking");
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, MapImages, ::testing::ValuesIn(kAllPlayerConfigs),
-                         PlayerConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, MapImages, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
 
 }  // namespace

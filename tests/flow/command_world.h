@@ -25,7 +25,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
-#include "support/scroll_axis_setup.h"
+#include "support/stage_world.h"
 
 namespace cmdtest {
 
@@ -88,7 +88,7 @@ inline cEdFlow Flow(int trigger, std::initializer_list<cEdCommand> cmds, int id 
 }
 
 // The running stage's world: a scene, the hero in group 0, and characters on demand.
-class CommandWorld : public ::testing::Test {
+class CommandWorld : public ::testing::Test, public StageWorld {
 protected:
     void SetUp() override {
         previousSeams_ = plat::GetSeams();
@@ -96,8 +96,7 @@ protected:
         seams.headless = true;
         plat::SetSeams(seams);
         plat::ClearShownBoxes();
-        ResetEngineGlobals();
-        EdStageWork.SetGameSpeed(1);
+        ResetStage(1);
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
         Player.Reset(1);
@@ -116,9 +115,8 @@ protected:
 
     // The hero at map (640, 600) of an open block map, with room to move on the scroll axes.
     static void PlaceHeroOnOpenMap() {
-        SetTestAxis(lpGame->m_ScrollX, 1600, 1920);
-        SetTestAxis(lpGame->m_ScrollY, 1120, 1440);
-        ASSERT_TRUE(BlockMap.Build(60, 45));
+        SetStageAxes(lpGame->m_ScrollX, lpGame->m_ScrollY);
+        ASSERT_TRUE(BuildOpenMap());
         cHeroActor& hero = Hero();
         hero.m_nOffsetX = hero.m_nOffsetY = 0;
         hero.m_dX = 640;

@@ -439,7 +439,7 @@ TEST_F(ItemCommands, AStayingItemKeepsItsArrangedCommands) {
 // continues it; the next list starts afresh.
 class ItemMessages : public ::testing::Test, public MessageWorld {
 protected:
-    void SetUp() override { SetUpMessages(kSceneDisplays[2]); }
+    void SetUp() override { SetUpMessages(kDD32Window); }
     void TearDown() override { TearDownMessages(); }
     // A message shown until the progress key, with the zoom-in opening, the game going on.
     static cEdCommand Message(const char* text) {

@@ -54,7 +54,7 @@ cEdCommand Message(std::initializer_list<std::pair<int, int>> params, const char
 
 class MessageCommandTest : public ::testing::Test, public MessageWorld {
 protected:
-    void SetUp() override { SetUpMessages(kSceneDisplays[2]); }
+    void SetUp() override { SetUpMessages(kDD32Window); }
     void TearDown() override {
         plat::ReleaseAllKeys();
         plat::ResetScriptState();

@@ -25,7 +25,7 @@
 #include "stage/game_scene.h"
 #include "stage/scroll_axis.h"
 #include "stage/stage_objects.h"
-#include "support/scroll_axis_setup.h"
+#include "support/stage_world.h"
 
 namespace {
 
@@ -48,16 +48,13 @@ struct MoveCmd {
 
 // A stage at level 10 (b = 10) with a game scene whose running flow is the fixture's own, the
 // view at (320, 320) of a 1920 × 1440 map, and no block map unless a test builds one.
-class MoveTest : public ::testing::Test {
+class MoveTest : public ::testing::Test, public StageWorld {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        EdStageWork.dGravity = 0.4;
-        EdStageWork.SetGameSpeed(10);
+        ResetStage(10, 0.4);
         m_scene = std::make_unique<cGameScene>();
         lpGame = m_scene.get();
-        SetTestAxis(m_scene->m_ScrollX, 1600, 1920);
-        SetTestAxis(m_scene->m_ScrollY, 1120, 1440);
+        SetStageAxes(m_scene->m_ScrollX, m_scene->m_ScrollY);
         m_scene->m_pCurFlow = &m_flow;
     }
     void TearDown() override {

@@ -237,7 +237,7 @@ TEST_F(Presentation, CharacterEffectModesRunTheirCourse) {
 }
 
 TEST_F(Presentation, ScreenEffectZeroEndsTheEffectAndTheVirtualBackBuffer) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[0]));  // Direct3D 32
+    ASSERT_TRUE(OpenDisplay(kD3D32Window));
     Run(CmdScreenEffect, Command(kScreenEffect, {1, 7, 1}));
     EXPECT_EQ(lpGame->m_ScreenEffect.nNumber, 1);
     EXPECT_EQ(lpGame->m_ScreenEffect.nMode, 0);
@@ -261,7 +261,7 @@ TEST_F(Presentation, ScreenEffectZeroWithoutDirect3D) {
 class PresentationColour : public Presentation, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PresentationColour, AReturnWithNothingToReturnFromDoesNothing) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[GetParam()]));
+    ASSERT_TRUE(OpenDisplay(kDesktop32Configs[GetParam()]));
     ScreenColor& colour = lpGame->m_ScreenColor;
     Run(CmdScreenColor, Command(kScreenColor, {255, 0, 0, 50, 1, 10, 0, 0}));
     EXPECT_EQ(colour.bActive, 0);
@@ -284,7 +284,7 @@ TEST_P(PresentationColour, AReturnWithNothingToReturnFromDoesNothing) {
 INSTANTIATE_TEST_SUITE_P(Backends, PresentationColour,
                          ::testing::Values(0, 4),  // Direct3D 32, DirectDraw 8
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(kSceneDisplays[info.param].name);
+                             return std::string(kDesktop32Configs[info.param].name);
                          });
 
 TEST_F(Presentation, BackgroundsInRangeAreShownHiddenOrToggled) {

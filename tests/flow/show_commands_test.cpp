@@ -67,7 +67,7 @@ class ShowCommands : public ::testing::Test, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(OpenDisplay(kSceneDisplays[2]));
+        ASSERT_TRUE(OpenDisplay(kDD32Window));
         game = EnterSampleStage("data\\stg4\\forest-1.stg4");
         ASSERT_NE(game, nullptr);
         ASSERT_EQ(PendingCloses(), 0);

@@ -23,7 +23,7 @@
 #include "stage/game_scene.h"
 #include "stage/hero_actor.h"
 #include "stage/scroll_axis.h"
-#include "support/scroll_axis_setup.h"
+#include "support/stage_world.h"
 
 namespace {
 
@@ -49,15 +49,11 @@ struct Cmd {
 
 // Level 10 (b = 10: a tenth of a second is 60 ticks), gravity 0.4, and a main window that
 // records the sounds asked of it.
-class TurnJumpTest : public ::testing::Test {
+class TurnJumpTest : public ::testing::Test, public StageWorld {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        EdStageWork.dGravity = 0.4;
-        EdStageWork.SetGameSpeed(10);
-        SetTestAxis(m_axisX, 1600, 1920);
-        SetTestAxis(m_axisY, 1120, 1440);
-        SetGeometryAxes(&m_axisX, &m_axisY);
+        ResetStage(10, 0.4);
+        UseOwnAxes();
         s_sounds.clear();
         m_window = plat::CreateWindow(RecordSounds);
         hWndMain = m_window;
@@ -74,9 +70,6 @@ protected:
         a.m_bFalling = 0;
         a.m_nJumpCount = 0;
     }
-
-    ScrollAxis m_axisX;
-    ScrollAxis m_axisY;
 
 private:
     plat::HWND m_window = nullptr;

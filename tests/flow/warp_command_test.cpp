@@ -17,7 +17,7 @@
 #include "stage/block_map.h"
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
-#include "support/scroll_axis_setup.h"
+#include "support/stage_world.h"
 
 namespace {
 
@@ -47,16 +47,14 @@ struct WarpCmd {
 
 // A 1920 × 1440 map (40 × 25 blocks of stage... the test axes), the view at (320, 320); a
 // character with a 16 × 24 box at (8, 8) in a 32 × 32 sprite.
-class Warp : public ::testing::Test {
+class Warp : public ::testing::Test, public StageWorld {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        EdStageWork.SetGameSpeed(1);
+        ResetStage(1);
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        SetTestAxis(scene_->m_ScrollX, 1600, 1920);
-        SetTestAxis(scene_->m_ScrollY, 1120, 1440);
-        ASSERT_TRUE(BlockMap.Build(60, 45));
+        SetStageAxes(scene_->m_ScrollX, scene_->m_ScrollY);
+        ASSERT_TRUE(BuildOpenMap());
         Make(actor_, 0, 0);
     }
     void TearDown() override {

@@ -138,9 +138,8 @@ TEST_P(Batches, KeyedOpaqueCopyClearsFirst) {
     EXPECT_EQ(Shows(&BackBuffer, 0, 0, 4), "krwr");
 }
 
-const DisplayConfig kDirect3DConfigs[] = {kDisplayConfigs[0], kDisplayConfigs[1],
-                                          kDisplayConfigs[2]};
-INSTANTIATE_TEST_SUITE_P(Direct3D, Batches, ::testing::ValuesIn(kDirect3DConfigs), ConfigName);
+const DisplayConfig kDirect3DConfigs[] = {kD3D16Window, kD3D16Full, kD3D32Window};
+INSTANTIATE_TEST_SUITE_P(Direct3D, Batches, ::testing::ValuesIn(kDirect3DConfigs), GfxConfigName);
 
 class DirectDrawBatches : public DrawTest {};
 
@@ -159,9 +158,8 @@ TEST_P(DirectDrawBatches, NothingIsBatched) {
     EXPECT_EQ(DDEndRectBatch(), 0);
 }
 
-const DisplayConfig kDirectDrawConfigs[] = {kDisplayConfigs[3], kDisplayConfigs[4],
-                                            kDisplayConfigs[5]};
+const DisplayConfig kDirectDrawConfigs[] = {kDD8Full, kDD16Full, kDD32Window};
 INSTANTIATE_TEST_SUITE_P(DirectDraw, DirectDrawBatches, ::testing::ValuesIn(kDirectDrawConfigs),
-                         ConfigName);
+                         GfxConfigName);
 
 }  // namespace

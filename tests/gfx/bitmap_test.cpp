@@ -218,7 +218,7 @@ TEST_P(BitmapDepths, LoadsIntoEverySurfaceFormat) {
 }
 
 std::string DepthName(const ::testing::TestParamInfo<std::tuple<DisplayConfig, DepthCase>>& info) {
-    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    return std::string(std::get<0>(info.param).gfxName) + "_" + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BitmapDepths,
@@ -486,14 +486,11 @@ TEST_P(Direct3DBitmaps, VideoMemoryFullFallsBackToSystemMemory) {
     EXPECT_EQ(Shows(&BackBuffer, 0, 0, 4), "wrbr");
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Bitmaps, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
-INSTANTIATE_TEST_SUITE_P(DirectDraw, SixteenBitBitmaps, ::testing::Values(kDisplayConfigs[4]),
-                         ConfigName);
-INSTANTIATE_TEST_SUITE_P(DirectDraw, EightBitBitmaps, ::testing::Values(kDisplayConfigs[3]),
-                         ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, Bitmaps, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
+INSTANTIATE_TEST_SUITE_P(DirectDraw, SixteenBitBitmaps, ::testing::Values(kDD16Full),
+                         GfxConfigName);
+INSTANTIATE_TEST_SUITE_P(DirectDraw, EightBitBitmaps, ::testing::Values(kDD8Full), GfxConfigName);
 INSTANTIATE_TEST_SUITE_P(Direct3D, Direct3DBitmaps,
-                         ::testing::Values(kDisplayConfigs[0], kDisplayConfigs[1],
-                                           kDisplayConfigs[2]),
-                         ConfigName);
+                         ::testing::Values(kD3D16Window, kD3D16Full, kD3D32Window), GfxConfigName);
 
 }  // namespace

@@ -350,7 +350,7 @@ TEST_P(Blits, EmptySurfacesDrawNothing) {
     EXPECT_EQ(Shows(&dst, 0), std::string(20, 'b'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Blits, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, Blits, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 // The software path of the Direct3D back end: into a texture that is not a render target, or
 // from a system-memory texture. Pixels are copied as they are (no blending), scaling
@@ -461,9 +461,8 @@ TEST_P(SoftwareBlits, SystemTextureOntoTheBackBuffer) {
     }
 }
 
-const DisplayConfig kDirect3DConfigs[] = {kDisplayConfigs[0], kDisplayConfigs[1],
-                                          kDisplayConfigs[2]};
+const DisplayConfig kDirect3DConfigs[] = {kD3D16Window, kD3D16Full, kD3D32Window};
 INSTANTIATE_TEST_SUITE_P(Direct3D, SoftwareBlits, ::testing::ValuesIn(kDirect3DConfigs),
-                         ConfigName);
+                         GfxConfigName);
 
 }  // namespace

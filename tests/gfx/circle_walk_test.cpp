@@ -80,7 +80,7 @@ class CircleCost : public ::testing::Test, public DisplayFixture {
 protected:
     void SetUp() override {
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[2]));  // Direct3D 32
+        ASSERT_TRUE(Open(kD3D32Window));
         SetTestPalette();
     }
     void TearDown() override { Close(); }

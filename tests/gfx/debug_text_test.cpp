@@ -63,6 +63,6 @@ TEST_P(DebugText, WrapsAtTheScreenWidth) {
     EXPECT_EQ(Shows(&BackBuffer, 2, 0, 4), "rrww");
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, DebugText, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, DebugText, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 }  // namespace

@@ -30,7 +30,7 @@ bool Listed(const DDSURFACEDATA* sd) {
 // One blank-surface creation with one failing step.
 struct CreationFailure {
     const char* name;
-    int config;  // index into kDisplayConfigs
+    DisplayConfig config;
     const char* fail;
     int colorKey;
     int ddMemory;
@@ -46,25 +46,27 @@ void PrintTo(const CreationFailure& c, std::ostream* os) {
 
 // D3DERR_INVALIDCALL is 8876086c, E_OUTOFMEMORY 8007000e.
 const CreationFailure kCreationFailures[] = {
-    {"SurfaceLevel", 2, "d3d_surface_level", 1, 0, 0, false,
+    {"SurfaceLevel", kD3D32Window, "d3d_surface_level", 1, 0, 0, false,
      "GetSurfaceLevel Err hr = 8876086c\r\n", false},
-    {"SurfaceLevelOfSystemTexture", 0, "d3d_surface_level", 0, 1, 1, false,
+    {"SurfaceLevelOfSystemTexture", kD3D16Window, "d3d_surface_level", 0, 1, 1, false,
      "GetSurfaceLevel Err hr = 8876086c\r\n", false},
-    {"OffscreenPlainSurface", 2, "d3d_offscreen_surface", 1, 0, 0, false,
+    {"OffscreenPlainSurface", kD3D32Window, "d3d_offscreen_surface", 1, 0, 0, false,
      "CreateOffscreenPlainSurface Err hr = 8007000e\r\n", true},
-    {"OffscreenPlainSurface16", 1, "d3d_offscreen_surface", 0, 0, 2, false,
+    {"OffscreenPlainSurface16", kD3D16Full, "d3d_offscreen_surface", 0, 0, 2, false,
      "CreateOffscreenPlainSurface Err hr = 8007000e\r\n", true},
-    {"VertexBuffer", 2, "d3d_vertex_buffer", 1, 0, 0, false, "CreateVertexBuffer Err\r\n", false},
+    {"VertexBuffer", kD3D32Window, "d3d_vertex_buffer", 1, 0, 0, false,
+     "CreateVertexBuffer Err\r\n", false},
     // Only a full video memory moves a render target to system memory; any other refusal
     // fails the surface without a line.
-    {"RenderTargetTexture", 2, "d3d_texture", 1, 0, 0, false, "", false},
-    {"SystemTexture", 0, "d3d_texture", 1, 1, 1, false, "D3DXCreateTexture Err hr = 8876086c\r\n",
-     true},
+    {"RenderTargetTexture", kD3D32Window, "d3d_texture", 1, 0, 0, false, "", false},
+    {"SystemTexture", kD3D16Window, "d3d_texture", 1, 1, 1, false,
+     "D3DXCreateTexture Err hr = 8876086c\r\n", true},
     // A surface whose key cannot be set is made all the same, without a key.
-    {"ColorKeyDD8", 3, "ddraw_color_key", 1, 0, 0, true, "SetColorKey Err\r\n", false},
-    {"ColorKeyDD16", 4, "ddraw_color_key", 1, 1, 0, true, "SetColorKey Err\r\n", false},
-    {"ColorKeyDD32Window", 5, "ddraw_color_key", 1, 0, 0, true, "SetColorKey Err\r\n", false},
-    {"UnkeyedSurfaceSetsNoKey", 4, "ddraw_color_key", 0, 0, 0, true, "", false},
+    {"ColorKeyDD8", kDD8Full, "ddraw_color_key", 1, 0, 0, true, "SetColorKey Err\r\n", false},
+    {"ColorKeyDD16", kDD16Full, "ddraw_color_key", 1, 1, 0, true, "SetColorKey Err\r\n", false},
+    {"ColorKeyDD32Window", kDD32Window, "ddraw_color_key", 1, 0, 0, true, "SetColorKey Err\r\n",
+     false},
+    {"UnkeyedSurfaceSetsNoKey", kDD16Full, "ddraw_color_key", 0, 0, 0, true, "", false},
 };
 
 class CreationFailures : public ::testing::TestWithParam<CreationFailure>, public DisplayFixture {
@@ -79,7 +81,7 @@ protected:
 
 TEST_P(CreationFailures, LeaveTheirLinesAndTheirResult) {
     const CreationFailure& c = GetParam();
-    ASSERT_TRUE(Open(kDisplayConfigs[c.config]));
+    ASSERT_TRUE(Open(c.config));
     SetTestPalette();
     hWndMain = window;
     if (lpDTCon) lpDTCon->strTextureWarning = "テクスチャを作れません";
@@ -162,7 +164,7 @@ TEST_P(FullScreenFadeSurface, FailureIsCode4) {
     EXPECT_EQ(plat::LiveDeviceObjects(), baseObjects);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, FullScreenFadeSurface,
-                         ::testing::Values(kDisplayConfigs[3], kDisplayConfigs[4]), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, FullScreenFadeSurface, ::testing::Values(kDD8Full, kDD16Full),
+                         GfxConfigName);
 
 }  // namespace

@@ -23,29 +23,8 @@
 #include "platform/platform_state.h"
 #include "platform/presenter.h"
 #include "platform/seams.h"
+#include "support/display_config_params.h"
 #include "support/temp_dir.h"
-
-struct DisplayConfig {
-    const char* name;
-    int direct3D;
-    int bpp;
-    int windowMode;
-};
-
-// Direct3D 16 in a window and full screen, Direct3D 32, DirectDraw 8 (full screen),
-// DirectDraw 16 (full screen) and DirectDraw 32 (in a window, at the desktop's depth).
-inline const DisplayConfig kDisplayConfigs[] = {
-    {"D3D16Window", 1, 16, 1}, {"D3D16Full", 1, 16, 0}, {"D3D32", 1, 32, 1},
-    {"DD8Full", 0, 8, 0},      {"DD16Full", 0, 16, 0},  {"DD32Window", 0, 32, 1},
-};
-
-inline void PrintTo(const DisplayConfig& c, std::ostream* os) {
-    *os << c.name;
-}
-
-inline std::string ConfigName(const ::testing::TestParamInfo<DisplayConfig>& info) {
-    return info.param.name;
-}
 
 // Colours of the test palette, as 8-bit components.
 constexpr plat::PALETTEENTRY kKey{255, 0, 255, 0};      // entry 0: the transparent colour

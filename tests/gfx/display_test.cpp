@@ -166,12 +166,12 @@ TEST_P(EveryConfig, PresentCountsOneFrame) {
     EXPECT_EQ(frame[200 * 640 + 300], Argb(kRed));
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, EveryConfig, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, EveryConfig, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 // A failure switch, the configuration it is tried in, and what the logs then hold.
 struct SetupStep {
     const char* name;
-    int config;  // index into kDisplayConfigs
+    DisplayConfig config;
     std::vector<const char*> fail;
     int vsync;
     int setRefresh;
@@ -182,7 +182,7 @@ struct SetupStep {
 
 const SetupStep kSetupSteps[] = {
     {"DirectDrawCreate",
-     3,
+     kDD8Full,
      {"ddraw_create"},
      0,
      0,
@@ -190,7 +190,7 @@ const SetupStep kSetupSteps[] = {
      {"DirectDrawCreateEx Err"},
      {"CREATEEX_ERR"}},
     {"DirectDrawCreateWindow",
-     5,
+     kDD32Window,
      {"ddraw_create"},
      0,
      0,
@@ -198,7 +198,7 @@ const SetupStep kSetupSteps[] = {
      {"DirectDrawCreateEx Err"},
      {"CREATEEX_ERR"}},
     {"CooperativeLevel",
-     4,
+     kDD16Full,
      {"ddraw_cooperative_level"},
      0,
      0,
@@ -206,16 +206,16 @@ const SetupStep kSetupSteps[] = {
      {"SetCooperativeLevel Err"},
      {"SETCOOPLEVEL_ERR"}},
     {"DisplayMode",
-     4,
+     kDD16Full,
      {"ddraw_display_mode"},
      0,
      0,
      false,
      {"SetDisplayMode Err"},
      {"SETDISPLAYMODE_ERR"}},
-    {"RefreshRateRetriedWithout", 4, {"ddraw_refresh_rate"}, 0, 1, true, {}, {}},
+    {"RefreshRateRetriedWithout", kDD16Full, {"ddraw_refresh_rate"}, 0, 1, true, {}, {}},
     {"PrimarySurface",
-     3,
+     kDD8Full,
      {"ddraw_primary_surface"},
      0,
      0,
@@ -223,48 +223,104 @@ const SetupStep kSetupSteps[] = {
      {"Primary CreateSurface Err"},
      {"CREATESURFACE_ERR"}},
     {"AttachedSurface",
-     3,
+     kDD8Full,
      {"ddraw_attached_surface"},
      0,
      0,
      false,
      {"GetAttachedSurface Err"},
      {"GETATTACHEDSURFACE_ERR"}},
-    {"Palette", 4, {"ddraw_palette"}, 0, 0, false, {"CreatePalette Err"}, {"CREATEPALETTE_ERR"}},
-    {"SetPalette", 3, {"ddraw_set_palette"}, 0, 0, false, {"SetPalette Err"}, {"SETPALETTE_ERR"}},
+    {"Palette",
+     kDD16Full,
+     {"ddraw_palette"},
+     0,
+     0,
+     false,
+     {"CreatePalette Err"},
+     {"CREATEPALETTE_ERR"}},
+    {"SetPalette",
+     kDD8Full,
+     {"ddraw_set_palette"},
+     0,
+     0,
+     false,
+     {"SetPalette Err"},
+     {"SETPALETTE_ERR"}},
     {"WindowBackBuffer",
-     5,
+     kDD32Window,
      {"ddraw_surface"},
      0,
      0,
      false,
      {"CreateSurface Video -> System Err"},
      {"CREATESURFACE_ERR"}},
-    {"Clipper", 5, {"ddraw_clipper"}, 0, 0, false, {"CreateClipper Err"}, {"CLIPPER_ERR"}},
-    {"ClipperWindow", 5, {"ddraw_clipper_hwnd"}, 0, 0, false, {"SetHWnd Err"}, {"SETHWND_ERR"}},
-    {"SetClipper", 5, {"ddraw_set_clipper"}, 0, 0, false, {"SetClipper Err"}, {"SETCLIPPER_ERR"}},
+    {"Clipper",
+     kDD32Window,
+     {"ddraw_clipper"},
+     0,
+     0,
+     false,
+     {"CreateClipper Err"},
+     {"CLIPPER_ERR"}},
+    {"ClipperWindow",
+     kDD32Window,
+     {"ddraw_clipper_hwnd"},
+     0,
+     0,
+     false,
+     {"SetHWnd Err"},
+     {"SETHWND_ERR"}},
+    {"SetClipper",
+     kDD32Window,
+     {"ddraw_set_clipper"},
+     0,
+     0,
+     false,
+     {"SetClipper Err"},
+     {"SETCLIPPER_ERR"}},
     {"Direct3DCreate",
-     2,
+     kD3D32Window,
      {"d3d_create"},
      0,
      0,
      false,
      {"ビデオカードがDirectX9をサポートしていません！"},
      {}},
-    {"CreateDevice", 2, {"d3d_device"}, 0, 0, false, {}, {"CreateDevice Err"}},
-    {"HardwareVertexProcessing", 2, {"d3d_hardware_vertex"}, 0, 0, true, {"Device HAL-SOFT"}, {}},
-    {"DeviceCaps", 0, {"d3d_caps"}, 0, 0, true, {"Device HAL-HARD"}, {"GetDeviceCaps Err"}},
+    {"CreateDevice", kD3D32Window, {"d3d_device"}, 0, 0, false, {}, {"CreateDevice Err"}},
+    {"HardwareVertexProcessing",
+     kD3D32Window,
+     {"d3d_hardware_vertex"},
+     0,
+     0,
+     true,
+     {"Device HAL-SOFT"},
+     {}},
+    {"DeviceCaps",
+     kD3D16Window,
+     {"d3d_caps"},
+     0,
+     0,
+     true,
+     {"Device HAL-HARD"},
+     {"GetDeviceCaps Err"}},
     {"BackVertexBuffer",
-     1,
+     kD3D16Full,
      {"d3d_vertex_buffer"},
      0,
      0,
      false,
      {"Back CreateVertexBuffer Err 8876017c"},
      {}},
-    {"BackBufferSurface", 1, {"d3d_back_buffer"}, 0, 0, false, {"GetBackBuffer Err 8876086c"}, {}},
+    {"BackBufferSurface",
+     kD3D16Full,
+     {"d3d_back_buffer"},
+     0,
+     0,
+     false,
+     {"GetBackBuffer Err 8876086c"},
+     {}},
     {"VideoMemoryFull",
-     2,
+     kD3D32Window,
      {"d3d_video_memory"},
      0,
      0,
@@ -272,7 +328,7 @@ const SetupStep kSetupSteps[] = {
      {"VRAM不足のためシステムメモリにテクスチャを作成します。(空)"},
      {}},
     {"RefreshRateRefused",
-     2,
+     kD3D32Window,
      {"display_refresh_rate"},
      1,
      0,
@@ -298,7 +354,7 @@ TEST_P(SetupFailure, IsLoggedAndLeavesNothingBehind) {
     plat::Seams seams = plat::GetSeams();
     for (const char* step : s.fail) seams.failSteps.insert(step);
     plat::SetSeams(seams);
-    EXPECT_EQ(Open(kDisplayConfigs[s.config], s.vsync, s.setRefresh), s.opens);
+    EXPECT_EQ(Open(s.config, s.vsync, s.setRefresh), s.opens);
     const std::string report = ReportText(), errors = ErrorText();
     for (const char* line : s.report) EXPECT_NE(report.find(line), std::string::npos) << line;
     for (const char* line : s.errors) EXPECT_NE(errors.find(line), std::string::npos) << line;
@@ -316,42 +372,42 @@ INSTANTIATE_TEST_SUITE_P(Steps, SetupFailure, ::testing::ValuesIn(kSetupSteps),
 
 TEST_F(Display, Direct3DBelowDdi9IsRefusedAndDirectDrawOpensInstead) {
     Fail({"d3d_ddi_version"});
-    EXPECT_FALSE(Open(kDisplayConfigs[2]));
+    EXPECT_FALSE(Open(kD3D32Window));
     EXPECT_EQ(lpD3D, nullptr);
     EXPECT_NE(ReportText().find("ビデオカードのドライバがDirectX9をサポートしていません！ 8"),
               std::string::npos);
     // What start-up does next: release and open DirectDraw with the same arguments.
     DDUnInit();
-    EXPECT_TRUE(Open(kDisplayConfigs[5]));
+    EXPECT_TRUE(Open(kDD32Window));
     EXPECT_EQ(lpDTCon, nullptr);
     EXPECT_NE(lpDDCon, nullptr);
 }
 
 TEST_F(Display, Direct3DAt24BitsFailsBeforeAnyDevice) {
-    EXPECT_FALSE(Open(DisplayConfig{"D3D24", 1, 24, 1}));
+    EXPECT_FALSE(Open(DisplayConfig{"D3D24", "D3D24", 1, 1, 24}));
     EXPECT_EQ(lpDevice, nullptr);
     DDUnInit();
     EXPECT_EQ(plat::LiveDeviceObjects(), baseObjects);
 }
 
 TEST_F(Display, VerticalSyncKeptWhenTheDisplayRunsAt60Hz) {
-    ASSERT_TRUE(Open(kDisplayConfigs[2], 1));
+    ASSERT_TRUE(Open(kD3D32Window, 1));
     EXPECT_EQ(bVSync, 1);
     EXPECT_NE(ReportText().find("RefreshRate : 60"), std::string::npos);
     EXPECT_EQ(lpDTCon->d3dpp.PresentationInterval, plat::D3DPRESENT_INTERVAL_DEFAULT);
 }
 
 TEST_F(Display, DirectDrawOpenedTwiceReleasesTheFirstDisplay) {
-    ASSERT_TRUE(Open(kDisplayConfigs[4]));
+    ASSERT_TRUE(Open(kDD16Full));
     const int once = plat::LiveDeviceObjects();
-    ASSERT_TRUE(Open(kDisplayConfigs[4]));
+    ASSERT_TRUE(Open(kDD16Full));
     ASSERT_NE(lpDDCon, nullptr);
     EXPECT_EQ(plat::LiveDeviceObjects(), once);
     lpDDCon->rgbTransmit = plat::RGBTRIPLE{1, 2, 3};  // the context in use is alive
 }
 
 TEST_F(Display, LeakedDirectDrawSurfaceIsReportedAtUnInit) {
-    ASSERT_TRUE(Open(kDisplayConfigs[4]));
+    ASSERT_TRUE(Open(kDD16Full));
     DDSURFACEDATA kept;
     ASSERT_TRUE(DDCreateSurface(&kept, 4, 4, 0, 1, 0, nullptr, 0));
     plat::ClearShownBoxes();
@@ -367,7 +423,7 @@ TEST_F(Display, LostDirect3DDeviceMinimisesTheFullScreenWindowUntilReset) {
     plat::Seams seams = plat::GetSeams();
     seams.loseDeviceFrame = 2;
     plat::SetSeams(seams);
-    ASSERT_TRUE(Open(kDisplayConfigs[1]));
+    ASSERT_TRUE(Open(kD3D16Full));
     plat::ShowWindow(window, plat::SW_SHOWNORMAL);
     EXPECT_EQ(D3DPresentFrame(60, 0, 0), 1);
     EXPECT_FALSE(plat::IsIconic(window));
@@ -378,7 +434,7 @@ TEST_F(Display, LostDirect3DDeviceMinimisesTheFullScreenWindowUntilReset) {
 }
 
 TEST_F(Display, VirtualBackBufferCopiesOnceWhenTurnedOff) {
-    ASSERT_TRUE(Open(kDisplayConfigs[2]));
+    ASSERT_TRUE(Open(kD3D32Window));
     SetTestPalette();
     DDFillSurface(&BackBuffer, 7);
     D3DSetVirBackBuffer(1);
@@ -397,13 +453,13 @@ TEST_F(Display, VirtualBackBufferCopiesOnceWhenTurnedOff) {
 // Boxes while the display is open: full screen switches to the dialog mode around the box,
 // a window shows an ordinary one; either way the box's answer comes back.
 struct BoxCase {
-    int config;
+    DisplayConfig config;
     std::vector<const char*> fail;
     int answer;
 };
 
 void PrintTo(const BoxCase& c, std::ostream* os) {
-    *os << kDisplayConfigs[c.config].name << " answer " << c.answer;
+    *os << c.config.gfxName << " answer " << c.answer;
 }
 
 class DisplayBox : public ::testing::TestWithParam<BoxCase>, public DisplayFixture {
@@ -417,7 +473,7 @@ protected:
 
 TEST_P(DisplayBox, AnswersThroughTheDisplay) {
     const BoxCase& c = GetParam();
-    ASSERT_TRUE(Open(kDisplayConfigs[c.config]));
+    ASSERT_TRUE(Open(c.config));
     plat::Seams seams = plat::GetSeams();
     for (const char* step : c.fail) seams.failSteps.insert(step);
     plat::SetSeams(seams);
@@ -430,17 +486,17 @@ TEST_P(DisplayBox, AnswersThroughTheDisplay) {
 }
 
 const BoxCase kBoxCases[] = {
-    {1, {}, plat::IDNO},                       // Direct3D full screen
-    {3, {}, plat::IDNO},                       // DirectDraw full screen
-    {2, {"d3d_dialog_box_mode"}, plat::IDNO},  // a window never switches
-    {1, {"d3d_dialog_box_mode"}, 0},
-    {4, {"ddraw_flip_to_gdi"}, 0},
+    {kD3D16Full, {}, plat::IDNO},                         // Direct3D full screen
+    {kDD8Full, {}, plat::IDNO},                           // DirectDraw full screen
+    {kD3D32Window, {"d3d_dialog_box_mode"}, plat::IDNO},  // a window never switches
+    {kD3D16Full, {"d3d_dialog_box_mode"}, 0},
+    {kDD16Full, {"ddraw_flip_to_gdi"}, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boxes, DisplayBox, ::testing::ValuesIn(kBoxCases));
 
 TEST_F(Display, DialogModeInAWindowChangesNothing) {
-    ASSERT_TRUE(Open(kDisplayConfigs[5]));
+    ASSERT_TRUE(Open(kDD32Window));
     const int cursor = plat::ShowCursor(true) - 1;
     plat::ShowCursor(false);
     EXPECT_EQ(DDSetDialogMode(1), 1);

@@ -46,8 +46,8 @@ protected:
         Close();
         return out;
     }
-    const DisplayConfig& d3d32 = kDisplayConfigs[2];
-    const DisplayConfig& dd32 = kDisplayConfigs[5];
+    const DisplayConfig& d3d32 = kD3D32Window;
+    const DisplayConfig& dd32 = kDD32Window;
 };
 
 TEST_F(EffectBackends, StripEffectsGiveTheSamePixels) {

@@ -212,7 +212,7 @@ TEST_P(BlurMosaic, HostileParametersStayBounded) {
     EXPECT_LT(plat::timeGetTime() - start, 3000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, BlurMosaic, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, BlurMosaic, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 // Into the back buffer of a full-screen 16-bit Direct3D display the effects convert texture
 // pixels to the back buffer's format: red and blue as they are, green doubled from 5 to 6
@@ -264,7 +264,7 @@ TEST_P(FullScreenBackBuffer, PixelEffectsDoubleTheGreen) {
                                                (db >> 1) << PixFmtBack.nShiftB);
 }
 
-INSTANTIATE_TEST_SUITE_P(Direct3D16, FullScreenBackBuffer, ::testing::Values(kDisplayConfigs[1]),
-                         ConfigName);
+INSTANTIATE_TEST_SUITE_P(Direct3D16, FullScreenBackBuffer, ::testing::Values(kD3D16Full),
+                         GfxConfigName);
 
 }  // namespace

@@ -213,6 +213,7 @@ TEST_P(ColourEffects, HostileParametersStayBounded) {
     EXPECT_LT(plat::timeGetTime() - start, 3000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, ColourEffects, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, ColourEffects, ::testing::ValuesIn(kDisplayConfigs),
+                         GfxConfigName);
 
 }  // namespace

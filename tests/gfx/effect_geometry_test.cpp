@@ -167,6 +167,6 @@ TEST_P(GeometryEffects, HostileParametersStayBounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, GeometryEffects, ::testing::ValuesIn(kDisplayConfigs),
-                         ConfigName);
+                         GfxConfigName);
 
 }  // namespace

@@ -168,6 +168,7 @@ TEST_P(StripEffects, HostileParametersStayBounded) {
     EXPECT_LT(plat::timeGetTime() - start, 2000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, StripEffects, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, StripEffects, ::testing::ValuesIn(kDisplayConfigs),
+                         GfxConfigName);
 
 }  // namespace

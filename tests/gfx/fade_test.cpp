@@ -240,8 +240,10 @@ TEST_P(Fades, FullLevelOfThePixelFadeIsThePictureItself) {
     ASSERT_EQ(DDFade_UnPal(&out, 256, 40, 80, 120, &copy), 1);
     int wrong = 0;
     for (int i = 0; i < side * side; ++i) {
-        const std::uint32_t want = RawPixel(&copy, i % side, i / side) & (narrow ? 0xFFFFu : 0xFFFFFFu);
-        const std::uint32_t got = RawPixel(&out, i % side, i / side) & (narrow ? 0xFFFFu : 0xFFFFFFu);
+        const std::uint32_t want =
+            RawPixel(&copy, i % side, i / side) & (narrow ? 0xFFFFu : 0xFFFFFFu);
+        const std::uint32_t got =
+            RawPixel(&out, i % side, i / side) & (narrow ? 0xFFFFu : 0xFFFFFFu);
         if (got != want && wrong++ < 3)
             ADD_FAILURE() << "pixel " << i << ": " << std::hex << got << " != " << want;
     }
@@ -299,6 +301,6 @@ TEST_P(Fades, PixelFadeFollowsItsFormulaAtEveryLevel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Fades, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, Fades, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 }  // namespace

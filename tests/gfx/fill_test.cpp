@@ -241,13 +241,13 @@ TEST_P(Fills, DirectDrawLockIsDirectDrawOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Fills, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, Fills, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 class Direct3DFills : public ::testing::Test, public DisplayFixture {
 protected:
     void SetUp() override {
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[2]));
+        ASSERT_TRUE(Open(kD3D32Window));
         SetTestPalette();
     }
     void TearDown() override { Close(); }

@@ -69,6 +69,6 @@ TEST_P(FontInk, EveryPrintableSingleByteCharacterKeepsItsInk) {
     DDReleaseSurface(&target);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, FontInk, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, FontInk, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 }  // namespace

@@ -310,6 +310,6 @@ TEST_P(FontText, DeviceLoss) {
     DDReleaseSurface(&strip);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, FontText, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, FontText, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 }  // namespace

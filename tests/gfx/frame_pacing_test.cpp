@@ -135,8 +135,8 @@ TEST_P(FramePacing, AHeldBackFrameIsSampledOnce) {
     EXPECT_EQ(GetPaceStatistics().timeAverage, (5u + 15u * 17u) / 16u);
 }
 
-const DisplayConfig kDirect3DConfigs[] = {kDisplayConfigs[0], kDisplayConfigs[1],
-                                          kDisplayConfigs[2]};
-INSTANTIATE_TEST_SUITE_P(Direct3D, FramePacing, ::testing::ValuesIn(kDirect3DConfigs), ConfigName);
+const DisplayConfig kDirect3DConfigs[] = {kD3D16Window, kD3D16Full, kD3D32Window};
+INSTANTIATE_TEST_SUITE_P(Direct3D, FramePacing, ::testing::ValuesIn(kDirect3DConfigs),
+                         GfxConfigName);
 
 }  // namespace

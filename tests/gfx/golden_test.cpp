@@ -172,7 +172,7 @@ TEST_P(Golden, CompositeFrame) {
     }
     for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
 
-    CompareWithGolden(std::string("composite_") + GetParam().name + ".png", actual);
+    CompareWithGolden(std::string("composite_") + GetParam().gfxName + ".png", actual);
 }
 
 // One cell of 160 x 160 per effect at fixed parameters, drawn from a copy of the composite
@@ -228,7 +228,7 @@ TEST_P(Golden, EffectsFrame) {
     const std::vector<std::uint32_t> actual = Frame();
     DDReleaseSurface(&scene);
     for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
-    CompareWithGolden(std::string("effects_") + GetParam().name + ".png", actual);
+    CompareWithGolden(std::string("effects_") + GetParam().gfxName + ".png", actual);
 }
 
 // The effects that have a formula of their own for a source in system memory (which the
@@ -279,7 +279,7 @@ TEST_P(Golden, EffectsFromMemoryFrame) {
     const std::vector<std::uint32_t> actual = Frame();
     DDReleaseSurface(&memory);
     for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
-    CompareWithGolden(std::string("effects_") + GetParam().name + "_memory.png", actual);
+    CompareWithGolden(std::string("effects_") + GetParam().gfxName + "_memory.png", actual);
 }
 
 // Descenders, the underscore and the punctuation that reaches below the baseline, in the
@@ -309,9 +309,9 @@ TEST_P(Golden, DescendersFrame) {
     }
     const std::vector<std::uint32_t> actual = Frame();
     for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
-    CompareWithGolden(std::string("text_descenders_") + GetParam().name + ".png", actual);
+    CompareWithGolden(std::string("text_descenders_") + GetParam().gfxName + ".png", actual);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Golden, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, Golden, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 }  // namespace

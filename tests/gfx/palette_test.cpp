@@ -110,6 +110,6 @@ TEST_P(Palettes, SixteenBitHelpersBelongToDirectDraw) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Palettes, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, Palettes, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 }  // namespace

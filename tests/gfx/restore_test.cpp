@@ -87,10 +87,9 @@ TEST_P(Direct3DRestore, ResetWhenTheDeviceAllowsItThenEverySurfaceAgain) {
     EXPECT_NE(ErrorText().find("D3DではDDRestoreは未対応"), std::string::npos);
 }
 
-const DisplayConfig kDirect3DConfigs[] = {kDisplayConfigs[0], kDisplayConfigs[1],
-                                          kDisplayConfigs[2]};
+const DisplayConfig kDirect3DConfigs[] = {kD3D16Window, kD3D16Full, kD3D32Window};
 INSTANTIATE_TEST_SUITE_P(Direct3D, Direct3DRestore, ::testing::ValuesIn(kDirect3DConfigs),
-                         ConfigName);
+                         GfxConfigName);
 
 class DirectDrawRestore : public DrawTest {};
 
@@ -136,9 +135,8 @@ TEST_P(DirectDrawRestore, StandardSurfacesByPlacement) {
     EXPECT_NE(ErrorText().find("DDではDDRestoreSurfaceは未対応"), std::string::npos);
 }
 
-const DisplayConfig kDirectDrawConfigs[] = {kDisplayConfigs[3], kDisplayConfigs[4],
-                                            kDisplayConfigs[5]};
+const DisplayConfig kDirectDrawConfigs[] = {kDD8Full, kDD16Full, kDD32Window};
 INSTANTIATE_TEST_SUITE_P(DirectDraw, DirectDrawRestore, ::testing::ValuesIn(kDirectDrawConfigs),
-                         ConfigName);
+                         GfxConfigName);
 
 }  // namespace

@@ -165,6 +165,6 @@ TEST_P(SampleGame, HalfMixTablesLoadIntoTheTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, SampleGame, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, SampleGame, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 }  // namespace

@@ -118,11 +118,11 @@ protected:
 
 // The links are exactly the entries the table marks as sharing, and only in Direct3D.
 TEST_F(SharedLinks, LinkExactlyTheMarkedEntriesInDirect3D) {
-    ASSERT_TRUE(Open(kDisplayConfigs[5]));
+    ASSERT_TRUE(Open(kDD32Window));
     LinkSharedSurfaces();
     for (const DDSURFACEDATA& sd : StdSD) EXPECT_EQ(sd.lpShareSD, nullptr);
     DDUnInit();
-    ASSERT_TRUE(Open(kDisplayConfigs[2]));
+    ASSERT_TRUE(Open(kD3D32Window));
     LinkSharedSurfaces();
     for (int i = 0; i < kStdSurfaceCount; ++i)
         EXPECT_EQ(StdSD[i].lpShareSD, SurfaceDef[i].lpSrcSD) << i;
@@ -132,7 +132,7 @@ TEST_F(SharedLinks, LinkExactlyTheMarkedEntriesInDirect3D) {
 
 // Every pair LinkSharedSurfaces makes (see ContentsArePinned).
 TEST_F(SharedLinks, LinksArePinned) {
-    ASSERT_TRUE(Open(kDisplayConfigs[2]));
+    ASSERT_TRUE(Open(kD3D32Window));
     LinkSharedSurfaces();
     Digest links;
     int count = 0;

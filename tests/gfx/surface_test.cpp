@@ -217,13 +217,13 @@ TEST_P(Surfaces, SurfaceSetMakesBlanksAndLoadsFiles) {
     EXPECT_FALSE(DDLoadSurfaceSet(StdSD, outside, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Surfaces, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, Surfaces, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 class Direct3DSurfaces : public ::testing::Test, public DisplayFixture {
 protected:
     void SetUp() override {
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[2]));
+        ASSERT_TRUE(Open(kD3D32Window));
         SetTestPalette();
     }
     void TearDown() override { Close(); }

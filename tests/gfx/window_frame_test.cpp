@@ -94,6 +94,6 @@ TEST_P(FrameTest, Numbers) {
     DDReleaseSurface(&strip);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, FrameTest, ::testing::ValuesIn(kDisplayConfigs), ConfigName);
+INSTANTIATE_TEST_SUITE_P(Configs, FrameTest, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);
 
 }  // namespace

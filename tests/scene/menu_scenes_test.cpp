@@ -59,7 +59,7 @@ protected:
         std::filesystem::current_path("project");
         plat::ClearPathCache();
         CreateDataFolders();
-        ASSERT_TRUE(OpenDisplay(kSceneDisplays[Display()]));
+        ASSERT_TRUE(OpenDisplay(kDesktop32Configs[Display()]));
         dialogs = plat::CreateWindow(DialogProc);
         hWndMain = dialogs;
         StageDialogAnswer() = 0;

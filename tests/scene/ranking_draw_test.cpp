@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(gen::MakeProject("project", options, &error)) << error;
         std::filesystem::current_path("project");
         plat::ClearPathCache();
-        ASSERT_TRUE(OpenDisplay(kSceneDisplays[2]));  // DirectDraw 32 in a window
+        ASSERT_TRUE(OpenDisplay(kDD32Window));
         ASSERT_TRUE(DDLoadPaletteFromFile(Palette, SurfaceDef[0].szFileName, 1));
         for (int i = 0; i < 256; ++i) PaletteOrg[i] = Palette[i];
         ASSERT_TRUE(DDSetTransmit(SurfaceDef[0].szFileName));

@@ -47,23 +47,8 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_load.h"
+#include "support/display_config_params.h"
 #include "support/temp_dir.h"
-
-struct SceneDisplay {
-    const char* name;
-    int direct3D;
-    int bpp;
-    int windowMode;
-};
-
-inline const SceneDisplay kSceneDisplays[] = {
-    {"D3D32Window", 1, 32, 1}, {"D3D16Full", 1, 16, 0}, {"DD32Window", 0, 32, 1},
-    {"DD16Full", 0, 16, 0},    {"DD8Full", 0, 8, 0},
-};
-
-inline std::string SceneDisplayName(const ::testing::TestParamInfo<SceneDisplay>& info) {
-    return info.param.name;
-}
 
 // What the main window was sent or posted, in order.
 struct SentMessage {
@@ -116,7 +101,7 @@ public:
         InputList[0].SetRepeat(18, 6);
     }
 
-    bool OpenDisplay(const SceneDisplay& d) {
+    bool OpenDisplay(const DisplayConfig& d) {
         if (!plat::OpenDisplayWindow(window, "scene test", 640, 480)) return false;
         windowOpen = true;
         displayOpen = DDInit(d.direct3D, window, 640, 480, d.bpp, 0, d.windowMode, 1, 60, 0, StdSD,

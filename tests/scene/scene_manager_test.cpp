@@ -43,7 +43,7 @@ protected:
     void TearDown() override { TearDownWorld(); }
 };
 
-class SceneFrame : public ::testing::TestWithParam<SceneDisplay>, public SceneWorld {
+class SceneFrame : public ::testing::TestWithParam<DisplayConfig>, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
@@ -314,11 +314,9 @@ TEST_P(DirectDrawFrame, BlankSceneSurfacesAreMarkedForRedrawAfterALoss) {
     EXPECT_EQ(plat::FrameCount(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, SceneFrame, ::testing::ValuesIn(kSceneDisplays),
-                         SceneDisplayName);
+INSTANTIATE_TEST_SUITE_P(Displays, SceneFrame, ::testing::ValuesIn(kDesktop32Configs), ConfigName);
 INSTANTIATE_TEST_SUITE_P(Displays, DirectDrawFrame,
-                         ::testing::Values(kSceneDisplays[2], kSceneDisplays[3], kSceneDisplays[4]),
-                         SceneDisplayName);
+                         ::testing::Values(kDD32Window, kDD16Full, kDD8Full), ConfigName);
 
 // ---------------------------------------------------------------- palettes
 
@@ -361,7 +359,7 @@ protected:
 };
 
 TEST_F(PaletteTest, HbtPaletteDoesNothingOutsideEightBitDirectDraw) {
-    for (const SceneDisplay& d : {kSceneDisplays[0], kSceneDisplays[2], kSceneDisplays[3]}) {
+    for (const DisplayConfig& d : {kD3D32Window, kDD32Window, kDD16Full}) {
         ASSERT_TRUE(OpenDisplay(d));
         Palette[20] = {1, 2, 3, 0};
         EXPECT_EQ(LoadHbtPalette(11), 1) << d.name;  // no files needed
@@ -374,7 +372,7 @@ TEST_F(PaletteTest, HbtPaletteDoesNothingOutsideEightBitDirectDraw) {
 }
 
 TEST_F(PaletteTest, HbtPaletteRotatesOrCopiesTheColourGroups) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[4]));
+    ASSERT_TRUE(OpenDisplay(kDD8Full));
     WritePaletteFiles(11);
     WritePaletteFiles(12);
     HbtTable[0] = 0;
@@ -394,7 +392,7 @@ TEST_F(PaletteTest, HbtPaletteRotatesOrCopiesTheColourGroups) {
 }
 
 TEST_F(PaletteTest, MissingFilesFailWithTheirMessages) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[4]));
+    ASSERT_TRUE(OpenDisplay(kDD8Full));
     WritePaletteFiles(4);
 
     EXPECT_EQ(LoadHbtPalette(3), 0);
@@ -416,7 +414,7 @@ TEST_F(PaletteTest, MissingFilesFailWithTheirMessages) {
 }
 
 TEST_F(PaletteTest, OutOfRangeNumbersLoadTheNearestVariant) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[4]));
+    ASSERT_TRUE(OpenDisplay(kDD8Full));
     WritePaletteFiles(0);
     WritePaletteFiles(23);
     ASSERT_EQ(LoadHbtPalette(-7), 1);
@@ -428,7 +426,7 @@ TEST_F(PaletteTest, OutOfRangeNumbersLoadTheNearestVariant) {
 }
 
 TEST_F(PaletteTest, EightBitFadesKeepTheLoadedColoursAndDarkenTheDisplay) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[4]));
+    ASSERT_TRUE(OpenDisplay(kDD8Full));
     WritePaletteFiles(0);
     ASSERT_EQ(LoadHbtPalette(0), 1);
     SceneMgr.PrepareScene(SCENE_GAME);
@@ -457,7 +455,7 @@ TEST_F(PaletteTest, EightBitFadesKeepTheLoadedColoursAndDarkenTheDisplay) {
 }
 
 TEST_F(PaletteTest, AnimatedColoursOfDirect3D) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[0]));
+    ASSERT_TRUE(OpenDisplay(kD3D32Window));
     EdSystem.nColourAnimStep = 64;
     AnimatePaletteColors();  // built from the values before the step: all 0
     EXPECT_EQ(AnimatedColorTable[1].dwColor, 0xFF000000u);
@@ -487,7 +485,7 @@ TEST_F(PaletteTest, AnimatedColoursOfDirect3D) {
 }
 
 TEST_F(PaletteTest, ColourStepsOutsideTheColourRangeAreHeldToIt) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[0]));
+    ASSERT_TRUE(OpenDisplay(kD3D32Window));
     struct Case {
         std::int32_t step;
         std::uint32_t second;  // entry 1 in the second frame
@@ -514,7 +512,7 @@ TEST_F(PaletteTest, ColourStepsOutsideTheColourRangeAreHeldToIt) {
 }
 
 TEST_F(PaletteTest, EightBitPaletteGroupsTurnEverySixthFrame) {
-    ASSERT_TRUE(OpenDisplay(kSceneDisplays[4]));
+    ASSERT_TRUE(OpenDisplay(kDD8Full));
     EdSystem.bPaletteAnimation = 1;
     for (int i = 0; i < 256; ++i) PaletteOrg[i] = {static_cast<std::uint8_t>(i), 0, 0, 0};
     for (int i = 0; i < 5; ++i) AnimatePaletteColors();

@@ -524,7 +524,7 @@ class WorldMapArrival : public WorldMapRules {
 protected:
     void SetUp() override {
         WorldMapRules::SetUp();
-        ASSERT_TRUE(OpenDisplay(kSceneDisplays[2]));
+        ASSERT_TRUE(OpenDisplay(kDD32Window));
     }
     // The hero arrives on (x, y) from scene `from`; frames of the fade-in until it ends.
     void Arrive(int x, int y, int from) {

@@ -43,7 +43,7 @@ KeyState Current() {
     return s;
 }
 
-class PaletteKey : public ::testing::TestWithParam<SceneDisplay>, public SceneWorld {
+class PaletteKey : public ::testing::TestWithParam<DisplayConfig>, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
@@ -98,7 +98,6 @@ TEST_P(PaletteKey, FixedColourGoesWhereTheDepthReadsIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, PaletteKey, ::testing::ValuesIn(kSceneDisplays),
-                         SceneDisplayName);
+INSTANTIATE_TEST_SUITE_P(Displays, PaletteKey, ::testing::ValuesIn(kDesktop32Configs), ConfigName);
 
 }  // namespace

@@ -148,7 +148,7 @@ protected:
     void SetUp() override {
         ResetEngineGlobals();
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[3]));
+        ASSERT_TRUE(Open(kDD8Full));
         ASSERT_EQ(nBpp, 8);
         ASSERT_TRUE(DDCreateSurface(&m_target, kSize, kSize, 0, 0, 0, nullptr, 0));
         DDFillSurface(&m_target, kBackground);
@@ -521,7 +521,7 @@ TEST(SightMaskDirect3D, WindowIsTransparentTheRestOpaque) {
     } display;
     ResetEngineGlobals();
     display.Prepare();
-    ASSERT_TRUE(display.Open(kDisplayConfigs[2]));
+    ASSERT_TRUE(display.Open(kD3D32Window));
     {
         cGameScene scene;
         Player.Reset(1);

@@ -9,33 +9,25 @@
 #include "data/stage_record.h"
 #include "data/stage_sub_records.h"
 #include "gfx/display.h"
-#include "gfx/display_fixture.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
+#include "stage_display.h"
 
 namespace {
 
-class BackgroundOrderTest : public ::testing::TestWithParam<DisplayConfig>, public DisplayFixture {
+class BackgroundOrderTest : public ::testing::TestWithParam<DisplayConfig>, public StageDisplay {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        Prepare();
-        ASSERT_TRUE(Open(GetParam()));
+        ASSERT_TRUE(OpenStage(GetParam()));
         SetTestPalette();
         ASSERT_TRUE(DDCreateSurface(&m_screen, 640, 480, 0, 0, 0, nullptr, 0));
-        m_scene = std::make_unique<cGameScene>();
-        EdStageWork = cEdStage{};
     }
     void TearDown() override {
-        m_scene.reset();
         DDReleaseSurface(&m_screen);
-        for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
-        Close();
-        EdStageWork = cEdStage{};
-        ResetEngineGlobals();
+        CloseStage();
     }
     // Background i on a layer: a picture of 8 x 8 dots in one colour whose left `keyed`
     // columns are transparent, or a plain colour when picture is 0.
@@ -59,7 +51,6 @@ protected:
     }
 
     DDSURFACEDATA m_screen;
-    std::unique_ptr<cGameScene> m_scene;
 };
 
 TEST_P(BackgroundOrderTest, PlainColourLiesBetweenThePicturesAroundIt) {
@@ -89,6 +80,6 @@ TEST_P(BackgroundOrderTest, PlainColourLiesBetweenThePicturesAroundIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, BackgroundOrderTest, ::testing::ValuesIn(kDisplayConfigs),
-                         ConfigName);
+                         GfxConfigName);
 
 }  // namespace

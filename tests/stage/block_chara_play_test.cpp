@@ -22,7 +22,7 @@ class BlockCharaPlayTest : public ::testing::Test, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(OpenDisplay(kSceneDisplays[2]));
+        ASSERT_TRUE(OpenDisplay(kDD32Window));
         ASSERT_TRUE(UseSampleForest());
         SceneMgr.m_nScene = SCENE_GAME;
         SceneMgr.m_nPlayMode = PLAYMODE_FREE;

@@ -19,19 +19,17 @@
 #include "stage/game_object.h"
 #include "stage/item_object.h"
 #include "stage/scroll_axis.h"
-#include "support/scroll_axis_setup.h"
+#include "support/stage_world.h"
 
 namespace {
 
 // A stage of 40 × 25 blocks with the view at its top-left corner, level 10, and box sizes
 // that differ from each other so that a mixed-up setting shows.
-class CharaFixture : public ::testing::Test {
+class CharaFixture : public ::testing::Test, public StageWorld {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
+        ResetStage(10, 0.4);
         cEdStage& st = EdStageWork;
-        st.dGravity = 0.4;
-        st.SetGameSpeed(10);
         st.nCharaBodyW = 16;
         st.nCharaBodyH = 24;
         st.nCharaBodyAlign = 1;
@@ -48,30 +46,16 @@ protected:
         st.nCharaShotHitH = 28;
         st.nCharaShotRangeW = 18;
         st.nCharaShotRangeH = 16;
-        SetTestAxis(m_axisX, 1600, 1920);
-        SetTestAxis(m_axisY, 1120, 1440);
-        SetGeometryAxes(&m_axisX, &m_axisY);
+        UseOwnAxes();
         m_groups.resize(60);
     }
     void TearDown() override { ResetEngineGlobals(); }
     // A computer character: walking (fly kind 0) unless told otherwise.
     static cEdChara Record(int flyKind = 0, int hitKind = 0, int giant = 1, int block = 0) {
-        cEdChara r;
-        r.nControl = 1;
-        r.nSide = 3;
-        r.nGraphic = 7;
-        r.nFacing = 1;
-        r.nBlockCollision = static_cast<std::int8_t>(flyKind);
-        r.nHitBoxKind = static_cast<std::int8_t>(hitKind);
-        r.nGiant = static_cast<std::int8_t>(giant);
-        r.b32Mode = static_cast<std::int8_t>(block);
-        r.nMaxHp = 10;
-        r.nMaxSp = 5;
-        return r;
+        return CharaRecord(
+            {.flyKind = flyKind, .hitKind = hitKind, .giant = giant, .block = block});
     }
 
-    ScrollAxis m_axisX;
-    ScrollAxis m_axisY;
     CheckedVector<std::uint8_t> m_groups;
 };
 
@@ -513,16 +497,7 @@ protected:
     void Make(std::initializer_list<int> triggers) {
         cEdChara rec = Record();
         m_chara.Init(1, rec, nullptr, 0, 0, 0);
-        m_chara.m_Chara.vecFlow.resize(triggers.size());
-        m_chara.m_vecFlow.resize(triggers.size());
-        int i = 0;
-        for (int t : triggers) {
-            m_chara.m_Chara.vecFlow[i].nTrigger = static_cast<std::int8_t>(t);
-            m_chara.m_vecFlow[i].m_bRunning = 1;
-            m_chara.m_vecFlow[i].m_vecCmd.resize(1);
-            ++i;
-        }
-        m_chara.RelinkFlows();
+        GiveRunningFlows(m_chara, triggers);
     }
     cCharaActor m_chara;
 };

@@ -42,7 +42,7 @@ struct Image {
     std::vector<std::uint32_t> argb;
 };
 
-class EffectFrames : public ::testing::TestWithParam<SceneDisplay>, public SceneWorld {
+class EffectFrames : public ::testing::TestWithParam<DisplayConfig>, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
@@ -283,7 +283,6 @@ TEST_P(EffectFrames, CharacterEffectsOnNormalAndGiantCharacters) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, EffectFrames, ::testing::ValuesIn(kSceneDisplays),
-                         SceneDisplayName);
+INSTANTIATE_TEST_SUITE_P(Configs, EffectFrames, ::testing::ValuesIn(kDesktop32Configs), ConfigName);
 
 }  // namespace

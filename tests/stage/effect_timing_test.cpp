@@ -12,7 +12,6 @@
 #include "data/database.h"
 #include "data/stage_record.h"
 #include "gfx/display.h"
-#include "gfx/display_fixture.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
@@ -24,28 +23,19 @@
 #include "stage/graphic_source.h"
 #include "stage/post_load_tables.h"
 #include "stage/screen_effect_draw.h"
+#include "stage_display.h"
 
 namespace {
 
-class EffectTiming : public ::testing::Test, public DisplayFixture {
+class EffectTiming : public ::testing::Test, public StageDisplay {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[3]));
+        ASSERT_TRUE(OpenStage(kDD8Full));
+        lpGame = m_scene.get();
         for (int i : {67, 68, 70})
             ASSERT_TRUE(DDCreateSurface(&StdSD[i], 640, 480, 1, 1, 0, nullptr, 0));
-        m_scene = std::make_unique<cGameScene>();
-        lpGame = m_scene.get();
-        EdStageWork = cEdStage{};
     }
-    void TearDown() override {
-        m_scene.reset();
-        for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
-        Close();
-        EdStageWork = cEdStage{};
-        ResetEngineGlobals();
-    }
+    void TearDown() override { CloseStage(); }
     // Screen-effect record 1 and character-effect record 1, prepared as after loading.
     static void ScreenRecord(int kind, std::vector<std::int32_t> params) {
         EdDatabase.vecScrEffect.resize(2);
@@ -68,8 +58,6 @@ protected:
         }
         return -1;
     }
-
-    std::unique_ptr<cGameScene> m_scene;
 };
 
 TEST_F(EffectTiming, MoveIsDrawnOneFrameBehindAndEndsInFrame67) {

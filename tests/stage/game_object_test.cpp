@@ -17,29 +17,22 @@
 #include "stage/item_object.h"
 #include "stage/projectile.h"
 #include "stage/scroll_axis.h"
-#include "support/scroll_axis_setup.h"
+#include "support/stage_world.h"
 
 namespace {
 
 // A stage of 40 × 25 blocks, the view at the stage's top-left corner, level 10.
-class ObjectFixture : public ::testing::Test {
+class ObjectFixture : public ::testing::Test, public StageWorld {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        EdStageWork.dGravity = 0.4;
-        EdStageWork.SetGameSpeed(10);
-        SetTestAxis(m_axisX, 1600, 1920);
-        SetTestAxis(m_axisY, 1120, 1440);
-        SetGeometryAxes(&m_axisX, &m_axisY);
+        ResetStage(10, 0.4);
+        UseOwnAxes();
     }
     void TearDown() override { ResetEngineGlobals(); }
     // Box w × h at scale 1, sprite 32 × 48 with the box 8 dots in and 16 down.
     static void Shape(cGameObject& o, int w, int h) {
         o.Init(1, 1, 0, 5, nullptr, 0, 8, 16, w, h, 32, 48, 0, 0, 0);
     }
-
-    ScrollAxis m_axisX;
-    ScrollAxis m_axisY;
 };
 
 TEST(ObjectIds, AreNeverReusedAndCopiesAreOtherObjects) {

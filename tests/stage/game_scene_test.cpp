@@ -18,7 +18,7 @@ class GameSceneTest : public ::testing::Test, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(OpenDisplay(kSceneDisplays[2]));  // DirectDraw 32 in a window
+        ASSERT_TRUE(OpenDisplay(kDD32Window));
         SceneMgr.m_nScene = SCENE_GAME;
         SceneMgr.PrepareScene(SCENE_GAME);
         game = lpGame;

@@ -25,20 +25,18 @@
 #include "stage/game_scene.h"
 #include "stage/item_object.h"
 #include "stage/scroll_axis.h"
-#include "support/scroll_axis_setup.h"
+#include "support/stage_world.h"
 
 namespace {
 
 // A stage of 40 × 25 blocks at level 10 (b = 10, 6 dots per tick at most) with the view at
 // its top-left corner, and hero box sizes that differ from each other so that a mixed-up
 // setting shows.
-class HeroFixture : public ::testing::Test {
+class HeroFixture : public ::testing::Test, public StageWorld {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
+        ResetStage(10, 0.4);
         cEdStage& st = EdStageWork;
-        st.dGravity = 0.4;
-        st.SetGameSpeed(10);
         st.nHeroBodyW = 20;
         st.nHeroBodyH = 28;
         st.nHeroBodyAlign = 1;
@@ -60,25 +58,19 @@ protected:
         // The items' own box: a mix-up with the hero's item box shows.
         st.nItemBodyW = 6;
         st.nItemBodyH = 4;
-        SetTestAxis(m_axisX, 1600, 1920);
-        SetTestAxis(m_axisY, 1120, 1440);
-        SetGeometryAxes(&m_axisX, &m_axisY);
+        UseOwnAxes();
     }
     void TearDown() override { ResetEngineGlobals(); }
     // Player 1's character: walking (fly kind 0) unless told otherwise.
     static cEdChara Record(int flyKind = 0, int hitKind = 0, int giant = 1, int facing = 1) {
-        cEdChara r;
-        r.nControl = 0;
-        r.nPlayer = 0;
-        r.nSide = 0;
-        r.nGraphic = 3;
-        r.nFacing = static_cast<std::int8_t>(facing);
-        r.nBlockCollision = static_cast<std::int8_t>(flyKind);
-        r.nHitBoxKind = static_cast<std::int8_t>(hitKind);
-        r.nGiant = static_cast<std::int8_t>(giant);
-        r.nMaxHp = 10;
-        r.nMaxSp = 5;
-        return r;
+        return CharaRecord({.control = 0,
+                            .player = 0,
+                            .side = 0,
+                            .graphic = 3,
+                            .facing = facing,
+                            .flyKind = flyKind,
+                            .hitKind = hitKind,
+                            .giant = giant});
     }
     static void Make(cHeroActor& hero, int flyKind = 0, int hitKind = 0, int giant = 1) {
         cEdChara rec = Record(flyKind, hitKind, giant);
@@ -91,9 +83,6 @@ protected:
         hero.OnMovedX();
         hero.OnMovedY();
     }
-
-    ScrollAxis m_axisX;
-    ScrollAxis m_axisY;
 };
 
 struct Box {
@@ -680,16 +669,7 @@ protected:
     // command each.
     void MakeWithFlows(std::initializer_list<int> triggers) {
         Make(m_hero);
-        m_hero.m_Chara.vecFlow.resize(triggers.size());
-        m_hero.m_vecFlow.resize(triggers.size());
-        int i = 0;
-        for (int t : triggers) {
-            m_hero.m_Chara.vecFlow[i].nTrigger = static_cast<std::int8_t>(t);
-            m_hero.m_vecFlow[i].m_bRunning = 1;
-            m_hero.m_vecFlow[i].m_vecCmd.resize(1);
-            ++i;
-        }
-        m_hero.RelinkFlows();
+        GiveRunningFlows(m_hero, triggers);
     }
     cHeroActor m_hero;
 };
@@ -1170,7 +1150,7 @@ protected:
     void SetUp() override {
         HeroFixture::SetUp();
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[3]));
+        ASSERT_TRUE(Open(kDD8Full));
         ASSERT_EQ(nBpp, 8);
         ASSERT_TRUE(DDCreateSurface(&m_sd, kSize, kSize, 0, 0, 0, nullptr, 0));
         Make(m_hero);

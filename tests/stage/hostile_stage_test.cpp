@@ -196,7 +196,7 @@ class HostileStage : public ::testing::Test, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(OpenDisplay(kSceneDisplays[2]));  // DirectDraw 32 in a window
+        ASSERT_TRUE(OpenDisplay(kDD32Window));
         std::string error;
         gen::ProjectOptions options;
         options.data = true;

@@ -14,24 +14,17 @@
 #include "stage/engine_globals.h"
 #include "stage/game_object.h"
 #include "stage/scroll_axis.h"
-#include "support/scroll_axis_setup.h"
+#include "support/stage_world.h"
 
 namespace {
 
-class ItemFixture : public ::testing::Test {
+class ItemFixture : public ::testing::Test, public StageWorld {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        EdStageWork.dGravity = 0.4;
-        EdStageWork.SetGameSpeed(10);
-        SetTestAxis(m_axisX, 1600, 1920);
-        SetTestAxis(m_axisY, 1120, 1440);
-        SetGeometryAxes(&m_axisX, &m_axisY);
+        ResetStage(10, 0.4);
+        UseOwnAxes();
     }
     void TearDown() override { ResetEngineGlobals(); }
-
-    ScrollAxis m_axisX;
-    ScrollAxis m_axisY;
 };
 
 TEST_F(ItemFixture, InitSizesTheBoxFromTheStageAndTheGiantSize) {

@@ -35,7 +35,7 @@ inline std::uint32_t RawPixelOf(DDSURFACEDATA* sd, int x, int y) {
 class MessageWorld : public SceneWorld {
 protected:
     // The forest in a game scene on the display; `cache` is Font16's glyph-cache mode.
-    void SetUpMessages(const SceneDisplay& display, int cache = 2) {
+    void SetUpMessages(const DisplayConfig& display, int cache = 2) {
         SetUpWorld();
         savedColorKey = dwColorKey;
         ASSERT_TRUE(OpenDisplay(display));

@@ -23,7 +23,7 @@ namespace {
 
 class MessageWindowTest : public ::testing::Test, public MessageWorld {
 protected:
-    void SetUp() override { SetUpMessages(kSceneDisplays[2]); }  // DirectDraw 32
+    void SetUp() override { SetUpMessages(kDD32Window); }  // DirectDraw 32
     void TearDown() override { TearDownMessages(); }
 
     // An icon (16 x 16, no surface) with the given place; it lasts until the stage ends.
@@ -262,7 +262,7 @@ TEST_F(MessageWindowTest, SetUpAndResetRemoveEveryWindowWithItsSurface) {
 class MessageTextFit : public ::testing::TestWithParam<std::tuple<int, int>>, public MessageWorld {
 protected:
     void SetUp() override {
-        SetUpMessages(kSceneDisplays[std::get<0>(GetParam())], std::get<1>(GetParam()));
+        SetUpMessages(kDesktop32Configs[std::get<0>(GetParam())], std::get<1>(GetParam()));
     }
     void TearDown() override { TearDownMessages(); }
 };
@@ -307,7 +307,7 @@ TEST_P(MessageTextFit, TextsFitTheirWindows) {
 INSTANTIATE_TEST_SUITE_P(Displays, MessageTextFit,
                          ::testing::Combine(::testing::Values(0, 2, 4), ::testing::Values(0, 1)),
                          [](const auto& info) {
-                             return std::string(kSceneDisplays[std::get<0>(info.param)].name) +
+                             return std::string(kDesktop32Configs[std::get<0>(info.param)].name) +
                                     (std::get<1>(info.param) ? "_cached" : "_plain");
                          });
 
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Displays, MessageTextFit,
 // text with a formatted variable, as seen in Direct3D 32 and DirectDraw 8.
 class MessageZoomFrames : public ::testing::TestWithParam<int>, public MessageWorld {
 protected:
-    void SetUp() override { SetUpMessages(kSceneDisplays[GetParam()]); }
+    void SetUp() override { SetUpMessages(kDesktop32Configs[GetParam()]); }
     void TearDown() override { TearDownMessages(); }
     // The whole frame: the window opening at the screen centre over the play screen.
     static void ExpectGolden(const std::vector<std::uint32_t>& frame, const std::string& name) {
@@ -360,7 +360,7 @@ TEST_P(MessageZoomFrames, ZoomInThenTheText) {
     MessageWindow* w = game->AddMessage(s);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->bOpening, 1);
-    const std::string config = kSceneDisplays[GetParam()].name;
+    const std::string config = kDesktop32Configs[GetParam()].name;
     int drawn = 0;
     for (int frame : {1, 5, 9, 10}) {
         DrawFrames(frame - drawn, 1);
@@ -371,7 +371,7 @@ TEST_P(MessageZoomFrames, ZoomInThenTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Displays, MessageZoomFrames, ::testing::Values(0, 4),
                          [](const auto& info) {
-                             return std::string(kSceneDisplays[info.param].name);
+                             return std::string(kDesktop32Configs[info.param].name);
                          });
 
 }  // namespace

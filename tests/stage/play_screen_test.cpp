@@ -9,7 +9,6 @@
 #include "data/stage_sub_records.h"
 #include "data/system_record.h"
 #include "gfx/display.h"
-#include "gfx/display_fixture.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
@@ -18,29 +17,22 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage_display.h"
 
 namespace {
 
-class PlayScreenTest : public ::testing::Test, public DisplayFixture {
+class PlayScreenTest : public ::testing::Test, public StageDisplay {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[3]));
+        ASSERT_TRUE(OpenStage(kDD8Full));
         ASSERT_TRUE(DDCreateSurface(&m_screen, 640, 480, 0, 0, 0, nullptr, 0));
         DDFillSurface(&m_screen, 1);
-        m_scene = std::make_unique<cGameScene>();
-        EdStageWork = cEdStage{};
     }
     void TearDown() override {
-        m_scene.reset();
         DDReleaseSurface(&m_screen);
-        for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
-        Close();
-        EdStageWork = cEdStage{};
+        CloseStage();
         EdSystem = cEdSystem{};
         Progress = GameProgress{};
-        ResetEngineGlobals();
     }
     void Sheet(int index, int w, int h, std::uint32_t colour) {
         DDReleaseSurface(&StdSD[index]);
@@ -67,7 +59,6 @@ protected:
     std::uint32_t At(int x, int y) { return RawPixel(&m_screen, x, y); }
 
     DDSURFACEDATA m_screen;
-    std::unique_ptr<cGameScene> m_scene;
 };
 
 TEST_F(PlayScreenTest, BackgroundsFillTileAndScroll) {

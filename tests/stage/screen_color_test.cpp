@@ -15,12 +15,12 @@
 
 namespace {
 
-class ScreenColorTest : public ::testing::TestWithParam<int>, public DisplayFixture {
+class ScreenColorTest : public ::testing::TestWithParam<DisplayConfig>, public DisplayFixture {
 protected:
     void SetUp() override {
         ResetEngineGlobals();
         Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[GetParam()]));
+        ASSERT_TRUE(Open(GetParam()));
         m_colour.Reset();
     }
     void TearDown() override {
@@ -89,7 +89,8 @@ TEST_P(Direct3DScreenColor, PlainChangesHoldOrEndAndReturnsFadeBack) {
     for (std::size_t i = 1; i < levels.size(); ++i) EXPECT_GE(levels[i], levels[i - 1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, Direct3DScreenColor, ::testing::Values(0, 2));
+INSTANTIATE_TEST_SUITE_P(Configs, Direct3DScreenColor,
+                         ::testing::Values(kD3D16Window, kD3D32Window));
 
 class DirectDrawScreenColor : public ScreenColorTest {};
 
@@ -112,6 +113,7 @@ TEST_P(DirectDrawScreenColor, NoTintAboveEightBitsAPaletteFadeAtEight) {
     EXPECT_EQ(Palette[5].peGreen, before.peGreen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configs, DirectDrawScreenColor, ::testing::Values(3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Configs, DirectDrawScreenColor,
+                         ::testing::Values(kDD8Full, kDD16Full, kDD32Window));
 
 }  // namespace

@@ -26,7 +26,7 @@ class StageEndTest : public ::testing::Test, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(OpenDisplay(kSceneDisplays[2]));
+        ASSERT_TRUE(OpenDisplay(kDD32Window));
         SceneMgr.m_nScene = SCENE_GAME;
         SceneMgr.PrepareScene(SCENE_GAME);
         game = lpGame;

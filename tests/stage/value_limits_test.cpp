@@ -12,7 +12,6 @@
 #include "data/database.h"
 #include "data/stage_record.h"
 #include "gfx/display.h"
-#include "gfx/display_fixture.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
@@ -26,6 +25,7 @@
 #include "stage/picture_object.h"
 #include "stage/post_load_tables.h"
 #include "stage/screen_effect_draw.h"
+#include "stage_display.h"
 
 namespace {
 
@@ -33,27 +33,19 @@ constexpr std::uint32_t kPicture = 5;
 constexpr std::uint32_t kGround = 9;
 constexpr std::uint32_t kUncovered = 16;
 
-class ValueLimits : public ::testing::Test, public DisplayFixture {
+class ValueLimits : public ::testing::Test, public StageDisplay {
 protected:
     void SetUp() override {
-        ResetEngineGlobals();
-        Prepare();
-        ASSERT_TRUE(Open(kDisplayConfigs[3]));
+        ASSERT_TRUE(OpenStage(kDD8Full));
+        lpGame = m_scene.get();
         for (int i : {67, 68, 70})
             ASSERT_TRUE(DDCreateSurface(&StdSD[i], 640, 480, 1, 1, 0, nullptr, 0));
         ASSERT_TRUE(DDCreateSurface(&m_sheet, 64, 64, 1, 0, 0, nullptr, 0));
         DDFillSurface(&m_sheet, kPicture);
-        m_scene = std::make_unique<cGameScene>();
-        lpGame = m_scene.get();
-        EdStageWork = cEdStage{};
     }
     void TearDown() override {
-        m_scene.reset();
         DDReleaseSurface(&m_sheet);
-        for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
-        Close();
-        EdStageWork = cEdStage{};
-        ResetEngineGlobals();
+        CloseStage();
     }
     template <typename Table>
     static void Record(Table& table, int kind, const std::array<std::int32_t, 5>& params) {
@@ -71,7 +63,6 @@ protected:
     }
 
     DDSURFACEDATA m_sheet;
-    std::unique_ptr<cGameScene> m_scene;
 };
 
 TEST_F(ValueLimits, ScreenEffectsMovedPastTheScreenShowTheUncoveredColour) {
