@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/threads.h"
+
 namespace plat {
 namespace {
 
@@ -149,7 +151,9 @@ bool ValidDepth(const Header& h) {
 }
 
 // Unpacks the run-length encoded pixels. Runs and moves past the edges are cut; pixels the
-// stream never reaches stay index 0; the stream may end early.
+// stream never reaches stay index 0; the stream may end early. Decoding a sheet of the largest
+// size takes long on a busy machine, so every row is a cancellation point: a close ends the
+// loading thread within a row rather than after the whole sheet.
 void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool four, DecodedImage& out) {
     const int w = out.width, h = out.height;
     int x = 0, row = 0;  // row counts from the bottom
@@ -169,6 +173,7 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool four, Decode
         if (c == 0) {  // end of line
             x = 0;
             ++row;
+            CancellationPoint();
         } else if (c == 1) {  // end of bitmap
             break;
         } else if (c == 2) {  // move
@@ -176,6 +181,7 @@ void DecodeRle(const std::uint8_t* p, const std::uint8_t* end, bool four, Decode
             x = std::min(x + p[0], w);
             row += p[1];
             p += 2;
+            CancellationPoint();
         } else {  // absolute run of c pixels, padded to a whole word
             const std::size_t bytes = four ? (static_cast<std::size_t>(c) + 1) / 2 : c;
             const std::size_t padded = (bytes + 1) & ~std::size_t{1};
@@ -281,13 +287,16 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     auto rowOf = [&](int y) { return pixels + stride * (topDown ? y : ht - 1 - y); };
 
     if (h.bitCount <= 8) {
-        for (int y = 0; y < ht; ++y)
+        for (int y = 0; y < ht; ++y) {
+            CancellationPoint();
             DecodeIndexedRow(rowOf(y), h.bitCount, w,
                              &out.indices[static_cast<std::size_t>(y) * w]);
+        }
         return true;
     }
     if (h.bitCount == 24) {
         for (int y = 0; y < ht; ++y) {
+            CancellationPoint();
             const std::uint8_t* s = rowOf(y);
             std::uint32_t* d = &out.argb[static_cast<std::size_t>(y) * w];
             for (int x = 0; x < w; ++x, s += 3)
@@ -298,6 +307,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     if (h.bitCount == 32 && !h.hasMasks) {
         // Plain 32-bit pixels carry no alpha: the fourth byte is unused.
         for (int y = 0; y < ht; ++y) {
+            CancellationPoint();
             const std::uint8_t* s = rowOf(y);
             std::uint32_t* d = &out.argb[static_cast<std::size_t>(y) * w];
             for (int x = 0; x < w; ++x) d[x] = 0xFF000000u | (U32(s + 4 * x) & 0x00FFFFFFu);
@@ -309,6 +319,7 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     const Field r = MakeField(masks[0]), g = MakeField(masks[1]), b = MakeField(masks[2]),
                 a = MakeField(masks[3]);
     for (int y = 0; y < ht; ++y) {
+        CancellationPoint();
         const std::uint8_t* s = rowOf(y);
         std::uint32_t* d = &out.argb[static_cast<std::size_t>(y) * w];
         for (int x = 0; x < w; ++x) {

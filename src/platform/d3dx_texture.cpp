@@ -3,14 +3,17 @@
 #include <algorithm>
 
 #include "platform/seams.h"
+#include "platform/threads.h"
 
 namespace plat {
 namespace {
 
+// Every row is a cancellation point, as in the decoder: a large texture takes long to fill.
 template <class Pixel, class Convert>
 void WriteTexels(const DecodedImage& image, D3DCOLOR key, SoftSurface& t, Convert convert) {
     const int w = std::min(image.width, t.Width()), h = std::min(image.height, t.Height());
     for (int y = 0; y < h; ++y) {
+        CancellationPoint();
         auto* d = reinterpret_cast<Pixel*>(t.Row(y));
         for (int x = 0; x < w; ++x) {
             const std::uint32_t c = image.ColourAt(x, y);

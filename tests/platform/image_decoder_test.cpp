@@ -6,15 +6,20 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gen/bmp_writer.h"
+#include "platform/clock.h"
 #include "platform/d3dx_texture.h"
 #include "platform/png_writer.h"
+#include "platform/runtime_internal.h"
+#include "platform/threads.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 
@@ -272,6 +277,76 @@ TEST(BmpDecoder, HostileFilesAreRefused) {
     EXPECT_TRUE(plat::ImageSizeAllowed(8192, 8192));
     EXPECT_FALSE(plat::ImageSizeAllowed(8193, 1));
     EXPECT_FALSE(plat::ImageSizeAllowed(1, 8193));
+}
+
+// A close must not wait for a huge sheet to decode: a thread told to end unwinds inside the
+// row loops of the decoder and of the texture fill instead of finishing the image.
+struct EndingThread {
+    std::function<void()> work;
+    plat::HANDLE self;
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+};
+
+unsigned EndThenWork(void* arg) {
+    auto& t = *static_cast<EndingThread*>(arg);
+    while (!t.started) plat::Sleep(1);
+    plat::TerminateThread(t.self, 7);  // the forced end waits for the next cancellation point
+    t.work();
+    t.finished = true;
+    return 0;
+}
+
+TEST(BmpDecoder, AThreadToldToEndUnwindsInsideTheRows) {
+    const std::vector<std::uint8_t> rows2 = {1, 0, 0, 0, 2, 0, 0, 0};
+    struct Case {
+        const char* name;
+        BmpLayout layout;
+    };
+    const Case cases[] = {
+        {"indexed", {.width = 1, .height = 2, .bits = 8, .table = {0, 0xFF}, .pixels = rows2}},
+        {"rle8",
+         {.width = 2,
+          .height = 2,
+          .bits = 8,
+          .compression = 1,
+          .table = {0, 0xFF},
+          .pixels = {2, 1, 0, 0, 2, 1, 0, 1}}},
+        {"24 bits", {.width = 1, .height = 2, .bits = 24, .pixels = rows2}},
+        {"32 bits", {.width = 1, .height = 2, .bits = 32, .pixels = rows2}},
+        {"16 bits", {.width = 1, .height = 2, .bits = 16, .pixels = rows2}},
+    };
+    auto runEnding = [](std::function<void()> work) {
+        EndingThread t;
+        t.work = std::move(work);
+        std::uint32_t id = 0;
+        plat::HANDLE h = plat::BeginThread(EndThenWork, &t, &id);
+        t.self = h;
+        t.started = true;
+        EXPECT_EQ(plat::WaitForSingleObject(h, 2000), plat::WAIT_OBJECT_0);
+        EXPECT_EQ(h->exitCode, 7u);
+        plat::CloseHandle(h);
+        return t.finished.load();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes = Bmp(c.layout);
+        // The same file decodes on a thread that goes on.
+        plat::DecodedImage whole;
+        ASSERT_TRUE(plat::DecodeBmp(bytes.data(), bytes.size(), whole, nullptr));
+        EXPECT_FALSE(runEnding([&] {
+            plat::DecodedImage image;
+            plat::DecodeBmp(bytes.data(), bytes.size(), image, nullptr);
+        }));
+    }
+    plat::DecodedImage image;
+    image.width = 1;
+    image.height = 1;
+    image.bitCount = 24;
+    image.argb = {0xFF102030u};
+    auto texture = plat::SoftSurface::Create(1, 1, plat::D3DFMT_A8R8G8B8);
+    EXPECT_FALSE(runEnding([&] { plat::WriteImageTexels(image, 0, *texture); }));
+    EXPECT_EQ(texture->Pixel(0, 0), 0u);
 }
 
 // ---- PNG and JPEG
