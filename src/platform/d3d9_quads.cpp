@@ -1122,7 +1122,15 @@ bool IDirect3DDevice9::DrawModulatedQuad(SoftSurface& rt, int x0, int y0, int x1
     return DrawModulatedRows(q, UseAvx2Loops());
 }
 
-void IDirect3DDevice9::DrawQuad(const D3DTLVERTEX* v, SoftSurface& rt) {
+namespace {
+
+// The extent of a quad's four vertices.
+struct QuadExtent {
+    float minX, maxX, minY, maxY;
+};
+
+// False for a quad without area (nothing is drawn).
+bool ExtentOf(const D3DTLVERTEX* v, QuadExtent* e) {
     float minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, v[i].x);
@@ -1130,15 +1138,15 @@ void IDirect3DDevice9::DrawQuad(const D3DTLVERTEX* v, SoftSurface& rt) {
         minY = std::min(minY, v[i].y);
         maxY = std::max(maxY, v[i].y);
     }
-    if (!(maxX > minX) || !(maxY > minY)) return;
-    if (triangleQuadPath.load(std::memory_order_relaxed)) {
-        DrawTriangles(v, rt);
-        return;
-    }
-    // The corners: top-left, top-right, bottom-left, bottom-right. A quad that is not an
-    // axis-aligned rectangle (a rotated picture) has no vertex on some corner and is drawn as
-    // its two triangles.
-    const D3DTLVERTEX* corner[4] = {};
+    *e = QuadExtent{minX, maxX, minY, maxY};
+    return maxX > minX && maxY > minY;
+}
+
+// The corners: top-left, top-right, bottom-left, bottom-right. False for a quad that is not an
+// axis-aligned rectangle (a rotated picture, which has no vertex on some corner) and for a
+// picture turned by a quarter on one: the rectangle paths take u along the rows and v down the
+// columns. Those are drawn as their two triangles.
+bool RectangleCorners(const D3DTLVERTEX* v, const QuadExtent& e, const D3DTLVERTEX* corner[4]) {
     if (v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[2].y && v[1].y == v[3].y &&
         v[0].x < v[2].x && v[0].y < v[1].y) {
         // The order the drawing layer writes its quads in (top-left, bottom-left, top-right,
@@ -1149,143 +1157,172 @@ void IDirect3DDevice9::DrawQuad(const D3DTLVERTEX* v, SoftSurface& rt) {
         corner[3] = &v[3];
     }
     for (int i = 0; i < 4 && !corner[3]; ++i) {
-        const bool right = v[i].x == maxX, bottom = v[i].y == maxY;
-        if ((!right && v[i].x != minX) || (!bottom && v[i].y != minY)) {
-            DrawTriangles(v, rt);
-            return;
-        }
+        const bool right = v[i].x == e.maxX, bottom = v[i].y == e.maxY;
+        if ((!right && v[i].x != e.minX) || (!bottom && v[i].y != e.minY)) return false;
         corner[(bottom ? 2 : 0) + (right ? 1 : 0)] = &v[i];
     }
-    for (const D3DTLVERTEX* c : corner) {
-        if (!c) {
-            DrawTriangles(v, rt);
-            return;
+    for (int i = 0; i < 4; ++i)
+        if (!corner[i]) return false;
+    return corner[0]->tu == corner[2]->tu && corner[1]->tu == corner[3]->tu &&
+           corner[0]->tv == corner[1]->tv && corner[2]->tv == corner[3]->tv;
+}
+
+// The pixels whose centres the quad covers, inside the target.
+RECT CoveredPixels(const QuadExtent& e, const SoftSurface& rt) {
+    return RECT{std::max(0, TruncToInt(std::ceil(std::max(e.minX, -1e9f)))),
+                std::max(0, TruncToInt(std::ceil(std::max(e.minY, -1e9f)))),
+                std::min(rt.Width(), TruncToInt(std::ceil(std::min(e.maxX, 1e9f)))),
+                std::min(rt.Height(), TruncToInt(std::ceil(std::min(e.maxY, 1e9f))))};
+}
+
+// The blend of the render states.
+struct QuadBlend {
+    bool on;
+    DWORD src, dst;
+};
+
+// Where a quad reads its texture: each pixel column's texel column, the walk down the texel
+// rows, and how rows outside the texture are addressed.
+struct QuadTexels {
+    const SoftSurface* tex;
+    int texH;
+    const int* cols;
+    TexelWalk* rows;
+    DWORD addrV;
+};
+
+// A quad of one vertex colour over a texture that is not the target: the row loops fixed per
+// format and operation. False (nothing drawn) for formats without a loop.
+bool DrawTexturedRect(SoftSurface& rt, const RECT& px, const QuadTexels& t, std::uint32_t diffuse,
+                      const StageShader& shader, const QuadBlend& blend) {
+    TexturedRows q{};
+    q.targetPitch = static_cast<std::size_t>(rt.Pitch());
+    q.target = rt.Bits() + q.targetPitch * static_cast<std::size_t>(px.top) +
+               static_cast<std::size_t>(px.left) * rt.BytesPerPixel();
+    q.width = px.right - px.left;
+    q.rows = px.bottom - px.top;
+    q.texels = t.tex->Bits();
+    q.texelPitch = static_cast<std::size_t>(t.tex->Pitch());
+    q.cols = t.cols;
+    q.texelRows = t.rows;
+    q.texH = t.texH;
+    q.addrV = t.addrV;
+    q.diffuse = diffuse;
+    q.shader = &shader;
+    q.blend = blend.on;
+    q.srcBlend = blend.src;
+    q.dstBlend = blend.dst;
+    return DrawTexturedQuad(q, rt.Format(), t.tex->Format());
+}
+
+// Any other quad on a rectangle, pixel by pixel: the vertex colours run linearly across it
+// (one colour when flat), each pixel is shaded by stage 0 and blended.
+void DrawEachPixel(SoftSurface& rt, const RECT& px, const QuadExtent& e,
+                   const D3DTLVERTEX* const* corner, bool flat, const QuadTexels& t,
+                   const StageShader& shader, const QuadBlend& blend) {
+    const double spanX = static_cast<double>(e.maxX) - e.minX;
+    const double spanY = static_cast<double>(e.maxY) - e.minY;
+    for (int py = px.top; py < px.bottom; ++py) {
+        const double fy = (py - static_cast<double>(e.minY)) / spanY;
+        const int ty = Address(t.rows->Next(), t.texH, t.addrV);
+        const std::uint32_t left = flat ? 0 : LerpColor(corner[0]->color, corner[2]->color, fy);
+        const std::uint32_t right = flat ? 0 : LerpColor(corner[1]->color, corner[3]->color, fy);
+        for (int x = px.left; x < px.right; ++x) {
+            const double fx = (x - static_cast<double>(e.minX)) / spanX;
+            const std::uint32_t diffuse = flat ? corner[0]->color : LerpColor(left, right, fx);
+            std::uint32_t texel = 0xFF000000u;
+            if (t.tex) {
+                const int tx = t.cols[static_cast<std::size_t>(x - px.left)];
+                texel = PixelToArgb(t.tex->Format(), t.tex->Pixel(tx, ty), nullptr);
+            }
+            const std::uint32_t out = shader.Shade(diffuse, texel);
+            const std::uint32_t pixel =
+                blend.on ? BlendPixel(rt.Format(), rt.Pixel(x, py), out, blend.src, blend.dst)
+                         : ArgbToPixel(rt.Format(), out);
+            rt.SetPixel(x, py, pixel);
         }
     }
-    // The rectangle paths take u along the rows and v down the columns; a picture turned by a
-    // quarter on an axis-aligned rectangle runs them the other way.
-    if (corner[0]->tu != corner[2]->tu || corner[1]->tu != corner[3]->tu ||
-        corner[0]->tv != corner[1]->tv || corner[2]->tv != corner[3]->tv) {
+}
+
+}  // namespace
+
+void IDirect3DDevice9::DrawQuad(const D3DTLVERTEX* v, SoftSurface& rt) {
+    QuadExtent e;
+    if (!ExtentOf(v, &e)) return;
+    const D3DTLVERTEX* corner[4] = {};
+    if (triangleQuadPath.load(std::memory_order_relaxed) || !RectangleCorners(v, e, corner)) {
         DrawTriangles(v, rt);
         return;
     }
+    const RECT px = CoveredPixels(e, rt);
+    if (px.left >= px.right || px.top >= px.bottom) return;
+    const int x0 = px.left, x1 = px.right, y0 = px.top, y1 = px.bottom;
 
-    const int x0 = std::max(0, TruncToInt(std::ceil(std::max(minX, -1e9f)))),
-              x1 = std::min(rt.Width(), TruncToInt(std::ceil(std::min(maxX, 1e9f))));
-    const int y0 = std::max(0, TruncToInt(std::ceil(std::max(minY, -1e9f)))),
-              y1 = std::min(rt.Height(), TruncToInt(std::ceil(std::min(maxY, 1e9f))));
-    if (x0 >= x1 || y0 >= y1) return;
-
+    // The sprites and tiles.
     const bool general = generalQuadPath.load(std::memory_order_relaxed);
     if (!general) {
-        const QuadPath sprite = DrawSpriteQuad(rt, corner, x0, x1, y0, y1, minX, maxX, minY, maxY);
+        const QuadPath sprite =
+            DrawSpriteQuad(rt, corner, x0, x1, y0, y1, e.minX, e.maxX, e.minY, e.maxY);
         if (sprite != QuadPath::None) {
             lastQuadPath_ = sprite;
             return;
         }
     }
 
+    // The stage, the blend and the sampler as the states set them.
     const SoftSurface* tex = texture_.get();
     const int texW = tex ? tex->Width() : 1, texH = tex ? tex->Height() : 1;
     const double uL = corner[0]->tu, uR = corner[1]->tu, vT = corner[0]->tv, vB = corner[2]->tv;
     const bool flat = corner[0]->color == corner[1]->color &&
                       corner[0]->color == corner[2]->color && corner[0]->color == corner[3]->color;
-    const DWORD colorOp = stage0_[D3DTSS_COLOROP], alphaOp = stage0_[D3DTSS_ALPHAOP];
-    const DWORD carg1 = stage0_[D3DTSS_COLORARG1], carg2 = stage0_[D3DTSS_COLORARG2];
-    const DWORD aarg1 = stage0_[D3DTSS_ALPHAARG1], aarg2 = stage0_[D3DTSS_ALPHAARG2];
-    const std::uint32_t factor = renderStates_[D3DRS_TEXTUREFACTOR];
-    const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
-    const DWORD srcBlend = renderStates_[D3DRS_SRCBLEND], dstBlend = renderStates_[D3DRS_DESTBLEND];
+    const StageShader shader{stage0_[D3DTSS_COLOROP],           stage0_[D3DTSS_ALPHAOP],
+                             stage0_[D3DTSS_COLORARG1],         stage0_[D3DTSS_COLORARG2],
+                             stage0_[D3DTSS_ALPHAARG1],         stage0_[D3DTSS_ALPHAARG2],
+                             renderStates_[D3DRS_TEXTUREFACTOR]};
+    const QuadBlend blend{renderStates_[D3DRS_ALPHABLENDENABLE] != 0, renderStates_[D3DRS_SRCBLEND],
+                          renderStates_[D3DRS_DESTBLEND]};
     const DWORD addrU = sampler0_[D3DSAMP_ADDRESSU], addrV = sampler0_[D3DSAMP_ADDRESSV];
-    const double spanX = static_cast<double>(maxX) - minX, spanY = static_cast<double>(maxY) - minY;
 
     // A quad whose colour does not depend on its texture (fills, fade overlays) has one
-    // colour for every pixel: it is worked out once and mixed in by the same arithmetic.
-    // What counts is what the operations read: a fill leaves an argument it never reads set
-    // to the texture. (The colour operation DISABLE passes the diffuse colour, alpha included.)
-    const bool constant =
-        flat && (colorOp == D3DTOP_DISABLE ||
-                 (!ReadsTexture(colorOp, carg1, carg2) && !ReadsTexture(alphaOp, aarg1, aarg2)));
+    // colour for every pixel: it is worked out once (a white texel stands for the one the
+    // stage does not read) and mixed in by the same arithmetic. What counts is what the
+    // operations read: a fill leaves an argument it never reads set to the texture. (The
+    // colour operation DISABLE passes the diffuse colour, alpha included.)
+    const bool constant = flat && (shader.colorOp == D3DTOP_DISABLE ||
+                                   (!ReadsTexture(shader.colorOp, shader.carg1, shader.carg2) &&
+                                    !ReadsTexture(shader.alphaOp, shader.aarg1, shader.aarg2)));
     if (constant && !general) {
         lastQuadPath_ = QuadPath::Constant;
-        const std::uint32_t diffuse = corner[0]->color, texel = 0xFF000000u;
-        std::uint32_t out;
-        if (colorOp == D3DTOP_DISABLE) {
-            out = diffuse;
-        } else {
-            const std::uint32_t c1 = ApplyArgument(carg1, diffuse, texel, factor);
-            const std::uint32_t c2 = ApplyArgument(carg2, diffuse, texel, factor);
-            const std::uint32_t a1 = ApplyArgument(aarg1, diffuse, texel, factor) >> 24;
-            const std::uint32_t a2 = ApplyArgument(aarg2, diffuse, texel, factor) >> 24;
-            const std::uint32_t da = diffuse >> 24, ta = texel >> 24, fa = factor >> 24;
-            out = (alphaOp == D3DTOP_DISABLE ? da : Operate(alphaOp, a1, a2, da, ta, fa)) << 24;
-            for (int shift = 0; shift < 24; shift += 8)
-                out |= Operate(colorOp, Channel(c1, shift), Channel(c2, shift), da, ta, fa)
-                       << shift;
-        }
-        DrawConstantQuad(rt, RECT{x0, y0, x1, y1}, out, blend, srcBlend, dstBlend);
+        DrawConstantQuad(rt, px, shader.Shade(corner[0]->color, 0xFF000000u), blend.on, blend.src,
+                         blend.dst);
         return;
     }
 
-    const StageShader shader{colorOp, alphaOp, carg1, carg2, aarg1, aarg2, factor};
+    // Each pixel column's texel column, and the walk down the texel rows.
     if (tex) {
         if (columnTexel_.size() < static_cast<std::size_t>(kMaxSurfaceSide))
             columnTexel_.resize(static_cast<std::size_t>(kMaxSurfaceSide));
-        TexelWalk columns(x0, minX, maxX, uL, uR, texW);
-        for (int px = x0; px < x1; ++px)
-            columnTexel_[static_cast<std::size_t>(px - x0)] = Address(columns.Next(), texW, addrU);
+        TexelWalk columns(x0, e.minX, e.maxX, uL, uR, texW);
+        for (int x = x0; x < x1; ++x)
+            columnTexel_[static_cast<std::size_t>(x - x0)] = Address(columns.Next(), texW, addrU);
     }
-    TexelWalk rows(y0, minY, maxY, vT, vB, texH);
+    TexelWalk rows(y0, e.minY, e.maxY, vT, vB, texH);
+    const QuadTexels texels{tex, texH, columnTexel_.data(), &rows, addrV};
+
     // One vertex colour and a texture that is not the target (whose texels would change
     // under the quad): the loops fixed per format and operation.
     if (!general && flat && tex && tex != &rt) {
-        if (DrawModulatedQuad(rt, x0, y0, x1, y1, minY, maxY, vT, vB, corner[0]->color)) {
+        if (DrawModulatedQuad(rt, x0, y0, x1, y1, e.minY, e.maxY, vT, vB, corner[0]->color)) {
             lastQuadPath_ = QuadPath::Modulated;
             return;
         }
-        TexturedRows q{};
-        q.targetPitch = static_cast<std::size_t>(rt.Pitch());
-        q.target = rt.Bits() + q.targetPitch * static_cast<std::size_t>(y0) +
-                   static_cast<std::size_t>(x0) * rt.BytesPerPixel();
-        q.width = x1 - x0;
-        q.rows = y1 - y0;
-        q.texels = tex->Bits();
-        q.texelPitch = static_cast<std::size_t>(tex->Pitch());
-        q.cols = columnTexel_.data();
-        q.texelRows = &rows;
-        q.texH = texH;
-        q.addrV = addrV;
-        q.diffuse = corner[0]->color;
-        q.shader = &shader;
-        q.blend = blend;
-        q.srcBlend = srcBlend;
-        q.dstBlend = dstBlend;
-        if (DrawTexturedQuad(q, rt.Format(), tex->Format())) {
+        if (DrawTexturedRect(rt, px, texels, corner[0]->color, shader, blend)) {
             lastQuadPath_ = QuadPath::Textured;
             return;
         }
     }
     lastQuadPath_ = QuadPath::General;
-    for (int py = y0; py < y1; ++py) {
-        const double fy = (py - static_cast<double>(minY)) / spanY;
-        const int ty = Address(rows.Next(), texH, addrV);
-        const std::uint32_t left = flat ? 0 : LerpColor(corner[0]->color, corner[2]->color, fy);
-        const std::uint32_t right = flat ? 0 : LerpColor(corner[1]->color, corner[3]->color, fy);
-        for (int px = x0; px < x1; ++px) {
-            const double fx = (px - static_cast<double>(minX)) / spanX;
-            const std::uint32_t diffuse = flat ? corner[0]->color : LerpColor(left, right, fx);
-            std::uint32_t texel = 0xFF000000u;
-            if (tex) {
-                const int tx = columnTexel_[static_cast<std::size_t>(px - x0)];
-                texel = PixelToArgb(tex->Format(), tex->Pixel(tx, ty), nullptr);
-            }
-            const std::uint32_t out = shader.Shade(diffuse, texel);
-            const std::uint32_t pixel =
-                blend ? BlendPixel(rt.Format(), rt.Pixel(px, py), out, srcBlend, dstBlend)
-                      : ArgbToPixel(rt.Format(), out);
-            rt.SetPixel(px, py, pixel);
-        }
-    }
+    DrawEachPixel(rt, px, e, corner, flat, texels, shader, blend);
 }
 
 }  // namespace plat
