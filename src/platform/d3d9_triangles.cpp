@@ -94,6 +94,266 @@ bool DrawTriangleRow(const TriangleRow& t, D3DFORMAT target, D3DFORMAT texture,
 
 }  // namespace
 
+namespace {
+
+// A corner of the strip, in doubles.
+struct Point {
+    double x, y, u, v;
+    std::uint32_t color;
+};
+
+// Edge k of a triangle runs from its corner k to corner k + 1; the inside is where its function
+// is positive, and on the edge itself for a top or left edge.
+struct Edge {
+    double ax, ay, dx, dy;
+    bool topLeft;
+    double At(double px, double py) const { return dx * (py - ay) - dy * (px - ax); }
+    bool Inside(double px, double py) const {
+        const double e = At(px, py);
+        return e > 0 || (e == 0 && topLeft);
+    }
+};
+
+// One triangle of the strip, ready to draw: its corners counter-clockwise, its edges, its
+// attributes as planes over it (value = at p[0] + gx * (x - x0) + gy * (y - y0)), and the rows
+// and columns of pixels it may cover inside the target.
+struct Triangle {
+    Point p[3];
+    double area;
+    Edge edge[3];
+    double ugx, ugy, vgx, vgy;
+    bool flat;  // one vertex colour
+    double cgx[4], cgy[4];
+    int y0, y1, bx0, bx1;
+
+    // The covered columns [*from, *to) of row py: each edge bounds them from one side; the
+    // bound is estimated by division and settled by the exact edge test.
+    void Span(int py, int* from, int* to) const {
+        int lo = bx0, hi = bx1;
+        for (const Edge& e : edge) {
+            if (e.dy == 0) {
+                if (!e.Inside(0, py)) lo = hi;
+                continue;
+            }
+            const double cross = e.ax + e.dx * (py - e.ay) / e.dy;
+            const double guess = std::clamp(std::floor(cross), bx0 - 2.0, bx1 + 2.0);
+            int x = static_cast<int>(guess);
+            if (e.dy < 0) {  // inside to the right of the edge
+                while (x > bx0 && e.Inside(x - 1, py)) --x;
+                while (x < bx1 && !e.Inside(x, py)) ++x;
+                lo = std::max(lo, x);
+            } else {  // inside to the left
+                while (x < bx1 && e.Inside(x, py)) ++x;
+                while (x > bx0 && !e.Inside(x - 1, py)) --x;
+                hi = std::min(hi, x);
+            }
+        }
+        *from = lo;
+        *to = hi;
+    }
+};
+
+// Vertices far beyond any target, or texture coordinates that are not numbers, draw nothing:
+// the edge arithmetic stays exact in doubles.
+bool DrawableStrip(const D3DTLVERTEX* v) {
+    for (int i = 0; i < 4; ++i) {
+        if (!(std::fabs(v[i].x) < 1e7f && std::fabs(v[i].y) < 1e7f)) return false;
+        if (!std::isfinite(v[i].tu) || !std::isfinite(v[i].tv)) return false;
+    }
+    return true;
+}
+
+// Triangle t (0 or 1) of the strip: (v0, v1, v2) or (v1, v2, v3). False when it has no area
+// or covers no column of the target.
+bool SetUpTriangle(const Point* strip, int t, const SoftSurface& rt, Triangle* out) {
+    Triangle& tri = *out;
+    Point* p = tri.p;
+    p[0] = strip[t];
+    p[1] = strip[t + 1];
+    p[2] = strip[t + 2];
+    double area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    if (area == 0) return false;
+    if (area < 0) {
+        std::swap(p[1], p[2]);
+        area = -area;
+    }
+    tri.area = area;
+    for (int k = 0; k < 3; ++k) {
+        const Point &a = p[k], &b = p[(k + 1) % 3];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        tri.edge[k] = Edge{a.x, a.y, dx, dy, dy < 0 || (dy == 0 && dx > 0)};
+    }
+    auto plane = [&](double f0, double f1, double f2, double* gx, double* gy) {
+        const double d1 = f1 - f0, d2 = f2 - f0;
+        *gx = (d1 * (p[2].y - p[0].y) - d2 * (p[1].y - p[0].y)) / area;
+        *gy = (d2 * (p[1].x - p[0].x) - d1 * (p[2].x - p[0].x)) / area;
+    };
+    plane(p[0].u, p[1].u, p[2].u, &tri.ugx, &tri.ugy);
+    plane(p[0].v, p[1].v, p[2].v, &tri.vgx, &tri.vgy);
+    tri.flat = p[0].color == p[1].color && p[0].color == p[2].color;
+    for (int c = 0; c < 4; ++c) tri.cgx[c] = tri.cgy[c] = 0;
+    if (!tri.flat)
+        for (int c = 0; c < 4; ++c)
+            plane(Channel(p[0].color, 8 * c), Channel(p[1].color, 8 * c),
+                  Channel(p[2].color, 8 * c), &tri.cgx[c], &tri.cgy[c]);
+    const double minY = std::min({p[0].y, p[1].y, p[2].y});
+    const double maxY = std::max({p[0].y, p[1].y, p[2].y});
+    const double minX = std::min({p[0].x, p[1].x, p[2].x});
+    const double maxX = std::max({p[0].x, p[1].x, p[2].x});
+    tri.y0 = std::max(0, TruncToInt(std::floor(minY)));
+    tri.y1 = std::min(rt.Height(), TruncToInt(std::ceil(maxY)) + 1);
+    tri.bx0 = std::max(0, TruncToInt(std::floor(minX)));
+    tri.bx1 = std::min(rt.Width(), TruncToInt(std::ceil(maxX)) + 1);
+    return tri.bx0 < tri.bx1;
+}
+
+// The blend of the render states.
+struct TriangleBlend {
+    bool on;
+    DWORD src, dst;
+};
+
+// A picture drawn as it is (its texel the colour and its alpha the coverage, under the
+// standard blend or none): opaque texels are stored and transparent ones left, which is what
+// the stage and the blend give them, without their arithmetic per pixel.
+bool DrawnAsItIs(const Triangle& tri, const SoftSurface* tex, const StageShader& shader,
+                 const TriangleBlend& blend) {
+    const std::uint32_t color = tri.p[0].color;
+    const bool standard =
+        !blend.on || (blend.src == D3DBLEND_SRCALPHA && blend.dst == D3DBLEND_INVSRCALPHA);
+    const bool texelIsColour = [&] {
+        if (!tri.flat || !tex) return false;
+        const DWORD op = shader.colorOp, a1 = shader.carg1 & 0xF, a2 = shader.carg2 & 0xF;
+        if (shader.carg1 & ~0xFu || shader.carg2 & ~0xFu) return false;
+        if (op == D3DTOP_SELECTARG1) return a1 == D3DTA_TEXTURE;
+        if (op == D3DTOP_SELECTARG2) return a2 == D3DTA_TEXTURE;
+        return op == D3DTOP_MODULATE && (color & 0xFFFFFFu) == 0xFFFFFFu &&
+               ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
+                (a1 == D3DTA_DIFFUSE && a2 == D3DTA_TEXTURE));
+    }();
+    const bool alphaIsTexel = [&] {
+        const DWORD op = shader.alphaOp, a1 = shader.aarg1 & 0xF, a2 = shader.aarg2 & 0xF;
+        if (shader.aarg1 & ~0xFu || shader.aarg2 & ~0xFu) return false;
+        if (op == D3DTOP_SELECTARG1) return a1 == D3DTA_TEXTURE;
+        if (op == D3DTOP_SELECTARG2) return a2 == D3DTA_TEXTURE;
+        return op == D3DTOP_MODULATE && (color >> 24) == 0xFF &&
+               ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
+                (a1 == D3DTA_DIFFUSE && a2 == D3DTA_TEXTURE));
+    }();
+    return standard && texelIsColour && alphaIsTexel;
+}
+
+// The rows of a triangle of one vertex colour over a texture that is not the target, through
+// the row loops fixed per format, in blocks of a few rows by a few dozen columns: a turned
+// picture is read across its rows, and a block reads a small patch of it while it is in the
+// cache. (Each pixel is written once and the texture is not the target: the order is free.)
+void DrawTriangleBlocks(SoftSurface& rt, const Triangle& tri, const SoftSurface& tex, DWORD addrU,
+                        DWORD addrV, const StageShader& shader, const TriangleBlend& blend) {
+    const Point* p = tri.p;
+    TriangleRow row{};
+    row.texels = tex.Bits();
+    row.texelPitch = static_cast<std::size_t>(tex.Pitch());
+    row.texW = tex.Width();
+    row.texH = tex.Height();
+    row.addrU = addrU;
+    row.addrV = addrV;
+    row.x0 = p[0].x;
+    row.u0 = p[0].u;
+    row.v0 = p[0].v;
+    row.ugx = tri.ugx;
+    row.ugy = tri.ugy;
+    row.vgx = tri.vgx;
+    row.vgy = tri.vgy;
+    row.diffuse = p[0].color;
+    row.shader = &shader;
+    row.modulated =
+        ModulationOf(shader.colorOp, shader.carg1, shader.carg2, shader.alphaOp, shader.aarg1,
+                     shader.aarg2, p[0].color, shader.factor, &row.modulation);
+    row.blend = blend.on;
+    row.srcBlend = blend.src;
+    row.dstBlend = blend.dst;
+    std::uint8_t* const rtBits = rt.Bits();
+    constexpr int kBand = 16, kBlock = 64;
+    for (int band = tri.y0; band < tri.y1; band += kBand) {
+        const int end = std::min(tri.y1, band + kBand);
+        int from[kBand], to[kBand], first = tri.bx1, last = tri.bx0;
+        for (int py = band; py < end; ++py) {
+            tri.Span(py, &from[py - band], &to[py - band]);
+            if (from[py - band] < to[py - band]) {
+                first = std::min(first, from[py - band]);
+                last = std::max(last, to[py - band]);
+            }
+        }
+        for (int cx = first; cx < last; cx += kBlock) {
+            for (int py = band; py < end; ++py) {
+                const int lo = std::max(from[py - band], cx);
+                const int hi = std::min(to[py - band], cx + kBlock);
+                if (lo < hi)
+                    DrawTriangleRow(row, rt.Format(), tex.Format(),
+                                    rtBits + static_cast<std::size_t>(rt.Pitch()) * py, lo, hi,
+                                    py - p[0].y);
+            }
+        }
+    }
+}
+
+// Any other triangle, pixel by pixel: the texel at the pixel centre, the vertex colours run
+// linearly over the triangle, stage 0 and the blend.
+void DrawTrianglePixels(SoftSurface& rt, const Triangle& tri, const SoftSurface* tex, DWORD addrU,
+                        DWORD addrV, const StageShader& shader, const TriangleBlend& blend,
+                        bool asItIs) {
+    const Point* p = tri.p;
+    const int texW = tex ? tex->Width() : 1, texH = tex ? tex->Height() : 1;
+    const bool unusedByte = rt.Format() == D3DFMT_X8R8G8B8;
+    for (int py = tri.y0; py < tri.y1; ++py) {
+        int lo, hi;
+        tri.Span(py, &lo, &hi);
+        const double ry = py - p[0].y;
+        for (int px = lo; px < hi; ++px) {
+            const double rx = px - p[0].x;
+            std::uint32_t texel = 0xFF000000u;
+            if (tex) {
+                // Sampling at an exact texel edge must not fall one texel short through
+                // rounding (as for the rectangles).
+                constexpr double kEdge = 1e-6;
+                const double u = p[0].u + tri.ugx * rx + tri.ugy * ry;
+                const double w = p[0].v + tri.vgx * rx + tri.vgy * ry;
+                const int tx = Address(FloorToInt(u * texW + kEdge), texW, addrU);
+                const int ty = Address(FloorToInt(w * texH + kEdge), texH, addrV);
+                texel = PixelToArgb(tex->Format(), tex->Pixel(tx, ty), nullptr);
+            }
+            std::uint32_t diffuse = p[0].color;
+            if (!tri.flat) {
+                diffuse = 0;
+                for (int c = 0; c < 4; ++c) {
+                    const double value =
+                        Channel(p[0].color, 8 * c) + tri.cgx[c] * rx + tri.cgy[c] * ry;
+                    diffuse |= static_cast<std::uint32_t>(
+                                   std::clamp(TruncToInt(std::floor(value + 0.5)), 0, 255))
+                               << (8 * c);
+                }
+            }
+            if (asItIs && (!blend.on || texel >> 24 == 0xFF)) {
+                rt.SetPixel(px, py, ArgbToPixel(rt.Format(), texel));
+                continue;
+            }
+            if (asItIs && texel >> 24 == 0) {
+                // The target stays; an X8R8G8B8 one reads and writes its unused byte as
+                // opaque.
+                if (unusedByte) rt.SetPixel(px, py, rt.Pixel(px, py) | 0xFF000000u);
+                continue;
+            }
+            const std::uint32_t out = shader.Shade(diffuse, texel);
+            const std::uint32_t pixel =
+                blend.on ? BlendPixel(rt.Format(), rt.Pixel(px, py), out, blend.src, blend.dst)
+                         : ArgbToPixel(rt.Format(), out);
+            rt.SetPixel(px, py, pixel);
+        }
+    }
+}
+
+}  // namespace
+
 // A quad that is not an axis-aligned rectangle, as its two triangles (v0, v1, v2) and
 // (v1, v2, v3) of the strip. A pixel is covered when its centre lies inside a triangle, a
 // centre on an edge only for a top or left edge, so two triangles sharing an edge cover each
@@ -102,231 +362,32 @@ bool DrawTriangleRow(const TriangleRow& t, D3DFORMAT target, D3DFORMAT texture,
 // the blend are those of every other quad. On an axis-aligned rectangle this gives the
 // rectangle's pixels and texels.
 void IDirect3DDevice9::DrawTriangles(const D3DTLVERTEX* v, SoftSurface& rt) {
-    for (int i = 0; i < 4; ++i) {
-        // Also far beyond any target: the edge arithmetic below stays exact in doubles.
-        if (!(std::fabs(v[i].x) < 1e7f && std::fabs(v[i].y) < 1e7f)) return;
-        if (!std::isfinite(v[i].tu) || !std::isfinite(v[i].tv)) return;
-    }
+    if (!DrawableStrip(v)) return;
     lastQuadPath_ = QuadPath::Triangles;
     const SoftSurface* tex = texture_.get();
-    const int texW = tex ? tex->Width() : 1, texH = tex ? tex->Height() : 1;
     const StageShader shader{stage0_[D3DTSS_COLOROP],           stage0_[D3DTSS_ALPHAOP],
                              stage0_[D3DTSS_COLORARG1],         stage0_[D3DTSS_COLORARG2],
                              stage0_[D3DTSS_ALPHAARG1],         stage0_[D3DTSS_ALPHAARG2],
                              renderStates_[D3DRS_TEXTUREFACTOR]};
-    const bool blend = renderStates_[D3DRS_ALPHABLENDENABLE] != 0;
-    const DWORD srcBlend = renderStates_[D3DRS_SRCBLEND], dstBlend = renderStates_[D3DRS_DESTBLEND];
+    const TriangleBlend blend{renderStates_[D3DRS_ALPHABLENDENABLE] != 0,
+                              renderStates_[D3DRS_SRCBLEND], renderStates_[D3DRS_DESTBLEND]};
     const DWORD addrU = sampler0_[D3DSAMP_ADDRESSU], addrV = sampler0_[D3DSAMP_ADDRESSV];
 
-    struct Point {
-        double x, y, u, v;
-        std::uint32_t color;
-    };
     auto point = [](const D3DTLVERTEX& p) { return Point{p.x, p.y, p.tu, p.tv, p.color}; };
     const Point strip[4] = {point(v[0]), point(v[1]), point(v[2]), point(v[3])};
     for (int t = 0; t < 2; ++t) {
-        Point p[3] = {strip[t], strip[t + 1], strip[t + 2]};
-        double area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-        if (area == 0) continue;
-        if (area < 0) {
-            std::swap(p[1], p[2]);
-            area = -area;
-        }
-        // Edge k runs from p[k] to p[k + 1]; the inside is where its function is positive.
-        struct Edge {
-            double ax, ay, dx, dy;
-            bool topLeft;
-            double At(double px, double py) const { return dx * (py - ay) - dy * (px - ax); }
-            bool Inside(double px, double py) const {
-                const double e = At(px, py);
-                return e > 0 || (e == 0 && topLeft);
-            }
-        };
-        Edge edge[3];
-        for (int k = 0; k < 3; ++k) {
-            const Point &a = p[k], &b = p[(k + 1) % 3];
-            const double dx = b.x - a.x, dy = b.y - a.y;
-            edge[k] = Edge{a.x, a.y, dx, dy, dy < 0 || (dy == 0 && dx > 0)};
-        }
-        // Attributes as planes over the triangle: value = at p[0] + gx * (x - x0) + gy * (y - y0).
-        auto plane = [&](double f0, double f1, double f2, double* gx, double* gy) {
-            const double d1 = f1 - f0, d2 = f2 - f0;
-            *gx = (d1 * (p[2].y - p[0].y) - d2 * (p[1].y - p[0].y)) / area;
-            *gy = (d2 * (p[1].x - p[0].x) - d1 * (p[2].x - p[0].x)) / area;
-        };
-        double ugx, ugy, vgx, vgy;
-        plane(p[0].u, p[1].u, p[2].u, &ugx, &ugy);
-        plane(p[0].v, p[1].v, p[2].v, &vgx, &vgy);
-        const bool flat = p[0].color == p[1].color && p[0].color == p[2].color;
-        // A picture drawn as it is (its texel the colour and its alpha the coverage, under the
-        // standard blend or none): opaque texels are stored and transparent ones left, which
-        // is what the stage and the blend give them, without their arithmetic per pixel.
-        const bool standard =
-            !blend || (srcBlend == D3DBLEND_SRCALPHA && dstBlend == D3DBLEND_INVSRCALPHA);
-        const bool texelIsColour = [&] {
-            if (!flat || !tex) return false;
-            const DWORD op = shader.colorOp, a1 = shader.carg1 & 0xF, a2 = shader.carg2 & 0xF;
-            if (shader.carg1 & ~0xFu || shader.carg2 & ~0xFu) return false;
-            if (op == D3DTOP_SELECTARG1) return a1 == D3DTA_TEXTURE;
-            if (op == D3DTOP_SELECTARG2) return a2 == D3DTA_TEXTURE;
-            return op == D3DTOP_MODULATE && (p[0].color & 0xFFFFFFu) == 0xFFFFFFu &&
-                   ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
-                    (a1 == D3DTA_DIFFUSE && a2 == D3DTA_TEXTURE));
-        }();
-        const bool alphaIsTexel = [&] {
-            const DWORD op = shader.alphaOp, a1 = shader.aarg1 & 0xF, a2 = shader.aarg2 & 0xF;
-            if (shader.aarg1 & ~0xFu || shader.aarg2 & ~0xFu) return false;
-            if (op == D3DTOP_SELECTARG1) return a1 == D3DTA_TEXTURE;
-            if (op == D3DTOP_SELECTARG2) return a2 == D3DTA_TEXTURE;
-            return op == D3DTOP_MODULATE && (p[0].color >> 24) == 0xFF &&
-                   ((a1 == D3DTA_TEXTURE && a2 == D3DTA_DIFFUSE) ||
-                    (a1 == D3DTA_DIFFUSE && a2 == D3DTA_TEXTURE));
-        }();
-        const bool asItIs = standard && texelIsColour && alphaIsTexel;
-        const bool unusedByte = rt.Format() == D3DFMT_X8R8G8B8;
-        double cgx[4] = {}, cgy[4] = {};
-        if (!flat)
-            for (int c = 0; c < 4; ++c)
-                plane(Channel(p[0].color, 8 * c), Channel(p[1].color, 8 * c),
-                      Channel(p[2].color, 8 * c), &cgx[c], &cgy[c]);
-
+        Triangle tri;
+        if (!SetUpTriangle(strip, t, rt, &tri)) continue;
         // One vertex colour over a texture that is not the target (whose texels would change
         // under the triangle): the rows fixed per format.
-        const bool rows =
-            flat && tex && tex != &rt && !generalQuadPath.load(std::memory_order_relaxed);
-        TriangleRow row{};
-        std::uint8_t* rtBits = nullptr;
-        if (rows) {
-            row.texels = tex->Bits();
-            row.texelPitch = static_cast<std::size_t>(tex->Pitch());
-            row.texW = texW;
-            row.texH = texH;
-            row.addrU = addrU;
-            row.addrV = addrV;
-            row.x0 = p[0].x;
-            row.u0 = p[0].u;
-            row.v0 = p[0].v;
-            row.ugx = ugx;
-            row.ugy = ugy;
-            row.vgx = vgx;
-            row.vgy = vgy;
-            row.diffuse = p[0].color;
-            row.shader = &shader;
-            row.modulated = ModulationOf(shader.colorOp, shader.carg1, shader.carg2, shader.alphaOp,
-                                         shader.aarg1, shader.aarg2, p[0].color, shader.factor,
-                                         &row.modulation);
-            row.blend = blend;
-            row.srcBlend = srcBlend;
-            row.dstBlend = dstBlend;
-            rtBits = rt.Bits();
-        }
-        const double minY = std::min({p[0].y, p[1].y, p[2].y});
-        const double maxY = std::max({p[0].y, p[1].y, p[2].y});
-        const double minX = std::min({p[0].x, p[1].x, p[2].x});
-        const double maxX = std::max({p[0].x, p[1].x, p[2].x});
-        const int y0 = std::max(0, TruncToInt(std::floor(minY))),
-                  y1 = std::min(rt.Height(), TruncToInt(std::ceil(maxY)) + 1);
-        const int bx0 = std::max(0, TruncToInt(std::floor(minX))),
-                  bx1 = std::min(rt.Width(), TruncToInt(std::ceil(maxX)) + 1);
-        if (bx0 >= bx1) continue;
-        // The covered columns of a row: each edge bounds them from one side; the bound is
-        // estimated by division and settled by the exact edge test.
-        auto span = [&](int py, int* from, int* to) {
-            int lo = bx0, hi = bx1;
-            for (const Edge& e : edge) {
-                if (e.dy == 0) {
-                    if (!e.Inside(0, py)) lo = hi;
-                    continue;
-                }
-                const double cross = e.ax + e.dx * (py - e.ay) / e.dy;
-                const double guess = std::clamp(std::floor(cross), bx0 - 2.0, bx1 + 2.0);
-                int x = static_cast<int>(guess);
-                if (e.dy < 0) {  // inside to the right of the edge
-                    while (x > bx0 && e.Inside(x - 1, py)) --x;
-                    while (x < bx1 && !e.Inside(x, py)) ++x;
-                    lo = std::max(lo, x);
-                } else {  // inside to the left
-                    while (x < bx1 && e.Inside(x, py)) ++x;
-                    while (x > bx0 && !e.Inside(x - 1, py)) --x;
-                    hi = std::min(hi, x);
-                }
-            }
-            *from = lo;
-            *to = hi;
-        };
-        if (rows && HasRowLoops(rt.Format(), tex->Format())) {
+        if (tri.flat && tex && tex != &rt && !generalQuadPath.load(std::memory_order_relaxed) &&
+            HasRowLoops(rt.Format(), tex->Format())) {
             lastQuadPath_ = QuadPath::TriangleRows;
-            // Blocks of a few rows by a few dozen columns: a turned picture is read across its
-            // rows, and a block reads a small patch of it while it is in the cache. (Each pixel
-            // is written once and the texture is not the target: the order is free.)
-            constexpr int kBand = 16, kBlock = 64;
-            for (int band = y0; band < y1; band += kBand) {
-                const int end = std::min(y1, band + kBand);
-                int from[kBand], to[kBand], first = bx1, last = bx0;
-                for (int py = band; py < end; ++py) {
-                    span(py, &from[py - band], &to[py - band]);
-                    if (from[py - band] < to[py - band]) {
-                        first = std::min(first, from[py - band]);
-                        last = std::max(last, to[py - band]);
-                    }
-                }
-                for (int cx = first; cx < last; cx += kBlock) {
-                    for (int py = band; py < end; ++py) {
-                        const int lo = std::max(from[py - band], cx);
-                        const int hi = std::min(to[py - band], cx + kBlock);
-                        if (lo < hi)
-                            DrawTriangleRow(row, rt.Format(), tex->Format(),
-                                            rtBits + static_cast<std::size_t>(rt.Pitch()) * py, lo,
-                                            hi, py - p[0].y);
-                    }
-                }
-            }
+            DrawTriangleBlocks(rt, tri, *tex, addrU, addrV, shader, blend);
             continue;
         }
-        for (int py = y0; py < y1; ++py) {
-            int lo, hi;
-            span(py, &lo, &hi);
-            const double ry = py - p[0].y;
-            for (int px = lo; px < hi; ++px) {
-                const double rx = px - p[0].x;
-                std::uint32_t texel = 0xFF000000u;
-                if (tex) {
-                    // Sampling at an exact texel edge must not fall one texel short through
-                    // rounding (as for the rectangles).
-                    constexpr double kEdge = 1e-6;
-                    const double u = p[0].u + ugx * rx + ugy * ry;
-                    const double w = p[0].v + vgx * rx + vgy * ry;
-                    const int tx = Address(FloorToInt(u * texW + kEdge), texW, addrU);
-                    const int ty = Address(FloorToInt(w * texH + kEdge), texH, addrV);
-                    texel = PixelToArgb(tex->Format(), tex->Pixel(tx, ty), nullptr);
-                }
-                std::uint32_t diffuse = p[0].color;
-                if (!flat) {
-                    diffuse = 0;
-                    for (int c = 0; c < 4; ++c) {
-                        const double value = Channel(p[0].color, 8 * c) + cgx[c] * rx + cgy[c] * ry;
-                        diffuse |= static_cast<std::uint32_t>(
-                                       std::clamp(TruncToInt(std::floor(value + 0.5)), 0, 255))
-                                   << (8 * c);
-                    }
-                }
-                if (asItIs && (!blend || texel >> 24 == 0xFF)) {
-                    rt.SetPixel(px, py, ArgbToPixel(rt.Format(), texel));
-                    continue;
-                }
-                if (asItIs && texel >> 24 == 0) {
-                    // The target stays; an X8R8G8B8 one reads and writes its unused byte as
-                    // opaque.
-                    if (unusedByte) rt.SetPixel(px, py, rt.Pixel(px, py) | 0xFF000000u);
-                    continue;
-                }
-                const std::uint32_t out = shader.Shade(diffuse, texel);
-                const std::uint32_t pixel =
-                    blend ? BlendPixel(rt.Format(), rt.Pixel(px, py), out, srcBlend, dstBlend)
-                          : ArgbToPixel(rt.Format(), out);
-                rt.SetPixel(px, py, pixel);
-            }
-        }
+        DrawTrianglePixels(rt, tri, tex, addrU, addrV, shader, blend,
+                           DrawnAsItIs(tri, tex, shader, blend));
     }
 }
 
