@@ -407,6 +407,15 @@ void cEdSystem::SetDefaults() {
 void cEdSystem::Load(RecordReader& reader) {
     SerialRecord::Load(reader);
     const std::uint32_t v = reader.Version();
+    ReadLists(reader);
+    if (v < kCurrentDataVersion) UpgradeFrom(v);
+    NormalizeAfterLoad(reader);
+}
+
+// The lists, in the file's order, each only when the file's version stores it (a list it
+// does not store keeps its contents).
+void cEdSystem::ReadLists(RecordReader& reader) {
+    const std::uint32_t v = reader.Version();
     ReadValueList(reader, vecCarryMask);
     if (v >= kCounterResetVersion) ReadValueList(reader, vecCounterResetMask);
     ReadRecordList(reader, vecHudItems);
@@ -422,138 +431,137 @@ void cEdSystem::Load(RecordReader& reader) {
     ReadRecordList(reader, vecOptionMenu);
     if (v >= kRankingModeNamesVersion) ReadStringList(reader, vecRankingModeNames);
     ReadRecordList(reader, vecOptions);
+}
 
-    if (v < kCurrentDataVersion) {
-        // Each step brings the file one version closer to the current layout and keeps the
-        // behaviour the project had when it was saved.
-        if (v < 113) bKeepTestPlayFlows = 0;
-        if (v < 157) bTitleMenuWindow = 0;
-        if (v < 167) {
-            bStoryShowScore = 1;
-            bStoryShowTotal = 1;
-            bChallengeShowHighScore = 1;
-            bChallengeShowTotal = 1;
-        }
-        if (v < 168) {
-            MakeEntries(vecCarryMask, kCarryMaskCount);
-            InsertAt(vecCarryMask, 16, std::uint8_t{1});
-        }
-        if (v < 169) {
-            MakeEntries(vecMapMenu, 4);
-            InsertAt(vecMapMenu, 1, MenuItem(kAutosaveItemText));
-            MakeEntries(vecTexts, kSystemTextCount);
-            InsertText(vecTexts, 12, kSaveLocationText);
-            InsertText(vecTexts, 12, kAutosaveOffText);
-            InsertText(vecTexts, 12, kAutosaveOnText);
-        }
-        if (v < 170) nFont16Option = 0;
-        if (v < 181) {
-            for (int mode = 0; mode < kPlayModeCount; ++mode) {
-                CheckedVector<std::uint8_t>& tables = vecRankingRules[mode].vecTableOn;
-                MakeEntries(tables, kRankingTableCount);
-                tables[3] = 0;
-                tables[4] = 0;
-            }
-            MakeEntries(vecTexts, kSystemTextCount);
-            InsertText(vecTexts, 8, kRemainingHpText);
-            InsertText(vecTexts, 9, kRemainingSpText);
-        }
-        if (v < 184) bReplay = 1;
-        if (v < 185) bExtraLife = 1;
-        if (v < 187) {
-            nColourMode = 0;
-            rgbTransparentR = 0;
-            rgbTransparentG = 177;
-            rgbTransparentB = 0;
-        }
-        if (v < 188) {
-            bStoryRestoreVars = 1;
-            bChallengeRestoreVars = 1;
-            bFreeRestoreVars = 1;
-        }
-        if (v < 191) {
-            vecLivesLimited = {0, 0, 0, 1};
-            bStoryContinueMenu = 0;
-            bMapShowLives = 0;
-        }
-        if (v < 192) bDirectRestoreVars = 1;
-        if (v < 193) {
-            MakeEntries(vecTexts, kSystemTextCount);
-            InsertText(vecTexts, 22, kRetryText);
-            InsertText(vecTexts, 23, kBackToMapText);
-        }
-        if (v < 201) {
-            MakeEntries(vecCarryMask, kCarryMaskCount);
-            InsertAt(vecCarryMask, 14, std::uint8_t{0});
-        }
-        if (v < 202) {
-            MakeEntries(vecSceneBgmLoop, kSceneBgmCount);
-            vecSceneBgmLoop.Fill(1);
-        }
-        if (v < 205) nFontIndex = kFontIndexDefault;
-        if (v < 210) {
-            MakeEntries(vecCarryMask, kCarryMaskCount);
-            InsertAt(vecCarryMask, 9, std::uint8_t{0});
-        }
-        if (v < 214) bCompat214 = 1;
-        if (v < 224) {
-            bStoryPauseSwitch = 0;
-            bChallengePauseSwitch = 0;
-        }
-        if (v < 261) bCompat261 = 1;
-        if (v < 272) bCompat272 = 0;
-        if (v < 286) {
-            // Direct3D arrived as option 0; projects before it knew only DirectDraw, and their
-            // automatic vertical sync took the values 3 and up that now read as 2.
-            MakeEntries(vecOptions, kSystemOptionCount);
-            InsertOption(vecOptions, 0, "Direct3D", 1);
-            if (vecOptions[3].nDefault >= 3) vecOptions[3].nDefault = 2;
-        }
-        if (v < 287) bCompat287 = 0;
-        if (v < 289) bPaletteAnimation = nColourMode == 0 ? 1 : 0;
-        if (v < 501) {
-            MakeEntries(vecCounterResetMask, kCarryMaskCount);
-            vecCounterResetMask.Fill(0);
-        }
-        if (v < 515) nColourAnimStep = 16;
-        if (v < 525) bCompat525 = 1;
-        if (v < 555) bCompat555 = 1;
-        if (v < 567) {
-            MakeEntries(vecOptions, kSystemOptionCount);
-            InsertOption(vecOptions, 4, "DD_VideoStretch", 0);
-        }
-        if (v < 568) {
-            MakeEntries(vecOptions, kSystemOptionCount);
-            InsertOption(vecOptions, 4, "D3D_FontCache", 0);
-            InsertOption(vecOptions, 5, "DD_FontCache", 1);
-        }
-        if (v < 587) {
-            MakeEntries(vecHudItems, kHudItemCount);
-            for (int gauge : {2, 3}) {
-                vecHudItems[gauge].nLowThreshold = 33;
-                vecHudItems[gauge].bThresholdPercent = 1;
-            }
-        }
-        if (v < 637) bCompat637 = v <= 616 ? 1 : 0;
-        if (v < 669) bCompat669 = 1;
-        if (v < 670) {
-            nDepthD3D = 0;
-            nDepthDD = 2;
-        }
-        if (v < 672) {
-            MakeEntries(vecOptions, kSystemOptionCount);
-            vecOptions[9].Set("English", 0);
-        }
-        if (v < 677) bCompat677 = 1;
-        if (v < 695) bCompat695 = 1;
-        if (v < 696) bCompat696 = 1;
-        if (v < 697) bCompat697 = 1;
-        if (v < 721) bCompat721 = 1;
-        if (v < 728) bCompat728 = 1;
-        if (v < 733) bCompat733 = 1;
-        if (v < 744) bCompat744 = 1;
+// Each step brings a file of version v one version closer to the current layout and keeps
+// the behaviour the project had when it was saved.
+void cEdSystem::UpgradeFrom(std::uint32_t v) {
+    if (v < 113) bKeepTestPlayFlows = 0;
+    if (v < 157) bTitleMenuWindow = 0;
+    if (v < 167) {
+        bStoryShowScore = 1;
+        bStoryShowTotal = 1;
+        bChallengeShowHighScore = 1;
+        bChallengeShowTotal = 1;
     }
-    NormalizeAfterLoad(reader);
+    if (v < 168) {
+        MakeEntries(vecCarryMask, kCarryMaskCount);
+        InsertAt(vecCarryMask, 16, std::uint8_t{1});
+    }
+    if (v < 169) {
+        MakeEntries(vecMapMenu, 4);
+        InsertAt(vecMapMenu, 1, MenuItem(kAutosaveItemText));
+        MakeEntries(vecTexts, kSystemTextCount);
+        InsertText(vecTexts, 12, kSaveLocationText);
+        InsertText(vecTexts, 12, kAutosaveOffText);
+        InsertText(vecTexts, 12, kAutosaveOnText);
+    }
+    if (v < 170) nFont16Option = 0;
+    if (v < 181) {
+        for (int mode = 0; mode < kPlayModeCount; ++mode) {
+            CheckedVector<std::uint8_t>& tables = vecRankingRules[mode].vecTableOn;
+            MakeEntries(tables, kRankingTableCount);
+            tables[3] = 0;
+            tables[4] = 0;
+        }
+        MakeEntries(vecTexts, kSystemTextCount);
+        InsertText(vecTexts, 8, kRemainingHpText);
+        InsertText(vecTexts, 9, kRemainingSpText);
+    }
+    if (v < 184) bReplay = 1;
+    if (v < 185) bExtraLife = 1;
+    if (v < 187) {
+        nColourMode = 0;
+        rgbTransparentR = 0;
+        rgbTransparentG = 177;
+        rgbTransparentB = 0;
+    }
+    if (v < 188) {
+        bStoryRestoreVars = 1;
+        bChallengeRestoreVars = 1;
+        bFreeRestoreVars = 1;
+    }
+    if (v < 191) {
+        vecLivesLimited = {0, 0, 0, 1};
+        bStoryContinueMenu = 0;
+        bMapShowLives = 0;
+    }
+    if (v < 192) bDirectRestoreVars = 1;
+    if (v < 193) {
+        MakeEntries(vecTexts, kSystemTextCount);
+        InsertText(vecTexts, 22, kRetryText);
+        InsertText(vecTexts, 23, kBackToMapText);
+    }
+    if (v < 201) {
+        MakeEntries(vecCarryMask, kCarryMaskCount);
+        InsertAt(vecCarryMask, 14, std::uint8_t{0});
+    }
+    if (v < 202) {
+        MakeEntries(vecSceneBgmLoop, kSceneBgmCount);
+        vecSceneBgmLoop.Fill(1);
+    }
+    if (v < 205) nFontIndex = kFontIndexDefault;
+    if (v < 210) {
+        MakeEntries(vecCarryMask, kCarryMaskCount);
+        InsertAt(vecCarryMask, 9, std::uint8_t{0});
+    }
+    if (v < 214) bCompat214 = 1;
+    if (v < 224) {
+        bStoryPauseSwitch = 0;
+        bChallengePauseSwitch = 0;
+    }
+    if (v < 261) bCompat261 = 1;
+    if (v < 272) bCompat272 = 0;
+    if (v < 286) {
+        // Direct3D arrived as option 0; projects before it knew only DirectDraw, and their
+        // automatic vertical sync took the values 3 and up that now read as 2.
+        MakeEntries(vecOptions, kSystemOptionCount);
+        InsertOption(vecOptions, 0, "Direct3D", 1);
+        if (vecOptions[3].nDefault >= 3) vecOptions[3].nDefault = 2;
+    }
+    if (v < 287) bCompat287 = 0;
+    if (v < 289) bPaletteAnimation = nColourMode == 0 ? 1 : 0;
+    if (v < 501) {
+        MakeEntries(vecCounterResetMask, kCarryMaskCount);
+        vecCounterResetMask.Fill(0);
+    }
+    if (v < 515) nColourAnimStep = 16;
+    if (v < 525) bCompat525 = 1;
+    if (v < 555) bCompat555 = 1;
+    if (v < 567) {
+        MakeEntries(vecOptions, kSystemOptionCount);
+        InsertOption(vecOptions, 4, "DD_VideoStretch", 0);
+    }
+    if (v < 568) {
+        MakeEntries(vecOptions, kSystemOptionCount);
+        InsertOption(vecOptions, 4, "D3D_FontCache", 0);
+        InsertOption(vecOptions, 5, "DD_FontCache", 1);
+    }
+    if (v < 587) {
+        MakeEntries(vecHudItems, kHudItemCount);
+        for (int gauge : {2, 3}) {
+            vecHudItems[gauge].nLowThreshold = 33;
+            vecHudItems[gauge].bThresholdPercent = 1;
+        }
+    }
+    if (v < 637) bCompat637 = v <= 616 ? 1 : 0;
+    if (v < 669) bCompat669 = 1;
+    if (v < 670) {
+        nDepthD3D = 0;
+        nDepthDD = 2;
+    }
+    if (v < 672) {
+        MakeEntries(vecOptions, kSystemOptionCount);
+        vecOptions[9].Set("English", 0);
+    }
+    if (v < 677) bCompat677 = 1;
+    if (v < 695) bCompat695 = 1;
+    if (v < 696) bCompat696 = 1;
+    if (v < 697) bCompat697 = 1;
+    if (v < 721) bCompat721 = 1;
+    if (v < 728) bCompat728 = 1;
+    if (v < 733) bCompat733 = 1;
+    if (v < 744) bCompat744 = 1;
 }
 
 void cEdSystem::Save(RecordWriter& writer) {

@@ -211,6 +211,11 @@ public:
     CheckedVector<cEdSystemSubD> vecOptions;  // the System.ini options, by fixed index
 
 private:
+    // The steps of Load between the registered members and the normalise step: the lists the
+    // file's version stores, then the upgrade of a file older than the current layout.
+    void ReadLists(RecordReader& reader);
+    void UpgradeFrom(std::uint32_t version);
+
     // The 32-bit value that only versions 221 to 259 store; read and dropped.
     std::int32_t m_nRetired = 0;
 };

@@ -166,33 +166,32 @@ void D3DSetDefaultStates() {
     }
 }
 
-int D3DInitDevice(plat::HWND hWnd_, int nWidth, int nHeight) {
+namespace {
+
+// The Direct3D object, on a driver of DirectX 9 or later.
+bool CreateDirect3D() {
     const int version = GetDirectXVersion();
     if (version < 9) {
         ReportLog("ビデオカードのドライバがDirectX9をサポートしていません！ %d", version);
-        return 0;
+        return false;
     }
     lpD3D = plat::Direct3DCreate9(plat::D3D_SDK_VERSION);
     if (!lpD3D) {
         ReportLog("ビデオカードがDirectX9をサポートしていません！");
-        return 0;
+        return false;
     }
+    return true;
+}
 
-    delete lpDTCon;
-    lpDTCon = new (std::nothrow) DTCONTEXT;
-    if (!lpDTCon) return 0;
-    DTCONTEXT& con = *lpDTCon;
-    con.dwAlphaOp = 4;  // becomes 2 with the resets below
-
-    plat::D3DPRESENT_PARAMETERS& pp = con.d3dpp;
-    pp = plat::D3DPRESENT_PARAMETERS{};
+// A window shows the desktop's mode, asked for 60 Hz with vertical sync: vertical sync paces
+// the frames only at that rate, so another rate turns it off. Full screen has its own mode.
+void ChoosePresentationMode(plat::D3DPRESENT_PARAMETERS& pp, int nWidth, int nHeight) {
     if (bWindowMode) {
         pp.Windowed = 1;
         pp.BackBufferWidth = 0;
         pp.BackBufferHeight = 0;
         pp.FullScreen_RefreshRateInHz = 0;
         if (bVSync) {
-            // The desktop is asked for 60 Hz; vertical sync paces the frames only at that rate.
             int test = plat::ChangeDisplayRefreshRate(60, true);
             if (test != plat::DISP_CHANGE_SUCCESSFUL) {
                 ReportLog("ChangeDisplaySettings != DISP_CHANGE_SUCCESSFUL");
@@ -217,18 +216,25 @@ int D3DInitDevice(plat::HWND hWnd_, int nWidth, int nHeight) {
     }
     pp.PresentationInterval =
         bVSync ? plat::D3DPRESENT_INTERVAL_DEFAULT : plat::D3DPRESENT_INTERVAL_IMMEDIATE;
+}
 
+// The card's caps decide the swap effect and the texture sizes; a failed query leaves them
+// empty and the set-up goes on.
+void ReadDeviceCaps(DTCONTEXT& con) {
     con.nAdapter = plat::D3DADAPTER_DEFAULT;
     con.DeviceType = plat::D3DDEVTYPE_HAL;
     if (plat::FAILED(
             lpD3D->GetDeviceCaps(plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL, &con.d3dCaps)))
         ErrorLog("GetDeviceCaps Err");
-    pp.SwapEffect = (con.d3dCaps.Caps3 & plat::D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD)
-                        ? plat::D3DSWAPEFFECT_DISCARD
-                        : plat::D3DSWAPEFFECT_COPY;
+    con.d3dpp.SwapEffect = (con.d3dCaps.Caps3 & plat::D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD)
+                               ? plat::D3DSWAPEFFECT_DISCARD
+                               : plat::D3DSWAPEFFECT_COPY;
     con.bPow2 = (con.d3dCaps.TextureCaps & plat::D3DPTEXTURECAPS_POW2) ? 1 : 0;
     con.bSquareOnly = (con.d3dCaps.TextureCaps & plat::D3DPTEXTURECAPS_SQUAREONLY) ? 1 : 0;
+}
 
+// The back-buffer and texture formats of the depth; false for a depth Direct3D does not show.
+bool ChooseFormats(DTCONTEXT& con) {
     if (nBpp == 32) {
         con.BackBufferFormat = plat::D3DFMT_X8R8G8B8;
         con.TextureFormat = plat::D3DFMT_A8R8G8B8;
@@ -244,9 +250,14 @@ int D3DInitDevice(plat::HWND hWnd_, int nWidth, int nHeight) {
             PixFmtBack = DDPIXFMT{11, 5, 0, 16, 31, 63, 31, 0};
         }
     } else {
-        return 0;
+        return false;
     }
+    return true;
+}
 
+// The rest of the present parameters: one lockable back buffer, nothing else.
+void FillPresentParameters(DTCONTEXT& con) {
+    plat::D3DPRESENT_PARAMETERS& pp = con.d3dpp;
     pp.BackBufferFormat = con.BackBufferFormat;
     pp.BackBufferCount = 1;
     pp.MultiSampleType = plat::D3DMULTISAMPLE_NONE;
@@ -256,27 +267,29 @@ int D3DInitDevice(plat::HWND hWnd_, int nWidth, int nHeight) {
     pp.AutoDepthStencilFormat = con.BackBufferFormat;
     pp.Flags = plat::D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     con.DisplayFormat = pp.BackBufferFormat;
+}
 
+// The device, with hardware vertex processing when the card has it, else software.
+bool CreateDevice(DTCONTEXT& con, plat::HWND hWnd_) {
     if (plat::SUCCEEDED(lpD3D->CreateDevice(plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL, hWnd_,
-                                            plat::D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                            plat::D3DCREATE_HARDWARE_VERTEXPROCESSING, &con.d3dpp,
                                             &lpDevice))) {
         ReportLog("Device HAL-HARD");
     } else if (plat::SUCCEEDED(lpD3D->CreateDevice(plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL,
                                                    hWnd_, plat::D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                                   &pp, &lpDevice))) {
+                                                   &con.d3dpp, &lpDevice))) {
         ReportLog("Device HAL-SOFT");
     } else {
         ErrorLog("CreateDevice Err");
-        return 0;
+        return false;
     }
     ReportLog("%s", FormatName(con.BackBufferFormat));
+    return true;
+}
 
-    D3DSetDefaultStates();
-    D3DResetDiffuse();
-    D3DResetColorOp();
-    D3DResetAlphaOp();
-
-    if (!DDAllocSurfaceData(&BackBuffer)) return 0;
+// BackBuffer: the device's own back buffer as a texture record with its quad vertex buffer.
+bool AttachBackBuffer(DTCONTEXT& con, int nWidth, int nHeight) {
+    if (!DDAllocSurfaceData(&BackBuffer)) return false;
     BackBuffer.nWidth = BackBuffer.nTexWidth = nWidth;
     BackBuffer.nHeight = BackBuffer.nTexHeight = nHeight;
     BackBuffer.nDDMemory = 0;
@@ -291,27 +304,60 @@ int D3DInitDevice(plat::HWND hWnd_, int nWidth, int nHeight) {
                                      plat::D3DPOOL_MANAGED, &back.lpVB, nullptr);
     if (plat::FAILED(vb)) {
         ReportLog("Back CreateVertexBuffer Err %x", static_cast<unsigned>(vb));
-        return 0;
+        return false;
     }
     const plat::HRESULT bb =
         lpDevice->GetBackBuffer(0, 0, plat::D3DBACKBUFFER_TYPE_MONO, &back.lpSurface);
     if (plat::FAILED(bb)) {
         ReportLog("GetBackBuffer Err %x", static_cast<unsigned>(bb));
-        return 0;
+        return false;
     }
     back.lpSurface->GetDesc(&back.desc);
     back.dwID = 0;
     con.nDTCount = 1;
     con.nFontCount = 0;
+    return true;
+}
 
+// The virtual back buffer of the screen effects (off until one asks for it) and the work
+// surface, the back buffer's size; their results are not checked.
+void MakeVirtualBackBuffer(DTCONTEXT& con) {
     DDAllocSurfaceData(&VirBackBuffer);
     D3DSetVirBackBuffer(0);
     con.bVirCopy = 0;
-    const int w = static_cast<int>(pp.BackBufferWidth), h = static_cast<int>(pp.BackBufferHeight);
+    const int w = static_cast<int>(con.d3dpp.BackBufferWidth);
+    const int h = static_cast<int>(con.d3dpp.BackBufferHeight);
     DDCreateSurface(&VirBackBuffer, w, h, 0, 0, 0, nullptr, 0);
     SetType(VirBackBuffer, "VirBackBuffer");
     DDCreateSurface(&WorkSD, w, h, 0, 0, 0, nullptr, 0);
     SetType(WorkSD, "WorkSD");
+}
+
+}  // namespace
+
+int D3DInitDevice(plat::HWND hWnd_, int nWidth, int nHeight) {
+    if (!CreateDirect3D()) return 0;
+
+    delete lpDTCon;
+    lpDTCon = new (std::nothrow) DTCONTEXT;
+    if (!lpDTCon) return 0;
+    DTCONTEXT& con = *lpDTCon;
+    con.dwAlphaOp = 4;  // becomes 2 with the resets below
+
+    con.d3dpp = plat::D3DPRESENT_PARAMETERS{};
+    ChoosePresentationMode(con.d3dpp, nWidth, nHeight);
+    ReadDeviceCaps(con);
+    if (!ChooseFormats(con)) return 0;
+    FillPresentParameters(con);
+    if (!CreateDevice(con, hWnd_)) return 0;
+
+    D3DSetDefaultStates();
+    D3DResetDiffuse();
+    D3DResetColorOp();
+    D3DResetAlphaOp();
+
+    if (!AttachBackBuffer(con, nWidth, nHeight)) return 0;
+    MakeVirtualBackBuffer(con);
 
     if (!bWindowMode) HideCursor();
     return 1;

@@ -188,16 +188,10 @@ bool MakeFonts() {
     ErrorLog("3");
     return true;
 }
-}  // namespace
 
-bool InitGame(const std::string& commandLine, int showCmd) {
-    // The platform clock already counts whole milliseconds: there is no timer period to set.
-    plat::srand(plat::timeGetTime());
-    dwDataVersion = kCurrentDataVersion;
-    bStripCR = 1;
-    MakeGameScene = NewGameScene;
-    LoadStageForPlayHook = LoadStageForPlay;
-    BuildParamDescTable();
+// The project's folders and data: `data` made from `default` when it is missing, the folders,
+// the database with its post-load tables and the system settings.
+bool LoadProjectData() {
     if (!CreateDefaultData(hWndMain)) {
         ReportLogBox(
             "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
@@ -213,6 +207,12 @@ bool InitGame(const std::string& commandLine, int showCmd) {
         ReportLogBox("%s の読み込みに失敗…", DataPathTable[kPathSystem]);
         return false;
     }
+    return true;
+}
+
+// System.ini, the drawing mode the start dialog asks for (false when it is cancelled) and the
+// stage named on the command line.
+bool ReadStartSettings(const std::string& commandLine) {
     LoadSystemIni();
     if (!ChooseDrawingMode(MainWnd)) return false;
     if (!commandLine.empty()) {
@@ -222,10 +222,12 @@ bool InitGame(const std::string& commandLine, int showCmd) {
         else
             ReportLogErr("「%s」の読み込みに失敗しました！", commandLine.c_str());
     }
-    SceneMgr.m_nFps = 60;
-    SceneMgr.m_nFadeStep = 10;
-    for (cInput& input : InputList) input.SetRepeat(18, 6);
+    return true;
+}
 
+// The window flag, vertical sync and the depth, and whether the screen can show them (false
+// after the box when it cannot).
+bool SettleScreenMode() {
     if (SystemIni.Direct3D != 0) {
         bWindowed = SystemIni.WindowMode != 0;
         if (SystemIni.VSync >= 2) SystemIni.VSync = 1;
@@ -244,24 +246,25 @@ bool InitGame(const std::string& commandLine, int showCmd) {
         MainWnd.AddStyle(plat::WS_THICKFRAME);
         plat::SetWindowResizable(hWndMain, true);
     }
-    MainWnd.Init(0, nullptr, &WindowList);
-    plat::SetWindowText(hWndMain, EdSystem.strTitle.c_str());
-    if (nDisplayBpp == 8) SystemIni.DD_VideoStretch = 0;
+    return true;
+}
 
-    if (!OpenDisplay()) {
-        if (SystemIni.Direct3D != 0) {
-            DDUnInit();
-            SystemIni.Direct3D = 0;
-            plat::ShowWindow(hWndMain, SystemIni.WindowMode != 0 ? showCmd : plat::SW_MAXIMIZE);
-            if (!OpenDisplay()) {
-                ReportLogErr("DDInit失敗");
-                return false;
-            }
-        } else {
-            ReportLogErr("DDInit失敗");
-            return false;
-        }
+// The display as the settings ask for it; when Direct3D cannot open, DirectDraw instead.
+bool OpenDisplayOrFallBack(int showCmd) {
+    if (OpenDisplay()) return true;
+    if (SystemIni.Direct3D != 0) {
+        DDUnInit();
+        SystemIni.Direct3D = 0;
+        plat::ShowWindow(hWndMain, SystemIni.WindowMode != 0 ? showCmd : plat::SW_MAXIMIZE);
+        if (OpenDisplay()) return true;
     }
+    ReportLogErr("DDInit失敗");
+    return false;
+}
+
+// The window shown where it stood at the last close, then the display details in the report
+// log.
+void ShowMainWindow(int showCmd) {
     if (lpDTCon) {
         lpDTCon->strTextureWarning = kTextureWarning;
         LinkSharedSurfaces();
@@ -272,24 +275,31 @@ bool InitGame(const std::string& commandLine, int showCmd) {
     plat::ShowWindow(hWndMain, (!lpDTCon && !bWindowed) ? plat::SW_MAXIMIZE : showCmd);
     LogDisplayInfo(1);
     ErrorLog("DDInit成功");
-    if (!LoadPaletteAndKey()) return false;
+}
 
-    if (lpDDCon && !lpDTCon) {
-        bBltPresent = 1;
-        if (!bWindowed && lpDD) {
-            plat::DWORD hz = 0;
-            lpDD->GetMonitorFrequency(&hz);
-            if (SystemIni.VSync != 0 && static_cast<int>(hz) >= SceneMgr.m_nFps) bBltPresent = 0;
-        }
+// DirectDraw full screen flips only when vertical sync is on and the monitor keeps up with
+// the frame rate; otherwise, and in a window, the frame is blitted.
+void ChooseBltPresent() {
+    if (!lpDDCon || lpDTCon) return;
+    bBltPresent = 1;
+    if (!bWindowed && lpDD) {
+        plat::DWORD hz = 0;
+        lpDD->GetMonitorFrequency(&hz);
+        if (SystemIni.VSync != 0 && static_cast<int>(hz) >= SceneMgr.m_nFps) bBltPresent = 0;
     }
-    const int debugSheet[] = {1};
-    if (!DDLoadSurfaceSet(StdSD, debugSheet, 1)) return false;
-    if (!MakeFonts()) return false;
+}
 
+// The input devices with their key bindings, the player's options and, at 8 bits, the
+// palette they choose (false when it cannot be loaded).
+bool PrepareInputAndOptions() {
     for (cInput& input : InputList) input.ResetJoyButtons();
     if (!ReadKeyConfig(DataPathTable[kPathKeyConfig], KeyConfig)) DefaultKeyConfig(KeyConfig);
     LoadOption();
-    if (nBpp == 8 && !LoadHbtPalette(Option.PaletteNumber())) return false;
+    return nBpp != 8 || LoadHbtPalette(Option.PaletteNumber());
+}
+
+// The title music, the sound-effect slots, DirectSound and the effects at the option's volume.
+bool OpenSound() {
     Bgm.SetMidiEngine(&BgmMidiPlayers);
     if (Option.bBgmOn != 0) Bgm.Init(kBgmPlayerCount, BgmOggNames, BgmMidiNames, kBgmSlotCount);
     MakeSoundSlots();
@@ -298,7 +308,11 @@ bool InitGame(const std::string& commandLine, int showCmd) {
         return false;
     }
     DS_LoadSoundEffects(DSSoundData, SoundFileList, kSeVolumeTable[Option.SeVolumeStep()]);
+    return true;
+}
 
+// The world map and the common palette.
+bool LoadWorldData() {
     if (!LoadWorldMap()) {
         ReportLogBox("%s のロードに失敗！", DataPathTable[kPathWorldMap]);
         return false;
@@ -308,6 +322,39 @@ bool InitGame(const std::string& commandLine, int showCmd) {
         return false;
     }
     ErrorLog("4");
+    return true;
+}
+}  // namespace
+
+bool InitGame(const std::string& commandLine, int showCmd) {
+    // The platform clock already counts whole milliseconds: there is no timer period to set.
+    plat::srand(plat::timeGetTime());
+    dwDataVersion = kCurrentDataVersion;
+    bStripCR = 1;
+    MakeGameScene = NewGameScene;
+    LoadStageForPlayHook = LoadStageForPlay;
+    BuildParamDescTable();
+    if (!LoadProjectData()) return false;
+    if (!ReadStartSettings(commandLine)) return false;
+    SceneMgr.m_nFps = 60;
+    SceneMgr.m_nFadeStep = 10;
+    for (cInput& input : InputList) input.SetRepeat(18, 6);
+    if (!SettleScreenMode()) return false;
+
+    MainWnd.Init(0, nullptr, &WindowList);
+    plat::SetWindowText(hWndMain, EdSystem.strTitle.c_str());
+    if (nDisplayBpp == 8) SystemIni.DD_VideoStretch = 0;
+    if (!OpenDisplayOrFallBack(showCmd)) return false;
+    ShowMainWindow(showCmd);
+    if (!LoadPaletteAndKey()) return false;
+    ChooseBltPresent();
+    const int debugSheet[] = {1};
+    if (!DDLoadSurfaceSet(StdSD, debugSheet, 1)) return false;
+    if (!MakeFonts()) return false;
+
+    if (!PrepareInputAndOptions()) return false;
+    if (!OpenSound()) return false;
+    if (!LoadWorldData()) return false;
     return StartDirectPlay();
 }
 

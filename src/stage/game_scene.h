@@ -377,6 +377,26 @@ public:
     std::int32_t m_bSetStageFailed = 0;
 
 private:
+    // The steps of SetStage (stage_setup.cpp), in the order it takes them.
+    void EmptyRunTimeLists();
+    void SetUpScrollAxes();
+    // The hero from the placed hero record heroIndex of the working stage.
+    void PlaceHeroes(int heroIndex);
+    void CentreViewOnHero();
+    void PlaceCharasAndItems();
+    void FillGroupLists();
+    void ResetScreenStates();
+    void ResetCountersAndTime();
+    void RunBeforeStartFlows();
+
+    // The three passes of ResolveHits (hit_pass.cpp), in its order, each 0 or the result
+    // that ends it; and the item a shot gives on a hit (false when it gives none, else
+    // *result is the item's result).
+    int HitShotsOnActors();
+    bool GiveShotItem(const cEdShot& shot, int* result);
+    int HitBodiesBetweenGroups();
+    void BreakClashingShots();
+
     // One tick of the play frame; false when the frame ends in it.
     bool RunTick();
     // The hero's turn in a tick; the block characters' (1) or the others' (0) turn.

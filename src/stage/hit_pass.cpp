@@ -93,19 +93,27 @@ bool Ends(int result) {
 }  // namespace
 
 int cGameScene::ResolveHits() {
-    auto findShot = [this](ObjectId id) { return m_listProjectile.Find(id); };
-    Roll<cProjectile, decltype(findShot)> shots(findShot);
-    Roll<cProjectile, decltype(findShot)> others(findShot);
-    Roll<cActorBase, decltype(&FindActorById)> actors(&FindActorById);
-    Roll<cActorBase, decltype(&FindActorById)> partners(&FindActorById);
-    const int groups = static_cast<int>(m_vecGroupList.Size());
-    const int shotGroups = static_cast<int>(m_vecShotGroupList.Size());
-
-    // --- Shots against actors, in the ticks that test them. ---
     const bool shotTick = EdStageWork.nHitFrequency == 0 ||
                           (m_nTick >= 1 && m_nTick <= static_cast<int>(m_vecHitTicks.Size()) &&
                            m_vecHitTicks[m_nTick - 1] != 0);
-    for (int f = 0; shotTick && f < shotGroups; ++f) {
+    if (shotTick) {
+        const int r = HitShotsOnActors();
+        if (r != 0) return r;
+    }
+    const int r = HitBodiesBetweenGroups();
+    if (r != 0) return r;
+    BreakClashingShots();
+    return 0;
+}
+
+// The first pass: shots against the actors of the other groups.
+int cGameScene::HitShotsOnActors() {
+    auto findShot = [this](ObjectId id) { return m_listProjectile.Find(id); };
+    Roll<cProjectile, decltype(findShot)> shots(findShot);
+    Roll<cActorBase, decltype(&FindActorById)> actors(&FindActorById);
+    const int groups = static_cast<int>(m_vecGroupList.Size());
+    const int shotGroups = static_cast<int>(m_vecShotGroupList.Size());
+    for (int f = 0; f < shotGroups; ++f) {
         for (int g = 0; g < groups; ++g) {
             if (g == f || m_vecGroupList[g].empty() || m_vecShotGroupList[f].empty()) continue;
             shots.Take(m_vecShotGroupList[f]);
@@ -143,6 +151,7 @@ int cGameScene::ResolveHits() {
                         continue;
                     if (actor->IsInvincibleNow()) continue;
 
+                    // The damage.
                     const int emptied = actor->TakeShotDamage(*shot);
                     findAgain();
                     if (emptied) {
@@ -158,28 +167,17 @@ int cGameScene::ResolveHits() {
                     }
                     if (!shot) break;
 
-                    // A sword, and a shot that pierces this kind of actor, go on; any other
-                    // shot is spent once the group has been walked.
+                    // Spending the shot: a sword, and a shot that pierces this kind of actor,
+                    // go on; any other shot is spent once the group has been walked.
                     if (!shot->m_bIsShot ||
                         (blockChara ? shot->m_Shot.bPierce32 : shot->m_Shot.bPierceChara) != 0)
                         shot->m_listHit.push_back(actorId);
                     else
                         spent = true;
 
-                    // The item the shot gives the hero on a hit.
-                    const cEdItem* found =
-                        FindPaletteItem(shot->m_Shot.nItemPalette, shot->m_Shot.nItemIndex);
-                    cHeroActor* hero = FirstHero();
-                    if (found && hero) {
-                        cEdItem record = *found;
-                        cItemObject item;
-                        if (item.Init(m_nItemSerial, record, 1) == kUnrollFailed) {
-                            MemoryErrorAndClose();
-                        } else {
-                            item.m_bPresent = 1;
-                            const int r = GiveItem(&item, *hero);
-                            if (r != 0) return r;
-                        }
+                    int given = 0;
+                    if (GiveShotItem(shot->m_Shot, &given)) {
+                        if (given != 0) return given;
                         findAgain();
                         if (!shot) break;
                     }
@@ -192,8 +190,32 @@ int cGameScene::ResolveHits() {
             }
         }
     }
+    return 0;
+}
 
-    // --- Body contact between groups. ---
+// The item a shot gives the hero on a hit: false when it carries none (or there is no hero);
+// otherwise *result is the item's result.
+bool cGameScene::GiveShotItem(const cEdShot& shot, int* result) {
+    const cEdItem* found = FindPaletteItem(shot.nItemPalette, shot.nItemIndex);
+    cHeroActor* hero = FirstHero();
+    if (!found || !hero) return false;
+    cEdItem record = *found;
+    cItemObject item;
+    if (item.Init(m_nItemSerial, record, 1) == kUnrollFailed) {
+        MemoryErrorAndClose();
+    } else {
+        item.m_bPresent = 1;
+        *result = GiveItem(&item, *hero);
+    }
+    return true;
+}
+
+// The second pass: body contact between the actors of two groups; both are hurt before
+// either death is handled.
+int cGameScene::HitBodiesBetweenGroups() {
+    Roll<cActorBase, decltype(&FindActorById)> actors(&FindActorById);
+    Roll<cActorBase, decltype(&FindActorById)> partners(&FindActorById);
+    const int groups = static_cast<int>(m_vecGroupList.Size());
     for (int i = 0; i < groups; ++i) {
         for (int j = i + 1; j < groups; ++j) {
             if (m_vecGroupList[i].empty() || m_vecGroupList[j].empty()) continue;
@@ -219,7 +241,6 @@ int cGameScene::ResolveHits() {
                     if (other) other->TriggerFlows(kTriggerCharaHit);
                     findAgain();
 
-                    // Both are hurt before either death is handled.
                     auto hurts = [](const cActorBase& attacker, const cActorBase& victim) {
                         return (attacker.m_Chara.nBodyPower != 0 ||
                                 attacker.m_Chara.nBodyImpact != 0) &&
@@ -267,8 +288,15 @@ int cGameScene::ResolveHits() {
             }
         }
     }
+    return 0;
+}
 
-    // --- Shots against shots. ---
+// The third pass: shots against shots of another group, where one of them breaks.
+void cGameScene::BreakClashingShots() {
+    auto findShot = [this](ObjectId id) { return m_listProjectile.Find(id); };
+    Roll<cProjectile, decltype(findShot)> shots(findShot);
+    Roll<cProjectile, decltype(findShot)> others(findShot);
+    const int shotGroups = static_cast<int>(m_vecShotGroupList.Size());
     for (int j = 0; j < shotGroups; ++j) {
         for (int k = j + 1; k < shotGroups; ++k) {
             if (m_vecShotGroupList[j].empty() || m_vecShotGroupList[k].empty()) continue;
@@ -306,7 +334,6 @@ int cGameScene::ResolveHits() {
             }
         }
     }
-    return 0;
 }
 
 int cGameScene::PickUpItems(cHeroActor& hero) {
