@@ -382,6 +382,8 @@ constexpr int kCrusherLook = 9;
 // The closing pair stand six blocks apart (left edges 192 dots): 80 dots each closes the
 // 128-dot gap between them.
 constexpr int kCloserReach = 80;
+// A character's activity area: everywhere, not only on screen.
+constexpr int kActiveEverywhere = 3;
 
 cEdBlock TouchBlock(const char* name, int graphic, int effect, int x) {
     cEdBlock block = Block(name, graphic, 1);
@@ -434,10 +436,16 @@ cEdStage MakeBlocksStage() {
         blockLook(BlockChara("Elevator", 4, true, ElevatorFlows(20, 10, false)), kPlatformLook));
     stage.vecCharaPalette.push_back(BlockChara("Block walker", 2, false, PatrolFlows()));
     // Six blocks apart, each comes kCloserReach dots toward the other: they meet side to side.
-    stage.vecCharaPalette.push_back(
-        blockLook(BlockChara("Closer left", 3, true, ShuttleFlows(kCloserReach, 10)), kCloserLook));
-    stage.vecCharaPalette.push_back(blockLook(
-        BlockChara("Closer right", 3, true, ShuttleFlows(-kCloserReach, 10)), kCloserLook));
+    // Both move wherever the view is, so that they keep in step (one would start as it came
+    // into view, the other later).
+    const auto inStep = [](cEdChara chara) {
+        chara.nActiveArea = kActiveEverywhere;
+        return chara;
+    };
+    stage.vecCharaPalette.push_back(inStep(blockLook(
+        BlockChara("Closer left", 3, true, ShuttleFlows(kCloserReach, 10)), kCloserLook)));
+    stage.vecCharaPalette.push_back(inStep(blockLook(
+        BlockChara("Closer right", 3, true, ShuttleFlows(-kCloserReach, 10)), kCloserLook)));
     stage.vecCharaPalette.push_back(
         blockLook(BlockChara("Crusher", 4, true, ElevatorFlows(60, 10, true)), kCrusherLook));
 
