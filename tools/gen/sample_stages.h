@@ -56,8 +56,9 @@ cEdStage WithSampleGoal(cEdStage stage, int column);
 // kCaveHermitColumn tells the hero, as it comes near, what the cave is for. Its clear sets
 // switch kCastleSwitch, which opens the castle: one screen where a boss of kCastleBossHp HP at
 // kCastleBossColumn speaks (the game waits kCastleTalkTenths for it and for the hero's answer),
-// then walks and fires; defeated, it drops the crown, whose taking clears the story's last
-// stage. The castle's hero shoots on button 2 and swings the sword on button 3.
+// then walks and fires; defeated, it leaves the crown it carries to the hero, whose taking
+// clears the story's last stage. The castle's hero shoots on button 2 and swings the sword on
+// button 3.
 inline constexpr int kCaveGoalColumn = 17;
 inline constexpr int kCaveHermitColumn = 5;
 inline constexpr int kCaveHermitGraphic = 6;

@@ -1,4 +1,4 @@
-// The story's later stages and the challenge stages: the cave, whose treasure opens the
+// The story's later stages and the challenge stages: the cave, whose clear opens the
 // castle; the castle, where a boss that speaks before the fight carries the crown whose taking
 // ends the story; and three short stages of the challenge list, each ending at a goal.
 #include <cstdint>
@@ -110,7 +110,8 @@ cEdStage MakeCastleStage() {
     boss.vecFlow = std::move(flows);
     stage.vecCharaPalette.push_back(boss);
 
-    // The crown's placement is the first: the boss carries it and drops it when defeated.
+    // The crown's placement is the first: the boss carries it, and its defeat leaves it to
+    // the hero.
     PlaceSampleItem(stage, crownEntry, 1, 1);
     // The hero stands far enough from the wall for his answer to be read over the hall.
     PlaceSampleChara(stage, kSampleHero, kCastleHeroColumn, 12);
