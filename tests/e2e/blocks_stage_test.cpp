@@ -208,3 +208,44 @@ TEST_F(BlocksStage, EveryRunWritesTheSameStatesAsTheGoldenFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The longest row of grey pixels (the stone of the closing pair, its frame and its light
+// edge included) on the screen line y, the walls aside.
+int LongestStoneRun(const Frame& f, int y) {
+    int longest = 0, run = 0;
+    for (int x = 32; x < 608; ++x) {
+        const std::uint32_t c = f.At(x, y);
+        const std::uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        run = r == g && g == b && r > 60 && r < 200 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The closing pair, drawn as stone blocks on the sample's block sheet, come together until
+// they touch: at the meeting, two blocks side by side with nothing between them; before and
+// after it, two blocks apart.
+TEST(BlocksStageLooks, TheClosingPairMeetsSideToSide) {
+    constexpr int kBefore = 600, kMeet = 650, kAfter = 700;
+    constexpr int kPairRow = 176;  // through both, on their row
+    PlayerProject project;
+    ASSERT_TRUE(project.Make(kConfig));
+    PlayerRun run;
+    run.stage = kBlocksStage;
+    run.script = Script();
+    run.quitAfter = kAfter + 1;
+    run.capture = {kBefore, kMeet, kAfter};
+    const PlayerResult result = project.Run(run);
+    ASSERT_EQ(result.exitCode, 0) << result.errorLog;
+    const Frame before = project.Captured(kBefore);
+    const Frame meet = project.Captured(kMeet);
+    const Frame after = project.Captured(kAfter);
+    ASSERT_EQ(meet.width, 640);
+    EXPECT_EQ(LongestStoneRun(before, kPairRow), 32);
+    EXPECT_EQ(LongestStoneRun(meet, kPairRow), 64);
+    EXPECT_EQ(LongestStoneRun(after, kPairRow), 32);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Story mode end to end, on the virtual clock with scripted keys: the hero stands on the world
-// map beside the castle (its switch on, three lives), steps onto it and takes forest-2 on. He
+// map beside the castle (its switch on, three lives), steps onto it and takes forest-2 on (the
+// project's castle entry is pointed at forest-2 for this run, the last stage of a series). He
 // walks right through the walkers, jumps the spikes and the pit beside them in one long jump,
 // defeats the flyer by contact (100 points for the stage) and lets the golem walk through him
 // on the way to the goal. The clear adds the stage score to the play's score; the sample's
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "data/world_map.h"
 #include "gen/sample_records.h"
 #include "golden_frame.h"
 #include "player_harness.h"
@@ -100,10 +102,23 @@ struct CastleRun {
     Frame notice1, notice2, resultScreen;
 };
 
+// The project's castle entry plays forest-2 instead of the castle.
+bool CastlePlaysForest2(const PlayerProject& project) {
+    cEdWorldMap map;
+    const std::string path = project.Path("data/WorldMap.dat");
+    if (map.LoadFromFile(path) != 1) return false;
+    for (cEdMapNode& node : map.vecNodes)
+        for (cEdMapStage& entry : node.vecStages)
+            if (entry.strStageFile == "data\\stg4\\castle.stg4")
+                entry.strStageFile = "data\\stg4\\forest-2.stg4";
+    return map.SaveToFile(path) == 1;
+}
+
 CastleRun PlayTheCastle() {
     CastleRun out;
     PlayerProject project;
     EXPECT_TRUE(project.Make(kConfig));
+    EXPECT_TRUE(CastlePlaysForest2(project));
     PlayerRun run;
     run.childSetUp = StartBesideTheCastle;
     run.script = Script();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gen/sample_stages.h"
@@ -108,5 +109,40 @@ TEST_P(PresentStage, GraphicTintAndFlashes) {
 
 INSTANTIATE_TEST_SUITE_P(Displays, PresentStage, ::testing::Values(kD3D32Window, kDD8Full),
                          ConfigName);
+
+}  // namespace
+
+namespace {
+
+// The frame `frame` of a direct play of `stage`.
+Frame CaptionFrame(const char* stage, int frame) {
+    PlayerProject project;
+    EXPECT_TRUE(project.Make(kPlayerConfigs[2]));
+    PlayerRun run;
+    run.stage = stage;
+    run.quitAfter = frame + 1;
+    run.capture = {frame};
+    const PlayerResult result = project.Run(run);
+    EXPECT_EQ(result.exitCode, 0) << result.errorLog;
+    return project.Captured(frame);
+}
+
+// The stage opens with the stage caption and its number, as every sample stage does, not
+// with the second start caption (whose strip in the word sheet the time's digits fill).
+TEST(PresentStageCaption, OpensWithTheStageCaptionOfEverySampleStage) {
+    constexpr int kCaptionFrame = 40;
+    const Frame present = CaptionFrame("data\\stg4\\test-present.stg4", kCaptionFrame);
+    const Frame play = CaptionFrame("data\\stg4\\test-play.stg4", kCaptionFrame);
+    ASSERT_EQ(present.width, 640);
+    ASSERT_EQ(play.width, 640);
+    // The caption (128 dots) and the number (32) at (256, 224), inside their frames (the
+    // stage's own background shows between them).
+    int apart = 0;
+    for (const auto& [left, right] : {std::pair{260, 378}, std::pair{388, 412}})
+        for (int y = 228; y < 252; ++y)
+            for (int x = left; x < right; ++x)
+                apart += (present.At(x, y) | 0xFF000000u) != (play.At(x, y) | 0xFF000000u);
+    EXPECT_EQ(apart, 0);
+}
 
 }  // namespace

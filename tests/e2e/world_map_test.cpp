@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gen/sample_stages.h"
 #include "golden_frame.h"
 #include "player_harness.h"
 #include "scene/game_progress.h"
@@ -32,7 +33,7 @@ void StartOnTheMap() {
     Progress.m_nMapX = 2;
     Progress.m_nMapY = 7;
     Progress.m_nLives = 3;
-    Progress.m_vecSwitch[2] = 1;
+    Progress.m_vecSwitch[gen::kCastleSwitch] = 1;  // the cave's clear
     SceneMgr.m_nScene = SCENE_WORLDMAP;
 }
 

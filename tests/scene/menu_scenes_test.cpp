@@ -556,18 +556,19 @@ TEST_F(MenuScenes, StageListRefusesAMissingStageAndPlaysAnOpenOne) {
     EdSystem.vecStartLives[PLAYMODE_CHALLENGE] = 4;
     cStageSelectScene* list = StageSelect();
     Show(list);
-    Tap(list, 0, kDirDown);
+    // The sample ships stages 1 to 3: the fourth row names a file that is not there.
+    for (int i = 0; i < 3; ++i) Tap(list, 0, kDirDown);
     plat::ClearShownBoxes();
     SentMessages().clear();
     Tap(list, kConfirm);
     EXPECT_EQ(Sounds(), std::vector<int>{3});
     const std::vector<plat::BoxRecord> boxes = plat::ShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    const std::u8string want = u8"ステージファイル data\\stg4\\c02-1.stg4 が読み込めません！";
+    const std::u8string want = u8"ステージファイル data\\stg4\\c04-1.stg4 が読み込めません！";
     EXPECT_EQ(boxes[0].text, std::string(want.begin(), want.end()));
     EXPECT_EQ(list->m_nState, 1);
 
-    Tap(list, 0, kDirUp);
+    for (int i = 0; i < 3; ++i) Tap(list, 0, kDirUp);
     SentMessages().clear();
     Frame(list, kConfirm);
     EXPECT_EQ(Sounds(), std::vector<int>{1});

@@ -162,8 +162,8 @@ TEST_F(ProjectGenerator, EveryProjectRecordReadsBackWhole) {
             if (entry.nKind != 0) continue;
             ++stages;
             std::string found;
-            EXPECT_EQ(
-                FindLatestNumberedFile(found, entry.strStageFile, ExtensionTable[kExtStage]), 1)
+            EXPECT_EQ(FindLatestNumberedFile(found, entry.strStageFile, ExtensionTable[kExtStage]),
+                      1)
                 << entry.strStageFile;
         }
         EXPECT_EQ(EdWorldMap.Cell(node.nX, node.nY), 5) << "a node off the road";
@@ -219,7 +219,9 @@ TEST_F(ProjectGenerator, StagesHoldWhatAPlayNeeds) {
         {"default/stg4/forest-1.stg4_001", true, true},
         {"default/stg4/forest-2.stg4_000", true, true},
         {"default/stg4/cave.stg4_000", false, false},
-        {"default/stg4/c01-1.stg4_000", true, true},
+        {"default/stg4/c01-1.stg4_000", true, false},
+        {"default/stg4/c02-1.stg4_000", true, true},
+        {"default/stg4/c03-1.stg4_000", true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);

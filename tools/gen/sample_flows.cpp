@@ -55,6 +55,7 @@ constexpr int kShotUp = 6;
 constexpr int kHomingAimTarget = 3;
 constexpr int kHomingWave = 8;
 constexpr int kSummonStagePalette = 1;
+constexpr int kPassesThroughBlocks = 1;
 constexpr int kBlockToggle = 2;
 
 // Status condition: the system's time left, at most the operand.
@@ -264,6 +265,8 @@ CheckedVector<cEdFlow> ShooterHeroFlows() {
     cEdCommand sword = ShotCommand(kCmdSword, 3);
     sword.spShot->nHomingKind = kSampleSwordType;
     sword.spShot->nPower = kHeroSwordPower;
+    // A blade swung at a wall goes on with its swing instead of vanishing at the bricks.
+    sword.spShot->nBlockMode = kPassesThroughBlocks;
     flows.push_back(Flow(kTriggerAlways, {Keys({kKeyButton3})}, false, std::move(sword)));
     return flows;
 }
@@ -449,7 +452,7 @@ CheckedVector<cEdFlow> DashFlows() {
     return flows;
 }
 
-CheckedVector<cEdFlow> NearOnceFlows(const CheckedVector<cEdCommand>& commands) {
+CheckedVector<cEdFlow> NearOnceFlows(const CheckedVector<cEdCommand>& commands, int reachHbl) {
     cEdFlow flow;
     flow.nTrigger = kTriggerAlways;
     flow.bKeyLevel = 1;
@@ -459,7 +462,7 @@ CheckedVector<cEdFlow> NearOnceFlows(const CheckedVector<cEdCommand>& commands) 
     done.nCmdType = kCmdFlowOperation;
     done.vecParam = {kFlowOpDelete, kFlowSetThis, 0};
     flow.vecCommand.push_back(std::move(done));
-    flow.vecCondition.push_back(HeroWithin(kSwitchReachHbl));
+    flow.vecCondition.push_back(HeroWithin(reachHbl));
     CheckedVector<cEdFlow> flows;
     flows.push_back(std::move(flow));
     return flows;

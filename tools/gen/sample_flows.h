@@ -88,12 +88,13 @@ cEdCommand ItemStatusAdd(int whose, int status, int value);
 
 // The power stage: the dash its power-up teaches the hero, a run forward at kDashSpeed for
 // kDashTenths on each press of button 2, in a flow of ID kDashFlowId; and a switch that runs
-// `commands` once, the first time the hero comes within kSwitchReachHbl half blocks.
+// `commands` once, the first time the hero comes within `reachHbl` half blocks.
 inline constexpr int kDashSpeed = 120;
 inline constexpr int kDashTenths = 1;
 inline constexpr int kDashFlowId = 4;
 CheckedVector<cEdFlow> DashFlows();
-CheckedVector<cEdFlow> NearOnceFlows(const CheckedVector<cEdCommand>& commands);
+CheckedVector<cEdFlow> NearOnceFlows(const CheckedVector<cEdCommand>& commands,
+                                     int reachHbl = kSwitchReachHbl);
 
 // A flow no event starts (it runs only when a flow command starts it) whose conditions are
 // two distance areas around the character, shown in a direct play: a circle of

@@ -89,6 +89,10 @@ bool WriteSamplePresentStage(const std::string& folder) {
     stage.nExtentX = (kWidth + 20) * 32 - 640;
     stage.nExtentY = (kHeight + 20) * 32 - 640;
     stage.strText = "present";
+    // The stage caption alone, as every sample stage opens: the editor's second start caption
+    // would show the word sheet's digits.
+    stage.bStartCaption = 1;
+    stage.bStartCaption2 = 0;
     stage.nBgm = kStageMusic;
     stage.nBgmParam = 1;
 
@@ -100,6 +104,7 @@ bool WriteSamplePresentStage(const std::string& folder) {
     stage.vecCharaPalette.resize(1);
     cEdChara hero = Actor("Hero", 1, 0);
     hero.nFacing = 1;
+    hero.bFixedFacing = 0;  // it turns the way it walks
     hero.vecFlow = HeroFlows();
     stage.vecCharaPalette.push_back(hero);
     cEdChara director = Actor("Director", 2, 1);

@@ -128,6 +128,8 @@ bool WriteSystem(const std::string& folder, bool textMenu) {
     // The story mode counts three lives, and every step of score earns one more.
     system.vecStartLives[0] = 3;
     system.bExtraLife = 1;
+    // The challenge list holds the stages the sample ships, every one open.
+    system.nChallengeStages = kChallengeStageCount;
     system.nExtraLifeScore = kSampleExtraLifeScore;
     for (int n = 0; n < kSampleSystemSounds; ++n) system.vecSystemSeFiles[n] = SystemSoundFile(n);
     // The title plays its tune; the other scenes are silent.

@@ -45,6 +45,9 @@ cEdChara Chara(const char* name, int graphic, int control, int hp) {
     chara.nControl = static_cast<std::int8_t>(control);
     chara.nSide = static_cast<std::int8_t>(control);  // the hero's side 0, the others 1
     chara.nFacing = static_cast<std::int8_t>(control == 0 ? 1 : 0);
+    // They turn the way they move; the few that must not (a turret, a signpost, a platform)
+    // set it back.
+    chara.bFixedFacing = 0;
     chara.nMaxHp = hp;
     chara.nBodyPower = control == 0 ? 0 : 1;
     chara.nScore = control == 0 ? 0 : 100;
@@ -370,6 +373,17 @@ constexpr int kTouchLeft = 4;
 constexpr int kTouchRight = 5;
 // Flight kind of a block character that flies and stops at blocks.
 constexpr int kFliesAgainstBlocks = 2;
+// The block sheet as a character's graphic source, and the looks taken from it: wood for the
+// platforms, stone for the closing pair, a riveted plate for the crusher.
+constexpr int kBlockSheet = 0;
+constexpr int kPlatformLook = 4;
+constexpr int kCloserLook = 8;
+constexpr int kCrusherLook = 9;
+// The closing pair stand six blocks apart (left edges 192 dots): 80 dots each closes the
+// 128-dot gap between them.
+constexpr int kCloserReach = 80;
+// A character's activity area: everywhere, not only on screen.
+constexpr int kActiveEverywhere = 3;
 
 cEdBlock TouchBlock(const char* name, int graphic, int effect, int x) {
     cEdBlock block = Block(name, graphic, 1);
@@ -383,6 +397,8 @@ cEdChara BlockChara(const char* name, int graphic, bool flies, CheckedVector<cEd
     chara.b32Mode = 1;
     chara.nBodyPower = 0;
     chara.nScore = 0;
+    // A platform does not turn round when it goes back.
+    chara.bFixedFacing = 1;
     if (flies) chara.nBlockCollision = kFliesAgainstBlocks;
     chara.vecFlow = std::move(flows);
     return chara;
@@ -405,13 +421,33 @@ cEdStage MakeBlocksStage() {
         ItemStatusAdd(kItemWhoseSystem, kSystemStatusScore, kBlocksBellScore));
     stage.vecItemPalette.push_back(bell);
 
-    stage.vecCharaPalette.push_back(BlockChara("Ride platform", 4, true, RideStartFlows(15)));
-    stage.vecCharaPalette.push_back(BlockChara("Shuttle", 4, true, ShuttleFlows(96, 10)));
-    stage.vecCharaPalette.push_back(BlockChara("Elevator", 4, true, ElevatorFlows(20, 10, false)));
+    // The platforms, the closing pair and the crusher look like the blocks they are: their
+    // 32-dot box is the whole of their figure. The walker on the ledge is a creature.
+    const auto blockLook = [](cEdChara chara, int blockGraphic) {
+        chara.nGraphicSource = kBlockSheet;
+        chara.nGraphic = static_cast<std::int16_t>(blockGraphic);
+        return chara;
+    };
+    stage.vecCharaPalette.push_back(
+        blockLook(BlockChara("Ride platform", 4, true, RideStartFlows(15)), kPlatformLook));
+    stage.vecCharaPalette.push_back(
+        blockLook(BlockChara("Shuttle", 4, true, ShuttleFlows(96, 10)), kPlatformLook));
+    stage.vecCharaPalette.push_back(
+        blockLook(BlockChara("Elevator", 4, true, ElevatorFlows(20, 10, false)), kPlatformLook));
     stage.vecCharaPalette.push_back(BlockChara("Block walker", 2, false, PatrolFlows()));
-    stage.vecCharaPalette.push_back(BlockChara("Closer left", 3, true, ShuttleFlows(48, 10)));
-    stage.vecCharaPalette.push_back(BlockChara("Closer right", 3, true, ShuttleFlows(-48, 10)));
-    stage.vecCharaPalette.push_back(BlockChara("Crusher", 4, true, ElevatorFlows(60, 10, true)));
+    // Six blocks apart, each comes kCloserReach dots toward the other: they meet side to side.
+    // Both move wherever the view is, so that they keep in step (one would start as it came
+    // into view, the other later).
+    const auto inStep = [](cEdChara chara) {
+        chara.nActiveArea = kActiveEverywhere;
+        return chara;
+    };
+    stage.vecCharaPalette.push_back(inStep(blockLook(
+        BlockChara("Closer left", 3, true, ShuttleFlows(kCloserReach, 10)), kCloserLook)));
+    stage.vecCharaPalette.push_back(inStep(blockLook(
+        BlockChara("Closer right", 3, true, ShuttleFlows(-kCloserReach, 10)), kCloserLook)));
+    stage.vecCharaPalette.push_back(
+        blockLook(BlockChara("Crusher", 4, true, ElevatorFlows(60, 10, true)), kCrusherLook));
 
     auto floorBlock = [](int x) {
         switch (x) {
@@ -520,6 +556,8 @@ cEdStage MakeShootStage() {
     cEdChara turret = Chara("Turret", 3, 1, kTurretHp);
     turret.nBodyPower = 0;
     turret.nScore = 300;
+    // It stands facing the hero, wherever its shots go.
+    turret.bFixedFacing = 1;
     turret.vecFlow = TurretFlows();
     stage.vecCharaPalette.push_back(turret);
     cEdChara waver = Chara("Waver", 3, 1, 5);
@@ -735,11 +773,20 @@ bool WriteStage(const std::string& folder, const std::string& name, cEdStage&& s
 
 }  // namespace
 
-cEdStage WalledSampleStage(int width, const char* text, int backgroundVariant) {
+cEdStage WalledSampleStage(int width, const char* text, int backgroundVariant,
+                           std::initializer_list<int> pits) {
     cEdStage stage = StageFrame(width, 0, text);
-    FloorAndWalls(stage, width);
+    FloorAndWalls(stage, width, pits);
     AddBackgrounds(stage, backgroundVariant);
     return stage;
+}
+
+void PlaceSampleBlock(cEdStage& stage, int index, int x, int y) {
+    stage.vecBlock.push_back(Placed(stage.vecBlockPalette, index, x, y));
+}
+
+cEdStage WithSampleGoal(cEdStage stage, int column) {
+    return WithGoal(std::move(stage), column);
 }
 
 void PlaceSampleChara(cEdStage& stage, int index, int x, int y) {
@@ -825,19 +872,18 @@ bool WriteSampleWorldMap(const std::string& folder) {
     // The first stage: the hero is asked as soon as he steps onto it.
     node(6, 7, "Forest")
         .vecStages.push_back(MapEntry(0, 0, 1, "森のステージ", "data\\stg4\\forest-1.stg4"));
-    // The cave asks only on the confirm button, may be played again, and its clear starts a
-    // new round.
-    cEdMapStage cave = MapEntry(0, 0, 2, "洞窟", "data\\stg4\\cave.stg4");
+    // The cave asks only on the confirm button and may be played again; its clear sets the
+    // switch that opens the castle.
+    cEdMapStage cave = MapEntry(0, 0, kCastleSwitch, "洞窟", "data\\stg4\\cave.stg4");
     cave.bNoAutoConfirm = 1;
     cave.bReplay = 1;
-    cave.nAfterClear = 1;
     node(12, 7, "Cave").vecStages.push_back(cave);
     // A boulder on the road's branch: kind 2 bars the passable road.
     node(4, 9, "Boulder").vecStages.push_back(MapEntry(2, 2, 0, "", ""));
-    // A castle that opens with switch 5; until then a signpost (a kind that does nothing)
-    // stands there. Its clear returns to the title.
-    cEdMapStage castle = MapEntry(0, 1, 3, "城", "data\\stg4\\forest-2.stg4");
-    castle.nRequiredSwitch = 5;
+    // A castle that opens once the cave is cleared; until then a signpost (a kind that does
+    // nothing) stands there. It is the story's last stage: its clear returns to the title.
+    cEdMapStage castle = MapEntry(0, 1, 3, "城", "data\\stg4\\castle.stg4");
+    castle.nRequiredSwitch = kCastleSwitch;
     castle.nAfterClear = 2;
     cEdMapNode& gate = node(20, 7, "Castle");
     gate.vecStages.push_back(castle);
@@ -855,8 +901,14 @@ bool WriteSampleStages(const std::string& folder) {
     ok =
         WriteStage(folder, "forest-2.stg4_000", WithGoal(MakeForest2Stage(), kForest2GoalColumn)) &&
         ok;
-    ok = WriteStage(folder, "cave.stg4_000", MakeCaveStage()) && ok;
-    ok = WriteStage(folder, "c01-1.stg4_000", MakeStage(25, {12}, 7, 120)) && ok;
+    ok = WriteStage(folder, "cave.stg4_000",
+                    MakeStoryCave(WithGoal(MakeCaveStage(), kCaveGoalColumn))) &&
+         ok;
+    ok = WriteStage(folder, "castle.stg4_000", MakeCastleStage()) && ok;
+    for (int n = 1; n <= kChallengeStageCount; ++n) {
+        const std::string name = "c0" + std::to_string(n) + "-1.stg4_000";
+        ok = WriteStage(folder, name, MakeChallengeStage(n)) && ok;
+    }
     ok = WriteStage(folder, "test-fall.stg4_000", MakeFallStage()) && ok;
     ok = WriteStage(folder, "test-play.stg4_000", MakePlayTestStage()) && ok;
     ok = WriteStage(folder, "test-hits.stg4_000", MakeHitsStage()) && ok;

@@ -1,6 +1,7 @@
 // The common palette, the world map and the stages of the sample game.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "data/anime_records.h"
@@ -36,14 +37,55 @@ inline constexpr int kBlocksBellScore = 10;
 // editor's defaults `width` blocks wide with its palettes filled (the hero is entry 1 of the
 // character palette), the frame of floor and walls and two backgrounds; a placed copy of
 // palette entry `index` at block (x, y).
+// `pits` are columns left open in the floor. The goal (a character of the hero's side that
+// clears the stage when the hero comes near) is added on the floor row at `column`.
 inline constexpr int kSampleHero = 1;
-cEdStage WalledSampleStage(int width, const char* text, int backgroundVariant);
+inline constexpr int kSampleWalker = 2;
+inline constexpr int kSampleFlyer = 3;
+inline constexpr int kSampleFloor = 1;
+inline constexpr int kSampleCoin = 1;
+inline constexpr int kSampleHeart = 2;
+cEdStage WalledSampleStage(int width, const char* text, int backgroundVariant,
+                           std::initializer_list<int> pits = {});
 void PlaceSampleChara(cEdStage& stage, int index, int x, int y);
 void PlaceSampleItem(cEdStage& stage, int index, int x, int y);
+void PlaceSampleBlock(cEdStage& stage, int index, int x, int y);
+cEdStage WithSampleGoal(cEdStage stage, int column);
+
+// The story after the forests. The cave ends at a goal at kCaveGoalColumn; a hermit at
+// kCaveHermitColumn tells the hero, as it comes near, what the cave is for. Its clear sets
+// switch kCastleSwitch, which opens the castle: one screen where a boss of kCastleBossHp HP at
+// kCastleBossColumn speaks (the game waits kCastleTalkTenths for it and for the hero's answer),
+// then walks and fires; defeated, it leaves the crown it carries to the hero, whose taking
+// clears the story's last stage. The castle's hero shoots on button 2 and swings the sword on
+// button 3.
+inline constexpr int kCaveGoalColumn = 17;
+inline constexpr int kCaveHermitColumn = 5;
+inline constexpr int kCaveHermitGraphic = 6;
+inline constexpr int kCaveHermitTenths = 25;
+inline constexpr int kCastleSwitch = 5;
+inline constexpr int kCastleWidth = 20;
+inline constexpr int kCastleHeroColumn = 4;
+inline constexpr int kCastleBossColumn = 14;
+inline constexpr int kCastleBossGraphic = 7;
+inline constexpr int kCastleBossHp = 6;
+inline constexpr int kCastleTalkTenths = 20;
+cEdStage MakeStoryCave(cEdStage cave);
+cEdStage MakeCastleStage();
+
+// The challenge stages c01-1 to c0N-1, one screen of kChallengeWidth blocks each with the
+// goal at kChallengeGoalColumn and kChallengeTimeLimit seconds to reach it: 1 a walk past a
+// walker, 2 a pit to jump, 3 a ledge to climb.
+inline constexpr int kChallengeStageCount = 3;
+inline constexpr int kChallengeTimeLimit = 60;
+inline constexpr int kChallengeWidth = 20;
+inline constexpr int kChallengeGoalColumn = 17;
+cEdStage MakeChallengeStage(int number);
 
 // The power stage ("test-power", sample_power_stage.cpp), one screen wide, the hero at column
 // 2 and everything else on the floor row 12: the power-up, the box, the switch and the goal
-// item at their columns. The power-up gives the hero character graphic kPowerHeroGraphic,
+// item at their columns. The power-up gives the hero character graphic kPowerHeroGraphic (a
+// person's row of the character sheet),
 // animation set kPowerAnimeSet, sound kPowerSound, kPowerHpAdded more HP (and maximum HP) and
 // the dash; the switch's three flashes last kPowerFlashTenths each, its tint grows over
 // kPowerTintTenths.
@@ -52,7 +94,7 @@ inline constexpr int kPowerUpColumn = 5;
 inline constexpr int kPowerBoxColumn = 7;
 inline constexpr int kPowerSwitchColumn = 10;
 inline constexpr int kPowerGoalColumn = 18;
-inline constexpr int kPowerHeroGraphic = 3;
+inline constexpr int kPowerHeroGraphic = 5;
 inline constexpr int kPowerAnimeSet = 1;
 inline constexpr int kPowerSound = 2;
 inline constexpr int kPowerHpAdded = 5;

@@ -84,6 +84,7 @@ cEdStage MakeTalkStage(cEdStage stage) {
     sign.nSide = 0;
     sign.nBodyPower = 0;
     sign.bEmblem = 0;
+    sign.bFixedFacing = 1;  // a signpost does not turn to the hero
     sign.vecFlow.Clear();
     sign.vecFlow.push_back(std::move(talk));
     stage.vecCharaPalette.push_back(sign);
