@@ -18,7 +18,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 
 constexpr const char* kRight = "0x27";
 constexpr const char* kDown = "0x28";

@@ -117,7 +117,7 @@ namespace {
 // The frame `frame` of a direct play of `stage`.
 Frame CaptionFrame(const char* stage, int frame) {
     PlayerProject project;
-    EXPECT_TRUE(project.Make(kPlayerConfigs[2]));
+    EXPECT_TRUE(project.Make(kDD32Window));
     PlayerRun run;
     run.stage = stage;
     run.quitAfter = frame + 1;

@@ -30,7 +30,7 @@ namespace {
 
 using namespace e2e;
 
-const PlayerConfig& kConfig = kPlayerConfigs[2];
+const DisplayConfig& kConfig = kDD32Window;
 
 constexpr const char* kUp = "0x26";
 constexpr const char* kRight = "0x27";
