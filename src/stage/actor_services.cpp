@@ -21,22 +21,19 @@
 #include "stage/wait_threads.h"
 
 void SetCommandContext(cActorBase* actor, FlowInstance* flow, cCommandInstance* cmd) {
-    if (!lpGame) return;
-    lpGame->m_pCurActor = actor;
-    lpGame->m_pCurFlow = flow;
-    lpGame->m_pCurCmd = cmd;
+    if (lpGame) lpGame->SetCommandContext(actor, flow, cmd);
 }
 
 FlowInstance* CurrentFlow() {
-    return lpGame ? lpGame->m_pCurFlow : nullptr;
+    return lpGame ? lpGame->CurrentFlow() : nullptr;
 }
 
 void SetCurrentFlow(FlowInstance* flow) {
-    if (lpGame) lpGame->m_pCurFlow = flow;
+    if (lpGame) lpGame->SetCurrentFlow(flow);
 }
 
 void SetCurrentCommand(cCommandInstance* cmd) {
-    if (lpGame) lpGame->m_pCurCmd = cmd;
+    if (lpGame) lpGame->SetCurrentCommand(cmd);
 }
 
 namespace {
@@ -50,17 +47,17 @@ CommandContextGuard::CommandContextGuard() {
     m_pOuterGuard = s_innermostGuard;
     s_innermostGuard = this;
     if (!lpGame) return;
-    m_pActor = lpGame->m_pCurActor;
-    m_pFlow = lpGame->m_pCurFlow;
-    m_pCmd = lpGame->m_pCurCmd;
-    m_bCodeKill = lpGame->m_bCodeKill;
+    m_pActor = lpGame->CurrentActor();
+    m_pFlow = lpGame->CurrentFlow();
+    m_pCmd = lpGame->CurrentCommand();
+    m_bCodeKill = lpGame->CodeKill();
 }
 
 CommandContextGuard::~CommandContextGuard() {
     s_innermostGuard = m_pOuterGuard;
     SetCommandContext(m_pActor, m_pFlow, m_pCmd);
     // Only inside another pass: at the top level each pass starts its own notice afresh.
-    if (lpGame && m_pActor && m_bCodeKill) lpGame->m_bCodeKill = 1;
+    if (lpGame && m_pActor && m_bCodeKill) lpGame->NoteCodeKill();
 }
 
 void DropActorFromCommandContexts(const cActorBase* actor) {
@@ -112,7 +109,7 @@ bool StageRunning() {
 }
 
 void NoteCodeKill() {
-    if (lpGame) lpGame->m_bCodeKill = 1;
+    if (lpGame) lpGame->NoteCodeKill();
 }
 
 std::int32_t* StageVariable(int index) {

@@ -298,6 +298,25 @@ public:
     // suspended either way.
     int CheckBlockOverlap(int index, int column, int row, const cEdShot& params);
 
+    // --- The command context: whose flow and command run now (null: none). Flows reach it
+    // through the stage's services (actor_services.h). ---
+    cActorBase* CurrentActor() const { return m_pCurActor; }
+    FlowInstance* CurrentFlow() const { return m_pCurFlow; }
+    cCommandInstance* CurrentCommand() const { return m_pCurCmd; }
+    void SetCommandContext(cActorBase* actor, FlowInstance* flow, cCommandInstance* cmd) {
+        m_pCurActor = actor;
+        m_pCurFlow = flow;
+        m_pCurCmd = cmd;
+    }
+    void SetCurrentFlow(FlowInstance* flow) { m_pCurFlow = flow; }
+    void SetCurrentCommand(cCommandInstance* cmd) { m_pCurCmd = cmd; }
+
+    // --- The code kill: a command ended another actor, and the play frame sweeps the dead
+    // after the running pass. ---
+    int CodeKill() const { return m_bCodeKill; }
+    void NoteCodeKill() { m_bCodeKill = 1; }
+    void ClearCodeKill() { m_bCodeKill = 0; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -337,10 +356,6 @@ public:
     WaitControl m_WaitControl;
     // Written by the window thread while the pause thread runs.
     std::atomic<std::int32_t> m_bCloseRequest{0};
-    // The command context: whose flow and command run now (null: none).
-    cActorBase* m_pCurActor = nullptr;
-    FlowInstance* m_pCurFlow = nullptr;
-    cCommandInstance* m_pCurCmd = nullptr;
     std::int32_t m_nItemMessageArg = 0;
     std::int32_t m_nPlayers = 0;
     std::int32_t m_nTick = 0;
@@ -354,7 +369,6 @@ public:
     std::int32_t m_nCaptionFrames2 = 0;
     std::uint32_t m_nSeed = 0;
     std::int32_t m_bHoldButtons = 0;
-    std::int32_t m_bCodeKill = 0;
     CheckedVector<std::int32_t> m_vecStageVar;
     CheckedVector<std::uint8_t> m_vecGroupFlag;
     std::int32_t m_nCharaSerial = 0;
@@ -377,6 +391,11 @@ public:
     std::int32_t m_bSetStageFailed = 0;
 
 private:
+    cActorBase* m_pCurActor = nullptr;
+    FlowInstance* m_pCurFlow = nullptr;
+    cCommandInstance* m_pCurCmd = nullptr;
+    std::int32_t m_bCodeKill = 0;
+
     // One tick of the play frame; false when the frame ends in it.
     bool RunTick();
     // The hero's turn in a tick; the block characters' (1) or the others' (0) turn.

@@ -58,7 +58,7 @@ protected:
         lpGame = m_scene.get();
         SetTestAxis(m_scene->m_ScrollX, 1600, 1920);
         SetTestAxis(m_scene->m_ScrollY, 1120, 1440);
-        m_scene->m_pCurFlow = &m_flow;
+        m_scene->SetCurrentFlow(&m_flow);
     }
     void TearDown() override {
         m_scene.reset();

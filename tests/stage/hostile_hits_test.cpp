@@ -101,7 +101,7 @@ protected:
         game->m_nTick = 1;
         game->m_nStageResult = 0;
         game->m_nNextStage = -1;
-        game->m_bCodeKill = 0;
+        game->ClearCodeKill();
         Progress.m_nSeriesIndex = 4;
         cHeroActor& hero = Player[0];
         hero.m_nHp = hero.m_Chara.nMaxHp = 10;
@@ -234,7 +234,7 @@ TEST_F(HostileHitsTest, DeathFlowVanishesAGroupDuringTheContactWalk) {
         EXPECT_EQ(attacker.m_bVanish, c.attackersGo ? 1 : 0);
         EXPECT_EQ(mate.m_bVanish, c.attackersGo ? 1 : 0);
         EXPECT_EQ(Player[0].m_nHp, c.heroLost ? 0 : 10);
-        EXPECT_EQ(game->m_bCodeKill, c.victimGoes ? 0 : 1);
+        EXPECT_EQ(game->CodeKill(), c.victimGoes ? 0 : 1);
         EXPECT_EQ(Sounds(), (std::vector<int>{kSeHit, kSeCharaDefeated}));
         ASSERT_EQ(CharaList.Size(), 3u);
 
