@@ -198,7 +198,7 @@ void LaunchSword(cActorBase& actor, const cEdShot& shot, const SpawnInfo& spawn)
 }
 
 void ForgetSummonedBlocks() {
-    if (lpGame) lpGame->m_vecSummonedBlock.Clear();
+    if (lpGame) lpGame->ForgetSummonedBlocks();
 }
 
 void SetStageResult(StepResult result) {
@@ -281,11 +281,11 @@ void RemoveStageMessage(const MessageWindow* window) {
 }
 
 int ItemMessageChained() {
-    return lpGame ? lpGame->m_nItemMessageArg : 0;
+    return lpGame ? lpGame->ItemMessageChained() : 0;
 }
 
 void ChainItemMessages() {
-    if (lpGame) lpGame->m_nItemMessageArg = 1;
+    if (lpGame) lpGame->ChainItemMessages();
 }
 
 void WaitInPauseThread(std::int32_t kind, std::int32_t waitButton, std::int32_t frames,

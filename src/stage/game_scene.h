@@ -317,6 +317,15 @@ public:
     void NoteCodeKill() { m_bCodeKill = 1; }
     void ClearCodeKill() { m_bCodeKill = 0; }
 
+    // --- An item's command list: whether its next message continues the one before. ---
+    int ItemMessageChained() const { return m_nItemMessageArg; }
+    void ChainItemMessages() { m_nItemMessageArg = 1; }
+    void StartItemMessages() { m_nItemMessageArg = 0; }
+
+    // --- The cells a toggling block summon has toggled in this firing. ---
+    const CheckedVector<std::int32_t>& SummonedBlocks() const { return m_vecSummonedBlock; }
+    void ForgetSummonedBlocks() { m_vecSummonedBlock.Clear(); }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -356,7 +365,6 @@ public:
     WaitControl m_WaitControl;
     // Written by the window thread while the pause thread runs.
     std::atomic<std::int32_t> m_bCloseRequest{0};
-    std::int32_t m_nItemMessageArg = 0;
     std::int32_t m_nPlayers = 0;
     std::int32_t m_nTick = 0;
     std::int32_t m_nTickTotal = 0;
@@ -377,7 +385,6 @@ public:
     std::int32_t m_bRemoveOutsideChara = 0;
     std::int32_t m_bRemoveOutsideBlockChara = 0;
     std::int32_t m_bRemoveOutsideItem = 0;
-    CheckedVector<std::int32_t> m_vecSummonedBlock;
     std::int32_t m_nFrame = 0;
     std::int32_t m_nNextStage = 0;
     std::string m_strNextStageBase;
@@ -395,6 +402,8 @@ private:
     FlowInstance* m_pCurFlow = nullptr;
     cCommandInstance* m_pCurCmd = nullptr;
     std::int32_t m_bCodeKill = 0;
+    std::int32_t m_nItemMessageArg = 0;
+    CheckedVector<std::int32_t> m_vecSummonedBlock;
 
     // One tick of the play frame; false when the frame ends in it.
     bool RunTick();

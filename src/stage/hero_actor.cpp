@@ -419,7 +419,7 @@ int cHeroActor::Jump(cCommandInstance* cmd) {
 }
 
 StepResult cHeroActor::RunItemCommands(CheckedVector<cEdCommand>& commands) {
-    if (lpGame) lpGame->m_nItemMessageArg = 0;
+    if (lpGame) lpGame->StartItemMessages();
     // By index: a command may not change the list, but the count is read again.
     for (int i = 0; i < static_cast<int>(commands.Size()); ++i) {
         cEdCommand& cmd = commands[i];

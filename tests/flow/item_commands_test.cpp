@@ -462,7 +462,7 @@ TEST_F(ItemMessages, TheSecondMessageOfAListContinuesTheFirst) {
     ++window;
     EXPECT_EQ(window->strText, "two");
     EXPECT_EQ(window->bOpening, 0);
-    EXPECT_EQ(game->m_nItemMessageArg, 1);
+    EXPECT_EQ(game->ItemMessageChained(), 1);
     RunList({Message("three")});
     ASSERT_EQ(game->m_listMessage.size(), 3u);
     EXPECT_EQ(std::next(game->m_listMessage.begin(), 2)->bOpening, 1);
