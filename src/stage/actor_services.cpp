@@ -202,13 +202,13 @@ void ForgetSummonedBlocks() {
 }
 
 void SetStageResult(StepResult result) {
-    if (lpGame) lpGame->m_nStageResult = result;
+    if (lpGame) lpGame->SetStageResult(result);
 }
 
 void SetNextStage(std::int32_t stage, const std::string& base) {
     if (!lpGame) return;
-    lpGame->m_nNextStage = stage;
-    lpGame->m_strNextStageBase = base;
+    lpGame->SetNextStage(stage);
+    lpGame->SetNextStageBase(base);
 }
 
 bool StageClosing() {

@@ -326,10 +326,19 @@ public:
     const CheckedVector<std::int32_t>& SummonedBlocks() const { return m_vecSummonedBlock; }
     void ForgetSummonedBlocks() { m_vecSummonedBlock.Clear(); }
 
+    // --- How the stage ends: the result a command or a death decided in this frame (1 the
+    // stage ended, 2 the hero was lost), and where a clear leads (the next stage number, and
+    // the file base of a stage named by path). ---
+    std::int32_t StageResult() const { return m_nStageResult; }
+    void SetStageResult(std::int32_t result) { m_nStageResult = result; }
+    std::int32_t NextStage() const { return m_nNextStage; }
+    const std::string& NextStageBase() const { return m_strNextStageBase; }
+    void SetNextStage(std::int32_t stage) { m_nNextStage = stage; }
+    void SetNextStageBase(const std::string& base) { m_strNextStageBase = base; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
-    std::int32_t m_nStageResult = 0;
     ScrollAxis m_ScrollX;
     ScrollAxis m_ScrollY;
     ObjectList<cProjectile> m_listProjectile;
@@ -386,8 +395,6 @@ public:
     std::int32_t m_bRemoveOutsideBlockChara = 0;
     std::int32_t m_bRemoveOutsideItem = 0;
     std::int32_t m_nFrame = 0;
-    std::int32_t m_nNextStage = 0;
-    std::string m_strNextStageBase;
     std::int32_t m_bRankAchieved = 0;
     CheckedVector<std::int32_t> m_vecRank;
     CheckedVector<std::int32_t> m_vecRankValue;
@@ -402,6 +409,9 @@ private:
     FlowInstance* m_pCurFlow = nullptr;
     cCommandInstance* m_pCurCmd = nullptr;
     std::int32_t m_bCodeKill = 0;
+    std::int32_t m_nStageResult = 0;
+    std::int32_t m_nNextStage = 0;
+    std::string m_strNextStageBase;
     std::int32_t m_nItemMessageArg = 0;
     CheckedVector<std::int32_t> m_vecSummonedBlock;
 

@@ -177,7 +177,7 @@ TEST_F(ItemCommands, EachSharedTypeReachesItsCharacterCommandsWorker) {
     const double x = hero.m_dX;
     const Row rows[] = {
         {kItemStageClear, ItemCmd(kItemStageClear, {1, 6}, 9), 1,
-         [] { return lpGame->m_nNextStage == 6; }},
+         [] { return lpGame->NextStage() == 6; }},
         {kItemWarp, ItemWarpRight(3), 0, [&] { return hero.m_dX == x + 3; }},
         {kItemSetTarget, ItemCmd(kItemSetTarget, {2, 1, 0, 2}, 15), 0,
          [&] { return hero.m_pTarget == chara_; }},

@@ -99,8 +99,8 @@ protected:
         EdStageWork.nHeroHitInterval = EdStageWork.nCharaHitInterval = 3;
         BuildHitTicks(game->m_vecHitTicks, kB, 0);
         game->m_nTick = 1;
-        game->m_nStageResult = 0;
-        game->m_nNextStage = -1;
+        game->SetStageResult(0);
+        game->SetNextStage(-1);
         game->ClearCodeKill();
         Progress.m_nSeriesIndex = 4;
         cHeroActor& hero = Player[0];
@@ -361,7 +361,7 @@ TEST_F(HostileHitsTest, CarriedItemThatClearsTheStageEndsThePass) {
         }
 
         EXPECT_EQ(game->ResolveHits(), 1);
-        EXPECT_EQ(game->m_nNextStage, 5);
+        EXPECT_EQ(game->NextStage(), 5);
         EXPECT_EQ(carrier.m_nHp, 0);
         // A stage that ends leaves the dead as it is.
         EXPECT_EQ(carrier.m_bDying, 0);
@@ -408,7 +408,7 @@ TEST_F(HostilePickUpTest, ItemThatClearsTheStageEndsTheWalk) {
         const ObjectId after = Item(0, 2).Id();
 
         EXPECT_EQ(game->PickUpItems(hero), 1);
-        EXPECT_EQ(game->m_nNextStage, 5);
+        EXPECT_EQ(game->NextStage(), 5);
         EXPECT_EQ(ItemList.Find(clearing) == nullptr, c.itemGoes);
         EXPECT_NE(ItemList.Find(after), nullptr);
         EXPECT_EQ(Takes(1), 1);
