@@ -16,7 +16,6 @@
 #include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_services.h"
-#include "stage/game_scene.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
 
@@ -348,7 +347,7 @@ void CmdArrange(const cEdCommand& cmd, FlowInstance* flow) {
 void CmdArrangeEntry(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
     // The flow whose command this is.
-    FlowInstance* flow = lpGame != nullptr ? lpGame->m_pCurFlow : nullptr;
+    FlowInstance* flow = CurrentFlow();
     for (FlowInstance& f : actor.m_vecFlow) {
         if (f.m_vecCmd.empty()) continue;
         const cCommandInstance* first = &f.m_vecCmd[0];
@@ -376,9 +375,8 @@ void ApplyArrange(cEdCommand& cmd, const CheckedVector<std::int32_t>& entry, cAc
             n = Progress.m_vecVariable[k];
             break;
         case 1:
-            if (lpGame == nullptr || k < 1 || k >= static_cast<int>(lpGame->m_vecStageVar.size()))
-                return;
-            n = lpGame->m_vecStageVar[k];
+            if (k < 1 || k >= StageVariableCount()) return;
+            n = *StageVariable(k);
             break;
         case 2:
             if (k < 0 || k >= static_cast<int>(actor.m_vecVar.size())) return;

@@ -1,8 +1,8 @@
 #include "flow/display_pos.h"
 
 #include "stage/actor.h"
+#include "stage/actor_services.h"
 #include "stage/game_object.h"
-#include "stage/game_scene.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
 
@@ -19,10 +19,10 @@ void ActorCenter(const cActorBase& actor, double sx, double sy, double& x, doubl
 void CalcDisplayPos(double& outX, double& outY, std::int32_t width, std::int32_t height,
                     const cActorBase& actor, std::int32_t mode, std::int32_t blockX,
                     std::int32_t blockY, std::int32_t dotX, std::int32_t dotY) {
-    const double sx = lpGame ? lpGame->m_ScrollX.m_dPos : 0.0;
-    const double sy = lpGame ? lpGame->m_ScrollY.m_dPos : 0.0;
-    const std::int64_t marginX = lpGame ? lpGame->m_ScrollX.m_nMargin : 0;
-    const std::int64_t marginY = lpGame ? lpGame->m_ScrollY.m_nMargin : 0;
+    const double sx = ViewPosition(kScrollAxisX);
+    const double sy = ViewPosition(kScrollAxisY);
+    const std::int64_t marginX = StageMargin(kScrollAxisX);
+    const std::int64_t marginY = StageMargin(kScrollAxisY);
     const std::int32_t hw = width >> 1;
     const std::int32_t hh = height >> 1;
     const cActorBase* anchor = nullptr;

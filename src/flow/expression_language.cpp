@@ -13,7 +13,7 @@
 #include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 #include "stage/stage_objects.h"
 
 const char* const ExprFuncNames[2] = {"rand", ""};
@@ -172,7 +172,7 @@ void SystemStorage(int system, ExprToken& t) {
     t.nWidth = 32;
     switch (system) {
         case kExprSysTime:
-            if (lpGame != nullptr) t.pStorage = &lpGame->m_nTime;
+            if (std::int32_t* time = StageTimeLeft()) t.pStorage = time;
             t.nMin = 0;
             t.nMax = 999;
             break;
@@ -246,11 +246,11 @@ bool MakeToken(std::string_view word, int object, cActorBase* actor, ExprToken& 
         if (word[0] == ExprVarKinds[0][0]) {
             t.pStorage = &Progress.m_vecVariable[n];
         } else {
-            if (lpGame == nullptr) {
+            if (!StageRunning()) {
                 LanguageError();
                 return false;
             }
-            t.pStorage = &lpGame->m_vecStageVar[n];
+            t.pStorage = StageVariable(n);
         }
         t.nValue = ReadWidth(t.pStorage, 32);
         return true;
@@ -292,8 +292,7 @@ void AssignSideEffects(const ExprToken& left, std::int32_t v, cActorBase* actor)
         cActorBase& owner = *left.pOwner;
         switch (left.nStatus) {
             case kExprStatusHp:
-                if (&owner != actor && owner.m_nHp < 1 && lpGame != nullptr)
-                    lpGame->m_bCodeKill = 1;
+                if (&owner != actor && owner.m_nHp < 1) NoteCodeKill();
                 break;
             case kExprStatusMaxHp:
                 owner.m_nHp = ClampValue(owner.m_nHp, 1, owner.m_Chara.nMaxHp);
@@ -304,7 +303,7 @@ void AssignSideEffects(const ExprToken& left, std::int32_t v, cActorBase* actor)
             case kExprStatusSight:
                 if (owner.m_nOperator == 0) {
                     owner.m_nSight = HblToDots(owner.m_Chara.nSight);
-                    if (lpGame != nullptr) BuildSightMask(*lpGame);
+                    RebuildSightMask();
                 }
                 break;
             default:
@@ -312,11 +311,11 @@ void AssignSideEffects(const ExprToken& left, std::int32_t v, cActorBase* actor)
         }
         return;
     }
-    if (left.nKind == kTokenSystem && lpGame != nullptr) {
+    if (left.nKind == kTokenSystem) {
         if (left.nSystem == kExprSysScrollX)
-            lpGame->m_ScrollX.SetAutoSpeed(EdStageWork.nScrollKindX, v);
+            SetAutoScroll(kScrollAxisX, EdStageWork.nScrollKindX, v);
         if (left.nSystem == kExprSysScrollY)
-            lpGame->m_ScrollY.SetAutoSpeed(EdStageWork.nScrollKindY, v);
+            SetAutoScroll(kScrollAxisY, EdStageWork.nScrollKindY, v);
     }
 }
 

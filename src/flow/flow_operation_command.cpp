@@ -3,7 +3,7 @@
 #include "data/command_record.h"
 #include "flow/flow_instance.h"
 #include "stage/actor.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void CmdFlow(cActorBase& actor, cCommandInstance& cmd) {
     const int set = def.vecParam[1];
     const int id = def.vecParam[2];
     if (op < kFlowOpStart || op > kFlowOpHalt || set < kFlowSetThis || set > kFlowSetById) return;
-    const FlowInstance* running = lpGame ? lpGame->m_pCurFlow : nullptr;
+    const FlowInstance* running = CurrentFlow();
     // By index, the count read again: a stage-start flow started here runs at once, and its
     // commands may ask for flows to be added (they wait for the pass's end).
     for (int i = 0; i < static_cast<int>(actor.m_vecFlow.Size()); ++i) {

@@ -9,13 +9,8 @@
 #include "flow/flow_instance.h"
 #include "stage/actor.h"
 #include "stage/actor_services.h"
-#include "stage/game_scene.h"
 
 namespace {
-
-void SetCurrentFlow(FlowInstance* flow) {
-    if (lpGame) lpGame->m_pCurFlow = flow;
-}
 
 // A parameter of the command; a damaged command with fewer parameters reads 0.
 std::int32_t Param(const cEdCommand& cmd, int i) {
@@ -67,7 +62,7 @@ void cCommandInstance::Reset(cActorBase& actor, FlowInstance* flow) {
 }
 
 int cCommandInstance::Step(cActorBase& actor) {
-    if (lpGame) lpGame->m_pCurCmd = this;
+    SetCurrentCommand(this);
     RunCommand(actor, *this);
     m_nRemaining = Wrap32(std::int64_t{m_nRemaining} - 1);
     if (m_nRemaining <= 0) {

@@ -7,7 +7,7 @@
 // them.
 //
 // While a flow or a command runs, the game scene's command context names the actor, the flow
-// and the command (m_pCurActor, m_pCurFlow, m_pCurCmd), as the command handlers read them
+// and the command (CurrentActor, CurrentFlow, CurrentCommand), as the command handlers read them
 // there. Without a game scene nothing is recorded; the flows still run.
 #pragma once
 

@@ -15,7 +15,7 @@
 #include "flow/target_command.h"
 #include "flow/vanish_command.h"
 #include "flow/warp_command.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 #include "stage/hero_actor.h"
 
 namespace {
@@ -42,9 +42,9 @@ int StageClear(cHeroActor& hero, cEdCommand& cmd) {
 
 // The first message of a list opens as usual; those after it continue it.
 int Message(cHeroActor& hero, cEdCommand& cmd) {
-    const int chained = lpGame ? lpGame->m_nItemMessageArg : 0;
+    const int chained = ItemMessageChained();
     CmdMessage(hero, cmd, chained);
-    if (lpGame) lpGame->m_nItemMessageArg = 1;
+    ChainItemMessages();
     return 0;
 }
 

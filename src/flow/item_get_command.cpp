@@ -7,7 +7,7 @@
 #include "data/item_record.h"
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
 
@@ -52,5 +52,5 @@ void CmdItemGetEntry(cActorBase& actor, cCommandInstance& cmd) {
     const StepResult result = CmdItemGet(actor, *cmd.m_pCmd);
     // An item whose commands decide nothing (0) must not undo a result an earlier command of
     // this frame set: a clear or a loss already decided stays decided.
-    if (result != kStepGoOn && lpGame) lpGame->m_nStageResult = result;
+    if (result != kStepGoOn) SetStageResult(result);
 }

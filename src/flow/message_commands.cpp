@@ -10,12 +10,11 @@
 #include "flow/blocking_commands.h"
 #include "flow/flow_instance.h"
 #include "stage/actor.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 #include "stage/hero_actor.h"
 #include "stage/message_window.h"
 #include "stage/stage_objects.h"
 #include "stage/wait_control.h"
-#include "stage/wait_threads.h"
 
 namespace {
 
@@ -30,18 +29,10 @@ std::int32_t AnchorOf(const cActorBase& actor, std::int32_t position) {
     return 0;
 }
 
-// The first window managed by the ID, or null.
-MessageWindow* FindById(cGameScene& scene, std::int32_t id) {
-    for (MessageWindow& window : scene.m_listMessage)
-        if (window.bManagedById && window.nId == id) return &window;
-    return nullptr;
-}
-
 }  // namespace
 
 void CmdGameWait(cActorBase&, const cEdCommand& cmd) {
-    if (!lpGame) return;
-    cGameScene& scene = *lpGame;
+    if (!StageRunning()) return;
     const std::int32_t frames = FramesOfTenthsHeld(cmd.vecParam[0]);
     MessageSettings settings;
     settings.nKind = MESSAGE_INVISIBLE;
@@ -49,16 +40,13 @@ void CmdGameWait(cActorBase&, const cEdCommand& cmd) {
     settings.nDurationKind = MESSAGE_FOR_TIME;
     settings.nTime = frames;
     settings.bWait = 1;
-    const MessageWindow* window = scene.AddMessage(settings);
-    scene.m_WaitControl.Set(WAIT_GAME, 0, frames, 0);
-    RunPauseThread(scene, 0);
-    scene.RemoveMessage(window);
+    const MessageWindow* window = AddStageMessage(settings);
+    WaitInPauseThread(WAIT_GAME, 0, frames, 0, 0);
+    RemoveStageMessage(window);
 }
 
 void CmdMessage(cActorBase& actor, const cEdCommand& cmd, int chained) {
-    if (!lpGame) return;
-    cGameScene& scene = *lpGame;
-    if (scene.m_bCloseRequest) return;
+    if (StageClosing()) return;
     const std::int32_t byId = cmd.vecParam[12];
     const std::int32_t close = cmd.vecParam[15];
 
@@ -67,9 +55,9 @@ void CmdMessage(cActorBase& actor, const cEdCommand& cmd, int chained) {
     // (A window opened again keeps its surface when its new text measures the same.)
     MessageWindow* window = nullptr;
     if (byId) {
-        window = FindById(scene, cmd.vecParam[13]);
+        window = FindMessageById(cmd.vecParam[13]);
         if (window && close) {
-            scene.RemoveMessage(window);
+            RemoveStageMessage(window);
             return;
         }
     }
@@ -97,34 +85,33 @@ void CmdMessage(cActorBase& actor, const cEdCommand& cmd, int chained) {
     s.nAnchor = AnchorOf(actor, s.nPosition);
     s.bChained = chained;
     if (window) {
-        if (!window->Open(scene, s)) {
-            scene.RemoveMessage(window);
+        if (!ReopenMessage(*window, s)) {
+            RemoveStageMessage(window);
             return;
         }
     } else {
-        window = scene.AddMessage(s);
+        window = AddStageMessage(s);
         if (!window) return;
     }
     if (!s.bWait) return;
 
-    WaitControl& wait = scene.m_WaitControl;
     if (s.nDurationKind == MESSAGE_UNTIL_KEY) {
-        wait.Set(WAIT_MESSAGE, 1, 0, chained);
+        // The opening sound plays before the wait starts.
         if (!chained) PlaySystemSe(SystemSe::MessageOpen);
+        WaitInPauseThread(WAIT_MESSAGE, 1, 0, chained, 1);
     } else if (s.nDurationKind == MESSAGE_FOR_TIME) {
-        wait.Set(WAIT_MESSAGE, 0, s.nTime, chained);
+        WaitInPauseThread(WAIT_MESSAGE, 0, s.nTime, chained, 1);
     } else {
         // Until the stage ends cannot be waited for inside the stage: the window waits for
         // the progress key instead, without the opening sound and the guard.
-        wait.Set(WAIT_MESSAGE, 1, 0, 1);
+        WaitInPauseThread(WAIT_MESSAGE, 1, 0, 1, 1);
     }
-    RunPauseThread(scene, 1);
     // Removed by itself: a window that ended meanwhile takes nothing else with it.
-    scene.RemoveMessage(window);
+    RemoveStageMessage(window);
 }
 
 void CmdMessageEntry(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
-    const FlowInstance* flow = lpGame ? lpGame->m_pCurFlow : nullptr;
+    const FlowInstance* flow = CurrentFlow();
     CmdMessage(actor, *cmd.m_pCmd, flow ? flow->m_bMessageWait : 0);
 }

@@ -13,9 +13,9 @@
 #include "platform/trunc.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
+#include "stage/actor_services.h"
 #include "stage/block_collision.h"
 #include "stage/block_map.h"
-#include "stage/game_scene.h"
 #include "stage/scroll_axis.h"
 #include "stage/stage_objects.h"
 
@@ -117,7 +117,7 @@ int InputDirectionCode(const cActorBase& actor, int channel) {
 }
 
 int CapturedInputDirection() {
-    const FlowInstance* flow = lpGame ? lpGame->m_pCurFlow : nullptr;
+    const FlowInstance* flow = CurrentFlow();
     return flow ? flow->m_nInputDir : 0;
 }
 

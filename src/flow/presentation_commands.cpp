@@ -9,8 +9,8 @@
 #include "flow/flow_instance.h"
 #include "gfx/display.h"
 #include "stage/actor.h"
+#include "stage/actor_services.h"
 #include "stage/bgm_request.h"
-#include "stage/game_scene.h"
 #include "stage/post_load_tables.h"
 
 namespace {
@@ -52,7 +52,7 @@ void CmdChangeAnimeSet(cActorBase& actor, const cEdCommand& cmd) {
 }
 
 void CmdAnime(cActorBase& actor, const cEdCommand& cmd) {
-    const FlowInstance* flow = lpGame ? lpGame->m_pCurFlow : nullptr;
+    const FlowInstance* flow = CurrentFlow();
     AnimeEntry entry;
     entry.m_Pattern.m_vecSeq.push_back(AnimePatternTable[cmd.vecParam[0]]);
     entry.m_nFlowKey = flow ? flow->m_nKey : -1;
@@ -66,16 +66,15 @@ void CmdCharaEffect(cActorBase& actor, const cEdCommand& cmd) {
 }
 
 void CmdScreenEffect(cActorBase&, const cEdCommand& cmd) {
-    if (!lpGame) return;
+    if (!StageRunning()) return;
     const std::int16_t number = Narrow16(cmd.vecParam[0]);
-    lpGame->m_ScreenEffect.Start(number, EffectPlayMode(cmd.vecParam[1]), cmd.vecParam[2]);
+    StartScreenEffect(number, EffectPlayMode(cmd.vecParam[1]), cmd.vecParam[2]);
     // Without an effect the frame is drawn straight to the back buffer again.
     if (number == 0 && lpDTCon && lpDTCon->bVirBackBuffer) D3DSetVirBackBuffer(0);
 }
 
 void CmdScreenColor(cActorBase&, const cEdCommand& cmd) {
-    if (lpGame)
-        lpGame->m_ScreenColor.Start(cmd.vecParam.data(), static_cast<int>(cmd.vecParam.Size()));
+    StartScreenColor(cmd.vecParam.data(), static_cast<int>(cmd.vecParam.Size()));
 }
 
 void CmdBackground(cActorBase&, const cEdCommand& cmd) {

@@ -13,8 +13,8 @@
 #include "flow/flow_instance.h"
 #include "flow/presentation_commands.h"
 #include "stage/actor.h"
+#include "stage/actor_services.h"
 #include "stage/formation.h"
-#include "stage/game_scene.h"
 #include "stage/projectile.h"
 
 namespace {
@@ -97,7 +97,7 @@ int ShotDirection(int choice, const cActorBase& actor) {
         case kChoiceBackY:
             return f ? 6 : 7;
         case kChoiceInput: {
-            const FlowInstance* flow = lpGame ? lpGame->m_pCurFlow : nullptr;
+            const FlowInstance* flow = CurrentFlow();
             return DirectionForFacing(flow ? flow->m_nInputDir : 0, f);
         }
         default:
@@ -109,8 +109,9 @@ void CmdShot(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
     if (cmd.m_nTickCounter == 0) {
         PlayOnScreenSe(actor, *cmd.m_pCmd, cmd.m_pCmd->nSound);
-        if (lpGame && cmd.m_pCmd->spShot)
-            FireShot(lpGame->m_listProjectile, actor, cmd, *cmd.m_pCmd->spShot);
+        ObjectList<cProjectile>* projectiles = StageProjectiles();
+        if (projectiles && cmd.m_pCmd->spShot)
+            FireShot(*projectiles, actor, cmd, *cmd.m_pCmd->spShot);
     }
     CountTenth(cmd);
 }
@@ -148,7 +149,7 @@ void FireShot(ObjectList<cProjectile>& list, cActorBase& actor, cCommandInstance
 
 void CmdSword(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
-    if (cmd.m_nTickCounter == 0 && lpGame && cmd.m_pCmd->spShot) {
+    if (cmd.m_nTickCounter == 0 && StageRunning() && cmd.m_pCmd->spShot) {
         PlayOnScreenSe(actor, *cmd.m_pCmd, cmd.m_pCmd->nSound);
         const cEdShot& shot = *cmd.m_pCmd->spShot;
         // A bad type or a type without frames is reported here; the sword then ends in its
@@ -157,20 +158,7 @@ void CmdSword(cActorBase& actor, cCommandInstance& cmd) {
         SpawnInfo spawn;
         spawn.nWidth = first.nCutWidth;
         spawn.nHeight = first.nCutHeight;
-        cGameScene& scene = *lpGame;
-        try {
-            cProjectile& sword = scene.m_listProjectile.Add();
-            try {
-                sword.Init(scene.m_nShotSerial, actor, kCmdSword, shot, spawn);
-                scene.AddProjectile(sword);
-            } catch (const std::bad_alloc&) {
-                scene.RemoveProjectile(sword.Id());
-                throw;
-            }
-            ++scene.m_nShotSerial;
-        } catch (const std::bad_alloc&) {
-            MemoryErrorAndClose();
-        }
+        LaunchSword(actor, shot, spawn);
     }
     ++cmd.m_nTickCounter;
 }
@@ -204,8 +192,8 @@ void SummonItem(cActorBase& actor, cCommandInstance& cmd, const cEdShot& shot) {
 void SummonBlock(cActorBase& actor, cCommandInstance& cmd, const cEdShot& shot) {
     const cEdBlock* record =
         SummonRecord(EdCommonPalette.vecBlock, EdStageWork.vecBlockPalette, shot);
-    if (!record || !lpGame) return;
+    if (!record || !StageRunning()) return;
     // Each cell is toggled at most once per firing.
-    if (shot.nBlockSummonMode == kSummonToggle) lpGame->m_vecSummonedBlock.Clear();
+    if (shot.nBlockSummonMode == kSummonToggle) ForgetSummonedBlocks();
     RunSummonFormation(actor, cmd, shot, kSummonDots);
 }

@@ -1,7 +1,6 @@
 // The animation effect (type 29) and the picture (type 32): an entry on the scene's effect or
 // picture list, placed by CalcDisplayPos, and, when the command asks for it, a wait on the
 // pause thread while the entry is shown.
-#include <algorithm>
 #include <cstdint>
 
 #include "base/globals.h"
@@ -18,11 +17,10 @@
 #include "flow/flow_instance.h"
 #include "gfx/display.h"
 #include "platform/messages.h"
+#include "stage/actor_services.h"
 #include "stage/effect_instance.h"
-#include "stage/game_scene.h"
 #include "stage/picture_object.h"
 #include "stage/wait_control.h"
-#include "stage/wait_threads.h"
 
 namespace {
 
@@ -56,31 +54,13 @@ int PictureMemory(std::int32_t scale) {
     return scale != 100 && !SystemIni.DD_VideoStretch ? kSystemMemory : kVideoMemory;
 }
 
-// The picture that has `id` and is managed by it, first from the head; end() when none.
-CheckedList<PictureObject>::iterator FindPictureById(cGameScene& scene, std::int32_t id) {
-    return std::find_if(scene.m_listPicture.begin(), scene.m_listPicture.end(),
-                        [id](const PictureObject& p) { return p.bManagedById && p.nId == id; });
-}
-
-// After its wait a command takes away its own picture and no other: the one at `picture`'s
-// address, unless its time ended it meanwhile. Nothing is added to the list during a wait,
-// so the address cannot have been taken by another picture.
-void ErasePictureAt(cGameScene& scene, const PictureObject* picture) {
-    for (auto it = scene.m_listPicture.begin(); it != scene.m_listPicture.end(); ++it) {
-        if (&*it != picture) continue;
-        scene.ErasePicture(it);
-        return;
-    }
-}
-
 }  // namespace
 
 void CmdEffect(cActorBase& actor, const cEdCommand& cmd) {
-    if (!lpGame || lpGame->m_bCloseRequest) return;
-    cGameScene& scene = *lpGame;
+    if (StageClosing()) return;
     const std::int32_t number = cmd.vecParam[0];
     if (number == 0) {
-        scene.m_listEffect.clear();
+        ClearStageEffects();
         return;
     }
     const int index = RecordIndex(EdDatabase.vecEffect, number);
@@ -93,37 +73,31 @@ void CmdEffect(cActorBase& actor, const cEdCommand& cmd) {
     CalcDisplayPos(x, y, width, height, actor, cmd.vecParam[1], cmd.vecParam[2], cmd.vecParam[3],
                    cmd.vecParam[4], cmd.vecParam[5]);
     const std::int32_t wait = cmd.vecParam[7];
-    scene.m_listEffect.push_back(EffectInstance(number, x, y, width, height, wait));
+    AddStageEffect(EffectInstance(number, x, y, width, height, wait));
     if (!wait) return;
     // The effect keeps running while the game waits and ends by itself: it stays on its list.
-    scene.m_WaitControl.Set(WAIT_EFFECT, 0, EffectFrames(record), 0);
-    RunPauseThread(scene, 0);
+    WaitInPauseThread(WAIT_EFFECT, 0, EffectFrames(record), 0, 0);
 }
 
 void CmdPicture(cActorBase& actor, const cEdCommand& cmd) {
-    if (!lpGame || lpGame->m_bCloseRequest) return;
-    cGameScene& scene = *lpGame;
+    if (StageClosing()) return;
     const std::int32_t number = cmd.vecParam[0];
     const std::int32_t byId = cmd.vecParam[12];
     const std::int32_t id = cmd.vecParam[13];
     if (number == 0 && !byId) {
-        scene.ClearPictures();
+        ClearStagePictures();
         return;
     }
     // Picture 0 by ID closes that picture; another number shows its picture in the place of
     // the one with the same ID, or at the end.
-    auto place = scene.m_listPicture.end();
-    if (byId) {
-        const auto found = FindPictureById(scene, id);
-        if (found != scene.m_listPicture.end()) place = scene.ErasePicture(found);
-        if (number == 0) return;
-    }
+    const CheckedList<PictureObject>::iterator place = TakePicturePlace(byId, id);
+    if (byId && number == 0) return;
     const int index = RecordIndex(EdDatabase.vecPicture, number);
     if (index < 0) return;
     const char* file = EdDatabase.vecPicture[index].strFile.c_str();
     const std::int32_t scale = cmd.vecParam[7];
     CheckedList<PictureObject>::iterator picture;
-    const DDSURFACEDATA* surface = scene.InsertPicture(place, file, PictureMemory(scale), &picture);
+    const DDSURFACEDATA* surface = InsertStagePicture(place, file, PictureMemory(scale), &picture);
     if (!surface) {
         ErrorBoxF("%s 読み込み失敗！", file);
         ErrorLog("%s 読み込み失敗！", file);
@@ -144,9 +118,10 @@ void CmdPicture(cActorBase& actor, const cEdCommand& cmd) {
     // A picture that would stay until the stage ends cannot be waited for: the game waits
     // for the progress key instead, as for a picture shown until then.
     if (duration == PICTURE_FOR_TIME)
-        scene.m_WaitControl.Set(WAIT_PICTURE, 0, frames, 0);
+        WaitInPauseThread(WAIT_PICTURE, 0, frames, 0, 0);
     else
-        scene.m_WaitControl.Set(WAIT_PICTURE, 1, 0, 0);
-    RunPauseThread(scene, 0);
-    ErasePictureAt(scene, &*picture);
+        WaitInPauseThread(WAIT_PICTURE, 1, 0, 0, 0);
+    // After its wait a command takes away its own picture and no other: the one at
+    // `picture`'s address, unless its time ended it meanwhile.
+    EraseStagePicture(&*picture);
 }

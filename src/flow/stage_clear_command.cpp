@@ -10,7 +10,7 @@
 #include "data/world_map.h"
 #include "flow/flow_instance.h"
 #include "scene/game_progress.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
 
@@ -57,10 +57,7 @@ StepResult CmdStageClear(cActorBase&, cEdCommand& cmd) {
             nextStage = 0;
             break;
     }
-    if (lpGame) {
-        lpGame->m_nNextStage = nextStage;
-        lpGame->m_strNextStageBase = nextBase;
-    }
+    SetNextStage(nextStage, nextBase);
 
     if (cmd.vecParam[2]) {
         Progress.m_nMapX = LowerToMap(cmd.vecParam[3], EdWorldMap.nWidth);
@@ -86,5 +83,5 @@ StepResult CmdStageClear(cActorBase&, cEdCommand& cmd) {
 void StageClearEntry(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
     const StepResult result = CmdStageClear(actor, *cmd.m_pCmd);
-    if (lpGame) lpGame->m_nStageResult = result;
+    SetStageResult(result);
 }

@@ -8,7 +8,7 @@
 #include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
 
@@ -88,8 +88,8 @@ void ChangeSystemStatus(int index, std::int32_t b, int op, int percent) {
     std::int32_t* value = nullptr;
     switch (index) {
         case kSysStatusTime:
-            if (lpGame == nullptr) return;
-            value = &lpGame->m_nTime;
+            value = StageTimeLeft();
+            if (value == nullptr) return;
             break;
         case kSysStatusScrollX:
             value = &EdStageWork.nAutoScrollX;
@@ -109,11 +109,10 @@ void ChangeSystemStatus(int index, std::int32_t b, int op, int percent) {
     if (percent) b = PercentOf(*value, b);
     const StatusDef& def = kSystemStatusTable[index];
     ApplyStatusOp(*value, b, op, def.nMin, def.nMax);
-    if (lpGame == nullptr) return;
     if (index == kSysStatusScrollX)
-        lpGame->m_ScrollX.SetAutoSpeed(EdStageWork.nScrollKindX, EdStageWork.nAutoScrollX);
+        SetAutoScroll(kScrollAxisX, EdStageWork.nScrollKindX, EdStageWork.nAutoScrollX);
     if (index == kSysStatusScrollY)
-        lpGame->m_ScrollY.SetAutoSpeed(EdStageWork.nScrollKindY, EdStageWork.nAutoScrollY);
+        SetAutoScroll(kScrollAxisY, EdStageWork.nScrollKindY, EdStageWork.nAutoScrollY);
 }
 
 // A status of the subject stored at its width, with the operand b taken as a percentage of
@@ -173,8 +172,7 @@ void CmdStatus(cActorBase& actor, const cEdCommand& cmd) {
     if (Param(cmd, 0) == 1) {
         std::int32_t* variable = nullptr;
         if (Param(cmd, 1) == 0) variable = &Progress.m_vecVariable[Param(cmd, 2)];
-        if (Param(cmd, 1) == 1 && lpGame != nullptr)
-            variable = &lpGame->m_vecStageVar[Param(cmd, 2)];
+        if (Param(cmd, 1) == 1 && StageRunning()) variable = StageVariable(Param(cmd, 2));
         if (variable == nullptr) return;
         if (percent) b = PercentOf(*variable, b);
         ApplyStatusOp(*variable, b, op, -999999, 999999);
@@ -235,7 +233,7 @@ void CmdStatus(cActorBase& actor, const cEdCommand& cmd) {
             if (!IsPlayerOperated(*subject)) return;
             ApplyStatusOp8(c.nSight, b, op, def.nMin, def.nMax);
             subject->m_nSight = HblToDots(c.nSight);
-            if (lpGame != nullptr) BuildSightMask(*lpGame);
+            RebuildSightMask();
             break;
         case kStatusStopping:
             ApplyStatusOp16(c.nStopping, b, op, def.nMin, def.nMax);
@@ -274,9 +272,8 @@ void CmdStatus(cActorBase& actor, const cEdCommand& cmd) {
 
     // Another actor brought to 0 HP by a command is checked for death after this actor's
     // flows.
-    if ((index == kStatusHp || index == kStatusMaxHp) && subject != &actor && subject->m_nHp <= 0 &&
-        lpGame != nullptr)
-        lpGame->m_bCodeKill = 1;
+    if ((index == kStatusHp || index == kStatusMaxHp) && subject != &actor && subject->m_nHp <= 0)
+        NoteCodeKill();
 }
 
 void CmdStatus2(cActorBase& actor, const cEdCommand& cmd) {
@@ -287,10 +284,10 @@ void CmdStatus2(cActorBase& actor, const cEdCommand& cmd) {
     if (whose == kWhoseSystem) {
         if (flag == 0) {
             EdStageWork.nScrollKindX = value;
-            if (lpGame != nullptr) lpGame->m_ScrollX.SetAutoSpeed(value, EdStageWork.nAutoScrollX);
+            SetAutoScroll(kScrollAxisX, value, EdStageWork.nAutoScrollX);
         } else if (flag == 1) {
             EdStageWork.nScrollKindY = value;
-            if (lpGame != nullptr) lpGame->m_ScrollY.SetAutoSpeed(value, EdStageWork.nAutoScrollY);
+            SetAutoScroll(kScrollAxisY, value, EdStageWork.nAutoScrollY);
         }
         return;
     }
@@ -304,7 +301,7 @@ void CmdStatus2(cActorBase& actor, const cEdCommand& cmd) {
                 subject->m_nHp = 0;
             else
                 subject->m_bVanish = 1;
-            if (subject != &actor && lpGame != nullptr) lpGame->m_bCodeKill = 1;
+            if (subject != &actor) NoteCodeKill();
             break;
         case kFlagTransparent:
             c.bTransparent = byte;

@@ -6,7 +6,7 @@
 #include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 
 // The ranges are those the status commands hold a status to; the condition applies them to
 // an operand given in percent.
@@ -100,8 +100,8 @@ bool ReadScopedVariable(int scope, int index, std::int32_t& value) {
         value = Progress.m_vecVariable[index];
         return true;
     }
-    if (scope == 1 && lpGame != nullptr) {
-        value = lpGame->m_vecStageVar[index];
+    if (scope == 1 && StageRunning()) {
+        value = *StageVariable(index);
         return true;
     }
     return false;
@@ -165,10 +165,12 @@ bool ReadCharaStatus(cActorBase& actor, int index, int varIndex, std::int32_t& v
 
 bool ReadSystemStatus(int index, std::int32_t& value) {
     switch (index) {
-        case kSysStatusTime:
-            if (lpGame == nullptr) return false;
-            value = lpGame->m_nTime;
+        case kSysStatusTime: {
+            const std::int32_t* time = StageTimeLeft();
+            if (time == nullptr) return false;
+            value = *time;
             return true;
+        }
         case kSysStatusScrollX:
             value = EdStageWork.nAutoScrollX;
             return true;
@@ -235,8 +237,7 @@ bool EvalStatusOperand(const StatusOperandSpec& spec, cActorBase* actor, std::in
     if (spec.nWhose == kWhoseSystem) {
         if (!ReadSystemStatus(spec.nStatus, value)) value = 0;
         // As a value, a time that does not run and lives that do not run out count as none.
-        if (spec.nStatus == kSysStatusTime && lpGame != nullptr && lpGame->m_bNoTimeLimit)
-            value = 0;
+        if (spec.nStatus == kSysStatusTime && StageHasNoTimeLimit()) value = 0;
         if (spec.nStatus == kSysStatusLives && value == kUnlimitedLives) value = 0;
         return true;
     }

@@ -7,7 +7,7 @@
 #include "flow/flow_instance.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
-#include "stage/game_scene.h"
+#include "stage/actor_services.h"
 #include "stage/stage_objects.h"
 
 namespace {
@@ -33,32 +33,30 @@ TargetFilter FilterOf(const cActorBase& actor, const cEdCommand& cmd) {
 // The list of group `group`; a group of no list (a damaged file) is reported by the checked
 // access, which closes the program, and searches nothing meanwhile.
 const CheckedList<cActorBase*>* GroupList(int group) {
-    auto& groups = lpGame->m_vecGroupList;
-    if (group < 0 || group >= static_cast<int>(groups.Size())) {
-        (void)groups[group];
+    if (group < 0 || group >= ActorGroupCount()) {
+        (void)ActorGroupList(group);
         return nullptr;
     }
-    return &groups[group];
+    return &ActorGroupList(group);
 }
 
 // The nearest character of one group, or with `everyGroup` the nearest among the winners of
 // every group (ties to the earlier group).
 cActorBase* FindNearest(const cActorBase& actor, const cEdCommand& cmd,
                         const TargetFilter& filter) {
-    if (!lpGame) return nullptr;
+    if (!StageRunning()) return nullptr;
     const int x = actor.CenterX();
     const int y = actor.CenterY();
     const int range = cmd.vecParam[3];
-    auto& groups = lpGame->m_vecGroupList;
     if (!cmd.vecParam[2]) {
         const CheckedList<cActorBase*>* list = GroupList(cmd.vecParam[1]);
         return list ? FindTarget(x, y, *list, range, filter) : nullptr;
     }
     CheckedList<cActorBase*> winners;
-    for (int g = 0; g < static_cast<int>(groups.Size()); ++g) {
-        if (groups[g].empty()) continue;
-        if (cActorBase* found = FindTarget(x, y, groups[g], range, filter))
-            winners.push_back(found);
+    for (int g = 0; g < ActorGroupCount(); ++g) {
+        const CheckedList<cActorBase*>& group = ActorGroupList(g);
+        if (group.empty()) continue;
+        if (cActorBase* found = FindTarget(x, y, group, range, filter)) winners.push_back(found);
     }
     return winners.empty() ? nullptr : FindTarget(x, y, winners, range, filter);
 }
@@ -66,14 +64,13 @@ cActorBase* FindNearest(const cActorBase& actor, const cEdCommand& cmd,
 // The first character in list order that passes the filters, of one group or of the first
 // group that has one.
 cActorBase* FindFirst(const cEdCommand& cmd, const TargetFilter& filter) {
-    if (!lpGame) return nullptr;
-    auto& groups = lpGame->m_vecGroupList;
+    if (!StageRunning()) return nullptr;
     if (!cmd.vecParam[2]) {
         const CheckedList<cActorBase*>* list = GroupList(cmd.vecParam[1]);
         return list ? FindCharaInList(*list, filter) : nullptr;
     }
-    for (int g = 0; g < static_cast<int>(groups.Size()); ++g)
-        if (cActorBase* found = FindCharaInList(groups[g], filter)) return found;
+    for (int g = 0; g < ActorGroupCount(); ++g)
+        if (cActorBase* found = FindCharaInList(ActorGroupList(g), filter)) return found;
     return nullptr;
 }
 

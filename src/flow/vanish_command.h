@@ -4,7 +4,6 @@
 class cActorBase;
 class cCommandInstance;
 class cEdCommand;
-class cGameScene;
 
 enum VanishKind : int {
     kVanishCharas = 0,
@@ -18,8 +17,3 @@ void CmdVanish(cActorBase& actor, const cEdCommand& cmd);
 
 // The command-table entry of type 24.
 void CmdVanishEntry(cActorBase& actor, cCommandInstance& cmd);
-
-// Destroys the present projectiles of shot group `group` (only those on screen unless
-// `everywhere`): each leaves the group list and the scene's projectile list, through the
-// scene's one way of removing a projectile.
-void DestroyGroupShots(cGameScene& scene, int group, int everywhere);

@@ -9,8 +9,8 @@
 #include "flow/flow_instance.h"
 #include "flow/movement_commands.h"
 #include "stage/actor.h"
+#include "stage/actor_services.h"
 #include "stage/block_map.h"
-#include "stage/game_scene.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
 
@@ -106,8 +106,8 @@ void WarpToPoint(cActorBase& actor, const cEdMove& move) {
             MoveYBy(actor, move.nTargetYDot);
             break;
         case kWarpScreen: {
-            const double viewX = lpGame ? lpGame->m_ScrollX.m_dPos : 0.0;
-            const double viewY = lpGame ? lpGame->m_ScrollY.m_dPos : 0.0;
+            const double viewX = ViewPosition(kScrollAxisX);
+            const double viewY = ViewPosition(kScrollAxisY);
             actor.m_dX = actor.m_nOffsetX + viewX + x;
             actor.OnMovedX();
             actor.m_dY = actor.m_nOffsetY + viewY + y;

@@ -1,5 +1,10 @@
 #include "stage/actor_services.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "base/message_box.h"
 #include "base/window_requests.h"
 #include "data/command_record.h"
 #include "flow/conditions.h"
@@ -7,15 +12,28 @@
 #include "flow/item_commands.h"
 #include "flow/key_conditions.h"
 #include "stage/actor.h"
+#include "stage/formation.h"
 #include "stage/game_scene.h"
 #include "stage/hero_actor.h"
+#include "stage/message_window.h"
+#include "stage/projectile.h"
 #include "stage/stage_objects.h"
+#include "stage/wait_threads.h"
 
 void SetCommandContext(cActorBase* actor, FlowInstance* flow, cCommandInstance* cmd) {
-    if (!lpGame) return;
-    lpGame->m_pCurActor = actor;
-    lpGame->m_pCurFlow = flow;
-    lpGame->m_pCurCmd = cmd;
+    if (lpGame) lpGame->SetCommandContext(actor, flow, cmd);
+}
+
+FlowInstance* CurrentFlow() {
+    return lpGame ? lpGame->CurrentFlow() : nullptr;
+}
+
+void SetCurrentFlow(FlowInstance* flow) {
+    if (lpGame) lpGame->SetCurrentFlow(flow);
+}
+
+void SetCurrentCommand(cCommandInstance* cmd) {
+    if (lpGame) lpGame->SetCurrentCommand(cmd);
 }
 
 namespace {
@@ -29,17 +47,17 @@ CommandContextGuard::CommandContextGuard() {
     m_pOuterGuard = s_innermostGuard;
     s_innermostGuard = this;
     if (!lpGame) return;
-    m_pActor = lpGame->m_pCurActor;
-    m_pFlow = lpGame->m_pCurFlow;
-    m_pCmd = lpGame->m_pCurCmd;
-    m_bCodeKill = lpGame->m_bCodeKill;
+    m_pActor = lpGame->CurrentActor();
+    m_pFlow = lpGame->CurrentFlow();
+    m_pCmd = lpGame->CurrentCommand();
+    m_bCodeKill = lpGame->CodeKill();
 }
 
 CommandContextGuard::~CommandContextGuard() {
     s_innermostGuard = m_pOuterGuard;
     SetCommandContext(m_pActor, m_pFlow, m_pCmd);
     // Only inside another pass: at the top level each pass starts its own notice afresh.
-    if (lpGame && m_pActor && m_bCodeKill) lpGame->m_bCodeKill = 1;
+    if (lpGame && m_pActor && m_bCodeKill) lpGame->NoteCodeKill();
 }
 
 void DropActorFromCommandContexts(const cActorBase* actor) {
@@ -84,4 +102,195 @@ void OpenItemMessage(cHeroActor& hero, int message, std::int16_t a, std::int16_t
 
 void PlayCommandSound(const cActorBase&, const cCommandInstance& cmd) {
     if (cmd.m_pCmd) PlayDataSe(cmd.m_pCmd->nSound);
+}
+
+bool StageRunning() {
+    return lpGame != nullptr;
+}
+
+void NoteCodeKill() {
+    if (lpGame) lpGame->NoteCodeKill();
+}
+
+std::int32_t* StageVariable(int index) {
+    return lpGame ? &lpGame->m_vecStageVar[index] : nullptr;
+}
+
+int StageVariableCount() {
+    return lpGame ? static_cast<int>(lpGame->m_vecStageVar.size()) : 0;
+}
+
+std::int32_t* StageTimeLeft() {
+    return lpGame ? &lpGame->m_nTime : nullptr;
+}
+
+bool StageHasNoTimeLimit() {
+    return lpGame && lpGame->m_bNoTimeLimit;
+}
+
+namespace {
+
+ScrollAxis& AxisOf(cGameScene& scene, ScrollAxisId axis) {
+    return axis == kScrollAxisX ? scene.m_ScrollX : scene.m_ScrollY;
+}
+
+}  // namespace
+
+double ViewPosition(ScrollAxisId axis) {
+    return lpGame ? AxisOf(*lpGame, axis).m_dPos : 0.0;
+}
+
+std::int32_t StageMargin(ScrollAxisId axis) {
+    return lpGame ? AxisOf(*lpGame, axis).m_nMargin : 0;
+}
+
+void SetAutoScroll(ScrollAxisId axis, std::int32_t on, std::int32_t speed) {
+    if (lpGame) AxisOf(*lpGame, axis).SetAutoSpeed(on, speed);
+}
+
+void RebuildSightMask() {
+    if (lpGame) BuildSightMask(*lpGame);
+}
+
+int ActorGroupCount() {
+    return lpGame ? static_cast<int>(lpGame->m_vecGroupList.Size()) : 0;
+}
+
+int ShotGroupCount() {
+    return lpGame ? static_cast<int>(lpGame->m_vecShotGroupList.Size()) : 0;
+}
+
+CheckedList<cActorBase*>& ActorGroupList(int group) {
+    return lpGame->m_vecGroupList[group];
+}
+
+void DestroyGroupShots(int group, int everywhere) {
+    if (!lpGame) return;
+    cGameScene& scene = *lpGame;
+    // The ids first: removing a shot takes it out of the list being walked.
+    std::vector<ObjectId> ids;
+    for (const cProjectile* shot : scene.m_vecShotGroupList[group])
+        if (shot && shot->m_bPresent && (everywhere || shot->m_bOnScreen))
+            ids.push_back(shot->Id());
+    for (ObjectId id : ids) scene.RemoveProjectile(id);
+}
+
+ObjectList<cProjectile>* StageProjectiles() {
+    return lpGame ? &lpGame->m_listProjectile : nullptr;
+}
+
+void LaunchSword(cActorBase& actor, const cEdShot& shot, const SpawnInfo& spawn) {
+    if (!lpGame) return;
+    cGameScene& scene = *lpGame;
+    try {
+        cProjectile& sword = scene.m_listProjectile.Add();
+        try {
+            sword.Init(scene.m_nShotSerial, actor, kCmdSword, shot, spawn);
+            scene.AddProjectile(sword);
+        } catch (const std::bad_alloc&) {
+            scene.RemoveProjectile(sword.Id());
+            throw;
+        }
+        ++scene.m_nShotSerial;
+    } catch (const std::bad_alloc&) {
+        MemoryErrorAndClose();
+    }
+}
+
+void ForgetSummonedBlocks() {
+    if (lpGame) lpGame->ForgetSummonedBlocks();
+}
+
+void SetStageResult(StepResult result) {
+    if (lpGame) lpGame->SetStageResult(result);
+}
+
+void SetNextStage(std::int32_t stage, const std::string& base) {
+    if (!lpGame) return;
+    lpGame->SetNextStage(stage);
+    lpGame->SetNextStageBase(base);
+}
+
+bool StageClosing() {
+    return !lpGame || lpGame->m_bCloseRequest;
+}
+
+void StartScreenEffect(int number, int mode, int repeat) {
+    if (lpGame) lpGame->m_ScreenEffect.Start(number, mode, repeat);
+}
+
+void StartScreenColor(const std::int32_t* params, int count) {
+    if (lpGame) lpGame->m_ScreenColor.Start(params, count);
+}
+
+void ClearStageEffects() {
+    if (lpGame) lpGame->m_listEffect.clear();
+}
+
+void AddStageEffect(const EffectInstance& effect) {
+    if (lpGame) lpGame->m_listEffect.push_back(effect);
+}
+
+void ClearStagePictures() {
+    if (lpGame) lpGame->ClearPictures();
+}
+
+CheckedList<PictureObject>::iterator TakePicturePlace(std::int32_t byId, std::int32_t id) {
+    CheckedList<PictureObject>& pictures = lpGame->m_listPicture;
+    if (!byId) return pictures.end();
+    const auto found = std::find_if(pictures.begin(), pictures.end(), [id](const PictureObject& p) {
+        return p.bManagedById && p.nId == id;
+    });
+    return found != pictures.end() ? lpGame->ErasePicture(found) : pictures.end();
+}
+
+DDSURFACEDATA* InsertStagePicture(CheckedList<PictureObject>::iterator before, const char* file,
+                                  int ddMemory, CheckedList<PictureObject>::iterator* picture) {
+    return lpGame->InsertPicture(before, file, ddMemory, picture);
+}
+
+void EraseStagePicture(const PictureObject* picture) {
+    if (!lpGame) return;
+    // Nothing is added to the list during a wait, so the address cannot have been taken by
+    // another picture.
+    CheckedList<PictureObject>& pictures = lpGame->m_listPicture;
+    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+        if (&*it != picture) continue;
+        lpGame->ErasePicture(it);
+        return;
+    }
+}
+
+MessageWindow* FindMessageById(std::int32_t id) {
+    if (!lpGame) return nullptr;
+    for (MessageWindow& window : lpGame->m_listMessage)
+        if (window.bManagedById && window.nId == id) return &window;
+    return nullptr;
+}
+
+MessageWindow* AddStageMessage(const MessageSettings& settings) {
+    return lpGame ? lpGame->AddMessage(settings) : nullptr;
+}
+
+bool ReopenMessage(MessageWindow& window, const MessageSettings& settings) {
+    return lpGame && window.Open(*lpGame, settings);
+}
+
+void RemoveStageMessage(const MessageWindow* window) {
+    if (lpGame) lpGame->RemoveMessage(window);
+}
+
+int ItemMessageChained() {
+    return lpGame ? lpGame->ItemMessageChained() : 0;
+}
+
+void ChainItemMessages() {
+    if (lpGame) lpGame->ChainItemMessages();
+}
+
+void WaitInPauseThread(std::int32_t kind, std::int32_t waitButton, std::int32_t frames,
+                       std::int32_t chained, int post) {
+    if (!lpGame) return;
+    lpGame->m_WaitControl.Set(kind, waitButton, frames, chained);
+    RunPauseThread(*lpGame, post);
 }

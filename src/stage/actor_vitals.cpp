@@ -180,7 +180,7 @@ StepResult cActorBase::ActorDeath() {
     if (item && lpGame && hero) itemResult = lpGame->GiveItem(item, *hero);
 
     // A stage that ends now leaves the actors as they are: the scene is taken down anyway.
-    if ((lpGame && lpGame->m_nStageResult == kStepStageCleared) || itemResult == kStepStageCleared)
+    if ((lpGame && lpGame->StageResult() == kStepStageCleared) || itemResult == kStepStageCleared)
         return kStepStageCleared;
 
     ReleaseTargets();

@@ -204,7 +204,7 @@ int cCharaActor::RunFlows(int dying) {
     // The pass's own context, put back as it was however the pass ends.
     std::optional<CommandContextGuard> context(std::in_place);
     SetCommandContext(this, nullptr, nullptr);
-    if (lpGame) lpGame->m_bCodeKill = 0;
+    if (lpGame) lpGame->ClearCodeKill();
 
     // The velocity the flows start from.
     const ScrollAxis& ax = GeomAxisX();

@@ -298,10 +298,47 @@ public:
     // suspended either way.
     int CheckBlockOverlap(int index, int column, int row, const cEdShot& params);
 
+    // --- The command context: whose flow and command run now (null: none). Flows reach it
+    // through the stage's services (actor_services.h). ---
+    cActorBase* CurrentActor() const { return m_pCurActor; }
+    FlowInstance* CurrentFlow() const { return m_pCurFlow; }
+    cCommandInstance* CurrentCommand() const { return m_pCurCmd; }
+    void SetCommandContext(cActorBase* actor, FlowInstance* flow, cCommandInstance* cmd) {
+        m_pCurActor = actor;
+        m_pCurFlow = flow;
+        m_pCurCmd = cmd;
+    }
+    void SetCurrentFlow(FlowInstance* flow) { m_pCurFlow = flow; }
+    void SetCurrentCommand(cCommandInstance* cmd) { m_pCurCmd = cmd; }
+
+    // --- The code kill: a command ended another actor, and the play frame sweeps the dead
+    // after the running pass. ---
+    int CodeKill() const { return m_bCodeKill; }
+    void NoteCodeKill() { m_bCodeKill = 1; }
+    void ClearCodeKill() { m_bCodeKill = 0; }
+
+    // --- An item's command list: whether its next message continues the one before. ---
+    int ItemMessageChained() const { return m_nItemMessageArg; }
+    void ChainItemMessages() { m_nItemMessageArg = 1; }
+    void StartItemMessages() { m_nItemMessageArg = 0; }
+
+    // --- The cells a toggling block summon has toggled in this firing. ---
+    const CheckedVector<std::int32_t>& SummonedBlocks() const { return m_vecSummonedBlock; }
+    void ForgetSummonedBlocks() { m_vecSummonedBlock.Clear(); }
+
+    // --- How the stage ends: the result a command or a death decided in this frame (1 the
+    // stage ended, 2 the hero was lost), and where a clear leads (the next stage number, and
+    // the file base of a stage named by path). ---
+    std::int32_t StageResult() const { return m_nStageResult; }
+    void SetStageResult(std::int32_t result) { m_nStageResult = result; }
+    std::int32_t NextStage() const { return m_nNextStage; }
+    const std::string& NextStageBase() const { return m_strNextStageBase; }
+    void SetNextStage(std::int32_t stage) { m_nNextStage = stage; }
+    void SetNextStageBase(const std::string& base) { m_strNextStageBase = base; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
-    std::int32_t m_nStageResult = 0;
     ScrollAxis m_ScrollX;
     ScrollAxis m_ScrollY;
     ObjectList<cProjectile> m_listProjectile;
@@ -337,11 +374,6 @@ public:
     WaitControl m_WaitControl;
     // Written by the window thread while the pause thread runs.
     std::atomic<std::int32_t> m_bCloseRequest{0};
-    // The command context: whose flow and command run now (null: none).
-    cActorBase* m_pCurActor = nullptr;
-    FlowInstance* m_pCurFlow = nullptr;
-    cCommandInstance* m_pCurCmd = nullptr;
-    std::int32_t m_nItemMessageArg = 0;
     std::int32_t m_nPlayers = 0;
     std::int32_t m_nTick = 0;
     std::int32_t m_nTickTotal = 0;
@@ -354,7 +386,6 @@ public:
     std::int32_t m_nCaptionFrames2 = 0;
     std::uint32_t m_nSeed = 0;
     std::int32_t m_bHoldButtons = 0;
-    std::int32_t m_bCodeKill = 0;
     CheckedVector<std::int32_t> m_vecStageVar;
     CheckedVector<std::uint8_t> m_vecGroupFlag;
     std::int32_t m_nCharaSerial = 0;
@@ -363,10 +394,7 @@ public:
     std::int32_t m_bRemoveOutsideChara = 0;
     std::int32_t m_bRemoveOutsideBlockChara = 0;
     std::int32_t m_bRemoveOutsideItem = 0;
-    CheckedVector<std::int32_t> m_vecSummonedBlock;
     std::int32_t m_nFrame = 0;
-    std::int32_t m_nNextStage = 0;
-    std::string m_strNextStageBase;
     std::int32_t m_bRankAchieved = 0;
     CheckedVector<std::int32_t> m_vecRank;
     CheckedVector<std::int32_t> m_vecRankValue;
@@ -377,6 +405,16 @@ public:
     std::int32_t m_bSetStageFailed = 0;
 
 private:
+    cActorBase* m_pCurActor = nullptr;
+    FlowInstance* m_pCurFlow = nullptr;
+    cCommandInstance* m_pCurCmd = nullptr;
+    std::int32_t m_bCodeKill = 0;
+    std::int32_t m_nStageResult = 0;
+    std::int32_t m_nNextStage = 0;
+    std::string m_strNextStageBase;
+    std::int32_t m_nItemMessageArg = 0;
+    CheckedVector<std::int32_t> m_vecSummonedBlock;
+
     // The steps of SetStage (stage_setup.cpp), in the order it takes them.
     void EmptyRunTimeLists();
     void SetUpScrollAxes();

@@ -274,7 +274,7 @@ int cHeroActor::RunFlows(int dying) {
     // The pass's own context, put back as it was however the pass ends.
     std::optional<CommandContextGuard> context(std::in_place);
     SetCommandContext(this, nullptr, nullptr);
-    if (lpGame) lpGame->m_bCodeKill = 0;
+    if (lpGame) lpGame->ClearCodeKill();
 
     // The velocity the flows start from: the auto-scroll's, overwritten, not added.
     const double sx = ActiveScrollSpeed(GeomAxisX());
@@ -329,7 +329,7 @@ int cHeroActor::Jump(cCommandInstance* cmd) {
     const std::int32_t b = EdStageWork.speed.nSubSteps;
 
     // The flow whose command this is decides by its last key condition.
-    const FlowInstance* flow = lpGame ? lpGame->m_pCurFlow : nullptr;
+    const FlowInstance* flow = lpGame ? lpGame->CurrentFlow() : nullptr;
     const bool hasKeys = flow && !flow->m_vecKeyCond.empty();
     int held = 0;
     int keyed = 0;
@@ -419,7 +419,7 @@ int cHeroActor::Jump(cCommandInstance* cmd) {
 }
 
 StepResult cHeroActor::RunItemCommands(CheckedVector<cEdCommand>& commands) {
-    if (lpGame) lpGame->m_nItemMessageArg = 0;
+    if (lpGame) lpGame->StartItemMessages();
     // By index: a command may not change the list, but the count is read again.
     for (int i = 0; i < static_cast<int>(commands.Size()); ++i) {
         cEdCommand& cmd = commands[i];

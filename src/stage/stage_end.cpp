@@ -64,7 +64,7 @@ int FindRankSlot(int table, std::int32_t value) {
 // The next stage of the series loaded into EdStage: true when it exists and loaded.
 bool LoadNextStage(cGameScene& scene) {
     std::string path;
-    if (!MakeNextStageFileName(scene, path, scene.m_nNextStage)) return false;
+    if (!MakeNextStageFileName(scene, path, scene.NextStage())) return false;
     if (LoadStageForPlay(path, 1, &EdStage) != 1) return false;
     CurReplay.Clear();
     PrevReplay.Clear();
@@ -166,7 +166,7 @@ void EndStage(cGameScene& scene) {
     scene.m_vecRank.resize(kRankValueCount, -1);
     for (std::int32_t& rank : scene.m_vecRank) rank = -1;
     if (!DirectPlay()) {
-        if (SceneMgr.m_bRanking == 0 || !IsLastStage(scene, scene.m_nNextStage)) return;
+        if (SceneMgr.m_bRanking == 0 || !IsLastStage(scene, scene.NextStage())) return;
     }
     const GameProgress& p = Progress;
     scene.m_vecRankValue.resize(kRankValueCount, 0);
@@ -185,11 +185,10 @@ void EndStage(cGameScene& scene) {
 
 int MakeNextStageFileName(cGameScene& scene, std::string& out, int number) {
     out.clear();
-    if (Progress.m_bSeries == 0 || scene.m_nNextStage == 0) return 0;
+    if (Progress.m_bSeries == 0 || scene.NextStage() == 0) return 0;
     std::string path;
-    if (!scene.m_strNextStageBase.empty()) {
-        const std::string base =
-            scene.m_strNextStageBase.substr(0, scene.m_strNextStageBase.size() - 1);
+    if (!scene.NextStageBase().empty()) {
+        const std::string base = scene.NextStageBase().substr(0, scene.NextStageBase().size() - 1);
         FormatString(path, "%s.%s", base.c_str(), "stg4");
     } else {
         if (Progress.m_strStageBase.empty()) return 0;
@@ -214,8 +213,8 @@ int ChooseNextScene(cGameScene& scene) {
     switch (SceneMgr.m_nTitleChoice) {
         case 0:
         case 1: {
-            if (p.m_bSeries != 0 && scene.m_nNextStage != 0) {
-                p.m_nSeriesIndex = scene.m_nNextStage;
+            if (p.m_bSeries != 0 && scene.NextStage() != 0) {
+                p.m_nSeriesIndex = scene.NextStage();
                 if (LoadNextStage(scene)) return SCENE_GAME;
             }
             RecordStoryClear();
@@ -234,8 +233,8 @@ int ChooseNextScene(cGameScene& scene) {
             return SCENE_WORLDMAP;
         }
         case 2:
-            if (p.m_bSeries != 0 && scene.m_nNextStage != 0) {
-                p.m_nSeriesIndex = scene.m_nNextStage;
+            if (p.m_bSeries != 0 && scene.NextStage() != 0) {
+                p.m_nSeriesIndex = scene.NextStage();
                 if (LoadNextStage(scene)) return SCENE_GAME;
             }
             RecordChallengeClear();
@@ -243,8 +242,8 @@ int ChooseNextScene(cGameScene& scene) {
             return SCENE_STAGESELECT;
         case 3:
             if (p.m_bSeries != 0 && !DirectPlay()) {
-                if (scene.m_nNextStage != 0) {
-                    p.m_nSeriesIndex = scene.m_nNextStage;
+                if (scene.NextStage() != 0) {
+                    p.m_nSeriesIndex = scene.NextStage();
                     if (LoadNextStage(scene)) return SCENE_GAME;
                 }
                 p.m_nSeriesIndex = saved;

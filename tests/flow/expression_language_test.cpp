@@ -284,13 +284,13 @@ TEST_F(CodeWorld, TargetsAndHeroesAsOwners) {
     TargetOther();
     EXPECT_EQ(RunCode("tg.hp = tg.hp - 10", &self), 1);
     EXPECT_EQ(other.m_nHp, 50);
-    EXPECT_EQ(scene_->m_bCodeKill, 0);
+    EXPECT_EQ(scene_->CodeKill(), 0);
     EXPECT_EQ(RunCode("tg.hp = 0", &self), 1);
-    EXPECT_EQ(scene_->m_bCodeKill, 1);
+    EXPECT_EQ(scene_->CodeKill(), 1);
     // The executing actor's own HP at 0 is no code kill.
-    scene_->m_bCodeKill = 0;
+    scene_->ClearCodeKill();
     EXPECT_EQ(RunCode("hp = 0", &self), 1);
-    EXPECT_EQ(scene_->m_bCodeKill, 0);
+    EXPECT_EQ(scene_->CodeKill(), 0);
 
     Player.Reset(1);
     cHeroActor& hero = Player[0];

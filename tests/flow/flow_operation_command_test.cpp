@@ -42,7 +42,7 @@ protected:
             entry.m_nLength = 10;
             chara_->m_listAnime.push_back(entry);
         }
-        lpGame->m_pCurFlow = &F(0);
+        lpGame->SetCurrentFlow(&F(0));
     }
     FlowInstance& F(int i) { return chara_->m_vecFlow[i]; }
     // Runs the operation as flow 0's command.
@@ -185,7 +185,7 @@ TEST_F(FlowRestartsItself, StartingAStageStartFlowRunsItAtOnceAndKeepsTheContext
     EXPECT_EQ(Progress.m_vecVariable[1], 1) << "the stage-start flow did not run at once";
     EXPECT_EQ(chara_->m_vecFlow[1].m_bRunning, 0);
     // The pass still names its own actor; the next tick goes on with the runner's command.
-    EXPECT_EQ(lpGame->m_pCurActor, chara_);
+    EXPECT_EQ(lpGame->CurrentActor(), chara_);
     ASSERT_EQ(chara_->RunFlowInstances(0, 1), 0);
     EXPECT_EQ(Progress.m_vecVariable[2], 1);
 }
@@ -255,10 +255,10 @@ TEST_F(FlowRestartsItself, AKeptContextForgetsAnActorThatWent) {
             const CommandContextGuard inner;
             gone.reset();
         }
-        EXPECT_EQ(lpGame->m_pCurActor, chara_);
+        EXPECT_EQ(lpGame->CurrentActor(), chara_);
     }
-    EXPECT_EQ(lpGame->m_pCurActor, nullptr);
-    EXPECT_EQ(lpGame->m_pCurFlow, nullptr);
+    EXPECT_EQ(lpGame->CurrentActor(), nullptr);
+    EXPECT_EQ(lpGame->CurrentFlow(), nullptr);
 }
 
 }  // namespace

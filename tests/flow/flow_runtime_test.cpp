@@ -202,7 +202,7 @@ TEST_F(FlowRuntime, CommandWithoutDurationRunsOnceAndEndsItsFlowInTheSameTick) {
         EXPECT_EQ(F(0).Update(actor), 1) << duration;
         // Stepped: started afresh, and the scene names it as the command being run.
         EXPECT_EQ(C(0, 0).m_nTickCounter, 0) << duration;
-        EXPECT_EQ(lpGame->m_pCurCmd, &C(0, 0)) << duration;
+        EXPECT_EQ(lpGame->CurrentCommand(), &C(0, 0)) << duration;
         EXPECT_EQ(C(0, 0).m_nRemaining, 0) << duration;
         EXPECT_EQ(C(0, 0).m_bDone, 1) << duration;
         EXPECT_EQ(F(0).m_nTickCount, 0) << duration;
@@ -215,8 +215,8 @@ TEST_F(FlowRuntime, CommandWithoutDurationRunsOnceAndEndsItsFlowInTheSameTick) {
     F(0).Start(actor);
     Tick();
     EXPECT_EQ(F(0).m_bRunning, 0);
-    EXPECT_EQ(lpGame->m_pCurFlow, nullptr);
-    EXPECT_EQ(lpGame->m_pCurCmd, nullptr);
+    EXPECT_EQ(lpGame->CurrentFlow(), nullptr);
+    EXPECT_EQ(lpGame->CurrentCommand(), nullptr);
 
     // A parallel command of no time lets the next one start in the same tick.
     Install({Flow(kTriggerNever, {Cmd(kWait, 0, 1), Cmd(kWait, 0), Cmd(kWait, 0)})});
@@ -239,21 +239,21 @@ TEST_F(FlowRuntime, NestedPassesGiveTheOuterPassItsContextBack) {
     for (int pass = 0; pass < 3; ++pass) {
         SetCommandContext(&outer, &outerFlow, &outerCmd);
         // A code kill the outer pass noticed must outlive the inner pass's fresh start.
-        lpGame->m_bCodeKill = 1;
+        lpGame->NoteCodeKill();
         if (pass == 0) actor.RunFlows(0);
         if (pass == 1) actor.RunFlows(1);
         if (pass == 2) actor.TriggerFlows(kTriggerAlways);
-        EXPECT_EQ(lpGame->m_pCurActor, &outer) << pass;
-        EXPECT_EQ(lpGame->m_pCurFlow, &outerFlow) << pass;
-        EXPECT_EQ(lpGame->m_pCurCmd, &outerCmd) << pass;
-        EXPECT_EQ(lpGame->m_bCodeKill, 1) << pass;
+        EXPECT_EQ(lpGame->CurrentActor(), &outer) << pass;
+        EXPECT_EQ(lpGame->CurrentFlow(), &outerFlow) << pass;
+        EXPECT_EQ(lpGame->CurrentCommand(), &outerCmd) << pass;
+        EXPECT_EQ(lpGame->CodeKill(), 1) << pass;
     }
     SetCommandContext(nullptr, nullptr, nullptr);
-    lpGame->m_bCodeKill = 0;
+    lpGame->ClearCodeKill();
     // At the top level each pass starts its own notice afresh.
-    lpGame->m_bCodeKill = 1;
+    lpGame->NoteCodeKill();
     actor.RunFlows(0);
-    EXPECT_EQ(lpGame->m_bCodeKill, 0);
+    EXPECT_EQ(lpGame->CodeKill(), 0);
 }
 
 // The entries an arrange leaves wait for the next command of the flow that is not an arrange
@@ -418,24 +418,22 @@ TEST_F(FlowRuntime, BeforeStartFlowRunsItsOneStepCommandsAtOnceAndEnds) {
     }
     EXPECT_EQ(F(0).m_bRunning, 0);
     EXPECT_EQ(F(0).m_bStartedThisFrame, 1);
-    EXPECT_EQ(lpGame->m_pCurActor, nullptr);
-    EXPECT_EQ(lpGame->m_pCurFlow, nullptr);
-    EXPECT_EQ(lpGame->m_pCurCmd, nullptr);
+    EXPECT_EQ(lpGame->CurrentActor(), nullptr);
+    EXPECT_EQ(lpGame->CurrentFlow(), nullptr);
+    EXPECT_EQ(lpGame->CurrentCommand(), nullptr);
 }
 
 TEST_F(FlowRuntime, BeforeStartFlowStartedInsideAnotherRunLeavesItsContext) {
     Install({Flow(kTriggerNever, {Cmd(kWait, 1)}), Flow(kTriggerBeforeStart, {Cmd(38, 0, 1)})});
     cCharaActor other;
     F(0).Start(actor);
-    lpGame->m_pCurActor = &other;
-    lpGame->m_pCurFlow = &F(0);
-    lpGame->m_pCurCmd = &C(0, 0);
+    lpGame->SetCommandContext(&other, &F(0), &C(0, 0));
     F(1).Start(actor);
     EXPECT_EQ(C(1, 0).m_bDone, 1);
     EXPECT_EQ(F(1).m_bRunning, 0);
-    EXPECT_EQ(lpGame->m_pCurActor, &other);
-    EXPECT_EQ(lpGame->m_pCurFlow, &F(0));
-    EXPECT_EQ(lpGame->m_pCurCmd, &C(0, 0));
+    EXPECT_EQ(lpGame->CurrentActor(), &other);
+    EXPECT_EQ(lpGame->CurrentFlow(), &F(0));
+    EXPECT_EQ(lpGame->CurrentCommand(), &C(0, 0));
 }
 
 // --- Groups and the per-frame guard. ---
@@ -576,7 +574,7 @@ TEST_F(FlowRuntime, TriggerPassStartsOnlyIdleFlowsOfItsKind) {
     EXPECT_EQ(F(1).m_bRunning, 0);
     EXPECT_EQ(F(2).m_nTickCount, 4) << "a paused flow is not started again";
     EXPECT_EQ(F(3).m_bRunning, 0);
-    EXPECT_EQ(lpGame->m_pCurActor, nullptr);
+    EXPECT_EQ(lpGame->CurrentActor(), nullptr);
 }
 
 // The trigger pass captures player 1's direction when it starts a flow; 入力方向 moves of

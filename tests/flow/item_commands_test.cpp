@@ -177,7 +177,7 @@ TEST_F(ItemCommands, EachSharedTypeReachesItsCharacterCommandsWorker) {
     const double x = hero.m_dX;
     const Row rows[] = {
         {kItemStageClear, ItemCmd(kItemStageClear, {1, 6}, 9), 1,
-         [] { return lpGame->m_nNextStage == 6; }},
+         [] { return lpGame->NextStage() == 6; }},
         {kItemWarp, ItemWarpRight(3), 0, [&] { return hero.m_dX == x + 3; }},
         {kItemSetTarget, ItemCmd(kItemSetTarget, {2, 1, 0, 2}, 15), 0,
          [&] { return hero.m_pTarget == chara_; }},
@@ -462,7 +462,7 @@ TEST_F(ItemMessages, TheSecondMessageOfAListContinuesTheFirst) {
     ++window;
     EXPECT_EQ(window->strText, "two");
     EXPECT_EQ(window->bOpening, 0);
-    EXPECT_EQ(game->m_nItemMessageArg, 1);
+    EXPECT_EQ(game->ItemMessageChained(), 1);
     RunList({Message("three")});
     ASSERT_EQ(game->m_listMessage.size(), 3u);
     EXPECT_EQ(std::next(game->m_listMessage.begin(), 2)->bOpening, 1);

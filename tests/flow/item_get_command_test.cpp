@@ -56,37 +56,37 @@ TEST_F(ItemGet, EachPaletteRunsItsItemOnACopy) {
     clear.strText = "data\\stg4\\next.stg4";
     EdCommonPalette.vecItem.push_back(ItemWith({clear}));
     Run(kItemGetCommon, 1);
-    EXPECT_EQ(lpGame->m_nStageResult, 1);
-    EXPECT_EQ(lpGame->m_strNextStageBase, "data\\stg4\\next.");
+    EXPECT_EQ(lpGame->StageResult(), 1);
+    EXPECT_EQ(lpGame->NextStageBase(), "data\\stg4\\next.");
     // The palette's record is as it was: the command rewrote the copy's text.
     EXPECT_EQ(EdCommonPalette.vecItem[1].vecItemCommand[0].strText, "data\\stg4\\next.stg4");
 
-    lpGame->m_nStageResult = 0;
+    lpGame->SetStageResult(0);
     EdStageWork.vecItemPalette.push_back(ItemWith({ItemCmd(kItemStageClear, {1, 6}, 9)}));
     Run(kItemGetStage, 1);
-    EXPECT_EQ(lpGame->m_nStageResult, 1);
-    EXPECT_EQ(lpGame->m_nNextStage, 6);
+    EXPECT_EQ(lpGame->StageResult(), 1);
+    EXPECT_EQ(lpGame->NextStage(), 6);
 }
 
 TEST_F(ItemGet, ANothingResultKeepsAnEarlierStageResult) {
-    lpGame->m_nStageResult = 1;
+    lpGame->SetStageResult(1);
     Run(kItemGetStage, 0);
-    EXPECT_EQ(lpGame->m_nStageResult, 1);
+    EXPECT_EQ(lpGame->StageResult(), 1);
     // The hero's HP gone: result 2, which replaces the earlier one.
     Hero().m_nHp = 0;
     Run(kItemGetStage, 0);
-    EXPECT_EQ(lpGame->m_nStageResult, 2);
+    EXPECT_EQ(lpGame->StageResult(), 2);
 }
 
 TEST_F(ItemGet, OtherPalettesAndNoHeroDoNothing) {
     EdStageWork.vecItemPalette.push_back(ItemWith({ItemCmd(kItemStageClear, {}, 9)}));
     for (int palette : {2, -1}) {
         Run(palette, 1);
-        EXPECT_EQ(lpGame->m_nStageResult, 0) << palette;
+        EXPECT_EQ(lpGame->StageResult(), 0) << palette;
     }
     Player.Clear();
     Run(kItemGetStage, 1);
-    EXPECT_EQ(lpGame->m_nStageResult, 0);
+    EXPECT_EQ(lpGame->StageResult(), 0);
 }
 
 // An item whose commands warp the hero one dot and then get the same item again: eight runs
@@ -100,7 +100,7 @@ TEST_F(ItemGet, AnItemThatGetsItselfStopsEightDeep) {
         ItemWith({ItemWarpRight(1), ItemCmd(kItemGetItem, {kItemGetStage, 1}, 2)}));
     Run(kItemGetStage, 1);
     EXPECT_DOUBLE_EQ(hero.m_dX, x + kMaxItemGetDepth);
-    EXPECT_EQ(lpGame->m_nStageResult, 0);
+    EXPECT_EQ(lpGame->StageResult(), 0);
     // Done and unwound: the next get runs as deep again.
     Run(kItemGetStage, 1);
     EXPECT_DOUBLE_EQ(hero.m_dX, x + 2 * kMaxItemGetDepth);

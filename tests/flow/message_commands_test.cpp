@@ -134,7 +134,7 @@ TEST_F(MessageCommandTest, AChainedMessageHasNoZoomGuardOrOpeningSound) {
     // A message after a key-wait message of the same flow is chained through the entry.
     FlowInstance flow;
     flow.m_bMessageWait = 1;
-    game->m_pCurFlow = &flow;
+    game->SetCurrentFlow(&flow);
     cEdCommand cmd = Message({{kWait, 1}});
     cCommandInstance instance;
     instance.m_pCmd = &cmd;
@@ -144,7 +144,7 @@ TEST_F(MessageCommandTest, AChainedMessageHasNoZoomGuardOrOpeningSound) {
     plat::LoadScriptText("@1 key 0x5A down\n", "");
     ASSERT_TRUE(OnGameThread([&] { CmdMessageEntry(Hero(), instance); }));
     EXPECT_EQ(Sounds(), std::vector<int>{12});
-    game->m_pCurFlow = nullptr;
+    game->SetCurrentFlow(nullptr);
 }
 
 TEST_F(MessageCommandTest, WindowsByIdAreReusedReplacedClosedOrLeftAlone) {

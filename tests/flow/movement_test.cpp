@@ -55,7 +55,7 @@ protected:
         m_scene = std::make_unique<cGameScene>();
         lpGame = m_scene.get();
         SetStageAxes(m_scene->m_ScrollX, m_scene->m_ScrollY);
-        m_scene->m_pCurFlow = &m_flow;
+        m_scene->SetCurrentFlow(&m_flow);
     }
     void TearDown() override {
         m_scene.reset();

@@ -174,10 +174,10 @@ TEST_F(Presentation, TheAnimationSetInUseLeavesTheRunningAnimationAlone) {
 TEST_F(Presentation, AnimationsStandInFrontAndCarryTheRunningFlowsKey) {
     FlowInstance flow;
     flow.m_nKey = 7;
-    lpGame->m_pCurFlow = &flow;
+    lpGame->SetCurrentFlow(&flow);
     Run(CmdAnime, Command(kAnime, {1}));
     Run(CmdAnime, Command(kAnime, {2}));
-    lpGame->m_pCurFlow = nullptr;
+    lpGame->SetCurrentFlow(nullptr);
     Run(CmdAnime, Command(kAnime, {1}));
 
     ASSERT_EQ(actor_.m_listAnime.size(), 3u);
@@ -342,7 +342,7 @@ TEST_F(Presentation, TheCommandTableReachesEveryWorker) {
     EdStageWork.vecBackground.resize(1);
     FlowInstance flow;
     flow.m_nKey = 4;
-    lpGame->m_pCurFlow = &flow;
+    lpGame->SetCurrentFlow(&flow);
     struct Row {
         cEdCommand cmd;
         bool (*done)(const cCharaActor&);
@@ -403,7 +403,7 @@ protected:
         cEdCommand copy = def;
         cCommandInstance ci;
         ci.m_pCmd = &copy;
-        lpGame->m_pCurFlow = &chara_->m_vecFlow[flow];
+        lpGame->SetCurrentFlow(&chara_->m_vecFlow[flow]);
         RunCommand(*chara_, ci);
     }
     // Per entry, front first: the flow index of its key, 'p' when paused, 'L' for a lead-in.

@@ -154,7 +154,7 @@ TEST_F(ShotCommandTest, DirectionChoicesFollowFacingAndTheFlowsInput) {
         {9, 1, 0, 9}, {12, 1, 4, 7}, {12, 0, 5, 8}, {12, 1, 0, 3}, {12, 0, 0, 2},
     };
     FlowInstance flow;
-    game->m_pCurFlow = &flow;
+    game->SetCurrentFlow(&flow);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.choice << " facing " << c.facing << " input " << c.input);
@@ -162,7 +162,7 @@ TEST_F(ShotCommandTest, DirectionChoicesFollowFacingAndTheFlowsInput) {
         flow.m_nInputDir = c.input;
         EXPECT_EQ(ShotDirection(c.choice, *firer), c.direction);
     }
-    game->m_pCurFlow = nullptr;
+    game->SetCurrentFlow(nullptr);
     firer->m_bFacingRight = 1;
     EXPECT_EQ(ShotDirection(12, *firer), 3) << "no flow: forward";
 }

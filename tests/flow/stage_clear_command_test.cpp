@@ -23,8 +23,8 @@ protected:
         Progress.m_nSeriesIndex = 4;
         EdWorldMap.nWidth = 20;
         EdWorldMap.nHeight = 15;
-        lpGame->m_nNextStage = -7;
-        lpGame->m_strNextStageBase = "old";
+        lpGame->SetNextStage(-7);
+        lpGame->SetNextStageBase("old");
     }
     // Runs the command through the command table's entry, as a flow would.
     void Run(cEdCommand& cmd) {
@@ -58,11 +58,11 @@ TEST_F(StageClear, WhereToGo) {
     for (const Case& c : cases) {
         cEdCommand cmd = Cmd(kStageClear, {c.goal, c.number}, kParams);
         cmd.strText = c.text;
-        lpGame->m_nStageResult = 0;
+        lpGame->SetStageResult(0);
         Run(cmd);
-        EXPECT_EQ(lpGame->m_nStageResult, 1) << c.goal << " " << c.text;
-        EXPECT_EQ(lpGame->m_nNextStage, c.next) << c.goal << " " << c.text;
-        EXPECT_EQ(lpGame->m_strNextStageBase, c.base) << c.goal << " " << c.text;
+        EXPECT_EQ(lpGame->StageResult(), 1) << c.goal << " " << c.text;
+        EXPECT_EQ(lpGame->NextStage(), c.next) << c.goal << " " << c.text;
+        EXPECT_EQ(lpGame->NextStageBase(), c.base) << c.goal << " " << c.text;
         EXPECT_EQ(cmd.strText, c.textAfter) << c.goal << " " << c.text;
     }
     EXPECT_TRUE(plat::ShownBoxes().empty());
@@ -71,9 +71,9 @@ TEST_F(StageClear, WhereToGo) {
 TEST_F(StageClear, AnEmptyPathShowsTheBoxAndStillClears) {
     cEdCommand cmd = Cmd(kStageClear, {kClearByPath}, kParams);
     Run(cmd);
-    EXPECT_EQ(lpGame->m_nStageResult, 1);
-    EXPECT_EQ(lpGame->m_nNextStage, 4);
-    EXPECT_EQ(lpGame->m_strNextStageBase, "");
+    EXPECT_EQ(lpGame->StageResult(), 1);
+    EXPECT_EQ(lpGame->NextStage(), 4);
+    EXPECT_EQ(lpGame->NextStageBase(), "");
     const auto boxes = plat::ShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(plat::Utf8ToCp932(boxes.back().text),
@@ -128,8 +128,8 @@ TEST_F(StageClear, AFlowOfTheHeroClearsTheStage) {
     SetCommandContext(&Hero(), nullptr, nullptr);
     Hero().m_vecFlow[0].Start(Hero());
     Hero().RunFlowInstances(0, 0);
-    EXPECT_EQ(lpGame->m_nStageResult, 1);
-    EXPECT_EQ(lpGame->m_nNextStage, 3);
+    EXPECT_EQ(lpGame->StageResult(), 1);
+    EXPECT_EQ(lpGame->NextStage(), 3);
 }
 
 }  // namespace

@@ -236,14 +236,14 @@ TEST_F(StatusCommands, SightStopInvincibilityAndTargets) {
 
     // The target at 0 HP is a code kill; the actor itself is not.
     CmdStatus(self, Change(0, kStatusHp, kOpSet, 0));
-    EXPECT_EQ(scene_->m_bCodeKill, 0);
+    EXPECT_EQ(scene_->CodeKill(), 0);
     TargetOther();
     CmdStatus(self, Change(1, kStatusHp, kOpMinus, 10));
     EXPECT_EQ(other.m_nHp, 40);
-    EXPECT_EQ(scene_->m_bCodeKill, 0);
+    EXPECT_EQ(scene_->CodeKill(), 0);
     CmdStatus(self, Change(1, kStatusMaxHp, kOpSet, 0));
     EXPECT_EQ(other.m_nHp, 0);
-    EXPECT_EQ(scene_->m_bCodeKill, 1);
+    EXPECT_EQ(scene_->CodeKill(), 1);
 }
 
 TEST_F(StatusCommands, SystemStatusesAndVariables) {
@@ -317,11 +317,11 @@ TEST_F(StatusCommands, FlagsOfActorsAndOfTheSystem) {
     // Vanishing: a code kill only for another actor; a player's actor loses its HP.
     CmdStatus2(self, Flag(0, kFlagVanish, 1));
     EXPECT_EQ(self.m_bVanish, 1);
-    EXPECT_EQ(scene_->m_bCodeKill, 0);
+    EXPECT_EQ(scene_->CodeKill(), 0);
     TargetOther();
     CmdStatus2(self, Flag(1, kFlagVanish, 1));
     EXPECT_EQ(other.m_bVanish, 1);
-    EXPECT_EQ(scene_->m_bCodeKill, 1);
+    EXPECT_EQ(scene_->CodeKill(), 1);
     hero.m_nHp = 5;
     CmdStatus2(hero, Flag(0, kFlagVanish, 1));
     EXPECT_EQ(hero.m_nHp, 0);

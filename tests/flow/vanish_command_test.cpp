@@ -50,7 +50,7 @@ TEST_F(VanishTest, CharactersOnScreenOrEverywhere) {
     EXPECT_EQ(onScreen_->m_bVanish, 1);
     EXPECT_EQ(offScreen_->m_bVanish, 0);
     EXPECT_EQ(absent_->m_bVanish, 0);
-    EXPECT_EQ(lpGame->m_bCodeKill, 1);
+    EXPECT_EQ(lpGame->CodeKill(), 1);
 
     CmdVanish(*self_, Vanish(kVanishCharas, 2, 1));
     EXPECT_EQ(offScreen_->m_bVanish, 1);
@@ -60,14 +60,14 @@ TEST_F(VanishTest, CharactersOnScreenOrEverywhere) {
 TEST_F(VanishTest, OwnGroupVanishesWithoutACodeKillForItself) {
     CmdVanish(*self_, Vanish(kVanishCharas, 1, 1));
     EXPECT_EQ(self_->m_bVanish, 1);
-    EXPECT_EQ(lpGame->m_bCodeKill, 0);
+    EXPECT_EQ(lpGame->CodeKill(), 0);
 }
 
 TEST_F(VanishTest, TheHerosGroupKillsTheHeroThroughTheCodeKill) {
     CmdVanish(*self_, Vanish(kVanishCharas, 0, 1));
     EXPECT_EQ(Hero().m_nHp, 0);
     EXPECT_EQ(Hero().m_bVanish, 0);
-    EXPECT_EQ(lpGame->m_bCodeKill, 1);
+    EXPECT_EQ(lpGame->CodeKill(), 1);
     // The play frame's sweep after the pass then loses the hero.
     EXPECT_EQ(lpGame->SweepDeadActors(), 1);
 }
@@ -88,7 +88,7 @@ TEST_F(VanishTest, ShotsOfTheGroupAreDestroyed) {
     CmdVanish(*self_, Vanish(kVanishShots, 2, 1));
     EXPECT_TRUE(lpGame->m_vecShotGroupList[2].empty());
     EXPECT_EQ(lpGame->m_listProjectile.Size(), 1u);
-    EXPECT_EQ(lpGame->m_bCodeKill, 0);
+    EXPECT_EQ(lpGame->CodeKill(), 0);
 }
 
 TEST_F(VanishTest, OtherKindsAndGroupsOfNoListDoNothing) {
@@ -104,7 +104,7 @@ TEST_F(VanishTest, OtherKindsAndGroupsOfNoListDoNothing) {
     }
     EXPECT_EQ(Hero().m_nHp, 10);
     EXPECT_EQ(lpGame->m_listProjectile.Size(), 2u);
-    EXPECT_EQ(lpGame->m_bCodeKill, 0);
+    EXPECT_EQ(lpGame->CodeKill(), 0);
 }
 
 }  // namespace

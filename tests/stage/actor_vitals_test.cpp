@@ -306,7 +306,7 @@ TEST_F(VitalsTest, ActorDeathReleasesTargetsOnBothSidesUnlessTheStageEnded) {
     };
     for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{1, 1}}) {
         SCOPED_TRACE(testing::Message() << "stage result " << c.stageResult);
-        scene.m_nStageResult = c.stageResult;
+        scene.SetStageResult(c.stageResult);
         Progress.m_nStageScore = 5;
         Relations r;
         r.a.m_Chara.nScore = 20;

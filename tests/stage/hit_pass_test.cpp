@@ -64,7 +64,7 @@ protected:
         game->m_vecShotGroupList.Clear();
         game->m_vecShotGroupList.resize(kActorGroupCount);
         game->m_nTick = 1;
-        game->m_nStageResult = 0;
+        game->SetStageResult(0);
         game->m_listProjectile.Clear();
         BuildHitTicks(game->m_vecHitTicks, 10, 0);
         Player.Reset(1);
@@ -378,7 +378,7 @@ TEST_F(HitPassTest, KillingShotStillGivesItsItemUnlessTheDeathEndedTheStage) {
         cProjectile& shot = Shot(0, kHere, 5);
         shot.m_Shot.nItemPalette = 1;
         shot.m_Shot.nItemIndex = 2;
-        game->m_nStageResult = ended;
+        game->SetStageResult(ended);
         EXPECT_EQ(game->ResolveHits(), ended);
         EXPECT_EQ(a.m_nHp, 0);
         EXPECT_EQ(a.m_bDying, ended ? 0 : 1);
@@ -422,7 +422,7 @@ TEST_F(HitPassTest, BothPartnersAreHurtBeforeEitherDeathIsHandled) {
 TEST_F(HitPassTest, WhenTheFirstDeathEndsTheStageTheSecondIsNotHandled) {
     cCharaActor& g = Chara(1, kHere, 3, 5);
     cCharaActor& i = Chara(2, kHere, 4, 9);
-    game->m_nStageResult = 1;
+    game->SetStageResult(1);
     EXPECT_EQ(game->ResolveHits(), 1);
     EXPECT_EQ(i.m_nHp, 0);
     EXPECT_EQ(i.m_bDying, 0);

@@ -99,9 +99,9 @@ protected:
         EdStageWork.nHeroHitInterval = EdStageWork.nCharaHitInterval = 3;
         BuildHitTicks(game->m_vecHitTicks, kB, 0);
         game->m_nTick = 1;
-        game->m_nStageResult = 0;
-        game->m_nNextStage = -1;
-        game->m_bCodeKill = 0;
+        game->SetStageResult(0);
+        game->SetNextStage(-1);
+        game->ClearCodeKill();
         Progress.m_nSeriesIndex = 4;
         cHeroActor& hero = Player[0];
         hero.m_nHp = hero.m_Chara.nMaxHp = 10;
@@ -234,7 +234,7 @@ TEST_F(HostileHitsTest, DeathFlowVanishesAGroupDuringTheContactWalk) {
         EXPECT_EQ(attacker.m_bVanish, c.attackersGo ? 1 : 0);
         EXPECT_EQ(mate.m_bVanish, c.attackersGo ? 1 : 0);
         EXPECT_EQ(Player[0].m_nHp, c.heroLost ? 0 : 10);
-        EXPECT_EQ(game->m_bCodeKill, c.victimGoes ? 0 : 1);
+        EXPECT_EQ(game->CodeKill(), c.victimGoes ? 0 : 1);
         EXPECT_EQ(Sounds(), (std::vector<int>{kSeHit, kSeCharaDefeated}));
         ASSERT_EQ(CharaList.Size(), 3u);
 
@@ -361,7 +361,7 @@ TEST_F(HostileHitsTest, CarriedItemThatClearsTheStageEndsThePass) {
         }
 
         EXPECT_EQ(game->ResolveHits(), 1);
-        EXPECT_EQ(game->m_nNextStage, 5);
+        EXPECT_EQ(game->NextStage(), 5);
         EXPECT_EQ(carrier.m_nHp, 0);
         // A stage that ends leaves the dead as it is.
         EXPECT_EQ(carrier.m_bDying, 0);
@@ -408,7 +408,7 @@ TEST_F(HostilePickUpTest, ItemThatClearsTheStageEndsTheWalk) {
         const ObjectId after = Item(0, 2).Id();
 
         EXPECT_EQ(game->PickUpItems(hero), 1);
-        EXPECT_EQ(game->m_nNextStage, 5);
+        EXPECT_EQ(game->NextStage(), 5);
         EXPECT_EQ(ItemList.Find(clearing) == nullptr, c.itemGoes);
         EXPECT_NE(ItemList.Find(after), nullptr);
         EXPECT_EQ(Takes(1), 1);

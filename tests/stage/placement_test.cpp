@@ -403,20 +403,20 @@ TEST_F(PlacementTest, ToggleChangesACellOnlyOncePerSummon) {
 
     cEdShot params;
     params.nBlockSummonMode = 2;
-    game->m_vecSummonedBlock.Clear();
+    game->ForgetSummonedBlocks();
     game->SpawnBlock(640, 480, params, SolidBlock(6));  // a block is there: erased
     game->SpawnBlock(640, 480, params, SolidBlock(6));  // the same summon: no change
     EXPECT_EQ(cell.nGraphic, 0);
     EXPECT_EQ(cell.strName, "common empty");
-    EXPECT_EQ(std::vector<int>(game->m_vecSummonedBlock.begin(), game->m_vecSummonedBlock.end()),
+    EXPECT_EQ(std::vector<int>(game->SummonedBlocks().begin(), game->SummonedBlocks().end()),
               std::vector<int>{index});
 
     // The next summon: the empty cell gets the block.
-    game->m_vecSummonedBlock.Clear();
+    game->ForgetSummonedBlocks();
     game->SpawnBlock(640, 480, params, SolidBlock(6));
     game->SpawnBlock(640, 480, params, SolidBlock(6));
     EXPECT_EQ(cell.nGraphic, 6);
-    EXPECT_EQ(game->m_vecSummonedBlock.Size(), 1u);
+    EXPECT_EQ(game->SummonedBlocks().Size(), 1u);
 
     // A toggle that puts a block over the hero with the refusal set is taken back and not
     // recorded, so the cell stays free for the rest of the summon.
@@ -424,10 +424,10 @@ TEST_F(PlacementTest, ToggleChangesACellOnlyOncePerSummon) {
     const int heroColumn = static_cast<int>(hero.m_dX) >> 5;
     const int heroRow = static_cast<int>(hero.m_dY) >> 5;
     params.bNoSummonOnHero = 1;
-    game->m_vecSummonedBlock.Clear();
+    game->ForgetSummonedBlocks();
     game->SpawnBlock(heroColumn * 32, heroRow * 32, params, SolidBlock(6));
     EXPECT_EQ(Cell(heroColumn, heroRow).nGraphic, 0);
-    EXPECT_TRUE(game->m_vecSummonedBlock.empty());
+    EXPECT_TRUE(game->SummonedBlocks().empty());
 }
 
 TEST_F(PlacementTest, GuardedCellsKeepTheirBlock) {

@@ -550,7 +550,7 @@ TEST_F(PlayFrameTest, SweepDeadActorsRemovesCodeKilledCharactersByTheDeathDispla
         Aim(*flyer, *walker);
         Aim(*walker, Hero());
         walker->m_nHp = 0;
-        game->m_bCodeKill = 1;
+        game->NoteCodeKill();
         EXPECT_EQ(game->SweepDeadActors(), 0) << shown;
         EXPECT_EQ(flyer->m_pTarget, nullptr) << shown;
         EXPECT_EQ(Count(Hero().m_vecTargetedBy, address), 0) << shown;

@@ -172,7 +172,7 @@ TEST_F(StageEndTest, RankingValuesByTheWayThePlayRuns) {
         bTestPlay = c.testPlay;
         bEditorLaunch = c.editor;
         SceneMgr.m_bRanking = c.ranking;
-        game->m_nNextStage = c.nextStage;
+        game->SetNextStage(c.nextStage);
         for (std::int32_t& v : game->m_vecRankValue) v = -7;
         for (std::int32_t& r : game->m_vecRank) r = 3;
         game->m_bRankAchieved = 1;
@@ -210,8 +210,8 @@ TEST_F(StageEndTest, NextStageFileNames) {
     for (const Case& c : cases) {
         Progress.m_bSeries = c.series;
         Progress.m_strStageBase = c.stageBase;
-        game->m_nNextStage = c.next;
-        game->m_strNextStageBase = c.nextBase;
+        game->SetNextStage(c.next);
+        game->SetNextStageBase(c.nextBase);
         std::string out = "old";
         EXPECT_EQ(MakeNextStageFileName(*game, out, c.number), c.result) << c.next;
         EXPECT_EQ(out, c.path) << c.next;
@@ -227,7 +227,7 @@ TEST_F(StageEndTest, StorySeriesGoesOnToTheNextStage) {
     for (int choice : {TITLE_NEWGAME, TITLE_CONTINUE}) {
         SceneMgr.m_nTitleChoice = choice;
         Progress.m_nSeriesIndex = 1;
-        game->m_nNextStage = 2;
+        game->SetNextStage(2);
         EXPECT_EQ(ChooseNextScene(*game), SCENE_GAME);
         EXPECT_EQ(Progress.m_nSeriesIndex, 2);
         EXPECT_EQ(EdStage.nWidth, 20) << EdStageWork.strPath;  // the cave's copy, version 002
@@ -257,7 +257,7 @@ TEST_F(StageEndTest, StoryClearByTheAfterClearSetting) {
         entry.nAfterClear = c.afterClear;
         Progress.m_pPlayingEntry = c.afterClear >= 0 ? &entry : nullptr;
         SceneMgr.m_nTitleChoice = TITLE_CONTINUE;
-        game->m_nNextStage = 3;  // forest-3 does not exist
+        game->SetNextStage(3);  // forest-3 does not exist
         EXPECT_EQ(ChooseNextScene(*game), c.result) << c.afterClear;
         EXPECT_EQ(SceneMgr.m_nTitleChoice, TITLE_CONTINUE);
         EXPECT_EQ(Progress.m_nSeriesIndex, c.seriesIndex) << c.afterClear;
@@ -341,7 +341,7 @@ TEST_F(StageEndTest, FreePlayReplayAndOtherChoices) {
         Progress.m_strStageBase = "data\\stg4\\forest.";
         Progress.m_nSeriesIndex = 1;
         Progress.m_bWarpPos = 1;
-        game->m_nNextStage = c.next;
+        game->SetNextStage(c.next);
         EXPECT_EQ(ChooseNextScene(*game), c.result) << c.choice << "/" << c.series << c.next;
         EXPECT_EQ(Progress.m_nSeriesIndex, c.seriesIndex) << c.series << c.next;
         EXPECT_EQ(Progress.m_bWarpPos, c.series == 0 || c.testPlay ? 0 : 1);

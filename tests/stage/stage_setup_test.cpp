@@ -97,10 +97,10 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     game->m_vecStageVar[7] = 9;
     game->m_vecGroupFlag[3] = 1;
     game->m_nFrame = 11;
-    game->m_nStageResult = 2;
+    game->SetStageResult(2);
     game->m_nCaptionFrames = 5;
     game->m_nTick = 4;
-    game->m_nNextStage = 1;
+    game->SetNextStage(1);
     game->m_listEffect.emplace_back();
 
     Attempt(1, 0);
@@ -116,10 +116,10 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     EXPECT_EQ(game->m_vecGroupFlag.Size(), 60u);
     EXPECT_EQ(game->m_vecGroupFlag[3], 0);
     EXPECT_EQ(game->m_nFrame, 0);
-    EXPECT_EQ(game->m_nStageResult, 0);
+    EXPECT_EQ(game->StageResult(), 0);
     EXPECT_EQ(game->m_nCaptionFrames, 0);
     EXPECT_EQ(game->m_nTick, 0);
-    EXPECT_EQ(game->m_nNextStage, 0);
+    EXPECT_EQ(game->NextStage(), 0);
     EXPECT_TRUE(game->m_listEffect.empty());
 }
 
