@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "data/save_slots.h"
 #include "data/world_map.h"
-#include "scene/save_slots.h"
 #include "scene_fixture.h"
 #include "support/byte_builder.h"
 

@@ -2,6 +2,8 @@
 // the Japanese and the English title, values right-aligned on one column, the clear times,
 // the table-switch hint only when the play mode enables two tables, the highlighted place,
 // and the result box with a cursor per table that took the value.
+#include "scene/ranking_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "data/ranking.h"
 #include "gen/project.h"
 #include "gfx/fill.h"
 #include "gfx/font_tables.h"
@@ -19,7 +22,6 @@
 #include "platform/image_decoder.h"
 #include "platform/png_writer.h"
 #include "scene/menu_window.h"
-#include "scene/ranking.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -98,14 +100,14 @@ TEST_F(RankingDrawTest, TablesAndResultBox) {
     Font16.bIcons = 1;
     // Two tables on: the hint; Japanese title; place 1 highlighted.
     EnableTables({0, 2});
-    set.DrawTable(&BackBuffer, 8, 8, 0, 1);
+    DrawRankTable(&BackBuffer, set, 8, 8, 0, 1);
     // One table on: no hint; English title; no highlight.
     EnableTables({2});
     SystemIni.English = 1;
-    set.DrawTable(&BackBuffer, 330, 8, 2, -1);
+    DrawRankTable(&BackBuffer, set, 330, 8, 2, -1);
     SystemIni.English = 0;
     // A table the set does not hold draws nothing.
-    set.DrawTable(&BackBuffer, 330, 8, 7, 0);
+    DrawRankTable(&BackBuffer, set, 330, 8, 7, 0);
 
     // The result box of a direct play: every line the stage shows, cursors for the score
     // and the clear time.

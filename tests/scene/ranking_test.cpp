@@ -1,7 +1,7 @@
 // The ranking tables: where a value goes (ties after the older equal values), the ranking
 // file with its path per play mode, the upgrade of three-table files, damaged files, and
 // the number texts of the tables.
-#include "scene/ranking.h"
+#include "data/ranking.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "scene/ranking_draw.h"
 #include "scene_fixture.h"
 
 namespace {
