@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/ranking.h"
+#include "scene/ranking_draw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));
