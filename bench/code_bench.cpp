@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "data/game_progress.h"
 #include "flow/expression_language.h"
 #include "platform/seams.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string_view>
 
+#include "data/game_progress.h"
 #include "flow/expression_language.h"
 #include "platform/message_box.h"
 #include "platform/seams.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"

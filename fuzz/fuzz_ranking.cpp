@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "scene/ranking.h"
+#include "data/ranking.h"
+#include "scene/ranking_draw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));

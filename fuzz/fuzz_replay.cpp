@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/game_progress.h"
+#include "data/replay_log.h"
 #include "data/stage_record.h"
-#include "scene/game_progress.h"
-#include "scene/replay_log.h"
 #include "stage/replay_file.h"
 
 namespace {

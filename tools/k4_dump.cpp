@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "data/game_progress.h"
+#include "data/ranking.h"
 #include "data/record_dump.h"
-#include "scene/game_progress.h"
-#include "scene/ranking.h"
-#include "scene/replay_file_record.h"
+#include "data/replay_file_record.h"
 
 namespace {
 

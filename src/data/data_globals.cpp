@@ -12,6 +12,11 @@
 //   dwDataVersion (serial_record.h)    version records are written at  current version
 //   dwFileVersion (serial_record.h)    version of the file being read  0
 //   bStripCR (serial_record.h)         CR dropped from read text       1
+//   Progress, CurReplayProgress, PrevReplayProgress (game_progress.h)
+//                                      the play's progress          empty progress
+//   SlotSummaries (save_slots.h)       the slot lists' summaries    99 unused
+//   CurReplay, PrevReplay (replay_log.h) the replay logs            empty
+//   Ranking (ranking.h)                the shown stage's tables     the default set
 //
 // Not reset:
 //   the stage palette registration (palette_inheritance.h)
@@ -25,7 +30,11 @@
 #include "data/boot_settings.h"
 #include "data/common_palette.h"
 #include "data/database.h"
+#include "data/game_progress.h"
 #include "data/option_record.h"
+#include "data/ranking.h"
+#include "data/replay_log.h"
+#include "data/save_slots.h"
 #include "data/serial_record.h"
 #include "data/stage_record.h"
 #include "data/system_ini.h"
@@ -50,4 +59,11 @@ void ResetDataGlobals() {
     dwDataVersion = kCurrentDataVersion;
     dwFileVersion = 0;
     bStripCR = 1;
+    Progress = GameProgress{};
+    CurReplayProgress = GameProgress{};
+    PrevReplayProgress = GameProgress{};
+    ResetSlotSummaries();
+    CurReplay.Clear();
+    PrevReplay.Clear();
+    Ranking.Reset();
 }

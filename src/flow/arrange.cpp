@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "data/command_record.h"
+#include "data/game_progress.h"
 #include "data/label_tables.h"
 #include "data/param_desc.h"
 #include "flow/command_dispatch.h"
@@ -13,7 +14,6 @@
 #include "flow/flow_instance.h"
 #include "flow/param_desc_table.h"
 #include "flow/status_commands.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_services.h"
 #include "stage/hero_actor.h"

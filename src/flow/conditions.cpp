@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/globals.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "flow/status_tables.h"
@@ -13,7 +14,6 @@
 #include "gfx/fill.h"
 #include "gfx/surface_tables.h"
 #include "platform/trunc.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
 #include "stage/block_map.h"

@@ -1,11 +1,11 @@
 #include "flow/status_commands.h"
 
 #include "data/command_record.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/conditions.h"
 #include "flow/flow_instance.h"
 #include "flow/status_tables.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
 #include "stage/actor_services.h"

@@ -1,9 +1,9 @@
 #include "flow/status_tables.h"
 
 #include "base/random_range.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/conditions.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
 #include "stage/actor_services.h"

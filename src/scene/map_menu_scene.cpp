@@ -4,6 +4,7 @@
 
 #include "base/sjis.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
 #include "data/system_record.h"
 #include "gfx/blit.h"
 #include "gfx/display.h"
@@ -11,11 +12,10 @@
 #include "gfx/font.h"
 #include "gfx/font_tables.h"
 #include "gfx/window_frame.h"
-#include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
 #include "scene/menu_window.h"
-#include "scene/save_slots.h"
 #include "scene/scene_manager.h"
+#include "scene/slot_list.h"
 
 namespace {
 

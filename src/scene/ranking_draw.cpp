@@ -1,5 +1,5 @@
-// Drawing the ranking tables and the result box of a cleared stage, and the number texts
-// they use.
+#include "scene/ranking_draw.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -8,6 +8,7 @@
 #include "base/globals.h"
 #include "base/sjis.h"
 #include "base/zero_padded.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "data/system_ini.h"
 #include "data/system_record.h"
@@ -15,8 +16,6 @@
 #include "gfx/font.h"
 #include "gfx/font_tables.h"
 #include "gfx/surface_tables.h"
-#include "scene/game_progress.h"
-#include "scene/ranking.h"
 #include "scene/scene_manager.h"
 
 namespace {
@@ -85,7 +84,11 @@ int CountValue(const CheckedVector<std::int32_t>& values, std::int32_t value) {
     return static_cast<int>(std::count(values.begin(), values.end(), value));
 }
 
-void RankTable::Draw(DDSURFACEDATA* target, int x, int y, int t, int highlight) {
+namespace {
+
+// Table t of a set at (x, y).
+void DrawOneTable(DDSURFACEDATA* target, const RankTable& table, int x, int y, int t,
+                  int highlight) {
     Font16.DrawWindow(target, x + 1, y + 1, kTableBoxWidth, kTableBoxHeight);
     const std::string& word = SystemText(t + kTextValueWord);
     // A title in English and the players' names are written as letters.
@@ -94,12 +97,12 @@ void RankTable::Draw(DDSURFACEDATA* target, int x, int y, int t, int highlight) 
     else
         Font16.DrawF(target, x, y, "ランキング    %s", word.c_str());
 
-    const int places = std::min(kRankPlaces, static_cast<int>(m_vecEntry.Size()));
+    const int places = std::min(kRankPlaces, static_cast<int>(table.m_vecEntry.Size()));
     const int width = t == kRankTableClearTime ? 8
-                      : places > 0             ? CountDigits(m_vecEntry[0].m_nValue)
+                      : places > 0             ? CountDigits(table.m_vecEntry[0].m_nValue)
                                                : 1;
     for (int i = 0; i < places; ++i) {
-        const RankEntry& entry = m_vecEntry[i];
+        const RankEntry& entry = table.m_vecEntry[i];
         if (entry.m_bValid == 0) continue;
         const int row = y + kLineHeight * (i + 1);
         Font16.DrawF(target, x + 16, row, "%d", i + 1);
@@ -119,9 +122,12 @@ void RankTable::Draw(DDSURFACEDATA* target, int x, int y, int t, int highlight) 
     if (highlight != -1) DrawCursorImage(target, x, y + kLineHeight + kLineHeight * highlight);
 }
 
-void RankSet::DrawTable(DDSURFACEDATA* target, int x, int y, int table, int highlight) {
-    if (table < 0 || table >= static_cast<int>(m_vecTable.Size())) return;
-    m_vecTable[table].Draw(target, x, y, table, highlight);
+}  // namespace
+
+void DrawRankTable(DDSURFACEDATA* target, const RankSet& set, int x, int y, int table,
+                   int highlight) {
+    if (table < 0 || table >= static_cast<int>(set.m_vecTable.Size())) return;
+    DrawOneTable(target, set.m_vecTable[table], x, y, table, highlight);
 }
 
 void DrawStageResult(DDSURFACEDATA* target, int x, int y,

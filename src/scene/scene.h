@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/checked_vector.h"
+#include "data/play_mode.h"
 
 // Scene ids. The values are stored by other records and index the scene music list.
 enum SceneId : int {
@@ -19,14 +20,6 @@ enum SceneId : int {
     SCENE_OPTION = 5,
 };
 inline constexpr int kSceneCount = 6;
-
-// How a play runs: what the lives, rankings and the end of a stage do.
-enum PlayMode : int {
-    PLAYMODE_STORY = 0,
-    PLAYMODE_CHALLENGE = 1,
-    PLAYMODE_FREE = 2,
-    PLAYMODE_REPLAY = 3,
-};
 
 // Items of the title menu: how the play in progress began.
 enum TitleChoice : int {

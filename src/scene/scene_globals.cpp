@@ -9,13 +9,8 @@
 //   frame-rate overlay (scene_manager.h)   ring, average, text      ResetFpsOverlay
 //   palette animation and AnimatedColorTable (scene_manager.h)
 //                                          channels, counters       ResetPaletteAnimation
-//   Progress, CurReplayProgress, PrevReplayProgress (game_progress.h)
-//                                          the play's progress      empty progress
-//   SlotSummaries (save_slots.h)           the slot lists' summaries 99 unused
 //   MenuCursor (menu_cursor.h)             the menus' cursor        one zeroed state
 //   bMenuWindowFont (menu_window.h)        menus drawn               0
-//   CurReplay, PrevReplay (replay_log.h)   the replay logs          empty
-//   Ranking (ranking.h)                    the shown stage's tables the default set
 //   WorldMapHeroTicks (world_map_scene.h)  the map hero's walk cycle 0
 //   LoadStageForPlayHook (stage_select_scene.h)
 //                                          hook: the stage loader, set by the
@@ -24,12 +19,8 @@
 
 #include "data/data_globals.h"
 #include "gfx/gfx_globals.h"
-#include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
 #include "scene/menu_window.h"
-#include "scene/ranking.h"
-#include "scene/replay_log.h"
-#include "scene/save_slots.h"
 #include "scene/scene_manager.h"
 #include "scene/stage_select_scene.h"
 #include "scene/world_map_scene.h"
@@ -50,15 +41,8 @@ void ResetSceneGlobals() {
     bBltPresent = 0;
     ResetFpsOverlay();
     ResetPaletteAnimation();
-    Progress = GameProgress{};
-    CurReplayProgress = GameProgress{};
-    PrevReplayProgress = GameProgress{};
-    ResetSlotSummaries();
     MenuCursor.Reset();
     bMenuWindowFont = 0;
-    CurReplay.Clear();
-    PrevReplay.Clear();
-    Ranking.Reset();
     LoadStageForPlayHook = nullptr;
     WorldMapHeroTicks = 0;
 }

@@ -7,6 +7,8 @@
 #include "base/message_box.h"
 #include "base/sjis.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
+#include "data/ranking.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "gfx/blit.h"
@@ -14,9 +16,8 @@
 #include "gfx/font.h"
 #include "gfx/font_tables.h"
 #include "platform/messages.h"
-#include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
-#include "scene/ranking.h"
+#include "scene/ranking_draw.h"
 #include "scene/scene_manager.h"
 
 StageForPlayLoader LoadStageForPlayHook = nullptr;
@@ -129,7 +130,7 @@ void cStageSelectScene::DrawList() {
         if (showBest) Font32.DrawF(list, c + 64, y, "%d", record ? record->m_nBest : 0);
     }
     if (ChallengeKeepsRankings() && Progress.m_bShowRanking != 0)
-        Ranking.DrawTable(list, 292, 108, Progress.m_nRankTable, -1);
+        DrawRankTable(list, Ranking, 292, 108, Progress.m_nRankTable, -1);
 }
 
 void cStageSelectScene::Draw() {

@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "base/sjis.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
 #include "data/system_record.h"
 #include "data/world_map.h"
 #include "gfx/blit.h"
@@ -14,11 +15,10 @@
 #include "gfx/font_tables.h"
 #include "gfx/window_frame.h"
 #include "platform/messages.h"
-#include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
 #include "scene/replay_request.h"
-#include "scene/save_slots.h"
 #include "scene/scene_manager.h"
+#include "scene/slot_list.h"
 #include "scene/stage_file_request.h"
 
 namespace {

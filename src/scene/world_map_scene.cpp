@@ -9,6 +9,8 @@
 #include "base/message_box.h"
 #include "base/sjis.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
+#include "data/ranking.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "data/world_map.h"
@@ -19,9 +21,8 @@
 #include "gfx/font.h"
 #include "gfx/font_tables.h"
 #include "gfx/surface_tables.h"
-#include "scene/game_progress.h"
 #include "scene/menu_window.h"
-#include "scene/ranking.h"
+#include "scene/ranking_draw.h"
 #include "scene/scene_manager.h"
 #include "scene/stage_select_scene.h"
 
@@ -539,5 +540,5 @@ void cWorldMapScene::CreateRankingSurface() {
 
 void cWorldMapScene::DrawRanking() {
     if (SceneSurfaces.empty()) return;
-    Ranking.DrawTable(&SceneSurfaces[0], 0, 0, Progress.m_nRankTable, -1);
+    DrawRankTable(&SceneSurfaces[0], Ranking, 0, 0, Progress.m_nRankTable, -1);
 }

@@ -3,10 +3,10 @@
 // a ridden block character, and the death of an actor.
 #include <cstdint>
 
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_services.h"
 #include "stage/game_object.h"

@@ -2,8 +2,8 @@
 
 #include "base/globals.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
 #include "platform/messages.h"
-#include "scene/game_progress.h"
 
 void RequestBgm(std::int32_t music, std::int32_t loop) {
     Progress.m_bBgmLoop = loop;

@@ -7,7 +7,10 @@
 #include "base/log.h"
 #include "base/sjis.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
 #include "data/option_record.h"
+#include "data/ranking.h"
+#include "data/replay_log.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "flow/conditions.h"
@@ -25,11 +28,9 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/messages.h"
-#include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
 #include "scene/menu_window.h"
-#include "scene/ranking.h"
-#include "scene/replay_log.h"
+#include "scene/ranking_draw.h"
 #include "scene/scene_manager.h"
 #include "stage/actor_geometry.h"
 #include "stage/block_map.h"
@@ -298,7 +299,7 @@ void cGameScene::PauseMenu() {
                 return;
             default:
                 m_bHoldButtons = 1;
-                Progress.RestoreCheckpoint(1);
+                Progress.RestoreCheckpoint(1, SceneMgr.m_nPlayMode);
                 SetStage(1, 0);
                 m_nStep = 0;
                 m_nState = GAMESTATE_STAGESTART;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "base/globals.h"
+#include "data/game_progress.h"
 #include "gfx/blit.h"
 #include "gfx/display.h"
 #include "gfx/fill.h"
@@ -15,7 +16,6 @@
 #include "gfx/surface_tables.h"
 #include "platform/messages.h"
 #include "platform/trunc.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/count_down.h"
 #include "stage/game_scene.h"

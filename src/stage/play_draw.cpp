@@ -8,6 +8,7 @@
 
 #include "base/globals.h"
 #include "base/sjis.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "flow/conditions.h"
@@ -16,7 +17,6 @@
 #include "gfx/fill.h"
 #include "gfx/font_tables.h"
 #include "gfx/surface_tables.h"
-#include "scene/game_progress.h"
 #include "scene/scene_manager.h"
 #include "stage/actor_services.h"
 #include "stage/game_scene.h"
@@ -168,7 +168,7 @@ int cGameScene::DrawChara(cCharaActor& chara, int frozen) {
 void cGameScene::HeroDown() {
     // A replay shows the same play again from its checkpoint.
     if (SceneMgr.m_nTitleChoice == TITLE_REPLAY) {
-        Progress.RestoreCheckpoint(1);
+        Progress.RestoreCheckpoint(1, SceneMgr.m_nPlayMode);
         SetStage(1, 1);
         m_nState = GAMESTATE_STAGESTART;
         return;
@@ -178,7 +178,7 @@ void cGameScene::HeroDown() {
         return;
     }
     if (EdStageWork.bRestoreStatus) Progress.ClearMaskedCounters();
-    Progress.RestoreCheckpoint(0);
+    Progress.RestoreCheckpoint(0, SceneMgr.m_nPlayMode);
     if (SceneMgr.m_nPlayMode == PLAYMODE_STORY && EdSystem.bStoryContinueMenu) {
         m_nStep = 0;
         m_nState = GAMESTATE_CONTINUE;

@@ -13,13 +13,13 @@
 #include "base/input.h"
 #include "base/log.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
+#include "data/replay_log.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "flow/flow_instance.h"
 #include "gfx/frame_timing.h"
 #include "platform/messages.h"
-#include "scene/game_progress.h"
-#include "scene/replay_log.h"
 #include "scene/scene_manager.h"
 #include "stage/actor_services.h"
 #include "stage/block_chara_collision.h"
@@ -103,7 +103,7 @@ void cGameScene::PlayFrame() {
         input.ClearButtons();
         if (PlayReplayFrame(input)) {
             // The log has ended: the replay plays again from its start.
-            Progress.RestoreCheckpoint(1);
+            Progress.RestoreCheckpoint(1, SceneMgr.m_nPlayMode);
             SetStage(1, 1);
             m_nState = GAMESTATE_STAGESTART;
             return;

@@ -7,15 +7,15 @@
 #include "base/globals.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "data/game_progress.h"
 #include "data/record_limits.h"
+#include "data/replay_log.h"
 #include "data/stage_record.h"
 #include "data/system_ini.h"
 #include "gfx/display.h"
 #include "gfx/file_dialogs.h"
 #include "platform/host_path.h"
 #include "platform/message_box.h"
-#include "scene/game_progress.h"
-#include "scene/replay_log.h"
 #include "stage/stage_value_repair.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // window thread while this thread waits.
 #include "base/globals.h"
 #include "base/window_requests.h"
+#include "data/replay_log.h"
 #include "data/system_record.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/messages.h"
-#include "scene/replay_log.h"
 #include "scene/scene_manager.h"
 #include "stage/game_scene.h"
 

@@ -9,17 +9,17 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
 #include "data/option_record.h"
+#include "data/ranking.h"
+#include "data/replay_log.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "data/world_map.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
-#include "scene/game_progress.h"
 #include "scene/menu_cursor.h"
 #include "scene/name_entry_request.h"
-#include "scene/ranking.h"
-#include "scene/replay_log.h"
 #include "scene/scene_manager.h"
 #include "stage/game_scene.h"
 #include "stage/hero_actor.h"
@@ -253,7 +253,7 @@ int ChooseNextScene(cGameScene& scene) {
             p.m_bWarpPos = 0;
             return SCENE_GAME;
         case 4:
-            p.RestoreCheckpoint(1);
+            p.RestoreCheckpoint(1, SceneMgr.m_nPlayMode);
             return SCENE_GAME;
         default:
             return SCENE_STAGESELECT;

@@ -12,11 +12,11 @@
 #include "base/paths.h"
 #include "base/thread.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
 #include "data/system_record.h"
 #include "platform/clock.h"
 #include "platform/host_path.h"
 #include "platform/messages.h"
-#include "scene/game_progress.h"
 #include "scene/scene.h"
 #include "stage/stage_value_repair.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "data/game_progress.h"
 #include "flow/flow_instance.h"
 #include "platform/frame.h"
 #include "platform/random.h"
-#include "scene/game_progress.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
 

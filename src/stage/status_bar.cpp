@@ -5,6 +5,7 @@
 
 #include "base/sjis.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "gfx/blit.h"
@@ -13,7 +14,6 @@
 #include "gfx/frame_timing.h"
 #include "gfx/number_sprite.h"
 #include "gfx/surface_tables.h"
-#include "scene/game_progress.h"
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"

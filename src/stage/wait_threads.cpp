@@ -4,13 +4,14 @@
 #include "base/input.h"
 #include "base/thread.h"
 #include "base/window_requests.h"
+#include "data/game_progress.h"
+#include "data/ranking.h"
 #include "data/system_record.h"
 #include "gfx/display.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/threads.h"
-#include "scene/game_progress.h"
-#include "scene/ranking.h"
+#include "scene/ranking_draw.h"
 #include "scene/scene_manager.h"
 #include "stage/count_down.h"
 #include "stage/game_scene.h"
@@ -180,7 +181,7 @@ unsigned RankingThread(void* argument) {
         const int place = table >= 0 && table < static_cast<int>(scene.m_vecRank.Size())
                               ? scene.m_vecRank[table]
                               : -1;
-        Ranking.DrawTable(&BackBuffer, RankingTablePos.x, RankingTablePos.y, table, place);
+        DrawRankTable(&BackBuffer, Ranking, RankingTablePos.x, RankingTablePos.y, table, place);
         PresentFrame();
     }
     return 1;

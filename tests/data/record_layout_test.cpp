@@ -21,6 +21,7 @@
 #include "data/command_record.h"
 #include "data/effect_records.h"
 #include "data/flow_records.h"
+#include "data/game_progress.h"
 #include "data/item_record.h"
 #include "data/move_shot_records.h"
 #include "data/option_record.h"
@@ -28,7 +29,6 @@
 #include "data/stage_sub_records.h"
 #include "data/system_record.h"
 #include "data/world_map.h"
-#include "scene/game_progress.h"
 #include "support/byte_builder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "data/record_io.h"
 #include "gen/sample_stages.h"
 #include "player_harness.h"
-#include "scene/game_progress.h"
+#include "data/game_progress.h"
 #include "state_log_run.h"
 
 namespace {

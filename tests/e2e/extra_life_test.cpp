@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
 #include "data/world_map.h"
 #include "gen/sample_records.h"
 #include "golden_frame.h"
 #include "player_harness.h"
-#include "scene/game_progress.h"
 #include "scene/scene_manager.h"
 #include "state_log_run.h"
 

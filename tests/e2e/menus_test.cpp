@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
 #include "data/option_record.h"
+#include "data/ranking.h"
 #include "golden_frame.h"
 #include "player_harness.h"
-#include "scene/game_progress.h"
-#include "scene/ranking.h"
 #include "state_log_run.h"
 
 namespace {

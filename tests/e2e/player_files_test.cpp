@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
 #include "data/option_record.h"
+#include "data/ranking.h"
 #include "player_harness.h"
-#include "scene/game_progress.h"
-#include "scene/ranking.h"
 #include "scene/scene.h"
 #include "scene/scene_manager.h"
 #include "shell_checks.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
 #include "data/option_record.h"
 #include "player_harness.h"
-#include "scene/game_progress.h"
 #include "scene/scene.h"
 #include "scene/scene_manager.h"
 #include "shell_checks.h"

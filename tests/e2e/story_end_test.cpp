@@ -22,8 +22,8 @@
 #include "data/record_io.h"
 #include "gen/sample_stages.h"
 #include "player_harness.h"
-#include "scene/game_progress.h"
-#include "scene/ranking.h"
+#include "data/game_progress.h"
+#include "data/ranking.h"
 #include "state_log_run.h"
 
 namespace {

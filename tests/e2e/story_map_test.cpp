@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
 #include "data/record_io.h"
 #include "player_harness.h"
-#include "scene/game_progress.h"
 #include "state_log_run.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
+#include "data/ranking.h"
 #include "gen/sample_stages.h"
 #include "golden_frame.h"
 #include "player_harness.h"
-#include "scene/game_progress.h"
-#include "scene/ranking.h"
 #include "scene/scene_manager.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "data/command_record.h"
+#include "data/game_progress.h"
 #include "data/label_tables.h"
 #include "data/param_desc.h"
 #include "flow/flow_instance.h"
 #include "flow/param_desc_table.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_services.h"
 #include "stage/engine_globals.h"

@@ -12,11 +12,11 @@
 #include <utility>
 
 #include "base/globals.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "platform/messages.h"
 #include "platform/random.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_services.h"
 #include "stage/block_map.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "platform/cp932.h"
 #include "platform/message_box.h"
 #include "platform/random.h"
 #include "platform/seams.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
 #include "stage/engine_globals.h"

@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "data/command_record.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/status_tables.h"
 #include "platform/random.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
 #include "stage/engine_globals.h"

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/conditions.h"
 #include "platform/random.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/actor_geometry.h"
 #include "stage/block_map.h"

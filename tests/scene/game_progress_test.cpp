@@ -100,7 +100,7 @@ TEST_F(ProgressTest, RetryRestoresVariablesLivesAndScore) {
     Progress.m_vecVariable[3] = 31;
     Progress.m_nLives = 1;
     Progress.m_nScore = 999;
-    EXPECT_EQ(Progress.RestoreCheckpoint(1), 400);
+    EXPECT_EQ(Progress.RestoreCheckpoint(1, PLAYMODE_STORY), 400);
     EXPECT_EQ(Progress.m_vecVariable[3], 30);
     EXPECT_EQ(Progress.m_nLives, 4);
     EXPECT_EQ(Progress.m_nScore, 400);
@@ -121,7 +121,6 @@ TEST_F(ProgressTest, LostLifeRestoresVariablesOnlyWhereTheSystemAsks) {
         {PLAYMODE_REPLAY, 0, 0, 0, 0, 0, true},
     };
     for (const Case& c : cases) {
-        SceneMgr.m_nPlayMode = c.mode;
         bTestPlay = c.testPlay;
         EdSystem.bStoryRestoreVars = c.story;
         EdSystem.bChallengeRestoreVars = c.challenge;
@@ -134,7 +133,7 @@ TEST_F(ProgressTest, LostLifeRestoresVariablesOnlyWhereTheSystemAsks) {
         Progress.m_vecVariable[0] = 2;
         Progress.m_nLives = 2;
         Progress.m_nScore = 150;
-        EXPECT_EQ(Progress.RestoreCheckpoint(0), 100);
+        EXPECT_EQ(Progress.RestoreCheckpoint(0, c.mode), 100);
         EXPECT_EQ(Progress.m_vecVariable[0], c.variables ? 1 : 2) << c.mode << " " << c.testPlay;
         EXPECT_EQ(Progress.m_nLives, 2);  // a lost life is not given back
         EXPECT_EQ(Progress.m_nScore, 100);
@@ -144,7 +143,7 @@ TEST_F(ProgressTest, LostLifeRestoresVariablesOnlyWhereTheSystemAsks) {
 TEST_F(ProgressTest, RestoreBeforeAnyCheckpointKeepsAllVariables) {
     GameProgress p;
     p.m_vecVariable[9] = 5;
-    p.RestoreCheckpoint(1);
+    p.RestoreCheckpoint(1, PLAYMODE_STORY);
     EXPECT_EQ(p.m_vecVariable.Size(), 256u);
     EXPECT_EQ(p.m_vecVariable[9], 0);
 }

@@ -1,15 +1,21 @@
 // The ranking table and the result box as the player sees them, against a golden frame:
 // the Japanese and the English title, values right-aligned on one column, the clear times,
 // the table-switch hint only when the play mode enables two tables, the highlighted place,
-// and the result box with a cursor per table that took the value.
+// and the result box with a cursor per table that took the value; and the number texts
+// of both.
+#include "scene/ranking_draw.h"
+
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/paths.h"
+#include "data/ranking.h"
 #include "gen/project.h"
 #include "gfx/fill.h"
 #include "gfx/font_tables.h"
@@ -19,7 +25,6 @@
 #include "platform/image_decoder.h"
 #include "platform/png_writer.h"
 #include "scene/menu_window.h"
-#include "scene/ranking.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -98,14 +103,14 @@ TEST_F(RankingDrawTest, TablesAndResultBox) {
     Font16.bIcons = 1;
     // Two tables on: the hint; Japanese title; place 1 highlighted.
     EnableTables({0, 2});
-    set.DrawTable(&BackBuffer, 8, 8, 0, 1);
+    DrawRankTable(&BackBuffer, set, 8, 8, 0, 1);
     // One table on: no hint; English title; no highlight.
     EnableTables({2});
     SystemIni.English = 1;
-    set.DrawTable(&BackBuffer, 330, 8, 2, -1);
+    DrawRankTable(&BackBuffer, set, 330, 8, 2, -1);
     SystemIni.English = 0;
     // A table the set does not hold draws nothing.
-    set.DrawTable(&BackBuffer, 330, 8, 7, 0);
+    DrawRankTable(&BackBuffer, set, 330, 8, 7, 0);
 
     // The result box of a direct play: every line the stage shows, cursors for the score
     // and the clear time.
@@ -163,6 +168,24 @@ TEST_F(RankingDrawTest, MenusDrawOnlyWhileTheMenuFontIsOn) {
         }
     }
     EXPECT_EQ(changedOutside, 0);
+}
+
+TEST(RankingText, FormatRankTimeAndCountDigits) {
+    const std::pair<std::int32_t, const char*> times[] = {
+        {12345, "02:03.45"},       {600000, "100:00.00"},
+        {5, "00:00.05"},           {0, "00:00.00"},
+        {-5, "00:00.-05"},         {-12345, "-02:-03.-45"},
+        {INT_MAX, "357913:56.47"}, {INT_MIN, "-357913:-56.-48"},
+    };
+    for (const auto& [h, text] : times) EXPECT_EQ(FormatRankTime(h), text) << h;
+    const std::pair<std::int32_t, int> digits[] = {{0, 1},        {9, 1},           {10, 2},
+                                                   {-45, 2},      {99999, 5},       {INT_MAX, 10},
+                                                   {INT_MIN, 10}, {-1000000000, 10}};
+    for (const auto& [v, d] : digits) EXPECT_EQ(CountDigits(v), d) << v;
+    CheckedVector<std::int32_t> places;
+    for (int v : {-1, 3, -1, -1, 0}) places.push_back(v);
+    EXPECT_EQ(CountValue(places, -1), 3);
+    EXPECT_EQ(CountValue(places, 7), 0);
 }
 
 }  // namespace

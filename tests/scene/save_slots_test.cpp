@@ -1,7 +1,7 @@
 // The story slots and the challenge file: names, saving with the local time, loading with
 // the lives fix, refused damaged files, failed writes that keep the old file, the scan of
 // the summaries, and the slot list's picture.
-#include "scene/save_slots.h"
+#include "data/save_slots.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -20,6 +20,7 @@
 #include "platform/ddraw.h"
 #include "platform/image_decoder.h"
 #include "platform/png_writer.h"
+#include "scene/slot_list.h"
 #include "scene_fixture.h"
 
 namespace {

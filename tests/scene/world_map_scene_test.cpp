@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "data/ranking.h"
+#include "data/save_slots.h"
 #include "data/world_map.h"
 #include "platform/message_box.h"
-#include "scene/ranking.h"
-#include "scene/save_slots.h"
 #include "scene/scene_globals.h"
 #include "scene/stage_select_scene.h"
 #include "scene_fixture.h"

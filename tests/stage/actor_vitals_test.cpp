@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "data/database.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "gfx/anim_pattern.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"

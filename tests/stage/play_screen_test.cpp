@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "data/stage_sub_records.h"
 #include "data/system_record.h"
@@ -12,7 +13,6 @@
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
-#include "scene/game_progress.h"
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"

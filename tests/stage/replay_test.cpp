@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "data/game_progress.h"
+#include "data/replay_log.h"
 #include "platform/keyboard.h"
 #include "platform/script_state.h"
 #include "sample_forest.h"
-#include "scene/game_progress.h"
-#include "scene/replay_log.h"
 #include "scene/scene_fixture.h"
 #include "stage/replay_file.h"
 

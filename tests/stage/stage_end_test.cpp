@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "base/paths.h"
+#include "data/ranking.h"
 #include "data/world_map.h"
 #include "gen/project.h"
 #include "platform/host_path.h"
-#include "scene/ranking.h"
 #include "scene/scene_fixture.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_load.h"

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
+#include "data/game_progress.h"
 #include "flow/flow_instance.h"
 #include "platform/random.h"
-#include "scene/game_progress.h"
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"

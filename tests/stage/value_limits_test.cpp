@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "data/database.h"
+#include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
-#include "scene/game_progress.h"
 #include "stage/actor.h"
 #include "stage/chara_effect_draw.h"
 #include "stage/count_down.h"

@@ -1,4 +1,4 @@
-#include "scene/replay_log.h"
+#include "data/replay_log.h"
 
 #include "data/record_visitor.h"
 

@@ -1,7 +1,8 @@
 // The ranking tables of a stage: five tables of 20 places, one per result value of a cleared
 // stage (score, remaining time, clear time, remaining HP, remaining SP), kept in one file per
 // stage and play mode. The global `Ranking` holds the tables of the stage in question; it is
-// loaded again for every stage shown or played.
+// loaded again for every stage shown or played. The scenes draw the tables with
+// scene/ranking_draw.h.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 
 #include "base/checked_vector.h"
 #include "data/serial_record.h"
-#include "gfx/surface.h"
 
 // Places per table, and tables per set.
 inline constexpr int kRankPlaces = 20;
@@ -57,10 +57,6 @@ public:
     // Inserts {1, name, value} before the place FindSlot gives (appends when none) and drops
     // the last place, so the size stays.
     void Add(const std::string& name, std::int32_t value);
-    // The table's box at (x, y): title with the value word of table t, the filled places,
-    // the table-switch hint when the play mode enables two or more tables, the cursor at
-    // the highlighted place (-1 none).
-    void Draw(DDSURFACEDATA* target, int x, int y, int t, int highlight);
 
     CheckedVector<RankEntry> m_vecEntry;
     std::int32_t m_bHigherFirst = 0;
@@ -78,9 +74,6 @@ public:
 
     // Five empty tables ordered higher, higher, lower, higher, higher first.
     void Reset();
-    // Table `table` (0-4) at (x, y) with place `highlight` marked (-1 none); a table the set
-    // does not hold draws nothing.
-    void DrawTable(DDSURFACEDATA* target, int x, int y, int table, int highlight);
 
     CheckedVector<RankTable> m_vecTable;
     // The ranking file these tables were loaded for (not part of the file): the one file
@@ -107,17 +100,3 @@ int LoadRankingRecord(RankSet& set, RecordReader& reader);
 // none) is not written, so one stage's tables never replace another's: that refusal is a line
 // of the report log; a failed write is not reported.
 int SaveRankingFile(RankSet& set, int mode, std::string_view key);
-
-// "mm:ss.cc" of a time in hundredths of a second; minutes and seconds at least two digits,
-// a negative value with "-" in front. Exact over the whole 32-bit range.
-std::string FormatRankTime(std::int32_t hundredths);
-// The decimal digits of a value, 1 to 10 (the sign not counted).
-int CountDigits(std::int32_t value);
-// The number of elements equal to value.
-int CountValue(const CheckedVector<std::int32_t>& values, std::int32_t value);
-
-// The result box of a cleared stage at (x, y): one line per result value the running stage
-// shows (its result switch on, and a direct play or the play mode's table on), with the
-// cursor beside the lines whose table took the value (places[k] not -1).
-void DrawStageResult(DDSURFACEDATA* target, int x, int y,
-                     const CheckedVector<std::int32_t>& places);

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "data/game_progress.h"
+#include "data/replay_log.h"
 #include "data/serial_record.h"
 #include "data/stage_record.h"
-#include "scene/game_progress.h"
-#include "scene/replay_log.h"
 
 // The first version whose replay files end with the progress record.
 inline constexpr std::uint32_t kReplayProgressVersion = 173;

@@ -162,9 +162,10 @@ public:
     // The variables, lives and score at the start of an attempt.
     void SaveCheckpoint();
     // Back to the checkpoint: a retry (flag not 0) restores variables, lives and score; a
-    // lost life (flag 0) the score, and the variables only where the System asks for it.
-    // Returns the restored score.
-    std::int32_t RestoreCheckpoint(int flag);
+    // lost life (flag 0) the score, and the variables only where the System asks for it in
+    // the play mode `mode` (a PlayMode; a replay always restores them). Returns the restored
+    // score.
+    std::int32_t RestoreCheckpoint(int flag, int mode);
 
     // The carried statuses of hero `hero` into its character record and the running stage
     // (time limit, music) and the lives, for the groups that are both carried (System carry

@@ -1,15 +1,14 @@
 // The story mode's 99 save slots and the challenge file: their names, the summaries the slot
-// lists show (used, and when saved), the scan that fills them, and the drawing of a list.
-// The record's own slot operations (SaveSlot, LoadSlot, LoadChallenge, SaveChallenge) are
-// members of GameProgress.
+// lists show (used, and when saved) and the scan that fills them. The record's own slot
+// operations (SaveSlot, LoadSlot, LoadChallenge, SaveChallenge) are members of GameProgress,
+// defined here; the menus draw a list with scene/slot_list.h.
 #pragma once
 
 #include <string>
 
 #include "base/checked_vector.h"
+#include "data/game_progress.h"
 #include "data/serial_record.h"
-#include "gfx/surface.h"
-#include "scene/game_progress.h"
 
 class SlotSummary : public SerialRecord {
 public:
@@ -33,10 +32,3 @@ void MakeSlotFileName(std::string& out, int slot);
 void CopySlotSummary(SlotSummary& summary, const GameProgress& progress);
 // Every summary from its slot file: a slot whose file is missing or damaged is unused.
 void ScanSaveSlots(CheckedVector<SlotSummary>& summaries);
-// A box of `count` rows of 16 dots at (x, y), 320 dots wide, a separator line under every
-// row but the last; the rows show the slots from `first` with their number and, when used,
-// their save date. Rows past the last slot stay empty.
-void DrawSlotList(DDSURFACEDATA* surface, int x, int y, CheckedVector<SlotSummary>& summaries,
-                  int first, int count);
-// "YYYY/MM/DD hh:mm" of a used slot; nothing for an unused one.
-void DrawSlotDate(const SlotSummary& summary, DDSURFACEDATA* surface, int x, int y);

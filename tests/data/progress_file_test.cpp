@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "data/game_progress.h"
+#include "data/system_record.h"
 #include "data/world_map.h"
-#include "scene/save_slots.h"
-#include "scene_fixture.h"
+#include "database_fixture.h"
 #include "support/byte_builder.h"
 
 namespace {
@@ -115,13 +116,14 @@ std::vector<std::uint8_t> ProgressFile(std::uint32_t version, int carryFlags = 2
     return b.bytes;
 }
 
-class ProgressFileTest : public ::testing::Test, public SceneWorld {
+// Headless, in a fresh folder, with a window that counts close requests: a reader that
+// indexed out of range would post one.
+class ProgressFileTest : public database_test::DatabaseFixture {
 protected:
     void SetUp() override {
-        SetUpWorld();
+        DatabaseFixture::SetUp();
         EdSystem.nChallengeStages = 3;
     }
-    void TearDown() override { TearDownWorld(); }
 
     static GameProgress Loaded(const std::vector<std::uint8_t>& bytes, bool* stopped = nullptr) {
         GameProgress p;
@@ -327,7 +329,7 @@ TEST_F(ProgressFileTest, DamagedFilesStopTheReader) {
         Loaded(bad, &stopped);
         EXPECT_TRUE(stopped) << patch.what;
     }
-    EXPECT_EQ(PendingCloses(), 0);
+    EXPECT_EQ(PumpCloses(), 0);
 }
 
 }  // namespace

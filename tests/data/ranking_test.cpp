@@ -1,20 +1,23 @@
 // The ranking tables: where a value goes (ties after the older equal values), the ranking
-// file with its path per play mode, the upgrade of three-table files, damaged files, and
-// the number texts of the tables.
-#include "scene/ranking.h"
+// file with its path per play mode, the upgrade of three-table files and damaged files.
+#include "data/ranking.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/paths.h"
-#include "scene_fixture.h"
+#include "data/record_io.h"
+#include "database_fixture.h"
+#include "platform/host_path.h"
 
 namespace {
+
+// The fixture's report log.
+constexpr const char* kReportLog = "Report_Game.txt";
 
 struct Place {
     int valid;
@@ -93,24 +96,6 @@ TEST(RankSet, ResetGivesFiveTablesOfTwentyWithTheirOrders) {
     }
 }
 
-TEST(RankingText, FormatRankTimeAndCountDigits) {
-    const std::pair<std::int32_t, const char*> times[] = {
-        {12345, "02:03.45"},       {600000, "100:00.00"},
-        {5, "00:00.05"},           {0, "00:00.00"},
-        {-5, "00:00.-05"},         {-12345, "-02:-03.-45"},
-        {INT_MAX, "357913:56.47"}, {INT_MIN, "-357913:-56.-48"},
-    };
-    for (const auto& [h, text] : times) EXPECT_EQ(FormatRankTime(h), text) << h;
-    const std::pair<std::int32_t, int> digits[] = {{0, 1},        {9, 1},           {10, 2},
-                                                   {-45, 2},      {99999, 5},       {INT_MAX, 10},
-                                                   {INT_MIN, 10}, {-1000000000, 10}};
-    for (const auto& [v, d] : digits) EXPECT_EQ(CountDigits(v), d) << v;
-    CheckedVector<std::int32_t> places;
-    for (int v : {-1, 3, -1, -1, 0}) places.push_back(v);
-    EXPECT_EQ(CountValue(places, -1), 3);
-    EXPECT_EQ(CountValue(places, 7), 0);
-}
-
 TEST(RankingPath, FolderPerModeAndTheKeysNamePart) {
     struct Case {
         int mode;
@@ -137,13 +122,15 @@ TEST(RankingPath, FolderPerModeAndTheKeysNamePart) {
     }
 }
 
-class RankingFileTest : public ::testing::Test, public SceneWorld {
+// Headless, in a fresh folder with the player's folders, a report log and a window that
+// counts close requests.
+class RankingFileTest : public database_test::DatabaseFixture {
 protected:
     void SetUp() override {
-        SetUpWorld();
+        DatabaseFixture::SetUp();
         CreateDataFolders();
     }
-    void TearDown() override { TearDownWorld(); }
+    static std::string ReadFile(const std::string& path) { return database_test::ReadText(path); }
     static bool WriteBytes(const char* path, const std::vector<std::uint8_t>& bytes) {
         return WriteFileAtomically(path, bytes);
     }
@@ -241,7 +228,7 @@ TEST_F(RankingFileTest, DamagedFilesGiveTheDefaultSetAndOddSizesAreEvened) {
         EXPECT_EQ(loaded.m_vecTable[1].m_vecEntry[0].m_nValue, c.loaded ? 3 : 0);
         for (int t = 0; t < kRankTables; ++t)
             EXPECT_EQ(loaded.m_vecTable[t].m_bHigherFirst, c.orders[t]) << "table " << t;
-        EXPECT_EQ(PendingCloses(), 0);
+        EXPECT_EQ(PumpCloses(), 0);
     }
 }
 
@@ -281,9 +268,9 @@ TEST_F(RankingFileTest, ASetIsSavedOnlyToItsOwnFile) {
         RankSet set;
         c.bind(set);
         set.m_vecTable[0].Add("new", 800);
-        const std::size_t logged = ReadFile("Report.txt").size();
+        const std::size_t logged = ReadFile(kReportLog).size();
         EXPECT_EQ(SaveRankingFile(set, c.mode, c.key), c.saved);
-        const std::string log = ReadFile("Report.txt").substr(logged);
+        const std::string log = ReadFile(kReportLog).substr(logged);
         EXPECT_EQ(log.find("not saved") != std::string::npos, c.saved == 0) << log;
         RankSet back;
         LoadRankingFile(back, c.mode, c.key);

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "data/ranking.h"
 #include "data/record_dump.h"
-#include "scene/ranking.h"
-#include "scene/replay_file_record.h"
+#include "data/replay_file_record.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene/ranking.h"
+#include "data/ranking.h"
 
 #include <utility>
 

@@ -2,11 +2,11 @@
 // upgrade of files written by older versions.
 #include <algorithm>
 
+#include "data/game_progress.h"
 #include "data/record_surplus.h"
 #include "data/record_visitor.h"
 #include "data/system_record.h"
 #include "data/world_map.h"
-#include "scene/game_progress.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene/replay_file_record.h"
+#include "data/replay_file_record.h"
 
 #include "data/record_visitor.h"
 

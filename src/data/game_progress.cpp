@@ -1,4 +1,4 @@
-#include "scene/game_progress.h"
+#include "data/game_progress.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,10 +7,10 @@
 
 #include "base/globals.h"
 #include "base/paths.h"
+#include "data/play_mode.h"
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "data/world_map.h"
-#include "scene/scene_manager.h"
 
 GameProgress Progress;
 GameProgress CurReplayProgress;
@@ -233,16 +233,16 @@ void GameProgress::SaveCheckpoint() {
     m_nCheckScore = m_nScore;
 }
 
-std::int32_t GameProgress::RestoreCheckpoint(int flag) {
+std::int32_t GameProgress::RestoreCheckpoint(int flag, int mode) {
     bool variables = true;
     if (flag == 0) {
-        if (SceneMgr.m_nPlayMode == PLAYMODE_REPLAY) {
+        if (mode == PLAYMODE_REPLAY) {
             variables = true;
         } else if (bTestPlay) {
             variables = EdSystem.bDirectRestoreVars != 0;
-        } else if (SceneMgr.m_nPlayMode == PLAYMODE_STORY) {
+        } else if (mode == PLAYMODE_STORY) {
             variables = EdSystem.bStoryRestoreVars != 0;
-        } else if (SceneMgr.m_nPlayMode == PLAYMODE_CHALLENGE) {
+        } else if (mode == PLAYMODE_CHALLENGE) {
             variables = EdSystem.bChallengeRestoreVars != 0;
         } else {
             variables = EdSystem.bFreeRestoreVars != 0;

@@ -4,8 +4,8 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "data/ranking.h"
 #include "data/record_limits.h"
-#include "scene/ranking.h"
 
 int MakeRankingPath(std::string& out, int mode, std::string_view key) {
     static constexpr int kFolders[] = {kPathStoryRanking, kPathChallengeRanking, kPathFreeRanking};
