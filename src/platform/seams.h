@@ -10,6 +10,7 @@
 //   K4_LOSE_DEVICE=N        the display device is lost at frame N
 //   K4_STATE_LOG=FILE       one line of the play state per game-scene frame is appended to FILE
 //   K4_AUDIO_OUT=FILE.wav   everything the mixer produced, as a WAV file
+//   K4_DESKTOP_BPP=16       the headless desktop has 16 bits per pixel
 #pragma once
 
 #include <cstdint>
