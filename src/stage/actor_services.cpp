@@ -113,19 +113,19 @@ void NoteCodeKill() {
 }
 
 std::int32_t* StageVariable(int index) {
-    return lpGame ? &lpGame->m_vecStageVar[index] : nullptr;
+    return lpGame ? &lpGame->StageVars()[index] : nullptr;
 }
 
 int StageVariableCount() {
-    return lpGame ? static_cast<int>(lpGame->m_vecStageVar.size()) : 0;
+    return lpGame ? static_cast<int>(lpGame->StageVars().size()) : 0;
 }
 
 std::int32_t* StageTimeLeft() {
-    return lpGame ? &lpGame->m_nTime : nullptr;
+    return lpGame ? &lpGame->TimeLeftSlot() : nullptr;
 }
 
 bool StageHasNoTimeLimit() {
-    return lpGame && lpGame->m_bNoTimeLimit;
+    return lpGame && lpGame->NoTimeLimit();
 }
 
 namespace {

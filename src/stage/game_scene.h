@@ -336,6 +336,21 @@ public:
     void SetNextStage(std::int32_t stage) { m_nNextStage = stage; }
     void SetNextStageBase(const std::string& base) { m_strNextStageBase = base; }
 
+    // --- The stage variables (255 of them) and the stage's time: the seconds left (flows
+    // change them in place through the services), whether the stage has no limit, and the
+    // frames and hundredths of a second played. ---
+    CheckedVector<std::int32_t>& StageVars() { return m_vecStageVar; }
+    const CheckedVector<std::int32_t>& StageVars() const { return m_vecStageVar; }
+    std::int32_t TimeLeft() const { return m_nTime; }
+    void SetTimeLeft(std::int32_t seconds) { m_nTime = seconds; }
+    std::int32_t& TimeLeftSlot() { return m_nTime; }
+    std::int32_t NoTimeLimit() const { return m_bNoTimeLimit; }
+    void SetNoTimeLimit(std::int32_t none) { m_bNoTimeLimit = none; }
+    std::int32_t PlayFrames() const { return m_nPlayFrames; }
+    void SetPlayFrames(std::int32_t frames) { m_nPlayFrames = frames; }
+    std::int32_t PlayTime() const { return m_nPlayTime; }
+    void SetPlayTime(std::int32_t hundredths) { m_nPlayTime = hundredths; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -378,15 +393,21 @@ public:
     std::int32_t m_nTick = 0;
     std::int32_t m_nTickTotal = 0;
     CheckedVector<std::int32_t> m_vecHitTicks;
+private:
     std::int32_t m_nTime = 0;
     std::int32_t m_bNoTimeLimit = 0;
     std::int32_t m_nPlayFrames = 0;
     std::int32_t m_nPlayTime = 0;
+
+public:
     std::int32_t m_nCaptionFrames = 0;
     std::int32_t m_nCaptionFrames2 = 0;
     std::uint32_t m_nSeed = 0;
     std::int32_t m_bHoldButtons = 0;
+private:
     CheckedVector<std::int32_t> m_vecStageVar;
+
+public:
     CheckedVector<std::uint8_t> m_vecGroupFlag;
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;

@@ -67,7 +67,7 @@ void MessageWindow::ExpandText(std::string& text) {
         if (kind == MESSAGE_VAR_COMMON)
             vars = &Progress.m_vecVariable;
         else if (lpGame)
-            vars = &lpGame->m_vecStageVar;
+            vars = &lpGame->StageVars();
         if (!vars || n < 0 || static_cast<std::size_t>(n) >= vars->size()) return false;
         *value = (*vars)[n];
         return true;

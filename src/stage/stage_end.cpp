@@ -76,7 +76,7 @@ void StoreHeroes(const cGameScene& scene) {
         cHeroActor& hero = Player[i];
         Progress.StoreCarriedStatus(i, hero.m_Chara, hero.m_nHp, hero.m_nSp,
                                     hero.m_CharaEffect.nNumber, hero.m_CharaEffect.nMode,
-                                    hero.m_CharaEffect.bRepeat, scene.m_nTime, Progress.m_nLives,
+                                    hero.m_CharaEffect.bRepeat, scene.TimeLeft(), Progress.m_nLives,
                                     Progress.m_nStageBgm);
     }
 }
@@ -122,9 +122,9 @@ void GiveStageTotals(cGameScene& scene) {
     GameProgress& p = Progress;
     const std::int32_t old = p.m_nScore;
     p.m_nScore = Saturate(std::int64_t{old} + p.m_nStageScore);
-    if (scene.m_bNoTimeLimit == 0)
-        p.m_nRestTime = Saturate(std::int64_t{p.m_nRestTime} + scene.m_nTime);
-    p.m_nClearTime = Saturate(std::int64_t{p.m_nClearTime} + scene.m_nPlayTime);
+    if (scene.NoTimeLimit() == 0)
+        p.m_nRestTime = Saturate(std::int64_t{p.m_nRestTime} + scene.TimeLeft());
+    p.m_nClearTime = Saturate(std::int64_t{p.m_nClearTime} + scene.PlayTime());
     if (!Player.Empty()) {
         p.m_nRestHP = Saturate(std::int64_t{p.m_nRestHP} + Player[0].m_nHp);
         p.m_nRestSP = Saturate(std::int64_t{p.m_nRestSP} + Player[0].m_nSp);

@@ -135,7 +135,7 @@ std::uint64_t HashPlayState(cGameScene& scene) {
     }
     h.Add(scene.m_ScrollX.m_dPos);
     h.Add(scene.m_ScrollY.m_dPos);
-    h.Add(scene.m_nTime);
+    h.Add(scene.TimeLeft());
     h.Add(scene.m_nTickTotal);
     h.Add(Progress.m_nScore);
     h.Add(Progress.m_nStageScore);
@@ -145,8 +145,8 @@ std::uint64_t HashPlayState(cGameScene& scene) {
     // nowhere else yet (a count, a flag for later) still shows here.
     h.Add(static_cast<std::uint64_t>(Progress.m_vecVariable.size()));
     for (const std::int32_t value : Progress.m_vecVariable) h.Add(value);
-    h.Add(static_cast<std::uint64_t>(scene.m_vecStageVar.size()));
-    for (const std::int32_t value : scene.m_vecStageVar) h.Add(value);
+    h.Add(static_cast<std::uint64_t>(scene.StageVars().size()));
+    for (const std::int32_t value : scene.StageVars()) h.Add(value);
     h.Add(static_cast<std::uint64_t>(scene.m_listEffect.size()));
     // The projectiles, only while there are any: the runs of stages without shots keep
     // their hashes.

@@ -91,7 +91,7 @@ protected:
         Progress.m_nScore = 1200;
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        scene_->m_nTime = 120;
+        scene_->SetTimeLeft(120);
         for (cCharaActor* a : {&self, &other}) {
             a->m_nOperator = 1;
             a->m_vecVar.resize(kCharaVarCount, 0);
@@ -248,7 +248,7 @@ TEST_F(StatusCommands, SightStopInvincibilityAndTargets) {
 
 TEST_F(StatusCommands, SystemStatusesAndVariables) {
     CmdStatus(self, Change(2, kSysStatusTime, kOpPlus, 2000));
-    EXPECT_EQ(scene_->m_nTime, 999);
+    EXPECT_EQ(scene_->TimeLeft(), 999);
     CmdStatus(self, Change(2, kSysStatusScore, kOpPlus, 5));
     EXPECT_EQ(Progress.m_nScore, 1205);
     CmdStatus(self, Change(2, kSysStatusLives, kOpPlus, 500));
@@ -268,12 +268,12 @@ TEST_F(StatusCommands, SystemStatusesAndVariables) {
     Progress.m_vecVariable[5] = 10;
     CmdStatus(self, Status({{0, 1}, {1, 0}, {2, 5}, {5, kOpTimes}, {7, 200000}}));
     EXPECT_EQ(Progress.m_vecVariable[5], 999999);
-    scene_->m_vecStageVar[7] = 40;
+    scene_->StageVars()[7] = 40;
     CmdStatus(self, Status({{0, 1}, {1, 1}, {2, 7}, {5, kOpPlus}, {7, 50}, {14, 1}}));
-    EXPECT_EQ(scene_->m_vecStageVar[7], 60);
+    EXPECT_EQ(scene_->StageVars()[7], 60);
     // Another scope is nothing.
     CmdStatus(self, Status({{0, 1}, {1, 2}, {2, 7}, {5, kOpSet}, {7, 1}}));
-    EXPECT_EQ(scene_->m_vecStageVar[7], 60);
+    EXPECT_EQ(scene_->StageVars()[7], 60);
 }
 
 TEST_F(StatusCommands, ARandomOperandDrawsExactlyOneNumber) {

@@ -84,7 +84,7 @@ TEST_F(GameSceneTest, ConstructionSetsEveryMember) {
     EXPECT_EQ(scene.m_nStep, 0);
     EXPECT_EQ(scene.m_nSeed, plat::timeGetTime());
     EXPECT_EQ(scene.m_bCloseRequest, 0);
-    EXPECT_EQ(scene.m_vecStageVar.Size(), 255u);
+    EXPECT_EQ(scene.StageVars().Size(), 255u);
     EXPECT_EQ(scene.m_vecGroupFlag.Size(), 60u);
     EXPECT_EQ(Progress.m_nStageBgm, 0);
 }

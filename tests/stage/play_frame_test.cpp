@@ -165,8 +165,8 @@ TEST_F(PlayFrameTest, FrameRunsTheSpeedFactorsTicksAndWithoutTicksOnlyTheCounter
         EXPECT_EQ(game->m_nFrame, 3) << c.level;
         EXPECT_EQ(game->m_nTick, c.ticks) << c.level;
         EXPECT_EQ(game->m_nTickTotal, 3 * c.ticks) << c.level;
-        EXPECT_EQ(game->m_nPlayFrames, 3) << c.level;
-        EXPECT_EQ(game->m_nPlayTime, 5) << c.level;
+        EXPECT_EQ(game->PlayFrames(), 3) << c.level;
+        EXPECT_EQ(game->PlayTime(), 5) << c.level;
         EXPECT_EQ(Hero().m_dY > heroY, c.ticks > 0) << c.level;
         EXPECT_EQ(FindChara(kFlyerSerial)->m_dY > flyerY, c.ticks > 0) << c.level;
         if (c.ticks == 0) {
@@ -182,13 +182,13 @@ TEST_F(PlayFrameTest, TimeLimitCountsASecondPerSixtyFramesWhateverTheFrameRate) 
         EdStageWork.nFps = fps;
         Start();
         EXPECT_EQ(SceneMgr.m_nFps, fps);
-        ASSERT_EQ(game->m_nTime, 200);
+        ASSERT_EQ(game->TimeLeft(), 200);
         for (int i = 0; i < 59; ++i) Frame();
-        EXPECT_EQ(game->m_nTime, 200) << fps;
+        EXPECT_EQ(game->TimeLeft(), 200) << fps;
         Frame();
-        EXPECT_EQ(game->m_nTime, 199) << fps;
+        EXPECT_EQ(game->TimeLeft(), 199) << fps;
         for (int i = 0; i < 60; ++i) Frame();
-        EXPECT_EQ(game->m_nTime, 198) << fps;
+        EXPECT_EQ(game->TimeLeft(), 198) << fps;
         EXPECT_EQ(Hero().m_bDying, 0);
     }
 }
@@ -196,12 +196,12 @@ TEST_F(PlayFrameTest, TimeLimitCountsASecondPerSixtyFramesWhateverTheFrameRate) 
 TEST_F(PlayFrameTest, StageWithoutTimeLimitShows999AndNeverRunsOut) {
     EdStageWork.bTimeLimit = 0;
     Start();
-    EXPECT_EQ(game->m_bNoTimeLimit, 1);
-    EXPECT_EQ(game->m_nTime, 999);
+    EXPECT_EQ(game->NoTimeLimit(), 1);
+    EXPECT_EQ(game->TimeLeft(), 999);
     for (int i = 0; i < 130; ++i) Frame();
-    EXPECT_EQ(game->m_nTime, 999);
+    EXPECT_EQ(game->TimeLeft(), 999);
     for (int i = 0; i < 120; ++i) ASSERT_EQ(game->UpdateTimeLimit(-1000), 0) << i;
-    EXPECT_EQ(game->m_nTime, 999);
+    EXPECT_EQ(game->TimeLeft(), 999);
     EXPECT_EQ(Hero().m_bDying, 0);
     EXPECT_TRUE(Sounds().empty());
 }
@@ -218,15 +218,15 @@ TEST_F(PlayFrameTest, UpdateTimeLimitMovesTheTimeOnEverySixtiethCallOnly) {
     };
     Start();
     for (const Case& c : cases) {
-        game->m_bNoTimeLimit = 0;
-        game->m_nTime = c.time;
+        game->SetNoTimeLimit(0);
+        game->SetTimeLeft(c.time);
         FrameSkipCounter(0, 60);
         for (int i = 1; i < 60; ++i) {
             ASSERT_EQ(game->UpdateTimeLimit(c.delta), 0) << c.time << " call " << i;
-            ASSERT_EQ(game->m_nTime, c.time) << c.time << " call " << i;
+            ASSERT_EQ(game->TimeLeft(), c.time) << c.time << " call " << i;
         }
         EXPECT_EQ(game->UpdateTimeLimit(c.delta), c.result) << c.time << " " << c.delta;
-        EXPECT_EQ(game->m_nTime, c.after) << c.time << " " << c.delta;
+        EXPECT_EQ(game->TimeLeft(), c.after) << c.time << " " << c.delta;
     }
 }
 
@@ -234,12 +234,12 @@ TEST_F(PlayFrameTest, TimeRunningOutLosesTheHeroOnceAndItsDeathUsesALife) {
     ForBoth([](cEdStage& s) { s.nTimeLimit = 1; });
     Progress.m_nLives = 2;
     Start();
-    ASSERT_EQ(game->m_nTime, 1);
+    ASSERT_EQ(game->TimeLeft(), 1);
     for (int i = 0; i < 59; ++i) Frame();
     EXPECT_EQ(Hero().m_bDying, 0);
     const int ticks = game->m_nTickTotal;
     Frame();
-    EXPECT_EQ(game->m_nTime, 0);
+    EXPECT_EQ(game->TimeLeft(), 0);
     EXPECT_EQ(Hero().m_bDying, 1);
     EXPECT_EQ(game->m_nState, GAMESTATE_PLAY);
     EXPECT_EQ(Sounds(), std::vector<int>{kSeHeroLost});
@@ -255,7 +255,7 @@ TEST_F(PlayFrameTest, TimeRunningOutLosesTheHeroOnceAndItsDeathUsesALife) {
     EXPECT_EQ(game->m_nState, GAMESTATE_STAGESTART);
     EXPECT_EQ(Progress.m_nLives, 1);
     EXPECT_EQ(Hero().m_bDying, 0);
-    EXPECT_EQ(game->m_nTime, 1);
+    EXPECT_EQ(game->TimeLeft(), 1);
 }
 
 TEST_F(PlayFrameTest, PlayTimeCountsHundredthsOfSixtyFrameSecondsUpToItsCap) {
@@ -273,16 +273,16 @@ TEST_F(PlayFrameTest, PlayTimeCountsHundredthsOfSixtyFrameSecondsUpToItsCap) {
     };
     Start();
     for (const Case& c : cases) {
-        game->m_nPlayFrames = c.frames;
-        game->m_nPlayTime = c.time;
+        game->SetPlayFrames(c.frames);
+        game->SetPlayTime(c.time);
         game->UpdatePlayTime();
-        EXPECT_EQ(game->m_nPlayFrames, c.framesAfter) << c.frames;
-        EXPECT_EQ(game->m_nPlayTime, c.timeAfter) << c.frames;
+        EXPECT_EQ(game->PlayFrames(), c.framesAfter) << c.frames;
+        EXPECT_EQ(game->PlayTime(), c.timeAfter) << c.frames;
     }
     // Through the frame: 60 frames are one second.
     Start();
     for (int i = 0; i < 60; ++i) Frame();
-    EXPECT_EQ(game->m_nPlayTime, 100);
+    EXPECT_EQ(game->PlayTime(), 100);
 }
 
 TEST_F(PlayFrameTest, HeldButtonsReachTheHeroOnlyOnceAllAreReleased) {

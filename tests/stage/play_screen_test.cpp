@@ -185,7 +185,7 @@ TEST_F(PlayScreenTest, TimeDigitsFromTheWordSheetStrip) {
     Sheet(kWordSurface, 320, 192, 0);
     for (int d = 0; d < 10; ++d) DDFillRect(&StdSD[kWordSurface], 32 * d, 160, 32, 32, 60 + d);
     EdStageWork.bTimeLimit = 1;
-    m_scene->m_nTime = 507;
+    m_scene->SetTimeLeft(507);
     m_scene->DrawTimeLimit(&m_screen, 0);
     EXPECT_EQ(At(272, 24), 65u);
     EXPECT_EQ(At(303, 55), 65u);

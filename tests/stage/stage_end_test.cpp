@@ -133,15 +133,15 @@ TEST_F(StageEndTest, TimeHpAndSpAddUp) {
     Progress.m_nClearTime = 100;
     Progress.m_nRestHP = 1;
     Progress.m_nRestSP = 2;
-    game->m_nTime = 77;
-    game->m_nPlayTime = 555;
-    game->m_bNoTimeLimit = 0;
+    game->SetTimeLeft(77);
+    game->SetPlayTime(555);
+    game->SetNoTimeLimit(0);
     GiveStageTotals(*game);
     EXPECT_EQ(Progress.m_nRestTime, 87);
     EXPECT_EQ(Progress.m_nClearTime, 655);
     EXPECT_EQ(Progress.m_nRestHP, 31);
     EXPECT_EQ(Progress.m_nRestSP, 6);
-    game->m_bNoTimeLimit = 1;  // no time limit adds no time
+    game->SetNoTimeLimit(1);  // no time limit adds no time
     GiveStageTotals(*game);
     EXPECT_EQ(Progress.m_nRestTime, 87);
     EXPECT_EQ(Progress.m_nClearTime, 1210);
@@ -362,7 +362,7 @@ TEST_F(StageEndTest, FreePlayReplayAndOtherChoices) {
 TEST_F(StageEndTest, StoredStatusesWhenTheStageAsksForThem) {
     for (int g = 0; g < 25; ++g) EdSystem.vecCarryMask[g] = g == 11 || g == 22 ? 1 : 0;
     SceneMgr.m_nTitleChoice = TITLE_REPLAY;
-    game->m_nTime = 66;
+    game->SetTimeLeft(66);
     EdStageWork.bStoreStatus = 0;
     ChooseNextScene(*game);
     EXPECT_EQ(Progress.m_bCarried, 0);

@@ -94,7 +94,7 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     game->m_nCharaSerial = 40;
     game->m_nItemSerial = 41;
     game->m_nShotSerial = 42;
-    game->m_vecStageVar[7] = 9;
+    game->StageVars()[7] = 9;
     game->m_vecGroupFlag[3] = 1;
     game->m_nFrame = 11;
     game->SetStageResult(2);
@@ -111,8 +111,8 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     EXPECT_EQ(game->m_nShotSerial, 0);
     EXPECT_EQ(game->m_vecGroupList.Size(), 8u);
     EXPECT_TRUE(game->m_vecGroupList[5].empty());
-    EXPECT_EQ(game->m_vecStageVar.Size(), 255u);
-    EXPECT_EQ(game->m_vecStageVar[7], 0);
+    EXPECT_EQ(game->StageVars().Size(), 255u);
+    EXPECT_EQ(game->StageVars()[7], 0);
     EXPECT_EQ(game->m_vecGroupFlag.Size(), 60u);
     EXPECT_EQ(game->m_vecGroupFlag[3], 0);
     EXPECT_EQ(game->m_nFrame, 0);
@@ -309,7 +309,7 @@ TEST_F(StageSetupTest, RetryBringsBackTheSettingsButKeepsThePlacements) {
         const bool restored = restart == 1;
         EXPECT_EQ(EdStageWork.nAutoScrollX, restored ? EdStage.nAutoScrollX : 77) << restart;
         EXPECT_EQ(EdStageWork.nTimeLimit, restored ? 200 : 5) << restart;
-        EXPECT_EQ(game->m_nTime, restored ? 200 : 5) << restart;
+        EXPECT_EQ(game->TimeLeft(), restored ? 200 : 5) << restart;
         EXPECT_EQ(EdStageWork.vecBackground[0].strImage,
                   restored ? "bmp\\back\\Back1.bmp" : "changed.bmp")
             << restart;
@@ -440,13 +440,13 @@ TEST_F(StageSetupTest, TimeLimitSetsTheClock) {
     for (const Case& c : {Case{1, 200, 200, 0}, Case{1, 35, 35, 0}, Case{0, 35, 999, 1}}) {
         EdStage.bTimeLimit = c.flag;
         EdStage.nTimeLimit = c.limit;
-        game->m_nPlayFrames = 50;
-        game->m_nPlayTime = 3;
+        game->SetPlayFrames(50);
+        game->SetPlayTime(3);
         Attempt();
-        EXPECT_EQ(game->m_nTime, c.time) << c.flag << " " << c.limit;
-        EXPECT_EQ(game->m_bNoTimeLimit, c.noLimit) << c.flag << " " << c.limit;
-        EXPECT_EQ(game->m_nPlayFrames, 0);
-        EXPECT_EQ(game->m_nPlayTime, 0);
+        EXPECT_EQ(game->TimeLeft(), c.time) << c.flag << " " << c.limit;
+        EXPECT_EQ(game->NoTimeLimit(), c.noLimit) << c.flag << " " << c.limit;
+        EXPECT_EQ(game->PlayFrames(), 0);
+        EXPECT_EQ(game->PlayTime(), 0);
     }
 }
 

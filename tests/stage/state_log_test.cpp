@@ -45,7 +45,7 @@ protected:
         ItemList.Add();
         plat::srand(7);
         scene.m_ScrollX.m_dPos = scene.m_ScrollY.m_dPos = 0;
-        scene.m_nTime = scene.m_nTickTotal = 0;
+        scene.SetTimeLeft(scene.m_nTickTotal = 0);
         scene.m_listEffect.clear();
         scene.m_listMessage.clear();
         scene.m_WaitControl = WaitControl{};
@@ -118,7 +118,7 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         {"an item less", [](cGameScene&) { ItemList.Clear(); }},
         {"the view x", [](cGameScene& s) { s.m_ScrollX.m_dPos = 32; }},
         {"the view y", [](cGameScene& s) { s.m_ScrollY.m_dPos = 32; }},
-        {"the time", [](cGameScene& s) { s.m_nTime = 5; }},
+        {"the time", [](cGameScene& s) { s.SetTimeLeft(5); }},
         {"the ticks", [](cGameScene& s) { s.m_nTickTotal = 10; }},
         {"the random state", [](cGameScene&) { plat::rand(); }},
         {"a game wait's entry", [](cGameScene& s) { s.m_listMessage.emplace_back(); }},
