@@ -131,7 +131,7 @@ bool StageHasNoTimeLimit() {
 namespace {
 
 ScrollAxis& AxisOf(cGameScene& scene, ScrollAxisId axis) {
-    return axis == kScrollAxisX ? scene.m_ScrollX : scene.m_ScrollY;
+    return axis == kScrollAxisX ? scene.ScrollX() : scene.ScrollY();
 }
 
 }  // namespace

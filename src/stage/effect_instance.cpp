@@ -83,8 +83,8 @@ int EffectInstance::Draw(DDSURFACEDATA* target, int hold) {
     const int n = static_cast<std::uint16_t>(nNumber);
     const int first = 2 * n - 2;
     if (n < 1 || first + 1 >= static_cast<int>(lpGame->m_vecEffectImage.Size())) return 0;
-    const int x = plat::TruncToInt(dX - lpGame->m_ScrollX.m_dPos);
-    const int y = plat::TruncToInt(dY - lpGame->m_ScrollY.m_dPos);
+    const int x = plat::TruncToInt(dX - lpGame->ScrollX().m_dPos);
+    const int y = plat::TruncToInt(dY - lpGame->ScrollY().m_dPos);
     if (bStretched) {
         const bool videoStretch =
             lpDTCon == nullptr && lpDDCon != nullptr && SystemIni.DD_VideoStretch;

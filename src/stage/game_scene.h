@@ -351,11 +351,20 @@ public:
     std::int32_t PlayTime() const { return m_nPlayTime; }
     void SetPlayTime(std::int32_t hundredths) { m_nPlayTime = hundredths; }
 
+    // --- The two scroll axes: where the view stands and how it follows. ---
+    ScrollAxis& ScrollX() { return m_ScrollX; }
+    const ScrollAxis& ScrollX() const { return m_ScrollX; }
+    ScrollAxis& ScrollY() { return m_ScrollY; }
+    const ScrollAxis& ScrollY() const { return m_ScrollY; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
+private:
     ScrollAxis m_ScrollX;
     ScrollAxis m_ScrollY;
+
+public:
     ObjectList<cProjectile> m_listProjectile;
     // One list per actor group 0..7, and one per projectile group.
     CheckedVector<CheckedList<cActorBase*>> m_vecGroupList;

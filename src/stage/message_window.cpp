@@ -173,8 +173,8 @@ void MessageWindow::Refresh(cGameScene& scene) {
 }
 
 bool MessageWindow::Place(cGameScene& scene, int* outX, int* outY) const {
-    const std::int64_t sx = plat::TruncToInt(scene.m_ScrollX.m_dPos);
-    const std::int64_t sy = plat::TruncToInt(scene.m_ScrollY.m_dPos);
+    const std::int64_t sx = plat::TruncToInt(scene.ScrollX().m_dPos);
+    const std::int64_t sy = plat::TruncToInt(scene.ScrollY().m_dPos);
     const std::int64_t w = nWidth, h = nHeight;
     std::int64_t x = 0, y = 0;
     if (UsesAnchor(nPosition)) {
@@ -200,8 +200,8 @@ bool MessageWindow::Place(cGameScene& scene, int* outX, int* outY) const {
         x = std::int64_t{nBlockX} * 32 + nDotX;
         y = std::int64_t{nBlockY} * 32 + nDotY;
     } else if (nPosition == MESSAGE_STAGE_POS) {
-        x = (std::int64_t{nBlockX} + scene.m_ScrollX.m_nMargin) * 32 + nDotX - sx;
-        y = (std::int64_t{nBlockY} + scene.m_ScrollY.m_nMargin) * 32 + nDotY - sy;
+        x = (std::int64_t{nBlockX} + scene.ScrollX().m_nMargin) * 32 + nDotX - sx;
+        y = (std::int64_t{nBlockY} + scene.ScrollY().m_nMargin) * 32 + nDotY - sy;
     } else {
         x = 320 + std::int64_t{nDotX} - w / 2;
         y = 240 + std::int64_t{nDotY} - h / 2;
@@ -230,8 +230,8 @@ int MessageWindow::Update(cGameScene& scene, DDSURFACEDATA* target, int frozen) 
         Draw(target, nLastX, nLastY);
         return 0;
     }
-    const std::int64_t sx = plat::TruncToInt(scene.m_ScrollX.m_dPos);
-    const std::int64_t sy = plat::TruncToInt(scene.m_ScrollY.m_dPos);
+    const std::int64_t sx = plat::TruncToInt(scene.ScrollX().m_dPos);
+    const std::int64_t sy = plat::TruncToInt(scene.ScrollY().m_dPos);
     const bool screenPlaced = nPosition == MESSAGE_SCREEN_CENTRE || nPosition == MESSAGE_SCREEN_POS;
     if (!screenPlaced && bFixedToScreen) {
         if (!bPosRemembered) {

@@ -133,8 +133,8 @@ std::uint64_t HashPlayState(cGameScene& scene) {
         h.Add(item.m_dX);
         h.Add(item.m_dY);
     }
-    h.Add(scene.m_ScrollX.m_dPos);
-    h.Add(scene.m_ScrollY.m_dPos);
+    h.Add(scene.ScrollX().m_dPos);
+    h.Add(scene.ScrollY().m_dPos);
     h.Add(scene.TimeLeft());
     h.Add(scene.m_nTickTotal);
     h.Add(Progress.m_nScore);

@@ -115,7 +115,7 @@ protected:
 
     // The hero at map (640, 600) of an open block map, with room to move on the scroll axes.
     static void PlaceHeroOnOpenMap() {
-        SetStageAxes(lpGame->m_ScrollX, lpGame->m_ScrollY);
+        SetStageAxes(lpGame->ScrollX(), lpGame->ScrollY());
         ASSERT_TRUE(BuildOpenMap());
         cHeroActor& hero = Hero();
         hero.m_nOffsetX = hero.m_nOffsetY = 0;

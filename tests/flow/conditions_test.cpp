@@ -112,7 +112,7 @@ protected:
         ResetEngineGlobals();
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        for (ScrollAxis* axis : {&scene_->m_ScrollX, &scene_->m_ScrollY}) {
+        for (ScrollAxis* axis : {&scene_->ScrollX(), &scene_->ScrollY()}) {
             axis->m_dPos = 0;
             axis->m_nExtent = 4000;
         }

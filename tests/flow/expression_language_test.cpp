@@ -333,8 +333,8 @@ TEST_F(CodeWorld, AssignmentsCarryTheirSideEffects) {
     EdStageWork.nScrollKindX = 1;
     EXPECT_EQ(RunCode("scrlx = 900", &self), 1);
     EXPECT_EQ(EdStageWork.nAutoScrollX, 480);
-    EXPECT_EQ(scene_->m_ScrollX.m_bAuto, 1);
-    EXPECT_NE(scene_->m_ScrollX.m_dAutoSpeed, 0);
+    EXPECT_EQ(scene_->ScrollX().m_bAuto, 1);
+    EXPECT_NE(scene_->ScrollX().m_dAutoSpeed, 0);
 
     // Unlimited lives read 0 and stay unlimited.
     Progress.m_nLives = kUnlimitedLives;

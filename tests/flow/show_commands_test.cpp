@@ -77,8 +77,8 @@ protected:
         EdDatabase.vecPicture[kWidePicture].strFile = "bmp\\Symbol.bmp";
         EdDatabase.vecPicture[kMissingPicture].strFile = "bmp\\Nothing.bmp";
         BuildPostLoadTables();
-        game->m_ScrollX.m_dPos = kViewX;
-        game->m_ScrollY.m_dPos = kViewY;
+        game->ScrollX().m_dPos = kViewX;
+        game->ScrollY().m_dPos = kViewY;
         bActiveApp = 1;
         plat::ResetFrames();
         plat::ClearShownBoxes();
@@ -131,7 +131,7 @@ TEST_F(ShowCommands, DisplayPositionsOfEveryModeOnAScrolledView) {
     hero.m_rcScreen = {200, 300, 231, 331};
     hero.m_nSpriteW = 32;
     hero.m_nSpriteH = 32;
-    const int margin = game->m_ScrollX.m_nMargin;
+    const int margin = game->ScrollX().m_nMargin;
     ASSERT_EQ(margin, 10);
     struct Case {
         int mode, width, height, bx, by, dx, dy;

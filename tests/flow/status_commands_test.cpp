@@ -261,8 +261,8 @@ TEST_F(StatusCommands, SystemStatusesAndVariables) {
     EdStageWork.nScrollKindY = 1;
     CmdStatus(self, Change(2, kSysStatusScrollY, kOpSet, -900));
     EXPECT_EQ(EdStageWork.nAutoScrollY, -480);
-    EXPECT_EQ(scene_->m_ScrollY.m_bAuto, 1);
-    EXPECT_LT(scene_->m_ScrollY.m_dAutoSpeed, 0);
+    EXPECT_EQ(scene_->ScrollY().m_bAuto, 1);
+    EXPECT_LT(scene_->ScrollY().m_dAutoSpeed, 0);
 
     // Common and stage variables, with percent.
     Progress.m_vecVariable[5] = 10;
@@ -336,8 +336,8 @@ TEST_F(StatusCommands, FlagsOfActorsAndOfTheSystem) {
     EdStageWork.nAutoScrollX = 30;
     CmdStatus2(self, Flag(2, 0, 1));
     EXPECT_EQ(EdStageWork.nScrollKindX, 1);
-    EXPECT_EQ(scene_->m_ScrollX.m_bAuto, 1);
-    EXPECT_GT(scene_->m_ScrollX.m_dAutoSpeed, 0);
+    EXPECT_EQ(scene_->ScrollX().m_bAuto, 1);
+    EXPECT_GT(scene_->ScrollX().m_dAutoSpeed, 0);
     CmdStatus2(self, Flag(2, 1, 1));
     EXPECT_EQ(EdStageWork.nScrollKindY, 1);
 }

@@ -220,8 +220,8 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
     D3DSetVirBackBuffer(0);
 
     // Layering. Screen positions become stage positions through the view's top-left.
-    const int vx = static_cast<int>(game->m_ScrollX.m_dPos);
-    const int vy = static_cast<int>(game->m_ScrollY.m_dPos);
+    const int vx = static_cast<int>(game->ScrollX().m_dPos);
+    const int vy = static_cast<int>(game->ScrollY().m_dPos);
     // A plain picture of layer 0 half under the left wall, which covers it.
     AddSolidPicture(0, vx + 0, vy + 100, 64, 64, 40);
     // An image at 200 % on layer 0.

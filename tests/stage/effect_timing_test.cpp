@@ -275,16 +275,16 @@ TEST_F(PictureTiming, ATimedPictureGoesAtItsDrawAfterItsTimeWithItsOwnSurface) {
 }
 
 TEST_F(PictureTiming, AScreenFixedPictureKeepsThePlaceOfItsSet) {
-    m_scene->m_ScrollX.m_dPos = 100.7;
-    m_scene->m_ScrollY.m_dPos = 50;
+    m_scene->ScrollX().m_dPos = 100.7;
+    m_scene->ScrollY().m_dPos = 50;
     PictureObject& fixed = Add(0, PICTURE_UNTIL_KEY, 0, 16, 40);
     fixed.Set(1, 300.9, 200, 16, 8, 1, 0, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
     EXPECT_EQ(fixed.nScreenX, 200);
     EXPECT_EQ(fixed.nScreenY, 150);
     PictureObject& moving = Add(1, PICTURE_UNTIL_KEY, 0, 16, 41);
     moving.Set(1, 300.9, 300, 16, 8, 0, 1, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
-    m_scene->m_ScrollX.m_dPos = 150;
-    m_scene->m_ScrollY.m_dPos = 10;
+    m_scene->ScrollX().m_dPos = 150;
+    m_scene->ScrollY().m_dPos = 10;
     DDFillSurface(&BackBuffer, 1);
     m_scene->DrawPictures(&BackBuffer, 0, 0);
     m_scene->DrawPictures(&BackBuffer, 1, 0);

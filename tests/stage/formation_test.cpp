@@ -280,7 +280,7 @@ TEST_F(FormationTest, AimAngleLooksAtTheTarget) {
 }
 
 TEST_F(FormationTest, AimAngleLeadsATargetThatScrollsAlong) {
-    game->m_ScrollX.m_dAutoSpeed = 0.5;
+    game->ScrollX().m_dAutoSpeed = 0.5;
     Player[0].m_bScrollSync = 1;
     firer->m_pTarget = &Player[0];
     cEdShot shot = Shot(0, 1);
@@ -322,8 +322,8 @@ TEST_F(FormationTest, AimedShotMeetsATargetThatRidesTheScroll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game->m_ScrollX.m_dAutoSpeed = c.sx;
-        game->m_ScrollY.m_dAutoSpeed = c.sy;
+        game->ScrollX().m_dAutoSpeed = c.sx;
+        game->ScrollY().m_dAutoSpeed = c.sy;
         ClearCharas();
         firer = &Chara(5, 1, 640, 640, 1);
         cCharaActor& target = Chara(6, 2, c.tx, c.ty);

@@ -42,8 +42,8 @@ protected:
         return game->AddMessage(s);
     }
     void Scroll(double x, double y) {
-        game->m_ScrollX.m_dPos = x;
-        game->m_ScrollY.m_dPos = y;
+        game->ScrollX().m_dPos = x;
+        game->ScrollY().m_dPos = y;
     }
     int Update(MessageWindow& w, int frozen = 0) { return w.Update(*game, &BackBuffer, frozen); }
 };
@@ -56,8 +56,8 @@ TEST_F(MessageWindowTest, PositionModesOnAScrolledView) {
     hero.m_nSpriteH = 48;
     hero.m_nOffsetX = 4;
     hero.m_nOffsetY = 6;
-    ASSERT_EQ(game->m_ScrollX.m_nMargin, 10);
-    ASSERT_EQ(game->m_ScrollY.m_nMargin, 10);
+    ASSERT_EQ(game->ScrollX().m_nMargin, 10);
+    ASSERT_EQ(game->ScrollY().m_nMargin, 10);
     // The view at (100.7, 50.2) counts as (100, 50); the hero at view (200, 150).
     struct Case {
         int mode, x, y;

@@ -321,7 +321,7 @@ TEST_F(PlayFrameTest, AreaRemovalLooksOnlyInTheFirstTickOfAFrame) {
         EdStageWork.vecChara[kFlyerRecord].nPlaceX = 28;
         EdStageWork.vecChara[kFlyerRecord].nPlaceY = 12;
         Start();
-        ASSERT_EQ(game->m_ScrollX.m_dPos, 320);
+        ASSERT_EQ(game->ScrollX().m_dPos, 320);
         EXPECT_EQ(game->m_bRemoveOutsideChara, areaOn);
         // The walker is pushed right from just inside the view; it crosses the view's edge
         // (960) in the third tick of the frame.

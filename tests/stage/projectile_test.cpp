@@ -136,7 +136,7 @@ TEST_F(ProjectileTest, AccelerationCountsTwiceInATick) {
 }
 
 TEST_F(ProjectileTest, SyncedShotTakesTheAutoScrollAlong) {
-    game->m_ScrollX.m_dAutoSpeed = 0.5;
+    game->ScrollX().m_dAutoSpeed = 0.5;
     struct Case {
         const char* name;
         int synced;

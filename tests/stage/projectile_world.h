@@ -41,9 +41,9 @@ protected:
         EdSystem.bCompat214 = 0;
         EdSystem.bCompat555 = 0;
         ASSERT_TRUE(BlockMap.Build(40, 20));
-        Axis(game->m_ScrollX, kMapW);
-        Axis(game->m_ScrollY, kMapH);
-        SetGeometryAxes(&game->m_ScrollX, &game->m_ScrollY);
+        Axis(game->ScrollX(), kMapW);
+        Axis(game->ScrollY(), kMapH);
+        SetGeometryAxes(&game->ScrollX(), &game->ScrollY());
         game->m_vecGroupList.Clear();
         game->m_vecGroupList.resize(kActorGroupCount);
         game->m_vecShotGroupList.Clear();

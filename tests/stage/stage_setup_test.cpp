@@ -191,8 +191,8 @@ TEST_F(StageSetupTest, ViewIsCentredOnTheHeroWithinTheScrollLimits) {
         SetSize(kWidth, c.height);
         EdStageWork.vecChara[EdStageWork.FindHero()].nPlaceX = static_cast<std::int16_t>(c.column);
         Attempt();
-        EXPECT_DOUBLE_EQ(game->m_ScrollX.m_dPos, c.viewX) << c.name;
-        EXPECT_DOUBLE_EQ(game->m_ScrollY.m_dPos, c.viewY) << c.name;
+        EXPECT_DOUBLE_EQ(game->ScrollX().m_dPos, c.viewX) << c.name;
+        EXPECT_DOUBLE_EQ(game->ScrollY().m_dPos, c.viewY) << c.name;
         // The screen rectangle follows the new view.
         const cHeroActor& hero = Player[0];
         EXPECT_EQ(hero.m_rcScreen.left,
@@ -213,8 +213,8 @@ TEST_F(StageSetupTest, AxesAndBlockMapTakeTheStageSize) {
     for (const Case& c : cases) {
         SetSize(c.width, c.height);
         Attempt();
-        const ScrollAxis& x = game->m_ScrollX;
-        const ScrollAxis& y = game->m_ScrollY;
+        const ScrollAxis& x = game->ScrollX();
+        const ScrollAxis& y = game->ScrollY();
         EXPECT_EQ(x.m_nAxis, kAxisHorizontal);
         EXPECT_EQ(x.m_nView, 640);
         EXPECT_EQ(x.m_nMargin, 10);
@@ -249,15 +249,15 @@ TEST_F(StageSetupTest, AxesTakeTheStageLimitsAndAutoScroll) {
     EdStage.nScrollKindX = 1;
     EdStage.nAutoScrollX = 20;  // two dots a frame over the 10 ticks
     Attempt();
-    EXPECT_EQ(game->m_ScrollX.m_nLow, 320 + 3 * 32);
-    EXPECT_EQ(game->m_ScrollX.m_nHigh, 320 + 31 * 32);
-    EXPECT_EQ(game->m_ScrollY.m_nLow, 320);
-    EXPECT_EQ(game->m_ScrollY.m_nHigh, 320 + 15 * 32);
-    EXPECT_EQ(game->m_ScrollX.m_bAuto, 1);
-    EXPECT_DOUBLE_EQ(game->m_ScrollX.m_dAutoSpeed, 0.2);
-    EXPECT_EQ(game->m_ScrollY.m_bAuto, 0);
+    EXPECT_EQ(game->ScrollX().m_nLow, 320 + 3 * 32);
+    EXPECT_EQ(game->ScrollX().m_nHigh, 320 + 31 * 32);
+    EXPECT_EQ(game->ScrollY().m_nLow, 320);
+    EXPECT_EQ(game->ScrollY().m_nHigh, 320 + 15 * 32);
+    EXPECT_EQ(game->ScrollX().m_bAuto, 1);
+    EXPECT_DOUBLE_EQ(game->ScrollX().m_dAutoSpeed, 0.2);
+    EXPECT_EQ(game->ScrollY().m_bAuto, 0);
     // The view starts at the raised low limit.
-    EXPECT_DOUBLE_EQ(game->m_ScrollX.m_dPos, 416);
+    EXPECT_DOUBLE_EQ(game->ScrollX().m_dPos, 416);
 }
 
 TEST_F(StageSetupTest, BlockMapHoldsThePlacedBlocksAndTheLaterOfTwoWins) {

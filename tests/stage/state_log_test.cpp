@@ -44,7 +44,7 @@ protected:
         CharaList.Add();
         ItemList.Add();
         plat::srand(7);
-        scene.m_ScrollX.m_dPos = scene.m_ScrollY.m_dPos = 0;
+        scene.ScrollX().m_dPos = scene.ScrollY().m_dPos = 0;
         scene.SetTimeLeft(scene.m_nTickTotal = 0);
         scene.m_listEffect.clear();
         scene.m_listMessage.clear();
@@ -116,8 +116,8 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         {"an item's x", [](cGameScene&) { ItemList.begin()->m_dX = 3; }},
         {"an item's y", [](cGameScene&) { ItemList.begin()->m_dY = 3; }},
         {"an item less", [](cGameScene&) { ItemList.Clear(); }},
-        {"the view x", [](cGameScene& s) { s.m_ScrollX.m_dPos = 32; }},
-        {"the view y", [](cGameScene& s) { s.m_ScrollY.m_dPos = 32; }},
+        {"the view x", [](cGameScene& s) { s.ScrollX().m_dPos = 32; }},
+        {"the view y", [](cGameScene& s) { s.ScrollY().m_dPos = 32; }},
         {"the time", [](cGameScene& s) { s.SetTimeLeft(5); }},
         {"the ticks", [](cGameScene& s) { s.m_nTickTotal = 10; }},
         {"the random state", [](cGameScene&) { plat::rand(); }},
