@@ -153,15 +153,15 @@ void RebuildSightMask() {
 }
 
 int ActorGroupCount() {
-    return lpGame ? static_cast<int>(lpGame->m_vecGroupList.Size()) : 0;
+    return lpGame ? static_cast<int>(lpGame->GroupLists().Size()) : 0;
 }
 
 int ShotGroupCount() {
-    return lpGame ? static_cast<int>(lpGame->m_vecShotGroupList.Size()) : 0;
+    return lpGame ? static_cast<int>(lpGame->ShotGroupLists().Size()) : 0;
 }
 
 CheckedList<cActorBase*>& ActorGroupList(int group) {
-    return lpGame->m_vecGroupList[group];
+    return lpGame->GroupLists()[group];
 }
 
 void DestroyGroupShots(int group, int everywhere) {
@@ -169,21 +169,21 @@ void DestroyGroupShots(int group, int everywhere) {
     cGameScene& scene = *lpGame;
     // The ids first: removing a shot takes it out of the list being walked.
     std::vector<ObjectId> ids;
-    for (const cProjectile* shot : scene.m_vecShotGroupList[group])
+    for (const cProjectile* shot : scene.ShotGroupLists()[group])
         if (shot && shot->m_bPresent && (everywhere || shot->m_bOnScreen))
             ids.push_back(shot->Id());
     for (ObjectId id : ids) scene.RemoveProjectile(id);
 }
 
 ObjectList<cProjectile>* StageProjectiles() {
-    return lpGame ? &lpGame->m_listProjectile : nullptr;
+    return lpGame ? &lpGame->Projectiles() : nullptr;
 }
 
 void LaunchSword(cActorBase& actor, const cEdShot& shot, const SpawnInfo& spawn) {
     if (!lpGame) return;
     cGameScene& scene = *lpGame;
     try {
-        cProjectile& sword = scene.m_listProjectile.Add();
+        cProjectile& sword = scene.Projectiles().Add();
         try {
             sword.Init(scene.m_nShotSerial, actor, kCmdSword, shot, spawn);
             scene.AddProjectile(sword);

@@ -357,6 +357,17 @@ public:
     ScrollAxis& ScrollY() { return m_ScrollY; }
     const ScrollAxis& ScrollY() const { return m_ScrollY; }
 
+    // --- The projectiles on the stage, and the lists by group: one per actor group 0..7 and
+    // one per projectile group. ---
+    ObjectList<cProjectile>& Projectiles() { return m_listProjectile; }
+    const ObjectList<cProjectile>& Projectiles() const { return m_listProjectile; }
+    CheckedVector<CheckedList<cActorBase*>>& GroupLists() { return m_vecGroupList; }
+    const CheckedVector<CheckedList<cActorBase*>>& GroupLists() const { return m_vecGroupList; }
+    CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() { return m_vecShotGroupList; }
+    const CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() const {
+        return m_vecShotGroupList;
+    }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -365,10 +376,13 @@ private:
     ScrollAxis m_ScrollY;
 
 public:
+private:
     ObjectList<cProjectile> m_listProjectile;
     // One list per actor group 0..7, and one per projectile group.
     CheckedVector<CheckedList<cActorBase*>> m_vecGroupList;
     CheckedVector<CheckedList<cProjectile*>> m_vecShotGroupList;
+
+public:
     // The stage's image surfaces, each with the definitions that rebuild it when lost:
     // four per own bitmap (from record 1), four per sword type, two per effect (from
     // record 1).

@@ -150,9 +150,9 @@ std::uint64_t HashPlayState(cGameScene& scene) {
     h.Add(static_cast<std::uint64_t>(scene.m_listEffect.size()));
     // The projectiles, only while there are any: the runs of stages without shots keep
     // their hashes.
-    if (!scene.m_listProjectile.Empty()) {
-        h.Add(static_cast<std::uint64_t>(scene.m_listProjectile.Size()));
-        for (const cProjectile& shot : scene.m_listProjectile) AddProjectile(h, shot);
+    if (!scene.Projectiles().Empty()) {
+        h.Add(static_cast<std::uint64_t>(scene.Projectiles().Size()));
+        for (const cProjectile& shot : scene.Projectiles()) AddProjectile(h, shot);
     }
     // The message windows, only once there were any: the runs of stages that never show one
     // keep their hashes. The wait control is not hashed: every wait sets it whole before it

@@ -101,13 +101,13 @@ protected:
     int GroupEntries(const cActorBase* actor) const {
         int count = 0;
         for (int g = 0; g < kActorGroupCount; ++g)
-            for (const cActorBase* entry : game->m_vecGroupList[g]) count += entry == actor;
+            for (const cActorBase* entry : game->GroupLists()[g]) count += entry == actor;
         return count;
     }
     int GroupListTotal() const {
         int count = 0;
         for (int g = 0; g < kActorGroupCount; ++g)
-            count += static_cast<int>(game->m_vecGroupList[g].size());
+            count += static_cast<int>(game->GroupLists()[g].size());
         return count;
     }
     static std::vector<int> Sounds() {

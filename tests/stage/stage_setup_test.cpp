@@ -90,7 +90,7 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     // What a failed attempt leaves behind.
     CharaList.Add();
     ItemList.Add();
-    game->m_vecGroupList[5].push_back(&Player[0]);
+    game->GroupLists()[5].push_back(&Player[0]);
     game->m_nCharaSerial = 40;
     game->m_nItemSerial = 41;
     game->m_nShotSerial = 42;
@@ -109,8 +109,8 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     EXPECT_EQ(CharaSerials(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ItemSerials(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(game->m_nShotSerial, 0);
-    EXPECT_EQ(game->m_vecGroupList.Size(), 8u);
-    EXPECT_TRUE(game->m_vecGroupList[5].empty());
+    EXPECT_EQ(game->GroupLists().Size(), 8u);
+    EXPECT_TRUE(game->GroupLists()[5].empty());
     EXPECT_EQ(game->StageVars().Size(), 255u);
     EXPECT_EQ(game->StageVars()[7], 0);
     EXPECT_EQ(game->m_vecGroupFlag.Size(), 60u);
@@ -391,14 +391,14 @@ TEST_F(StageSetupTest, GroupListsHoldTheHeroFirstThenCharactersInListOrder) {
     const cCharaActor* walker = &*CharaList.begin();
     const cCharaActor* flyer = &*std::next(CharaList.begin());
     const cCharaActor* goal = &*std::next(CharaList.begin(), 2);
-    const std::vector<cActorBase*> group0(game->m_vecGroupList[0].begin(),
-                                          game->m_vecGroupList[0].end());
-    const std::vector<cActorBase*> group1(game->m_vecGroupList[1].begin(),
-                                          game->m_vecGroupList[1].end());
+    const std::vector<cActorBase*> group0(game->GroupLists()[0].begin(),
+                                          game->GroupLists()[0].end());
+    const std::vector<cActorBase*> group1(game->GroupLists()[1].begin(),
+                                          game->GroupLists()[1].end());
     EXPECT_EQ(group0, (std::vector<cActorBase*>{&Player[0], const_cast<cCharaActor*>(walker),
                                                 const_cast<cCharaActor*>(goal)}));
     EXPECT_EQ(group1, (std::vector<cActorBase*>{const_cast<cCharaActor*>(flyer)}));
-    for (int g = 2; g < 8; ++g) EXPECT_TRUE(game->m_vecGroupList[g].empty()) << g;
+    for (int g = 2; g < 8; ++g) EXPECT_TRUE(game->GroupLists()[g].empty()) << g;
 }
 
 TEST_F(StageSetupTest, HitTicksSpreadTheHitTestsOverTheFrame) {
