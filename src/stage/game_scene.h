@@ -368,6 +368,13 @@ public:
         return m_vecShotGroupList;
     }
 
+    // --- The stage's image surfaces (own bitmaps, sword images, effect images) and the
+    // definitions that rebuild them. ---
+    SurfaceVector& OwnBitmaps() { return m_vecOwnBitmap; }
+    const SurfaceDefVector& OwnBitmapDefs() const { return m_vecOwnBitmapDef; }
+    SurfaceVector& SwordImages() { return m_vecSwordImage; }
+    SurfaceVector& EffectImages() { return m_vecEffectImage; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -383,6 +390,7 @@ private:
     CheckedVector<CheckedList<cProjectile*>> m_vecShotGroupList;
 
 public:
+private:
     // The stage's image surfaces, each with the definitions that rebuild it when lost:
     // four per own bitmap (from record 1), four per sword type, two per effect (from
     // record 1).
@@ -392,6 +400,8 @@ public:
     SurfaceDefVector m_vecSwordImageDef;
     SurfaceVector m_vecEffectImage;
     SurfaceDefVector m_vecEffectImageDef;
+
+public:
     // The message windows in the order they were opened. A text window keeps its own
     // surface and definition on the two lists after it; only text windows have one, so
     // positions on the lists do not match.
