@@ -224,11 +224,11 @@ void StartScreenColor(const std::int32_t* params, int count) {
 }
 
 void ClearStageEffects() {
-    if (lpGame) lpGame->m_listEffect.clear();
+    if (lpGame) lpGame->Effects().clear();
 }
 
 void AddStageEffect(const EffectInstance& effect) {
-    if (lpGame) lpGame->m_listEffect.push_back(effect);
+    if (lpGame) lpGame->Effects().push_back(effect);
 }
 
 void ClearStagePictures() {
@@ -236,7 +236,7 @@ void ClearStagePictures() {
 }
 
 CheckedList<PictureObject>::iterator TakePicturePlace(std::int32_t byId, std::int32_t id) {
-    CheckedList<PictureObject>& pictures = lpGame->m_listPicture;
+    CheckedList<PictureObject>& pictures = lpGame->Pictures();
     if (!byId) return pictures.end();
     const auto found = std::find_if(pictures.begin(), pictures.end(), [id](const PictureObject& p) {
         return p.bManagedById && p.nId == id;
@@ -253,7 +253,7 @@ void EraseStagePicture(const PictureObject* picture) {
     if (!lpGame) return;
     // Nothing is added to the list during a wait, so the address cannot have been taken by
     // another picture.
-    CheckedList<PictureObject>& pictures = lpGame->m_listPicture;
+    CheckedList<PictureObject>& pictures = lpGame->Pictures();
     for (auto it = pictures.begin(); it != pictures.end(); ++it) {
         if (&*it != picture) continue;
         lpGame->ErasePicture(it);
@@ -263,7 +263,7 @@ void EraseStagePicture(const PictureObject* picture) {
 
 MessageWindow* FindMessageById(std::int32_t id) {
     if (!lpGame) return nullptr;
-    for (MessageWindow& window : lpGame->m_listMessage)
+    for (MessageWindow& window : lpGame->Messages())
         if (window.bManagedById && window.nId == id) return &window;
     return nullptr;
 }

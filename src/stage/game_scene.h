@@ -375,6 +375,23 @@ public:
     SurfaceVector& SwordImages() { return m_vecSwordImage; }
     SurfaceVector& EffectImages() { return m_vecEffectImage; }
 
+    // --- The message windows, the animation effects and the pictures on the stage; a text
+    // window and a picture own a surface and its definition on the lists that go with them. ---
+    CheckedList<MessageWindow>& Messages() { return m_listMessage; }
+    const CheckedList<MessageWindow>& Messages() const { return m_listMessage; }
+    SurfaceList& MessageSurfaces() { return m_listMsgSurface; }
+    const SurfaceList& MessageSurfaces() const { return m_listMsgSurface; }
+    SurfaceDefList& MessageDefs() { return m_listMsgDef; }
+    const SurfaceDefList& MessageDefs() const { return m_listMsgDef; }
+    CheckedList<EffectInstance>& Effects() { return m_listEffect; }
+    const CheckedList<EffectInstance>& Effects() const { return m_listEffect; }
+    CheckedList<PictureObject>& Pictures() { return m_listPicture; }
+    const CheckedList<PictureObject>& Pictures() const { return m_listPicture; }
+    SurfaceList& PictureSurfaces() { return m_listPicSurface; }
+    const SurfaceList& PictureSurfaces() const { return m_listPicSurface; }
+    SurfaceDefList& PictureDefs() { return m_listPicDef; }
+    const SurfaceDefList& PictureDefs() const { return m_listPicDef; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -402,6 +419,7 @@ private:
     SurfaceDefVector m_vecEffectImageDef;
 
 public:
+private:
     // The message windows in the order they were opened. A text window keeps its own
     // surface and definition on the two lists after it; only text windows have one, so
     // positions on the lists do not match.
@@ -415,6 +433,8 @@ public:
     CheckedList<PictureObject> m_listPicture;
     SurfaceList m_listPicSurface;
     SurfaceDefList m_listPicDef;
+
+public:
     // The one screen effect (number 0: none).
     ScreenEffectInstance m_ScreenEffect;
     ScreenColor m_ScreenColor;

@@ -130,14 +130,14 @@ bool MessageWindow::CreateSurface(cGameScene& scene) {
     // The video memory left is not known here, so the surface takes the back end's default
     // place. A size the display cannot make fails like any other creation, before anything
     // is allocated for it.
-    if (DDAddSurfaceToList(scene.m_listMsgSurface, scene.m_listMsgDef, nWidth, nHeight, 1, 0, 0,
+    if (DDAddSurfaceToList(scene.MessageSurfaces(), scene.MessageDefs(), nWidth, nHeight, 1, 0, 0,
                            nullptr)) {
-        lpSD = &*std::prev(scene.m_listMsgSurface.end());
-        lpDef = &*std::prev(scene.m_listMsgDef.end());
+        lpSD = &*std::prev(scene.MessageSurfaces().end());
+        lpDef = &*std::prev(scene.MessageDefs().end());
         return true;
     }
-    DDRemoveSurfaceFromList(scene.m_listMsgSurface, scene.m_listMsgDef,
-                            &*std::prev(scene.m_listMsgSurface.end()));
+    DDRemoveSurfaceFromList(scene.MessageSurfaces(), scene.MessageDefs(),
+                            &*std::prev(scene.MessageSurfaces().end()));
     lpSD = nullptr;
     lpDef = nullptr;
     plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
@@ -145,7 +145,7 @@ bool MessageWindow::CreateSurface(cGameScene& scene) {
 }
 
 void MessageWindow::ReleaseSurface(cGameScene& scene) {
-    if (lpSD) DDRemoveSurfaceFromList(scene.m_listMsgSurface, scene.m_listMsgDef, lpSD);
+    if (lpSD) DDRemoveSurfaceFromList(scene.MessageSurfaces(), scene.MessageDefs(), lpSD);
     lpSD = nullptr;
     lpDef = nullptr;
 }

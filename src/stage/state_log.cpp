@@ -147,7 +147,7 @@ std::uint64_t HashPlayState(cGameScene& scene) {
     for (const std::int32_t value : Progress.m_vecVariable) h.Add(value);
     h.Add(static_cast<std::uint64_t>(scene.StageVars().size()));
     for (const std::int32_t value : scene.StageVars()) h.Add(value);
-    h.Add(static_cast<std::uint64_t>(scene.m_listEffect.size()));
+    h.Add(static_cast<std::uint64_t>(scene.Effects().size()));
     // The projectiles, only while there are any: the runs of stages without shots keep
     // their hashes.
     if (!scene.Projectiles().Empty()) {
@@ -158,9 +158,9 @@ std::uint64_t HashPlayState(cGameScene& scene) {
     // keep their hashes. The wait control is not hashed: every wait sets it whole before it
     // reads it, so what a finished wait left there moves nothing, and a play-back (which
     // starts without it) would differ from its recording only there.
-    if (!scene.m_listMessage.empty()) {
-        h.Add(static_cast<std::uint64_t>(scene.m_listMessage.size()));
-        for (const MessageWindow& window : scene.m_listMessage) AddMessage(h, window);
+    if (!scene.Messages().empty()) {
+        h.Add(static_cast<std::uint64_t>(scene.Messages().size()));
+        for (const MessageWindow& window : scene.Messages()) AddMessage(h, window);
     }
     h.Add(plat::RandState());
     return h.Value();

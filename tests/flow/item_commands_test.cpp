@@ -455,8 +455,8 @@ protected:
 
 TEST_F(ItemMessages, TheSecondMessageOfAListContinuesTheFirst) {
     RunList({Message("one"), Message("two")});
-    ASSERT_EQ(game->m_listMessage.size(), 2u);
-    auto window = game->m_listMessage.begin();
+    ASSERT_EQ(game->Messages().size(), 2u);
+    auto window = game->Messages().begin();
     EXPECT_EQ(window->strText, "one");
     EXPECT_EQ(window->bOpening, 1);
     ++window;
@@ -464,8 +464,8 @@ TEST_F(ItemMessages, TheSecondMessageOfAListContinuesTheFirst) {
     EXPECT_EQ(window->bOpening, 0);
     EXPECT_EQ(game->ItemMessageChained(), 1);
     RunList({Message("three")});
-    ASSERT_EQ(game->m_listMessage.size(), 3u);
-    EXPECT_EQ(std::next(game->m_listMessage.begin(), 2)->bOpening, 1);
+    ASSERT_EQ(game->Messages().size(), 3u);
+    EXPECT_EQ(std::next(game->Messages().begin(), 2)->bOpening, 1);
     for (auto [w, l] : Requests(WM_USER_PLAYSE)) ADD_FAILURE() << "sound " << w;
 }
 
@@ -475,8 +475,8 @@ TEST_F(ItemMessages, AGameWaitHoldsTheListForItsTime) {
     const std::uint32_t before = plat::FrameCount();
     RunList({ItemCmd(3, {2}, 1), Message("after")});
     EXPECT_EQ(plat::FrameCount() - before, 12u);
-    ASSERT_EQ(game->m_listMessage.size(), 1u);
-    EXPECT_EQ(game->m_listMessage.begin()->strText, "after");
+    ASSERT_EQ(game->Messages().size(), 1u);
+    EXPECT_EQ(game->Messages().begin()->strText, "after");
 }
 
 }  // namespace

@@ -106,12 +106,12 @@ protected:
     }
     // A picture of one colour in the scene's lists, as a picture command leaves it.
     PictureObject& AddSolidPicture(int layer, int x, int y, int w, int h, std::uint32_t colour) {
-        PictureObject& picture = game->m_listPicture.emplace_back();
+        PictureObject& picture = game->Pictures().emplace_back();
         picture.Set(1, x, y, w, h, 0, layer, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
-        DDSURFACEDATA& sd = game->m_listPicSurface.emplace_back();
+        DDSURFACEDATA& sd = game->PictureSurfaces().emplace_back();
         EXPECT_TRUE(DDCreateSurface(&sd, w, h, 1, 0, 0, nullptr, 0));
         DDFillSurface(&sd, colour);
-        game->m_listPicDef.emplace_back();
+        game->PictureDefs().emplace_back();
         return picture;
     }
     static Image Latest() {
@@ -235,7 +235,7 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
     AddSolidPicture(1, vx + ox, vy + oy, 64, 48, 41)
         .Set(2, vx + ox, vy + oy, 64, 48, 1, 1, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
     const cEdEffect& hit = EdDatabase.vecEffect[1];
-    const EffectInstance& effect = game->m_listEffect.emplace_back(
+    const EffectInstance& effect = game->Effects().emplace_back(
         EffectInstance(1, vx + ox + 40, vy + oy, hit.nPatWidth * 2, hit.nPatHeight * 2, 1));
     EXPECT_EQ(effect.bStretched, 1);
     DrawFrames(1);

@@ -227,11 +227,11 @@ protected:
     PictureObject& Add(int layer, int kind, int frames, int w, std::uint32_t colour) {
         PictureObject picture;
         picture.Set(1, 0, 0, w, 8, 0, layer, 100, kind, frames, 0, 0, 0);
-        PictureObject& added = m_scene->m_listPicture.emplace_back(picture);
-        DDSURFACEDATA& sd = m_scene->m_listPicSurface.emplace_back();
+        PictureObject& added = m_scene->Pictures().emplace_back(picture);
+        DDSURFACEDATA& sd = m_scene->PictureSurfaces().emplace_back();
         EXPECT_TRUE(DDCreateSurface(&sd, w, 8, 1, 0, 0, nullptr, 0));
         DDFillSurface(&sd, colour);
-        m_scene->m_listPicDef.emplace_back();
+        m_scene->PictureDefs().emplace_back();
         return added;
     }
     std::uint32_t At(int x, int y) { return RawPixel(&BackBuffer, x, y); }
@@ -243,35 +243,35 @@ TEST_F(PictureTiming, ATimedPictureGoesAtItsDrawAfterItsTimeWithItsOwnSurface) {
     Add(1, PICTURE_UNTIL_STAGE_END, 0, 32, 42);
     // Held frames keep a picture's time unless the game waits for it.
     for (int i = 0; i < 10; ++i) m_scene->DrawPictures(&BackBuffer, 0, 1);
-    EXPECT_EQ(std::next(m_scene->m_listPicture.begin())->nFramesLeft, 60);
+    EXPECT_EQ(std::next(m_scene->Pictures().begin())->nFramesLeft, 60);
     int draws = 0;
-    while (m_scene->m_listPicture.size() == 3 && draws < 100) {
+    while (m_scene->Pictures().size() == 3 && draws < 100) {
         DDFillSurface(&BackBuffer, 1);
         m_scene->DrawPictures(&BackBuffer, 0, 0);
         ++draws;
-        if (m_scene->m_listPicture.size() == 3) {
+        if (m_scene->Pictures().size() == 3) {
             EXPECT_EQ(At(20, 0), 41u) << draws;
         }
     }
     EXPECT_EQ(draws, 61);
     EXPECT_EQ(At(20, 0), 1u);  // not drawn in the draw that removed it
     // The surfaces of the pictures left are theirs, in their order.
-    ASSERT_EQ(m_scene->m_listPicSurface.size(), 2u);
-    ASSERT_EQ(m_scene->m_listPicDef.size(), 2u);
-    EXPECT_EQ(m_scene->m_listPicSurface.begin()->nWidth, 16);
-    EXPECT_EQ(std::next(m_scene->m_listPicSurface.begin())->nWidth, 32);
+    ASSERT_EQ(m_scene->PictureSurfaces().size(), 2u);
+    ASSERT_EQ(m_scene->PictureDefs().size(), 2u);
+    EXPECT_EQ(m_scene->PictureSurfaces().begin()->nWidth, 16);
+    EXPECT_EQ(std::next(m_scene->PictureSurfaces().begin())->nWidth, 32);
     // Layer 1 is its own pass; the until-key picture stays.
     for (int i = 0; i < 100; ++i) m_scene->DrawPictures(&BackBuffer, 1, 0);
-    EXPECT_EQ(m_scene->m_listPicture.size(), 2u);
+    EXPECT_EQ(m_scene->Pictures().size(), 2u);
     // A waiting picture's time runs in held frames too.
     PictureObject& waiting = Add(0, PICTURE_FOR_TIME, 1, 8, 43);
     waiting.bWait = 1;
     m_scene->DrawPictures(&BackBuffer, 0, 1);
     m_scene->DrawPictures(&BackBuffer, 0, 1);
-    EXPECT_EQ(m_scene->m_listPicture.size(), 2u);
+    EXPECT_EQ(m_scene->Pictures().size(), 2u);
     m_scene->ClearPictures();
-    EXPECT_TRUE(m_scene->m_listPicSurface.empty());
-    EXPECT_TRUE(m_scene->m_listPicDef.empty());
+    EXPECT_TRUE(m_scene->PictureSurfaces().empty());
+    EXPECT_TRUE(m_scene->PictureDefs().empty());
 }
 
 TEST_F(PictureTiming, AScreenFixedPictureKeepsThePlaceOfItsSet) {

@@ -587,21 +587,21 @@ TEST_F(HitPassTest, HitEffectsJoinTheSceneAdvanceWhenDrawnAndGoAtTheirEnd) {
     cProjectile& shot = Shot(3, kAway, 1);
     shot.m_Shot.nEffect = 1;
     EXPECT_EQ(game->ResolveHits(), 0);
-    ASSERT_EQ(game->m_listEffect.size(), 2u);  // a's on the hero and the shot's on b
+    ASSERT_EQ(game->Effects().size(), 2u);  // a's on the hero and the shot's on b
     // Held frames stand still; drawn ones run the effects to their end.
     for (int i = 0; i < 5; ++i) game->Draw(kDrawStandard | kDrawFrozen);
-    EXPECT_EQ(game->m_listEffect.size(), 2u);
+    EXPECT_EQ(game->Effects().size(), 2u);
     int frames = 0;
-    while (frames < 50 && !game->m_listEffect.empty()) {
+    while (frames < 50 && !game->Effects().empty()) {
         game->Draw();
         ++frames;
     }
     EXPECT_EQ(frames, 12);
 
     // One without cells goes in its first drawn frame.
-    game->m_listEffect.emplace_back().InitHit(2, {}, {}, 1);
+    game->Effects().emplace_back().InitHit(2, {}, {}, 1);
     game->Draw();
-    EXPECT_TRUE(game->m_listEffect.empty());
+    EXPECT_TRUE(game->Effects().empty());
 }
 
 // --- Items ---

@@ -101,7 +101,7 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     game->m_nCaptionFrames = 5;
     game->m_nTick = 4;
     game->SetNextStage(1);
-    game->m_listEffect.emplace_back();
+    game->Effects().emplace_back();
 
     Attempt(1, 0);
     EXPECT_EQ(Player.Size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     EXPECT_EQ(game->m_nCaptionFrames, 0);
     EXPECT_EQ(game->m_nTick, 0);
     EXPECT_EQ(game->NextStage(), 0);
-    EXPECT_TRUE(game->m_listEffect.empty());
+    EXPECT_TRUE(game->Effects().empty());
 }
 
 TEST_F(StageSetupTest, HeroStandsOnItsBlockCentredAcrossIt) {

@@ -46,8 +46,8 @@ protected:
         plat::srand(7);
         scene.ScrollX().m_dPos = scene.ScrollY().m_dPos = 0;
         scene.SetTimeLeft(scene.m_nTickTotal = 0);
-        scene.m_listEffect.clear();
-        scene.m_listMessage.clear();
+        scene.Effects().clear();
+        scene.Messages().clear();
         scene.m_WaitControl = WaitControl{};
         Progress.m_nScore = 0;
         Progress.m_nStageScore = 0;
@@ -110,7 +110,7 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         {"the stage score", [](cGameScene&) { Progress.m_nStageScore = 10; }},
         {"a switch", [](cGameScene&) { Progress.m_vecSwitch[kSwitchCount - 1] = 1; }},
         {"a character's flow", [](cGameScene&) { Chara().m_vecFlow.emplace_back(); }},
-        {"an effect more", [](cGameScene& s) { s.m_listEffect.emplace_back(); }},
+        {"an effect more", [](cGameScene& s) { s.Effects().emplace_back(); }},
         {"a character more", [](cGameScene&) { CharaList.Add(); }},
         {"a character less", [](cGameScene&) { CharaList.Clear(); }},
         {"an item's x", [](cGameScene&) { ItemList.begin()->m_dX = 3; }},
@@ -121,7 +121,7 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         {"the time", [](cGameScene& s) { s.SetTimeLeft(5); }},
         {"the ticks", [](cGameScene& s) { s.m_nTickTotal = 10; }},
         {"the random state", [](cGameScene&) { plat::rand(); }},
-        {"a game wait's entry", [](cGameScene& s) { s.m_listMessage.emplace_back(); }},
+        {"a game wait's entry", [](cGameScene& s) { s.Messages().emplace_back(); }},
     };
     for (const Case& c : covered) {
         ResetState();
@@ -132,7 +132,7 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
 
     // A window is followed through its kind, text, size, time, place and opening.
     ResetState();
-    MessageWindow& window = scene.m_listMessage.emplace_back();
+    MessageWindow& window = scene.Messages().emplace_back();
     const std::uint64_t withWindow = HashPlayState(scene);
     for (std::int32_t MessageWindow::*field :
          {&MessageWindow::nKind, &MessageWindow::nPosition, &MessageWindow::nWidth,

@@ -155,12 +155,12 @@ TEST_F(ValueLimits, DisplayTimesAtTheLowestIntAreSpent) {
     // A picture shown for the lowest time goes at its first draw.
     PictureObject picture;
     picture.Set(1, 0, 0, 8, 8, 0, 0, 100, PICTURE_FOR_TIME, INT32_MIN, 0, 0, 0);
-    m_scene->m_listPicture.push_back(picture);
-    DDSURFACEDATA& sd = m_scene->m_listPicSurface.emplace_back();
+    m_scene->Pictures().push_back(picture);
+    DDSURFACEDATA& sd = m_scene->PictureSurfaces().emplace_back();
     ASSERT_TRUE(DDCreateSurface(&sd, 8, 8, 1, 0, 0, nullptr, 0));
-    m_scene->m_listPicDef.emplace_back();
+    m_scene->PictureDefs().emplace_back();
     m_scene->DrawPictures(&BackBuffer, 0, 0);
-    EXPECT_TRUE(m_scene->m_listPicture.empty());
+    EXPECT_TRUE(m_scene->Pictures().empty());
 }
 
 TEST(LivesPlus, HoldsAtTheIntLimits) {
