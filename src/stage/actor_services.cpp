@@ -216,11 +216,11 @@ bool StageClosing() {
 }
 
 void StartScreenEffect(int number, int mode, int repeat) {
-    if (lpGame) lpGame->m_ScreenEffect.Start(number, mode, repeat);
+    if (lpGame) lpGame->ScreenEffect().Start(number, mode, repeat);
 }
 
 void StartScreenColor(const std::int32_t* params, int count) {
-    if (lpGame) lpGame->m_ScreenColor.Start(params, count);
+    if (lpGame) lpGame->ScreenTint().Start(params, count);
 }
 
 void ClearStageEffects() {

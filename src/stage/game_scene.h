@@ -392,6 +392,12 @@ public:
     SurfaceDefList& PictureDefs() { return m_listPicDef; }
     const SurfaceDefList& PictureDefs() const { return m_listPicDef; }
 
+    // --- The one screen effect and the screen colour's tint. ---
+    ScreenEffectInstance& ScreenEffect() { return m_ScreenEffect; }
+    const ScreenEffectInstance& ScreenEffect() const { return m_ScreenEffect; }
+    ScreenColor& ScreenTint() { return m_ScreenColor; }
+    const ScreenColor& ScreenTint() const { return m_ScreenColor; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -435,9 +441,12 @@ private:
     SurfaceDefList m_listPicDef;
 
 public:
+private:
     // The one screen effect (number 0: none).
     ScreenEffectInstance m_ScreenEffect;
     ScreenColor m_ScreenColor;
+
+public:
     // What the pause thread's wait ends on.
     WaitControl m_WaitControl;
     // Written by the window thread while the pause thread runs.

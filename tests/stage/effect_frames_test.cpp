@@ -193,7 +193,7 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
 
     for (int kind = 1; kind < kScreenEffectKinds; ++kind) {
         SCOPED_TRACE(kind);
-        game->m_ScreenEffect.Start(kind, 0, 1);
+        game->ScreenEffect().Start(kind, 0, 1);
         DrawFrames(kEffectFrames);
         const Image frame = Latest();
         PutTile(sheet, kind - 1, frame);
@@ -210,13 +210,13 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
     }
 
     // Frozen: the rotation shows at the angle it had (the clouds drift on).
-    game->m_ScreenEffect.Start(9, 0, 1);
+    game->ScreenEffect().Start(9, 0, 1);
     DrawFrames(kEffectFrames);
-    const double angle = game->m_ScreenEffect.dLevel;
+    const double angle = game->ScreenEffect().dLevel;
     DrawFrames(4, 1);
-    EXPECT_EQ(game->m_ScreenEffect.dLevel, angle);
+    EXPECT_EQ(game->ScreenEffect().dLevel, angle);
     PutTile(sheet, 13, Latest());
-    game->m_ScreenEffect.nNumber = 0;
+    game->ScreenEffect().nNumber = 0;
     D3DSetVirBackBuffer(0);
 
     // Layering. Screen positions become stage positions through the view's top-left.
@@ -263,7 +263,7 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
     EdDatabase.vecScrEffect[11].anParam[1] = 480;
     EdDatabase.vecScrEffect[11].anParam[2] = 320;
     BuildPostLoadTables();
-    game->m_ScreenEffect.Start(11, 0, 1);
+    game->ScreenEffect().Start(11, 0, 1);
     DrawFrames(1);
     const Image layered = Latest();
     PutTile(sheet, 15, layered);

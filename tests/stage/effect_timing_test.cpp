@@ -54,7 +54,7 @@ protected:
     int RunUntilEnd(int limit, int frozen = 0) {
         for (int frame = 1; frame <= limit; ++frame) {
             m_scene->RunScreenEffect(frozen);
-            if (m_scene->m_ScreenEffect.nNumber == 0) return frame;
+            if (m_scene->ScreenEffect().nNumber == 0) return frame;
         }
         return -1;
     }
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(EffectTiming, MoveIsDrawnOneFrameBehindAndEndsInFrame67) {
     ScreenRecord(1, {10, 0, 0, 640, 0});
-    ScreenEffectInstance& e = m_scene->m_ScreenEffect;
+    ScreenEffectInstance& e = m_scene->ScreenEffect();
     e.Start(1, 0, 0);
     // The level after each frame's advance, summed as the effect sums it.
     std::vector<double> levels = {0.0};
@@ -90,18 +90,18 @@ TEST_F(EffectTiming, MoveIsDrawnOneFrameBehindAndEndsInFrame67) {
 TEST_F(EffectTiming, EqualEndsLastTheirTimeOnly) {
     // A rotation from 90 to 90 over a second: the elapsed time exceeds 10 tenths in frame 61.
     ScreenRecord(9, {10, 90, 90, 0, 0});
-    m_scene->m_ScreenEffect.Start(1, 0, 0);
-    EXPECT_EQ(m_scene->m_ScreenEffect.bFixed, 1);
+    m_scene->ScreenEffect().Start(1, 0, 0);
+    EXPECT_EQ(m_scene->ScreenEffect().bFixed, 1);
     EXPECT_EQ(RunUntilEnd(200), 61);
     // Half the time: frame 31.
     ScreenRecord(9, {5, 90, 90, 0, 0});
-    m_scene->m_ScreenEffect.Start(1, 1, 0);
+    m_scene->ScreenEffect().Start(1, 1, 0);
     EXPECT_EQ(RunUntilEnd(200), 31);
 }
 
 TEST_F(EffectTiming, ShakeMovesByItsSpeedAndTurnsAtItsAmplitude) {
     ScreenRecord(2, {10, 4, 4, 0, 0});
-    ScreenEffectInstance& e = m_scene->m_ScreenEffect;
+    ScreenEffectInstance& e = m_scene->ScreenEffect();
     e.Start(1, 0, 0);
     const double v = 4.0 * 4.0 * 4.0 / 60.0;
     const double expected[] = {v, 2 * v, 3 * v, 4, 4 - v, 4 - 2 * v};
@@ -121,7 +121,7 @@ TEST_F(EffectTiming, BackAndForthRepeatNoKindAndFrozen) {
     // Mosaic 1 to 60 over a second: 62 frames forward (until the truncated level passes
     // 60), 60 back (until it drops below 1).
     ScreenRecord(13, {10, 1, 60, 0, 0});
-    ScreenEffectInstance& e = m_scene->m_ScreenEffect;
+    ScreenEffectInstance& e = m_scene->ScreenEffect();
     e.Start(1, 0, 0);
     EXPECT_EQ(RunUntilEnd(500), 62);
     e.Start(1, 1, 0);

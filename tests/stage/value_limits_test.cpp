@@ -82,14 +82,14 @@ TEST_F(ValueLimits, ScreenEffectsMovedPastTheScreenShowTheUncoveredColour) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Record(EdDatabase.vecScrEffect, row.kind, row.params);
-        m_scene->m_ScreenEffect.Start(1, 0, 0);
+        m_scene->ScreenEffect().Start(1, 0, 0);
         // The first frame of a shake still shows the picture where it is; from the second the
         // offset is past the screen.
         for (int frame = 0; frame < 3; ++frame) {
             DDFillSurface(&BackBuffer, kGround);
             m_scene->RunScreenEffect(0);
         }
-        EXPECT_NE(m_scene->m_ScreenEffect.nNumber, 0);
+        EXPECT_NE(m_scene->ScreenEffect().nNumber, 0);
         EXPECT_EQ(Unlike(kUncovered), 0);
     }
 }
