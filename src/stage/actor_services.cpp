@@ -212,7 +212,7 @@ void SetNextStage(std::int32_t stage, const std::string& base) {
 }
 
 bool StageClosing() {
-    return !lpGame || lpGame->m_bCloseRequest;
+    return !lpGame || lpGame->CloseRequest();
 }
 
 void StartScreenEffect(int number, int mode, int repeat) {
@@ -291,6 +291,6 @@ void ChainItemMessages() {
 void WaitInPauseThread(std::int32_t kind, std::int32_t waitButton, std::int32_t frames,
                        std::int32_t chained, int post) {
     if (!lpGame) return;
-    lpGame->m_WaitControl.Set(kind, waitButton, frames, chained);
+    lpGame->PauseWait().Set(kind, waitButton, frames, chained);
     RunPauseThread(*lpGame, post);
 }

@@ -398,6 +398,13 @@ public:
     ScreenColor& ScreenTint() { return m_ScreenColor; }
     const ScreenColor& ScreenTint() const { return m_ScreenColor; }
 
+    // --- What the pause thread's wait ends on, and the window's request to close: the
+    // window thread writes it while the pause thread runs. ---
+    WaitControl& PauseWait() { return m_WaitControl; }
+    const WaitControl& PauseWait() const { return m_WaitControl; }
+    std::int32_t CloseRequest() const { return m_bCloseRequest; }
+    void SetCloseRequest(std::int32_t request) { m_bCloseRequest = request; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -447,10 +454,13 @@ private:
     ScreenColor m_ScreenColor;
 
 public:
+private:
     // What the pause thread's wait ends on.
     WaitControl m_WaitControl;
     // Written by the window thread while the pause thread runs.
     std::atomic<std::int32_t> m_bCloseRequest{0};
+
+public:
     std::int32_t m_nPlayers = 0;
     std::int32_t m_nTick = 0;
     std::int32_t m_nTickTotal = 0;

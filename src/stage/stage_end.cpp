@@ -147,10 +147,10 @@ void GiveStageTotals(cGameScene& scene) {
             RisingNotice(MESSAGE_EXTRA_LIFE, Player.Empty() ? 0 : Player[0].m_nSerial);
         notice.bWait = 1;
         const MessageWindow* window = scene.AddMessage(notice);
-        scene.m_WaitControl.Set(WAIT_EXTRA_LIFE, 0, kMessageIconFrames, 0);
+        scene.PauseWait().Set(WAIT_EXTRA_LIFE, 0, kMessageIconFrames, 0);
         RunPauseThread(scene, 1);
         scene.RemoveMessage(window);
-        if (scene.m_bCloseRequest) {
+        if (scene.CloseRequest()) {
             plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
             return;
         }

@@ -84,7 +84,7 @@ TEST_F(MessageCommandTest, AGameWaitShowsItsFramesAndTakesItsEntryOff) {
         plat::ResetFrames();
         EXPECT_EQ(Run(Command(kGameWait, {{0, tenths}}, 1)), tenths * 6) << tenths;
         EXPECT_TRUE(game->Messages().empty());
-        EXPECT_EQ(game->m_WaitControl.m_nKind, WAIT_GAME);
+        EXPECT_EQ(game->PauseWait().m_nKind, WAIT_GAME);
     }
     // A window shown before the wait stays.
     ASSERT_NE(Text("before"), nullptr);
@@ -207,19 +207,19 @@ TEST_F(MessageCommandTest, TimedAndStageEndWaits) {
 
 TEST_F(MessageCommandTest, ACloseRequestEndsTheWaits) {
     // Set before: the message does nothing; the game wait's thread ends at once.
-    game->m_bCloseRequest = 1;
+    game->SetCloseRequest(1);
     EXPECT_EQ(Run(Message({{kWait, 1}})), 0);
     EXPECT_EQ(Run(Command(kGameWait, {{0, 10}}, 1)), 0);
     EXPECT_TRUE(game->Messages().empty());
     EXPECT_TRUE(Sounds().empty());
     // Arriving during a key wait: the wait ends and the window goes.
-    game->m_bCloseRequest = 0;
+    game->SetCloseRequest(0);
     plat::ResetFrames();
     std::atomic<bool> stop{false};
     std::thread closer([&] {
         while (plat::FrameCount() < 3 && !stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        game->m_bCloseRequest = 1;
+        game->SetCloseRequest(1);
     });
     const int frames = Run(Message({{kWait, 1}}));
     stop = true;

@@ -215,8 +215,8 @@ TEST_F(ShowCommands, AnEffectWaitLastsItsFramesTimesSix) {
         }
         BuildPostLoadTables();
         EXPECT_EQ(Presented([&] { Effect({.wait = 1}); }), c.frames);
-        EXPECT_EQ(game->m_WaitControl.m_nKind, WAIT_EFFECT);
-        EXPECT_EQ(game->m_WaitControl.m_nFrames, -1);
+        EXPECT_EQ(game->PauseWait().m_nKind, WAIT_EFFECT);
+        EXPECT_EQ(game->PauseWait().m_nFrames, -1);
     }
     // The waited effect ran through the wait and is left to end by itself.
     ASSERT_FALSE(game->Effects().empty());
@@ -364,14 +364,14 @@ TEST_F(ShowCommands, ACloseRequestEndsEachWaitAndStopsTheCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game->m_bCloseRequest = 0;
+        game->SetCloseRequest(0);
         plat::ResetFrames();
         // The window thread's part of a close: the flag, and WM_QUIT to the pause thread.
         std::atomic<bool> closed{false};
         std::thread closer([&] {
             while (plat::FrameCount() < 3)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            game->m_bCloseRequest = 1;
+            game->SetCloseRequest(1);
             plat::PostThreadMessage(thPause.ThreadId(), plat::WM_QUIT, 0, 0);
             closed = true;
         });
@@ -383,7 +383,7 @@ TEST_F(ShowCommands, ACloseRequestEndsEachWaitAndStopsTheCommands) {
         EXPECT_TRUE(Pictures().empty());
         // Each frame shown counted one down.
         if (c.held) {
-            EXPECT_EQ(game->m_WaitControl.m_nFrames, INT32_MAX - frames);
+            EXPECT_EQ(game->PauseWait().m_nFrames, INT32_MAX - frames);
         }
     }
 

@@ -83,7 +83,7 @@ TEST_F(GameSceneTest, ConstructionSetsEveryMember) {
     EXPECT_EQ(scene.m_nState, -1);
     EXPECT_EQ(scene.m_nStep, 0);
     EXPECT_EQ(scene.m_nSeed, plat::timeGetTime());
-    EXPECT_EQ(scene.m_bCloseRequest, 0);
+    EXPECT_EQ(scene.CloseRequest(), 0);
     EXPECT_EQ(scene.StageVars().Size(), 255u);
     EXPECT_EQ(scene.m_vecGroupFlag.Size(), 60u);
     EXPECT_EQ(Progress.m_nStageBgm, 0);
@@ -425,7 +425,7 @@ TEST_F(GameSceneTest, PlayFrameAsksAgainForACloseThatCameDuringAPause) {
     game->Run();
     EXPECT_EQ(game->m_nFrame, 1);
     EXPECT_EQ(PendingCloses(), 0);
-    game->m_bCloseRequest = 1;
+    game->SetCloseRequest(1);
     game->Run();
     EXPECT_EQ(PendingCloses(), 1);
     EXPECT_EQ(game->m_nFrame, 1);  // the frame ends there

@@ -106,12 +106,12 @@ TEST_F(StageEndTest, ExtraLivesStopAtACloseAndWaitWhileInactive) {
     Progress.m_nScore = 0;
     Progress.m_nStageScore = 300;
     Progress.m_nLives = 1;
-    game->m_bCloseRequest = 1;
+    game->SetCloseRequest(1);
     GiveStageTotals(*game);
     EXPECT_EQ(Progress.m_nLives, 2);
     EXPECT_EQ(PendingCloses(), 1);
 
-    game->m_bCloseRequest = 0;
+    game->SetCloseRequest(0);
     Progress.m_nScore = 0;
     Progress.m_nLives = 1;
     bActiveApp = 0;

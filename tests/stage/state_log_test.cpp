@@ -48,7 +48,7 @@ protected:
         scene.SetTimeLeft(scene.m_nTickTotal = 0);
         scene.Effects().clear();
         scene.Messages().clear();
-        scene.m_WaitControl = WaitControl{};
+        scene.PauseWait() = WaitControl{};
         Progress.m_nScore = 0;
         Progress.m_nStageScore = 0;
         Progress.m_vecSwitch.Clear();
@@ -154,9 +154,9 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
     ResetState();
     scene.m_nFrame = 50;
     scene.m_nState = GAMESTATE_PAUSE;
-    scene.m_WaitControl.Set(WAIT_MESSAGE, 1, 0, 0);
-    scene.m_WaitControl.m_nFrames = -1;
-    scene.m_WaitControl.m_bDone = 1;
+    scene.PauseWait().Set(WAIT_MESSAGE, 1, 0, 0);
+    scene.PauseWait().m_nFrames = -1;
+    scene.PauseWait().m_bDone = 1;
     EXPECT_EQ(HashPlayState(scene), base);
 }
 

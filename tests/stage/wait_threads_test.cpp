@@ -52,7 +52,7 @@ protected:
     }
     // Frames presented by a wait started on a game thread.
     int Wait(int kind, int button, int frames, int chained = 0) {
-        game->m_WaitControl.Set(kind, button, frames, chained);
+        game->PauseWait().Set(kind, button, frames, chained);
         const std::uint32_t before = plat::FrameCount();
         bool started = false;
         EXPECT_TRUE(OnGameThread([&] { started = RunPauseThread(*game, 1); }));
@@ -125,7 +125,7 @@ TEST_F(WaitThreadsTest, F1InAWaitSavesAndDrawsNothing) {
     CurReplay.RecordFrame(0, 0);
     plat::SetKeyState(VK_F1, true);
     // The frame that handled F1 presents nothing: 10 frames of wait after it.
-    game->m_WaitControl.Set(WAIT_GAME, 0, 10, 0);
+    game->PauseWait().Set(WAIT_GAME, 0, 10, 0);
     const std::uint32_t before = plat::FrameCount();
     ASSERT_TRUE(OnGameThread([&] { RunPauseThread(*game, 1); }));
     EXPECT_EQ(plat::FrameCount() - before, 10u);
@@ -133,7 +133,7 @@ TEST_F(WaitThreadsTest, F1InAWaitSavesAndDrawsNothing) {
 }
 
 TEST_F(WaitThreadsTest, ACloseWithoutQuitEndsTheWaitWithinTwoSeconds) {
-    game->m_WaitControl.Set(WAIT_MESSAGE, 1, 0, 0);
+    game->PauseWait().Set(WAIT_MESSAGE, 1, 0, 0);
     std::atomic<std::uint32_t> closedAt{0};
     bool started = false;
     ASSERT_TRUE(OnGameThread([&] {
@@ -143,7 +143,7 @@ TEST_F(WaitThreadsTest, ACloseWithoutQuitEndsTheWaitWithinTwoSeconds) {
             while (plat::FrameCount() < 3)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             closedAt = plat::timeGetTime();
-            game->m_bCloseRequest = 1;
+            game->SetCloseRequest(1);
         });
         started = RunPauseThread(*game, 1);
         closer.join();
@@ -245,7 +245,7 @@ TEST_F(WaitThreadsTest, AThreadThatCannotBeMadeSkipsTheWait) {
     plat::Seams seams = plat::GetSeams();
     seams.failSteps = {"thread_create"};
     plat::SetSeams(seams);
-    game->m_WaitControl.Set(WAIT_EXTRA_LIFE, 0, 30, 0);
+    game->PauseWait().Set(WAIT_EXTRA_LIFE, 0, 30, 0);
     const std::uint32_t before = plat::FrameCount();
     // No thread is made, so nothing is sent and this thread may start the wait itself.
     EXPECT_FALSE(RunPauseThread(*game, 1));
