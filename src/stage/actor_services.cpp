@@ -185,13 +185,13 @@ void LaunchSword(cActorBase& actor, const cEdShot& shot, const SpawnInfo& spawn)
     try {
         cProjectile& sword = scene.Projectiles().Add();
         try {
-            sword.Init(scene.m_nShotSerial, actor, kCmdSword, shot, spawn);
+            sword.Init(scene.ShotSerial(), actor, kCmdSword, shot, spawn);
             scene.AddProjectile(sword);
         } catch (const std::bad_alloc&) {
             scene.RemoveProjectile(sword.Id());
             throw;
         }
-        ++scene.m_nShotSerial;
+        ++scene.ShotSerial();
     } catch (const std::bad_alloc&) {
         MemoryErrorAndClose();
     }

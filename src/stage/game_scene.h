@@ -405,6 +405,28 @@ public:
     std::int32_t CloseRequest() const { return m_bCloseRequest; }
     void SetCloseRequest(std::int32_t request) { m_bCloseRequest = request; }
 
+    // --- The counters of play: the tick within the frame (1..b) and all ticks, the table of
+    // the ticks that test shot hits, the frames of the stage and of its start caption. ---
+    std::int32_t Tick() const { return m_nTick; }
+    void SetTick(std::int32_t tick) { m_nTick = tick; }
+    std::int32_t TickTotal() const { return m_nTickTotal; }
+    void SetTickTotal(std::int32_t ticks) { m_nTickTotal = ticks; }
+    CheckedVector<std::int32_t>& HitTicks() { return m_vecHitTicks; }
+    const CheckedVector<std::int32_t>& HitTicks() const { return m_vecHitTicks; }
+    std::int32_t Frame() const { return m_nFrame; }
+    void SetFrame(std::int32_t frame) { m_nFrame = frame; }
+    std::int32_t CaptionFrames() const { return m_nCaptionFrames; }
+    void SetCaptionFrames(std::int32_t frames) { m_nCaptionFrames = frames; }
+    // The next serials of characters, items and projectiles: the placement and summon
+    // functions hand one out and count on in the counter they are given.
+    std::int32_t& CharaSerial() { return m_nCharaSerial; }
+    std::int32_t& ItemSerial() { return m_nItemSerial; }
+    std::int32_t& ShotSerial() { return m_nShotSerial; }
+    // Whether characters, block characters and items outside the stage's areas go.
+    std::int32_t RemoveOutsideChara() const { return m_bRemoveOutsideChara; }
+    std::int32_t RemoveOutsideBlockChara() const { return m_bRemoveOutsideBlockChara; }
+    std::int32_t RemoveOutsideItem() const { return m_bRemoveOutsideItem; }
+
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -462,9 +484,12 @@ private:
 
 public:
     std::int32_t m_nPlayers = 0;
+private:
     std::int32_t m_nTick = 0;
     std::int32_t m_nTickTotal = 0;
     CheckedVector<std::int32_t> m_vecHitTicks;
+
+public:
 private:
     std::int32_t m_nTime = 0;
     std::int32_t m_bNoTimeLimit = 0;
@@ -472,8 +497,11 @@ private:
     std::int32_t m_nPlayTime = 0;
 
 public:
+private:
     std::int32_t m_nCaptionFrames = 0;
     std::int32_t m_nCaptionFrames2 = 0;
+
+public:
     std::uint32_t m_nSeed = 0;
     std::int32_t m_bHoldButtons = 0;
 private:
@@ -481,6 +509,7 @@ private:
 
 public:
     CheckedVector<std::uint8_t> m_vecGroupFlag;
+private:
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;
     std::int32_t m_nShotSerial = 0;
@@ -488,6 +517,8 @@ public:
     std::int32_t m_bRemoveOutsideBlockChara = 0;
     std::int32_t m_bRemoveOutsideItem = 0;
     std::int32_t m_nFrame = 0;
+
+public:
     std::int32_t m_bRankAchieved = 0;
     CheckedVector<std::int32_t> m_vecRank;
     CheckedVector<std::int32_t> m_vecRankValue;

@@ -162,7 +162,7 @@ void MessageWindow::RenderText(DDSURFACEDATA* surface) {
 
 void MessageWindow::Refresh(cGameScene& scene) {
     if (!bRefresh || nRefreshInterval <= 0 || nKind != MESSAGE_TEXT || !bExpand) return;
-    if (scene.m_nFrame % nRefreshInterval != 0) return;
+    if (scene.Frame() % nRefreshInterval != 0) return;
     std::string text = strSource;
     ExpandText(text);
     if (text == strText) return;

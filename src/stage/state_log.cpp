@@ -136,7 +136,7 @@ std::uint64_t HashPlayState(cGameScene& scene) {
     h.Add(scene.ScrollX().m_dPos);
     h.Add(scene.ScrollY().m_dPos);
     h.Add(scene.TimeLeft());
-    h.Add(scene.m_nTickTotal);
+    h.Add(scene.TickTotal());
     h.Add(Progress.m_nScore);
     h.Add(Progress.m_nStageScore);
     h.Add(static_cast<std::uint64_t>(Progress.m_vecSwitch.size()));
@@ -185,7 +185,7 @@ std::string FormatStateLine(std::uint32_t frame, cGameScene& scene) {
                   "frame=%u scene=%d state=%d x=%.17g y=%.17g vx=%.17g vy=%.17g dying=%d "
                   "falling=%d airborne=%d contacts=%d%d%d%d charas=%zu lives=%d hp=%d "
                   "score=%d stagescore=%d items=%zu cpos=%s hash=%016llx",
-                  frame, scene.m_nFrame, scene.m_nState, hero.m_dX, hero.m_dY, hero.m_dVX,
+                  frame, scene.Frame(), scene.m_nState, hero.m_dX, hero.m_dY, hero.m_dVX,
                   hero.m_dVY, hero.m_bDying, hero.m_bFalling, hero.m_bAirborne,
                   hero.m_bContactLeft != 0, hero.m_bContactRight != 0, hero.m_bContactUp != 0,
                   hero.m_bContactDown != 0, CharaList.Size(), Progress.m_nLives, hero.m_nHp,

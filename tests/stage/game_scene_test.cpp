@@ -104,7 +104,7 @@ TEST_F(GameSceneTest, ResultScreenWithCaptionOpensAfterFiftyFrames) {
     EXPECT_EQ(frames, 51);
     // A story stage outside a series, not entered from the map in this run: back to the map.
     EXPECT_EQ(SceneMgr.m_nNextScene, SCENE_WORLDMAP);
-    EXPECT_EQ(game->m_nCaptionFrames, 0);
+    EXPECT_EQ(game->CaptionFrames(), 0);
     EXPECT_EQ(game->m_nStep, 0);
     EXPECT_EQ(Sounds(), std::vector<int>{1});
 }
@@ -135,14 +135,14 @@ TEST_F(GameSceneTest, ClearCaptionSlidesInInterlaced) {
     EdStageWork.bClearCaption = 1;
     game->m_nState = GAMESTATE_RESULT;
     game->m_nStep = 1;
-    game->m_nCaptionFrames = 56;
+    game->SetCaptionFrames(56);
     Frame(0);
-    ASSERT_EQ(game->m_nCaptionFrames, 60);
+    ASSERT_EQ(game->CaptionFrames(), 60);
     EXPECT_EQ(redSpan(192), std::make_pair(296, 423)) << "even rows slide in from the right";
     EXPECT_EQ(redSpan(199), std::make_pair(216, 343)) << "odd rows slide in from the left";
     EXPECT_EQ(redSpan(223), std::make_pair(216, 343));
     EXPECT_EQ(redSpan(224), std::make_pair(-1, -1));
-    game->m_nCaptionFrames = 96;
+    game->SetCaptionFrames(96);
     Frame(0);
     for (const int y : {192, 199, 223}) EXPECT_EQ(redSpan(y), std::make_pair(256, 383)) << y;
 }
@@ -423,12 +423,12 @@ TEST_F(GameSceneTest, PauseKeyKeepsTheStateToReturnTo) {
 TEST_F(GameSceneTest, PlayFrameAsksAgainForACloseThatCameDuringAPause) {
     game->m_nState = GAMESTATE_PLAY;
     game->Run();
-    EXPECT_EQ(game->m_nFrame, 1);
+    EXPECT_EQ(game->Frame(), 1);
     EXPECT_EQ(PendingCloses(), 0);
     game->SetCloseRequest(1);
     game->Run();
     EXPECT_EQ(PendingCloses(), 1);
-    EXPECT_EQ(game->m_nFrame, 1);  // the frame ends there
+    EXPECT_EQ(game->Frame(), 1);  // the frame ends there
 }
 
 TEST_F(GameSceneTest, RunReadsNoInputItself) {

@@ -63,10 +63,10 @@ protected:
         game->GroupLists().resize(kActorGroupCount);
         game->ShotGroupLists().Clear();
         game->ShotGroupLists().resize(kActorGroupCount);
-        game->m_nTick = 1;
+        game->SetTick(1);
         game->SetStageResult(0);
         game->Projectiles().Clear();
-        BuildHitTicks(game->m_vecHitTicks, 10, 0);
+        BuildHitTicks(game->HitTicks(), 10, 0);
         Player.Reset(1);
         CharaList.Clear();
         ItemList.Clear();
@@ -557,12 +557,12 @@ TEST(HitTicks, AgreeWithTheRealStepForEveryStoredSettingAndCountWholeTicks) {
 
 TEST_F(HitPassTest, WithOneTestPerFrameOnlyTheFirstTickTestsShots) {
     EdStageWork.nHitFrequency = 1;
-    BuildHitTicks(game->m_vecHitTicks, 10, 1);
+    BuildHitTicks(game->HitTicks(), 10, 1);
     cCharaActor& a = Chara(1, kHere, 100);
     Shot(0, kHere, 1, 0, 0);  // a sword would hit in any tick it is tested
     cCharaActor& b = Chara(2, kHere, 100);
     for (int tick = 1; tick <= 10; ++tick) {
-        game->m_nTick = tick;
+        game->SetTick(tick);
         const std::int32_t before = b.m_nHp;
         game->ResolveHits();
         EXPECT_EQ(b.m_nHp < before, tick == 1) << tick;

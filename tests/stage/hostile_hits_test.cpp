@@ -97,8 +97,8 @@ protected:
         EdStageWork.bActorMeet = 0;
         EdStageWork.nHeroInvincible = EdStageWork.nCharaInvincible = 1;
         EdStageWork.nHeroHitInterval = EdStageWork.nCharaHitInterval = 3;
-        BuildHitTicks(game->m_vecHitTicks, kB, 0);
-        game->m_nTick = 1;
+        BuildHitTicks(game->HitTicks(), kB, 0);
+        game->SetTick(1);
         game->SetStageResult(0);
         game->SetNextStage(-1);
         game->ClearCodeKill();

@@ -213,10 +213,10 @@ TEST_F(MessageWindowTest, RefreshShowsNewValuesAndResizes) {
     const int width = w->nWidth;
 
     Progress.m_vecVariable[1] = 12345;
-    game->m_nFrame = 3;  // not a multiple of 4
+    game->SetFrame(3);  // not a multiple of 4
     Update(*w);
     EXPECT_EQ(w->strText, "HP 5");
-    game->m_nFrame = 8;
+    game->SetFrame(8);
     Update(*w);
     EXPECT_EQ(w->strText, "HP 12345");
     EXPECT_EQ(w->nWidth, width + 4 * Font16.nPitch);
@@ -229,7 +229,7 @@ TEST_F(MessageWindowTest, RefreshShowsNewValuesAndResizes) {
     for (int interval : {0, -4}) {
         w->nRefreshInterval = interval;
         Progress.m_vecVariable[1] = 7;
-        game->m_nFrame = 16;
+        game->SetFrame(16);
         Update(*w);
         EXPECT_EQ(w->strText, "HP 12345") << interval;
     }

@@ -261,7 +261,7 @@ TEST_F(PlacementTest, SpawnedCharactersGoToTheFrontOfTheirGroupAndPlacedOnesToTh
     summoned.nClones = 1;
     summoned.nPlaceStepX = 40;
     cEdShot params;
-    game->SpawnChara(CharaList, 600, 500, 1, 0, params, summoned, game->m_nCharaSerial);
+    game->SpawnChara(CharaList, 600, 500, 1, 0, params, summoned, game->CharaSerial());
     ASSERT_EQ(CharaList.Size(), 3u);
     auto it = CharaList.begin();
     cCharaActor* copy0 = &*++it;

@@ -162,9 +162,9 @@ TEST_F(PlayFrameTest, FrameRunsTheSpeedFactorsTicksAndWithoutTicksOnlyTheCounter
         const double heroY = Hero().m_dY;
         const double flyerY = FindChara(kFlyerSerial)->m_dY;
         for (int i = 0; i < 3; ++i) Frame();
-        EXPECT_EQ(game->m_nFrame, 3) << c.level;
-        EXPECT_EQ(game->m_nTick, c.ticks) << c.level;
-        EXPECT_EQ(game->m_nTickTotal, 3 * c.ticks) << c.level;
+        EXPECT_EQ(game->Frame(), 3) << c.level;
+        EXPECT_EQ(game->Tick(), c.ticks) << c.level;
+        EXPECT_EQ(game->TickTotal(), 3 * c.ticks) << c.level;
         EXPECT_EQ(game->PlayFrames(), 3) << c.level;
         EXPECT_EQ(game->PlayTime(), 5) << c.level;
         EXPECT_EQ(Hero().m_dY > heroY, c.ticks > 0) << c.level;
@@ -237,14 +237,14 @@ TEST_F(PlayFrameTest, TimeRunningOutLosesTheHeroOnceAndItsDeathUsesALife) {
     ASSERT_EQ(game->TimeLeft(), 1);
     for (int i = 0; i < 59; ++i) Frame();
     EXPECT_EQ(Hero().m_bDying, 0);
-    const int ticks = game->m_nTickTotal;
+    const int ticks = game->TickTotal();
     Frame();
     EXPECT_EQ(game->TimeLeft(), 0);
     EXPECT_EQ(Hero().m_bDying, 1);
     EXPECT_EQ(game->m_nState, GAMESTATE_PLAY);
     EXPECT_EQ(Sounds(), std::vector<int>{kSeHeroLost});
     // The frame ended before its ticks.
-    EXPECT_EQ(game->m_nTickTotal, ticks);
+    EXPECT_EQ(game->TickTotal(), ticks);
 
     // The death animation lasts 60 frames; the time running out again does not count.
     for (int i = 0; i < 60; ++i) Frame();
@@ -322,7 +322,7 @@ TEST_F(PlayFrameTest, AreaRemovalLooksOnlyInTheFirstTickOfAFrame) {
         EdStageWork.vecChara[kFlyerRecord].nPlaceY = 12;
         Start();
         ASSERT_EQ(game->ScrollX().m_dPos, 320);
-        EXPECT_EQ(game->m_bRemoveOutsideChara, areaOn);
+        EXPECT_EQ(game->RemoveOutsideChara(), areaOn);
         // The walker is pushed right from just inside the view; it crosses the view's edge
         // (960) in the third tick of the frame.
         cCharaActor* walker = FindChara(kWalkerSerial);
@@ -425,12 +425,12 @@ TEST_F(PlayFrameTest, HeroSqueezedBetweenBlocksDiesUnlessCrushDeathsAreHeld) {
             // Back where the tick began.
             EXPECT_EQ(Hero().m_dX, x0);
             EXPECT_EQ(Hero().m_dY, y0);
-            EXPECT_EQ(game->m_nTickTotal, 1);
+            EXPECT_EQ(game->TickTotal(), 1);
         } else {
             EXPECT_EQ(Hero().m_bDying, 0);
             EXPECT_TRUE(DeathReasons(log).empty()) << log;
             EXPECT_TRUE(Sounds().empty());
-            EXPECT_EQ(game->m_nTickTotal, 10);
+            EXPECT_EQ(game->TickTotal(), 10);
         }
     }
 }
@@ -465,14 +465,14 @@ TEST_F(PlayFrameTest, HeroDownDecidesBetweenRetryContinueMenuAndGameOver) {
         Progress.m_nLives = c.lives;
         Progress.m_nScore = 90;
         Hero().m_bDying = 1;
-        game->m_nFrame = 77;
+        game->SetFrame(77);
         game->m_nStep = 4;
         game->HeroDown();
         EXPECT_EQ(game->m_nState, c.state) << c.name;
         EXPECT_EQ(Progress.m_nLives, c.livesAfter) << c.name;
         EXPECT_EQ(Progress.m_nScore, c.scoreAfter) << c.name;
         // A new attempt was set up: a fresh frame count and a living hero.
-        EXPECT_EQ(game->m_nFrame == 0, c.setUpAgain) << c.name;
+        EXPECT_EQ(game->Frame() == 0, c.setUpAgain) << c.name;
         EXPECT_EQ(Hero().m_bDying == 0, c.setUpAgain) << c.name;
         if (c.state == GAMESTATE_CONTINUE) {
             EXPECT_EQ(game->m_nStep, 0) << c.name;

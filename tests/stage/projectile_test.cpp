@@ -274,10 +274,10 @@ TEST_F(ProjectileTest, TheAreaEndsShotsInTheFirstTickOnlyAndSparesSwords) {
     sword.Init(1, Player[0], kCmdSword, swordRecord, SpawnInfo{});
     game->AddProjectile(sword);
     const ObjectId shotId = shot.Id();
-    game->m_nTick = 2;
+    game->SetTick(2);
     game->RunProjectiles();
     EXPECT_EQ(game->Projectiles().Size(), 2u);
-    game->m_nTick = 1;
+    game->SetTick(1);
     game->RunProjectiles();
     EXPECT_EQ(game->Projectiles().Size(), 1u);
     EXPECT_EQ(game->Projectiles().Find(shotId), nullptr);
@@ -289,7 +289,7 @@ TEST_F(ProjectileTest, ABlockEndsAShotInTheProjectilePass) {
     cProjectile& p = Fire(Player[0], Record(), Spawn(680, 644, 2.0 * kB, 0));
     int ticks = 0;
     while (!game->Projectiles().Empty() && ticks < 100) {
-        game->m_nTick = 2;
+        game->SetTick(2);
         game->RunProjectiles();
         ++ticks;
     }
@@ -334,7 +334,7 @@ TEST_F(ProjectileTest, ASwordInAWallEndsThereUnlessItsRecordPassesThroughBlocks)
         cProjectile& sword = game->Projectiles().Add();
         sword.Init(0, Player[0], kCmdSword, record, SpawnInfo{});
         game->AddProjectile(sword);
-        game->m_nTick = 1;
+        game->SetTick(1);
         game->RunProjectiles();
         EXPECT_EQ(game->Projectiles().Size(), c.swings ? 1u : 0u);
         EXPECT_EQ(game->ShotGroupLists()[0].size(), c.swings ? 1u : 0u);
@@ -557,7 +557,7 @@ TEST_F(ProjectileTest, FallLetsGravityTakeOver) {
     cProjectile& p = Fire(Player[0], Homing(kHomingFall), Spawn(640, 640, 10, -20));
     p.m_Shot.nBlockMode = 1;
     ASSERT_EQ(p.m_bFlying, 1);
-    game->m_nTick = 2;
+    game->SetTick(2);
     game->RunProjectiles();
     ASSERT_EQ(game->Projectiles().Size(), 1u);
     EXPECT_EQ(p.m_bFlying, 0);

@@ -49,7 +49,7 @@ protected:
         game->ShotGroupLists().Clear();
         game->ShotGroupLists().resize(kActorGroupCount);
         game->Projectiles().Clear();
-        game->m_nTick = 1;
+        game->SetTick(1);
         Player.Reset(1);
         CharaList.Clear();
         ItemList.Clear();
@@ -125,7 +125,7 @@ protected:
     // A shot made in the scene's list and joined as the shot command does.
     cProjectile& Fire(cActorBase& firer, const cEdShot& record, const SpawnInfo& spawn) {
         cProjectile& p = game->Projectiles().Add();
-        p.Init(game->m_nShotSerial++, firer, kCmdShot, record, spawn);
+        p.Init(game->ShotSerial()++, firer, kCmdShot, record, spawn);
         game->AddProjectile(p);
         return p;
     }

@@ -84,22 +84,22 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     EXPECT_EQ(Player[0].m_nSerial, 0);
     EXPECT_EQ(CharaSerials(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ItemSerials(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(game->m_nCharaSerial, 4);
-    EXPECT_EQ(game->m_nItemSerial, 3);
+    EXPECT_EQ(game->CharaSerial(), 4);
+    EXPECT_EQ(game->ItemSerial(), 3);
 
     // What a failed attempt leaves behind.
     CharaList.Add();
     ItemList.Add();
     game->GroupLists()[5].push_back(&Player[0]);
-    game->m_nCharaSerial = 40;
-    game->m_nItemSerial = 41;
-    game->m_nShotSerial = 42;
+    game->CharaSerial() = 40;
+    game->ItemSerial() = 41;
+    game->ShotSerial() = 42;
     game->StageVars()[7] = 9;
     game->m_vecGroupFlag[3] = 1;
-    game->m_nFrame = 11;
+    game->SetFrame(11);
     game->SetStageResult(2);
-    game->m_nCaptionFrames = 5;
-    game->m_nTick = 4;
+    game->SetCaptionFrames(5);
+    game->SetTick(4);
     game->SetNextStage(1);
     game->Effects().emplace_back();
 
@@ -108,17 +108,17 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     EXPECT_EQ(Player[0].m_nSerial, 0);
     EXPECT_EQ(CharaSerials(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ItemSerials(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(game->m_nShotSerial, 0);
+    EXPECT_EQ(game->ShotSerial(), 0);
     EXPECT_EQ(game->GroupLists().Size(), 8u);
     EXPECT_TRUE(game->GroupLists()[5].empty());
     EXPECT_EQ(game->StageVars().Size(), 255u);
     EXPECT_EQ(game->StageVars()[7], 0);
     EXPECT_EQ(game->m_vecGroupFlag.Size(), 60u);
     EXPECT_EQ(game->m_vecGroupFlag[3], 0);
-    EXPECT_EQ(game->m_nFrame, 0);
+    EXPECT_EQ(game->Frame(), 0);
     EXPECT_EQ(game->StageResult(), 0);
-    EXPECT_EQ(game->m_nCaptionFrames, 0);
-    EXPECT_EQ(game->m_nTick, 0);
+    EXPECT_EQ(game->CaptionFrames(), 0);
+    EXPECT_EQ(game->Tick(), 0);
     EXPECT_EQ(game->NextStage(), 0);
     EXPECT_TRUE(game->Effects().empty());
 }
@@ -313,7 +313,7 @@ TEST_F(StageSetupTest, RetryBringsBackTheSettingsButKeepsThePlacements) {
         EXPECT_EQ(EdStageWork.vecBackground[0].strImage,
                   restored ? "bmp\\back\\Back1.bmp" : "changed.bmp")
             << restart;
-        EXPECT_EQ(game->m_bRemoveOutsideChara, restored ? 0 : 1) << restart;
+        EXPECT_EQ(game->RemoveOutsideChara(), restored ? 0 : 1) << restart;
         // The placement lists belong to the working copy alone.
         EXPECT_EQ(EdStageWork.vecBlock.Size(), blocks) << restart;
         EXPECT_EQ(EdStageWork.vecChara[kWalker].nPlaceX, 5) << restart;
@@ -330,9 +330,9 @@ TEST_F(StageSetupTest, AreaLimitsOneToThreeDecideTheAreaRemoval) {
     EdStage.AreaLimit[2].bTopOn = 1;
     EdStage.AreaLimit[3].bLeftOn = 1;  // not one of the three
     Attempt();
-    EXPECT_EQ(game->m_bRemoveOutsideChara, 0);
-    EXPECT_EQ(game->m_bRemoveOutsideBlockChara, 1);
-    EXPECT_EQ(game->m_bRemoveOutsideItem, 1);
+    EXPECT_EQ(game->RemoveOutsideChara(), 0);
+    EXPECT_EQ(game->RemoveOutsideBlockChara(), 1);
+    EXPECT_EQ(game->RemoveOutsideItem(), 1);
 }
 
 TEST_F(StageSetupTest, CopiesOutsideTheStageAreNotMadeAndTakeNoSerial) {
@@ -363,7 +363,7 @@ TEST_F(StageSetupTest, CopiesOutsideTheStageAreNotMadeAndTakeNoSerial) {
         std::vector<int> serials;
         for (int i = 1; i <= static_cast<int>(c.walkerXs.size()) + 2; ++i) serials.push_back(i);
         EXPECT_EQ(CharaSerials(), serials) << c.name;
-        EXPECT_EQ(game->m_nCharaSerial, static_cast<int>(serials.size()) + 1) << c.name;
+        EXPECT_EQ(game->CharaSerial(), static_cast<int>(serials.size()) + 1) << c.name;
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F(StageSetupTest, CarriedItemTakesItsPlacementOffTheStage) {
     // Only the two coins lie in the stage.
     EXPECT_EQ(ItemSerials(), (std::vector<int>{1, 2}));
     for (const cItemObject& item : ItemList) EXPECT_EQ(item.m_Item.nGraphic, 1);
-    EXPECT_EQ(game->m_nItemSerial, 3);
+    EXPECT_EQ(game->ItemSerial(), 3);
 }
 
 TEST_F(StageSetupTest, GroupListsHoldTheHeroFirstThenCharactersInListOrder) {
@@ -427,7 +427,7 @@ TEST_F(StageSetupTest, HitTicksSpreadTheHitTestsOverTheFrame) {
         EdStage.nHitFrequency = c.frequency;
         Attempt();
         EXPECT_EQ(EdStageWork.speed.nSubSteps, c.b) << c.level << " " << c.frequency;
-        const std::vector<int> ticks(game->m_vecHitTicks.begin(), game->m_vecHitTicks.end());
+        const std::vector<int> ticks(game->HitTicks().begin(), game->HitTicks().end());
         EXPECT_EQ(ticks, c.ticks) << c.level << " " << c.frequency;
     }
 }

@@ -45,7 +45,8 @@ protected:
         ItemList.Add();
         plat::srand(7);
         scene.ScrollX().m_dPos = scene.ScrollY().m_dPos = 0;
-        scene.SetTimeLeft(scene.m_nTickTotal = 0);
+        scene.SetTimeLeft(0);
+        scene.SetTickTotal(0);
         scene.Effects().clear();
         scene.Messages().clear();
         scene.PauseWait() = WaitControl{};
@@ -119,7 +120,7 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         {"the view x", [](cGameScene& s) { s.ScrollX().m_dPos = 32; }},
         {"the view y", [](cGameScene& s) { s.ScrollY().m_dPos = 32; }},
         {"the time", [](cGameScene& s) { s.SetTimeLeft(5); }},
-        {"the ticks", [](cGameScene& s) { s.m_nTickTotal = 10; }},
+        {"the ticks", [](cGameScene& s) { s.SetTickTotal(10); }},
         {"the random state", [](cGameScene&) { plat::rand(); }},
         {"a game wait's entry", [](cGameScene& s) { s.Messages().emplace_back(); }},
     };
@@ -152,7 +153,7 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
     // the state, which the line shows by themselves, and what the last wait left in the wait
     // control, which every wait sets whole before it reads it (a play-back starts without it).
     ResetState();
-    scene.m_nFrame = 50;
+    scene.SetFrame(50);
     scene.m_nState = GAMESTATE_PAUSE;
     scene.PauseWait().Set(WAIT_MESSAGE, 1, 0, 0);
     scene.PauseWait().m_nFrames = -1;
@@ -172,7 +173,7 @@ TEST_F(StateLogTest, LineShowsTheHeroExactlyAndTheCounts) {
     Chara().m_dX = 96.25;
     Chara().m_dY = 0.1;
     CharaList.Add();
-    scene.m_nFrame = 12;
+    scene.SetFrame(12);
     scene.m_nState = GAMESTATE_PLAY;
     Progress.m_nLives = 3;
     hero.m_nHp = 7;
@@ -222,7 +223,7 @@ TEST_F(StateLogTest, WriterAppendsOneLinePerCallAndNothingWithoutAHero) {
         std::fclose(f);
     }
     WriteStateLine(path, scene);
-    scene.m_nFrame = 1;
+    scene.SetFrame(1);
     WriteStateLine(path, scene);
     Player.Clear();
     WriteStateLine(path, scene);
