@@ -427,22 +427,45 @@ public:
     std::int32_t RemoveOutsideBlockChara() const { return m_bRemoveOutsideBlockChara; }
     std::int32_t RemoveOutsideItem() const { return m_bRemoveOutsideItem; }
 
+    // --- The state and step the pause menu returns to. ---
+    std::int32_t SavedState() const { return m_nSavedState; }
+    void SetSavedState(std::int32_t state) { m_nSavedState = state; }
+    std::int32_t SavedStep() const { return m_nSavedStep; }
+    void SetSavedStep(std::int32_t step) { m_nSavedStep = step; }
+
+    // --- The attempt: its players, its random seed, whether held buttons count as not yet
+    // pressed, the 60 group flags and the status bar's mode. ---
+    std::int32_t Players() const { return m_nPlayers; }
+    std::uint32_t Seed() const { return m_nSeed; }
+    std::int32_t HoldButtons() const { return m_bHoldButtons; }
+    void SetHoldButtons(std::int32_t hold) { m_bHoldButtons = hold; }
+    CheckedVector<std::uint8_t>& GroupFlags() { return m_vecGroupFlag; }
+    const CheckedVector<std::uint8_t>& GroupFlags() const { return m_vecGroupFlag; }
+    std::int32_t HudMode() const { return m_nHudMode; }
+
+    // --- The stage's ranking: the place in each table (-1: none) and the value entered,
+    // whether any place was reached, whether the entry is done, and the name entered. ---
+    CheckedVector<std::int32_t>& Ranks() { return m_vecRank; }
+    const CheckedVector<std::int32_t>& Ranks() const { return m_vecRank; }
+    CheckedVector<std::int32_t>& RankValues() { return m_vecRankValue; }
+    const CheckedVector<std::int32_t>& RankValues() const { return m_vecRankValue; }
+    std::int32_t RankAchieved() const { return m_bRankAchieved; }
+    void SetRankAchieved(std::int32_t achieved) { m_bRankAchieved = achieved; }
+    std::int32_t RankingDone() const { return m_bRankingDone; }
+    void SetRankingDone(std::int32_t done) { m_bRankingDone = done; }
+    std::string& RankName() { return m_strRankName; }
+    const std::string& RankName() const { return m_strRankName; }
+
+private:
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
-private:
     ScrollAxis m_ScrollX;
     ScrollAxis m_ScrollY;
-
-public:
-private:
     ObjectList<cProjectile> m_listProjectile;
     // One list per actor group 0..7, and one per projectile group.
     CheckedVector<CheckedList<cActorBase*>> m_vecGroupList;
     CheckedVector<CheckedList<cProjectile*>> m_vecShotGroupList;
-
-public:
-private:
     // The stage's image surfaces, each with the definitions that rebuild it when lost:
     // four per own bitmap (from record 1), four per sword type, two per effect (from
     // record 1).
@@ -452,9 +475,6 @@ private:
     SurfaceDefVector m_vecSwordImageDef;
     SurfaceVector m_vecEffectImage;
     SurfaceDefVector m_vecEffectImageDef;
-
-public:
-private:
     // The message windows in the order they were opened. A text window keeps its own
     // surface and definition on the two lists after it; only text windows have one, so
     // positions on the lists do not match.
@@ -468,48 +488,27 @@ private:
     CheckedList<PictureObject> m_listPicture;
     SurfaceList m_listPicSurface;
     SurfaceDefList m_listPicDef;
-
-public:
-private:
     // The one screen effect (number 0: none).
     ScreenEffectInstance m_ScreenEffect;
     ScreenColor m_ScreenColor;
-
-public:
-private:
     // What the pause thread's wait ends on.
     WaitControl m_WaitControl;
     // Written by the window thread while the pause thread runs.
     std::atomic<std::int32_t> m_bCloseRequest{0};
-
-public:
     std::int32_t m_nPlayers = 0;
-private:
     std::int32_t m_nTick = 0;
     std::int32_t m_nTickTotal = 0;
     CheckedVector<std::int32_t> m_vecHitTicks;
-
-public:
-private:
     std::int32_t m_nTime = 0;
     std::int32_t m_bNoTimeLimit = 0;
     std::int32_t m_nPlayFrames = 0;
     std::int32_t m_nPlayTime = 0;
-
-public:
-private:
     std::int32_t m_nCaptionFrames = 0;
     std::int32_t m_nCaptionFrames2 = 0;
-
-public:
     std::uint32_t m_nSeed = 0;
     std::int32_t m_bHoldButtons = 0;
-private:
     CheckedVector<std::int32_t> m_vecStageVar;
-
-public:
     CheckedVector<std::uint8_t> m_vecGroupFlag;
-private:
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;
     std::int32_t m_nShotSerial = 0;
@@ -517,8 +516,6 @@ private:
     std::int32_t m_bRemoveOutsideBlockChara = 0;
     std::int32_t m_bRemoveOutsideItem = 0;
     std::int32_t m_nFrame = 0;
-
-public:
     std::int32_t m_bRankAchieved = 0;
     CheckedVector<std::int32_t> m_vecRank;
     CheckedVector<std::int32_t> m_vecRankValue;
@@ -528,7 +525,6 @@ public:
     // Set when SetStage ended early on a failed allocation.
     std::int32_t m_bSetStageFailed = 0;
 
-private:
     cActorBase* m_pCurActor = nullptr;
     FlowInstance* m_pCurFlow = nullptr;
     cCommandInstance* m_pCurCmd = nullptr;

@@ -140,7 +140,7 @@ unsigned WaitLoopThread(void* argument) {
             if (!heldBefore && (input.wButton & kButton1)) {
                 PlaySystemSe(wait.m_nKind == WAIT_MESSAGE ? SystemSe::MessageEnd
                                                           : SystemSe::Confirm);
-                scene.m_bHoldButtons = 1;
+                scene.SetHoldButtons(1);
                 break;
             }
         } else if (CountDownFrame(wait.m_nFrames)) {
@@ -178,8 +178,8 @@ unsigned RankingThread(void* argument) {
         }
         DrawFrozen(scene);
         const int table = Progress.m_nRankTable;
-        const int place = table >= 0 && table < static_cast<int>(scene.m_vecRank.Size())
-                              ? scene.m_vecRank[table]
+        const int place = table >= 0 && table < static_cast<int>(scene.Ranks().Size())
+                              ? scene.Ranks()[table]
                               : -1;
         DrawRankTable(&BackBuffer, Ranking, RankingTablePos.x, RankingTablePos.y, table, place);
         PresentFrame();

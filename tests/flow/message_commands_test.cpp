@@ -116,7 +116,7 @@ TEST_F(MessageCommandTest, AKeyWaitIgnoresTheFirstTenFramesAndAHeldButton) {
         EXPECT_EQ(Sounds(), (std::vector<int>{11, 12}));
         EXPECT_TRUE(game->Messages().empty());
         EXPECT_TRUE(game->MessageSurfaces().empty());
-        EXPECT_EQ(game->m_bHoldButtons, 1);
+        EXPECT_EQ(game->HoldButtons(), 1);
         EXPECT_EQ(PendingCloses(), 0);
     }
 }

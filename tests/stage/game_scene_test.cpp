@@ -82,10 +82,10 @@ TEST_F(GameSceneTest, ConstructionSetsEveryMember) {
     cGameScene scene;
     EXPECT_EQ(scene.m_nState, -1);
     EXPECT_EQ(scene.m_nStep, 0);
-    EXPECT_EQ(scene.m_nSeed, plat::timeGetTime());
+    EXPECT_EQ(scene.Seed(), plat::timeGetTime());
     EXPECT_EQ(scene.CloseRequest(), 0);
     EXPECT_EQ(scene.StageVars().Size(), 255u);
-    EXPECT_EQ(scene.m_vecGroupFlag.Size(), 60u);
+    EXPECT_EQ(scene.GroupFlags().Size(), 60u);
     EXPECT_EQ(Progress.m_nStageBgm, 0);
 }
 
@@ -176,15 +176,15 @@ TEST_F(GameSceneTest, PauseDuringTheResultScreenReturnsToIt) {
     Frame();
     plat::SetKeyState(VK_SPACE, false);
     EXPECT_EQ(game->m_nState, GAMESTATE_PAUSE);
-    EXPECT_EQ(game->m_nSavedState, GAMESTATE_RESULT);
-    EXPECT_EQ(game->m_nSavedStep, 1);
+    EXPECT_EQ(game->SavedState(), GAMESTATE_RESULT);
+    EXPECT_EQ(game->SavedStep(), 1);
     EXPECT_EQ(Sounds(), std::vector<int>{4});
     Frame();  // the menu opens on "resume"
     EXPECT_EQ(MenuCursor.Current()->nRow, 1);
     Frame(1);
     EXPECT_EQ(game->m_nState, GAMESTATE_RESULT);
     EXPECT_EQ(game->m_nStep, 1);
-    EXPECT_EQ(game->m_bHoldButtons, 1);
+    EXPECT_EQ(game->HoldButtons(), 1);
     EXPECT_EQ(Sounds(), (std::vector<int>{4, 1}));
 }
 
@@ -211,7 +211,7 @@ TEST_F(GameSceneTest, PauseMenuRowsByPlayMode) {
         Progress.m_vecChallenge[1].m_bCleared = c.cleared;
         game->m_nState = GAMESTATE_PAUSE;
         game->m_nStep = 0;
-        game->m_nSavedState = GAMESTATE_PLAY;
+        game->SetSavedState(GAMESTATE_PLAY);
         // Up from "resume" reaches the last row only in a three-row menu... and wraps.
         Frame();
         Frame(0, kDirUp);
@@ -282,8 +282,8 @@ TEST_F(GameSceneTest, PauseMenuCancelReturnsToTheSavedState) {
         SceneMgr.m_nPlayMode = c.mode;
         game->m_nState = GAMESTATE_PAUSE;
         game->m_nStep = 0;
-        game->m_nSavedState = GAMESTATE_RESULT;
-        game->m_nSavedStep = 5;
+        game->SetSavedState(GAMESTATE_RESULT);
+        game->SetSavedStep(5);
         SentMessages().clear();
         Frame();
         Frame(2);
@@ -328,7 +328,7 @@ TEST_F(GameSceneTest, GameOverEndsOnAHeldButtonOrPauses) {
     Frame(0);
     plat::SetKeyState(VK_SPACE, false);
     EXPECT_EQ(game->m_nState, GAMESTATE_PAUSE);
-    EXPECT_EQ(game->m_nSavedState, GAMESTATE_GAMEOVER);
+    EXPECT_EQ(game->SavedState(), GAMESTATE_GAMEOVER);
     game->m_nState = GAMESTATE_GAMEOVER;
     SentMessages().clear();
     Frame(1);
@@ -415,8 +415,8 @@ TEST_F(GameSceneTest, PauseKeyKeepsTheStateToReturnTo) {
     plat::SetKeyState(VK_SPACE, true);
     EXPECT_EQ(game->CheckPauseKey(), 1);
     plat::SetKeyState(VK_SPACE, false);
-    EXPECT_EQ(game->m_nSavedState, GAMESTATE_PLAY);
-    EXPECT_EQ(game->m_nSavedStep, 3);
+    EXPECT_EQ(game->SavedState(), GAMESTATE_PLAY);
+    EXPECT_EQ(game->SavedStep(), 3);
     EXPECT_EQ(Sounds(), std::vector<int>{4});
 }
 

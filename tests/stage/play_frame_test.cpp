@@ -297,13 +297,13 @@ TEST_F(PlayFrameTest, HeldButtonsReachTheHeroOnlyOnceAllAreReleased) {
         {1, 0, 1, 0},         {3, kDirRight, 3, 0},
     };
     Start();
-    game->m_bHoldButtons = 1;
+    game->SetHoldButtons(1);
     int i = 0;
     for (const Step& s : steps) {
         Frame(s.buttons, s.dir);
         EXPECT_EQ(InputList[0].wButton, s.seenButtons) << "step " << i;
         EXPECT_EQ(InputList[0].wDir, s.dir) << "step " << i;
-        EXPECT_EQ(game->m_bHoldButtons, s.holdAfter) << "step " << i;
+        EXPECT_EQ(game->HoldButtons(), s.holdAfter) << "step " << i;
         ++i;
     }
 }

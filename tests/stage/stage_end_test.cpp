@@ -173,20 +173,20 @@ TEST_F(StageEndTest, RankingValuesByTheWayThePlayRuns) {
         bEditorLaunch = c.editor;
         SceneMgr.m_bRanking = c.ranking;
         game->SetNextStage(c.nextStage);
-        for (std::int32_t& v : game->m_vecRankValue) v = -7;
-        for (std::int32_t& r : game->m_vecRank) r = 3;
-        game->m_bRankAchieved = 1;
-        game->m_bRankingDone = 1;
+        for (std::int32_t& v : game->RankValues()) v = -7;
+        for (std::int32_t& r : game->Ranks()) r = 3;
+        game->SetRankAchieved(1);
+        game->SetRankingDone(1);
         Progress.m_nScore = 100;
         Progress.m_nStageScore = 20;
         EndStage(*game);
         EXPECT_EQ(Sounds().front(), 14) << c.what;
-        EXPECT_EQ(game->m_bRankAchieved, 0) << c.what;
-        EXPECT_EQ(game->m_bRankingDone, 0) << c.what;
-        EXPECT_EQ(game->m_vecRank, CheckedVector<std::int32_t>(5, -1)) << c.what;
-        EXPECT_EQ(game->m_vecRankValue[0] == Progress.m_nScore, c.valuesSet) << c.what;
+        EXPECT_EQ(game->RankAchieved(), 0) << c.what;
+        EXPECT_EQ(game->RankingDone(), 0) << c.what;
+        EXPECT_EQ(game->Ranks(), CheckedVector<std::int32_t>(5, -1)) << c.what;
+        EXPECT_EQ(game->RankValues()[0] == Progress.m_nScore, c.valuesSet) << c.what;
         if (c.valuesSet) {
-            EXPECT_EQ(game->m_vecRankValue[3], Progress.m_nRestHP) << c.what;
+            EXPECT_EQ(game->RankValues()[3], Progress.m_nRestHP) << c.what;
         }
     }
 }

@@ -80,7 +80,7 @@ protected:
 TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     Attempt();
     EXPECT_EQ(Player.Size(), 1u);
-    EXPECT_EQ(game->m_nPlayers, 1);
+    EXPECT_EQ(game->Players(), 1);
     EXPECT_EQ(Player[0].m_nSerial, 0);
     EXPECT_EQ(CharaSerials(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ItemSerials(), (std::vector<int>{0, 1, 2}));
@@ -95,7 +95,7 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     game->ItemSerial() = 41;
     game->ShotSerial() = 42;
     game->StageVars()[7] = 9;
-    game->m_vecGroupFlag[3] = 1;
+    game->GroupFlags()[3] = 1;
     game->SetFrame(11);
     game->SetStageResult(2);
     game->SetCaptionFrames(5);
@@ -113,8 +113,8 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     EXPECT_TRUE(game->GroupLists()[5].empty());
     EXPECT_EQ(game->StageVars().Size(), 255u);
     EXPECT_EQ(game->StageVars()[7], 0);
-    EXPECT_EQ(game->m_vecGroupFlag.Size(), 60u);
-    EXPECT_EQ(game->m_vecGroupFlag[3], 0);
+    EXPECT_EQ(game->GroupFlags().Size(), 60u);
+    EXPECT_EQ(game->GroupFlags()[3], 0);
     EXPECT_EQ(game->Frame(), 0);
     EXPECT_EQ(game->StageResult(), 0);
     EXPECT_EQ(game->CaptionFrames(), 0);
@@ -524,7 +524,7 @@ TEST_F(StageSetupTest, AttemptSavesTheCheckpointAndStartsInputAndFrameRateAfresh
         EXPECT_EQ(InputList[0].History.StateAt(1, 1), 0);
         EXPECT_EQ(InputList[0].History.index[0], 0);
         EXPECT_EQ(SceneMgr.m_nFps, 30);
-        EXPECT_EQ(game->m_nHudMode, 0);
+        EXPECT_EQ(game->HudMode(), 0);
     }
 }
 

@@ -105,7 +105,7 @@ TEST_F(WaitThreadsTest, AButtonWaitNeedsAFreshPressAfterItsGuard) {
     plat::SetKeyState(kKeyZ, true);
     plat::LoadScriptText("@5 key 0x5A up\n@8 key 0x5A down\n", "");
     EXPECT_EQ(Wait(WAIT_GAME, 1, 0), 7);
-    EXPECT_EQ(game->m_bHoldButtons, 1);
+    EXPECT_EQ(game->HoldButtons(), 1);
     EXPECT_EQ(Sounds(), std::vector<int>{1});
 
     // A message's guard: the press in frame 3 comes too early, the one in frame 14 counts.
@@ -213,17 +213,17 @@ TEST_F(WaitThreadsTest, EnterRankingFillsSavesAndShowsTheTables) {
         Progress.m_strStageBase = "data\\stg4\\forest.";
         SceneMgr.m_bRanking = 1;
         SceneMgr.m_nPlayMode = PLAYMODE_FREE;
-        game->m_bRankAchieved = 1;
-        game->m_bRankingDone = 0;
-        game->m_vecRank = CheckedVector<std::int32_t>(5, -1);
-        game->m_vecRank[0] = 0;
-        game->m_vecRank[2] = 0;
-        game->m_vecRankValue = CheckedVector<std::int32_t>(5, 0);
-        game->m_vecRankValue[0] = 500;
-        game->m_vecRankValue[2] = 1234;
+        game->SetRankAchieved(1);
+        game->SetRankingDone(0);
+        game->Ranks() = CheckedVector<std::int32_t>(5, -1);
+        game->Ranks()[0] = 0;
+        game->Ranks()[2] = 0;
+        game->RankValues() = CheckedVector<std::int32_t>(5, 0);
+        game->RankValues()[0] = 500;
+        game->RankValues()[2] = 1234;
         plat::LoadScriptText("@3 key 0x5A down\n", "");
         ASSERT_TRUE(OnGameThread([&] { EnterRanking(*game); }));
-        EXPECT_EQ(game->m_bRankingDone, 1);
+        EXPECT_EQ(game->RankingDone(), 1);
         EXPECT_EQ(Requests(WM_USER_NAMEENTRY).size(), static_cast<std::size_t>(c.nameRequests));
         const std::vector<int> sounds = Sounds();
         ASSERT_EQ(sounds.size(), 2u);
