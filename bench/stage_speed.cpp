@@ -118,8 +118,8 @@ int EffectFrame() {
     SceneMgr.PrepareScene(SceneMgr.m_nScene);
     if (cScene* scene = SceneMgr.SceneById(SceneMgr.m_nScene)) scene->Run();
     if (lpGame && lpGame->m_nState == GAMESTATE_PLAY) {
-        if (g_effect.screenKind && lpGame->m_ScreenEffect.nNumber == 0)
-            lpGame->m_ScreenEffect.Start(g_effect.screenKind, 0, 1);
+        if (g_effect.screenKind && lpGame->ScreenEffect().nNumber == 0)
+            lpGame->ScreenEffect().Start(g_effect.screenKind, 0, 1);
         int n = 0;
         for (cCharaActor& chara : CharaList) {
             if (!g_effect.charaKind || n++ >= kEffectCharas) break;

@@ -78,7 +78,7 @@ void CloseSequence(plat::HWND hwnd) {
     if (thPause.Running()) {
         // A wait on the pause thread ends first; the play frame then asks again.
         ErrorLog("WM_CLOSE thPause.m_hThread");
-        if (lpGame) lpGame->m_bCloseRequest = 1;
+        if (lpGame) lpGame->SetCloseRequest(1);
         plat::PostThreadMessage(thPause.ThreadId(), plat::WM_QUIT, 0, 0);
         return;
     }

@@ -41,7 +41,7 @@ constexpr int kPlaceY = 220;
 
 std::string* NameEntryTarget() {
     if (SceneMgr.m_nTitleChoice == TITLE_OPTION) return &Option.strRankingName;
-    if (lpGame) return &lpGame->m_strRankName;
+    if (lpGame) return &lpGame->RankName();
     return nullptr;
 }
 

@@ -40,7 +40,7 @@ void AddHitEffect(std::int32_t number, const HitBoxSet& victim, const HitBoxSet&
                   int giant) {
     EffectInstance effect;
     effect.InitHit(number, BoxRect(victim), BoxRect(attacker), giant);
-    if (lpGame) lpGame->m_listEffect.push_back(effect);
+    if (lpGame) lpGame->Effects().push_back(effect);
 }
 
 // A motion against the push stops.

@@ -113,25 +113,25 @@ void NoteCodeKill() {
 }
 
 std::int32_t* StageVariable(int index) {
-    return lpGame ? &lpGame->m_vecStageVar[index] : nullptr;
+    return lpGame ? &lpGame->StageVars()[index] : nullptr;
 }
 
 int StageVariableCount() {
-    return lpGame ? static_cast<int>(lpGame->m_vecStageVar.size()) : 0;
+    return lpGame ? static_cast<int>(lpGame->StageVars().size()) : 0;
 }
 
 std::int32_t* StageTimeLeft() {
-    return lpGame ? &lpGame->m_nTime : nullptr;
+    return lpGame ? &lpGame->TimeLeftSlot() : nullptr;
 }
 
 bool StageHasNoTimeLimit() {
-    return lpGame && lpGame->m_bNoTimeLimit;
+    return lpGame && lpGame->NoTimeLimit();
 }
 
 namespace {
 
 ScrollAxis& AxisOf(cGameScene& scene, ScrollAxisId axis) {
-    return axis == kScrollAxisX ? scene.m_ScrollX : scene.m_ScrollY;
+    return axis == kScrollAxisX ? scene.ScrollX() : scene.ScrollY();
 }
 
 }  // namespace
@@ -153,15 +153,15 @@ void RebuildSightMask() {
 }
 
 int ActorGroupCount() {
-    return lpGame ? static_cast<int>(lpGame->m_vecGroupList.Size()) : 0;
+    return lpGame ? static_cast<int>(lpGame->GroupLists().Size()) : 0;
 }
 
 int ShotGroupCount() {
-    return lpGame ? static_cast<int>(lpGame->m_vecShotGroupList.Size()) : 0;
+    return lpGame ? static_cast<int>(lpGame->ShotGroupLists().Size()) : 0;
 }
 
 CheckedList<cActorBase*>& ActorGroupList(int group) {
-    return lpGame->m_vecGroupList[group];
+    return lpGame->GroupLists()[group];
 }
 
 void DestroyGroupShots(int group, int everywhere) {
@@ -169,29 +169,29 @@ void DestroyGroupShots(int group, int everywhere) {
     cGameScene& scene = *lpGame;
     // The ids first: removing a shot takes it out of the list being walked.
     std::vector<ObjectId> ids;
-    for (const cProjectile* shot : scene.m_vecShotGroupList[group])
+    for (const cProjectile* shot : scene.ShotGroupLists()[group])
         if (shot && shot->m_bPresent && (everywhere || shot->m_bOnScreen))
             ids.push_back(shot->Id());
     for (ObjectId id : ids) scene.RemoveProjectile(id);
 }
 
 ObjectList<cProjectile>* StageProjectiles() {
-    return lpGame ? &lpGame->m_listProjectile : nullptr;
+    return lpGame ? &lpGame->Projectiles() : nullptr;
 }
 
 void LaunchSword(cActorBase& actor, const cEdShot& shot, const SpawnInfo& spawn) {
     if (!lpGame) return;
     cGameScene& scene = *lpGame;
     try {
-        cProjectile& sword = scene.m_listProjectile.Add();
+        cProjectile& sword = scene.Projectiles().Add();
         try {
-            sword.Init(scene.m_nShotSerial, actor, kCmdSword, shot, spawn);
+            sword.Init(scene.ShotSerial(), actor, kCmdSword, shot, spawn);
             scene.AddProjectile(sword);
         } catch (const std::bad_alloc&) {
             scene.RemoveProjectile(sword.Id());
             throw;
         }
-        ++scene.m_nShotSerial;
+        ++scene.ShotSerial();
     } catch (const std::bad_alloc&) {
         MemoryErrorAndClose();
     }
@@ -212,23 +212,23 @@ void SetNextStage(std::int32_t stage, const std::string& base) {
 }
 
 bool StageClosing() {
-    return !lpGame || lpGame->m_bCloseRequest;
+    return !lpGame || lpGame->CloseRequest();
 }
 
 void StartScreenEffect(int number, int mode, int repeat) {
-    if (lpGame) lpGame->m_ScreenEffect.Start(number, mode, repeat);
+    if (lpGame) lpGame->ScreenEffect().Start(number, mode, repeat);
 }
 
 void StartScreenColor(const std::int32_t* params, int count) {
-    if (lpGame) lpGame->m_ScreenColor.Start(params, count);
+    if (lpGame) lpGame->ScreenTint().Start(params, count);
 }
 
 void ClearStageEffects() {
-    if (lpGame) lpGame->m_listEffect.clear();
+    if (lpGame) lpGame->Effects().clear();
 }
 
 void AddStageEffect(const EffectInstance& effect) {
-    if (lpGame) lpGame->m_listEffect.push_back(effect);
+    if (lpGame) lpGame->Effects().push_back(effect);
 }
 
 void ClearStagePictures() {
@@ -236,7 +236,7 @@ void ClearStagePictures() {
 }
 
 CheckedList<PictureObject>::iterator TakePicturePlace(std::int32_t byId, std::int32_t id) {
-    CheckedList<PictureObject>& pictures = lpGame->m_listPicture;
+    CheckedList<PictureObject>& pictures = lpGame->Pictures();
     if (!byId) return pictures.end();
     const auto found = std::find_if(pictures.begin(), pictures.end(), [id](const PictureObject& p) {
         return p.bManagedById && p.nId == id;
@@ -253,7 +253,7 @@ void EraseStagePicture(const PictureObject* picture) {
     if (!lpGame) return;
     // Nothing is added to the list during a wait, so the address cannot have been taken by
     // another picture.
-    CheckedList<PictureObject>& pictures = lpGame->m_listPicture;
+    CheckedList<PictureObject>& pictures = lpGame->Pictures();
     for (auto it = pictures.begin(); it != pictures.end(); ++it) {
         if (&*it != picture) continue;
         lpGame->ErasePicture(it);
@@ -263,7 +263,7 @@ void EraseStagePicture(const PictureObject* picture) {
 
 MessageWindow* FindMessageById(std::int32_t id) {
     if (!lpGame) return nullptr;
-    for (MessageWindow& window : lpGame->m_listMessage)
+    for (MessageWindow& window : lpGame->Messages())
         if (window.bManagedById && window.nId == id) return &window;
     return nullptr;
 }
@@ -291,6 +291,6 @@ void ChainItemMessages() {
 void WaitInPauseThread(std::int32_t kind, std::int32_t waitButton, std::int32_t frames,
                        std::int32_t chained, int post) {
     if (!lpGame) return;
-    lpGame->m_WaitControl.Set(kind, waitButton, frames, chained);
+    lpGame->PauseWait().Set(kind, waitButton, frames, chained);
     RunPauseThread(*lpGame, post);
 }

@@ -82,17 +82,17 @@ int EffectInstance::Draw(DDSURFACEDATA* target, int hold) {
     // Two surfaces per effect from record 1: the first copy and the second.
     const int n = static_cast<std::uint16_t>(nNumber);
     const int first = 2 * n - 2;
-    if (n < 1 || first + 1 >= static_cast<int>(lpGame->m_vecEffectImage.Size())) return 0;
-    const int x = plat::TruncToInt(dX - lpGame->m_ScrollX.m_dPos);
-    const int y = plat::TruncToInt(dY - lpGame->m_ScrollY.m_dPos);
+    if (n < 1 || first + 1 >= static_cast<int>(lpGame->EffectImages().Size())) return 0;
+    const int x = plat::TruncToInt(dX - lpGame->ScrollX().m_dPos);
+    const int y = plat::TruncToInt(dY - lpGame->ScrollY().m_dPos);
     if (bStretched) {
         const bool videoStretch =
             lpDTCon == nullptr && lpDDCon != nullptr && SystemIni.DD_VideoStretch;
-        DDSURFACEDATA* image = &lpGame->m_vecEffectImage[videoStretch ? first : first + 1];
+        DDSURFACEDATA* image = &lpGame->EffectImages()[videoStretch ? first : first + 1];
         DDBltScale(target, x, y, nWidth, nHeight, image, WrapMul(pattern, record.nPatWidth), 0,
                    record.nPatWidth, record.nPatHeight, DDBLT_COLORKEY);
     } else {
-        DDBltRect(target, x, y, nWidth, nHeight, &lpGame->m_vecEffectImage[first],
+        DDBltRect(target, x, y, nWidth, nHeight, &lpGame->EffectImages()[first],
                   WrapMul(pattern, nWidth), 0, DDBLT_COLORKEY);
     }
     return 0;

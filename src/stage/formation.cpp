@@ -690,7 +690,7 @@ void SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActo
             try {
                 cProjectile& made = list->Add();
                 try {
-                    made.Init(scene->m_nShotSerial, firer, kCmdShot, shot, spawn);
+                    made.Init(scene->ShotSerial(), firer, kCmdShot, shot, spawn);
                     scene->AddProjectile(made);
                 } catch (const std::bad_alloc&) {
                     scene->RemoveProjectile(made.Id());
@@ -700,7 +700,7 @@ void SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActo
                 MemoryErrorAndClose();
                 return;
             }
-            ++scene->m_nShotSerial;
+            ++scene->ShotSerial();
             break;
         }
         case kCmdSummonBlock: {
@@ -719,13 +719,13 @@ void SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActo
                 group = firer.m_nGroup;
             else if (shot.nSummonSideMode == 2)
                 group = shot.nSide;
-            scene->SpawnChara(CharaList, x, y, group, facing, shot, *record, scene->m_nCharaSerial);
+            scene->SpawnChara(CharaList, x, y, group, facing, shot, *record, scene->CharaSerial());
             break;
         }
         case kCmdSummonItem: {
             const cEdItem* record =
                 PaletteEntry(EdCommonPalette.vecItem, EdStageWork.vecItemPalette, shot);
-            scene->SpawnItem(ItemList, x, y, shot, *record, scene->m_nItemSerial);
+            scene->SpawnItem(ItemList, x, y, shot, *record, scene->ItemSerial());
             break;
         }
         default:

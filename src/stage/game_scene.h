@@ -336,6 +336,127 @@ public:
     void SetNextStage(std::int32_t stage) { m_nNextStage = stage; }
     void SetNextStageBase(const std::string& base) { m_strNextStageBase = base; }
 
+    // --- The stage variables (255 of them) and the stage's time: the seconds left (flows
+    // change them in place through the services), whether the stage has no limit, and the
+    // frames and hundredths of a second played. ---
+    CheckedVector<std::int32_t>& StageVars() { return m_vecStageVar; }
+    const CheckedVector<std::int32_t>& StageVars() const { return m_vecStageVar; }
+    std::int32_t TimeLeft() const { return m_nTime; }
+    void SetTimeLeft(std::int32_t seconds) { m_nTime = seconds; }
+    std::int32_t& TimeLeftSlot() { return m_nTime; }
+    std::int32_t NoTimeLimit() const { return m_bNoTimeLimit; }
+    void SetNoTimeLimit(std::int32_t none) { m_bNoTimeLimit = none; }
+    std::int32_t PlayFrames() const { return m_nPlayFrames; }
+    void SetPlayFrames(std::int32_t frames) { m_nPlayFrames = frames; }
+    std::int32_t PlayTime() const { return m_nPlayTime; }
+    void SetPlayTime(std::int32_t hundredths) { m_nPlayTime = hundredths; }
+
+    // --- The two scroll axes: where the view stands and how it follows. ---
+    ScrollAxis& ScrollX() { return m_ScrollX; }
+    const ScrollAxis& ScrollX() const { return m_ScrollX; }
+    ScrollAxis& ScrollY() { return m_ScrollY; }
+    const ScrollAxis& ScrollY() const { return m_ScrollY; }
+
+    // --- The projectiles on the stage, and the lists by group: one per actor group 0..7 and
+    // one per projectile group. ---
+    ObjectList<cProjectile>& Projectiles() { return m_listProjectile; }
+    const ObjectList<cProjectile>& Projectiles() const { return m_listProjectile; }
+    CheckedVector<CheckedList<cActorBase*>>& GroupLists() { return m_vecGroupList; }
+    const CheckedVector<CheckedList<cActorBase*>>& GroupLists() const { return m_vecGroupList; }
+    CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() { return m_vecShotGroupList; }
+    const CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() const {
+        return m_vecShotGroupList;
+    }
+
+    // --- The stage's image surfaces (own bitmaps, sword images, effect images) and the
+    // definitions that rebuild them. ---
+    SurfaceVector& OwnBitmaps() { return m_vecOwnBitmap; }
+    const SurfaceDefVector& OwnBitmapDefs() const { return m_vecOwnBitmapDef; }
+    SurfaceVector& SwordImages() { return m_vecSwordImage; }
+    SurfaceVector& EffectImages() { return m_vecEffectImage; }
+
+    // --- The message windows, the animation effects and the pictures on the stage; a text
+    // window and a picture own a surface and its definition on the lists that go with them. ---
+    CheckedList<MessageWindow>& Messages() { return m_listMessage; }
+    const CheckedList<MessageWindow>& Messages() const { return m_listMessage; }
+    SurfaceList& MessageSurfaces() { return m_listMsgSurface; }
+    const SurfaceList& MessageSurfaces() const { return m_listMsgSurface; }
+    SurfaceDefList& MessageDefs() { return m_listMsgDef; }
+    const SurfaceDefList& MessageDefs() const { return m_listMsgDef; }
+    CheckedList<EffectInstance>& Effects() { return m_listEffect; }
+    const CheckedList<EffectInstance>& Effects() const { return m_listEffect; }
+    CheckedList<PictureObject>& Pictures() { return m_listPicture; }
+    const CheckedList<PictureObject>& Pictures() const { return m_listPicture; }
+    SurfaceList& PictureSurfaces() { return m_listPicSurface; }
+    const SurfaceList& PictureSurfaces() const { return m_listPicSurface; }
+    SurfaceDefList& PictureDefs() { return m_listPicDef; }
+    const SurfaceDefList& PictureDefs() const { return m_listPicDef; }
+
+    // --- The one screen effect and the screen colour's tint. ---
+    ScreenEffectInstance& ScreenEffect() { return m_ScreenEffect; }
+    const ScreenEffectInstance& ScreenEffect() const { return m_ScreenEffect; }
+    ScreenColor& ScreenTint() { return m_ScreenColor; }
+    const ScreenColor& ScreenTint() const { return m_ScreenColor; }
+
+    // --- What the pause thread's wait ends on, and the window's request to close: the
+    // window thread writes it while the pause thread runs. ---
+    WaitControl& PauseWait() { return m_WaitControl; }
+    const WaitControl& PauseWait() const { return m_WaitControl; }
+    std::int32_t CloseRequest() const { return m_bCloseRequest; }
+    void SetCloseRequest(std::int32_t request) { m_bCloseRequest = request; }
+
+    // --- The counters of play: the tick within the frame (1..b) and all ticks, the table of
+    // the ticks that test shot hits, the frames of the stage and of its start caption. ---
+    std::int32_t Tick() const { return m_nTick; }
+    void SetTick(std::int32_t tick) { m_nTick = tick; }
+    std::int32_t TickTotal() const { return m_nTickTotal; }
+    void SetTickTotal(std::int32_t ticks) { m_nTickTotal = ticks; }
+    CheckedVector<std::int32_t>& HitTicks() { return m_vecHitTicks; }
+    const CheckedVector<std::int32_t>& HitTicks() const { return m_vecHitTicks; }
+    std::int32_t Frame() const { return m_nFrame; }
+    void SetFrame(std::int32_t frame) { m_nFrame = frame; }
+    std::int32_t CaptionFrames() const { return m_nCaptionFrames; }
+    void SetCaptionFrames(std::int32_t frames) { m_nCaptionFrames = frames; }
+    // The next serials of characters, items and projectiles: the placement and summon
+    // functions hand one out and count on in the counter they are given.
+    std::int32_t& CharaSerial() { return m_nCharaSerial; }
+    std::int32_t& ItemSerial() { return m_nItemSerial; }
+    std::int32_t& ShotSerial() { return m_nShotSerial; }
+    // Whether characters, block characters and items outside the stage's areas go.
+    std::int32_t RemoveOutsideChara() const { return m_bRemoveOutsideChara; }
+    std::int32_t RemoveOutsideBlockChara() const { return m_bRemoveOutsideBlockChara; }
+    std::int32_t RemoveOutsideItem() const { return m_bRemoveOutsideItem; }
+
+    // --- The state and step the pause menu returns to. ---
+    std::int32_t SavedState() const { return m_nSavedState; }
+    void SetSavedState(std::int32_t state) { m_nSavedState = state; }
+    std::int32_t SavedStep() const { return m_nSavedStep; }
+    void SetSavedStep(std::int32_t step) { m_nSavedStep = step; }
+
+    // --- The attempt: its players, its random seed, whether held buttons count as not yet
+    // pressed, the 60 group flags and the status bar's mode. ---
+    std::int32_t Players() const { return m_nPlayers; }
+    std::uint32_t Seed() const { return m_nSeed; }
+    std::int32_t HoldButtons() const { return m_bHoldButtons; }
+    void SetHoldButtons(std::int32_t hold) { m_bHoldButtons = hold; }
+    CheckedVector<std::uint8_t>& GroupFlags() { return m_vecGroupFlag; }
+    const CheckedVector<std::uint8_t>& GroupFlags() const { return m_vecGroupFlag; }
+    std::int32_t HudMode() const { return m_nHudMode; }
+
+    // --- The stage's ranking: the place in each table (-1: none) and the value entered,
+    // whether any place was reached, whether the entry is done, and the name entered. ---
+    CheckedVector<std::int32_t>& Ranks() { return m_vecRank; }
+    const CheckedVector<std::int32_t>& Ranks() const { return m_vecRank; }
+    CheckedVector<std::int32_t>& RankValues() { return m_vecRankValue; }
+    const CheckedVector<std::int32_t>& RankValues() const { return m_vecRankValue; }
+    std::int32_t RankAchieved() const { return m_bRankAchieved; }
+    void SetRankAchieved(std::int32_t achieved) { m_bRankAchieved = achieved; }
+    std::int32_t RankingDone() const { return m_bRankingDone; }
+    void SetRankingDone(std::int32_t done) { m_bRankingDone = done; }
+    std::string& RankName() { return m_strRankName; }
+    const std::string& RankName() const { return m_strRankName; }
+
+private:
     // Members in order; every one starts with a value.
     std::int32_t m_nSavedState = 0;
     std::int32_t m_nSavedStep = 0;
@@ -404,7 +525,6 @@ public:
     // Set when SetStage ended early on a failed allocation.
     std::int32_t m_bSetStageFailed = 0;
 
-private:
     cActorBase* m_pCurActor = nullptr;
     FlowInstance* m_pCurFlow = nullptr;
     cCommandInstance* m_pCurCmd = nullptr;

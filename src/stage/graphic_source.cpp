@@ -30,9 +30,9 @@ DDSURFACEDATA* Std(int index) {
 }
 
 DDSURFACEDATA* OwnBitmap(int index) {
-    if (lpGame == nullptr || index < 0 || index >= static_cast<int>(lpGame->m_vecOwnBitmap.Size()))
+    if (lpGame == nullptr || index < 0 || index >= static_cast<int>(lpGame->OwnBitmaps().Size()))
         return &g_NoSurface;
-    return &lpGame->m_vecOwnBitmap[index];
+    return &lpGame->OwnBitmaps()[index];
 }
 
 bool HasSurface(const DDSURFACEDATA& sd) {

@@ -377,7 +377,7 @@ int cHeroActor::Jump(cCommandInstance* cmd) {
             if (!m_bRiding) {
                 m_dVY = cmd->m_dSpeed;
                 launched = 1;
-            } else if (lpGame && lpGame->m_nTick == b) {
+            } else if (lpGame && lpGame->Tick() == b) {
                 m_dVY = cmd->m_dSpeed * kRideJumpBoost;
                 m_bRiding = 0;
                 launched = 1;

@@ -63,11 +63,10 @@ cActorBase* LivingTarget(const cProjectile& shot) {
 // The nearest character of the group to the shot's centre; none for a group outside the
 // scene's lists.
 cActorBase* NearestOfGroup(const cProjectile& shot, int group) {
-    if (!lpGame || group < 0 || group >= static_cast<int>(lpGame->m_vecGroupList.Size()))
+    if (!lpGame || group < 0 || group >= static_cast<int>(lpGame->GroupLists().Size()))
         return nullptr;
     return NearestTarget(shot.m_rcScreen.left + (shot.m_nSpriteW >> 1),
-                         shot.m_rcScreen.top + (shot.m_nSpriteH >> 1),
-                         lpGame->m_vecGroupList[group]);
+                         shot.m_rcScreen.top + (shot.m_nSpriteH >> 1), lpGame->GroupLists()[group]);
 }
 
 int HomingNone(cProjectile&) {

@@ -67,7 +67,7 @@ void MessageWindow::ExpandText(std::string& text) {
         if (kind == MESSAGE_VAR_COMMON)
             vars = &Progress.m_vecVariable;
         else if (lpGame)
-            vars = &lpGame->m_vecStageVar;
+            vars = &lpGame->StageVars();
         if (!vars || n < 0 || static_cast<std::size_t>(n) >= vars->size()) return false;
         *value = (*vars)[n];
         return true;
@@ -130,14 +130,14 @@ bool MessageWindow::CreateSurface(cGameScene& scene) {
     // The video memory left is not known here, so the surface takes the back end's default
     // place. A size the display cannot make fails like any other creation, before anything
     // is allocated for it.
-    if (DDAddSurfaceToList(scene.m_listMsgSurface, scene.m_listMsgDef, nWidth, nHeight, 1, 0, 0,
+    if (DDAddSurfaceToList(scene.MessageSurfaces(), scene.MessageDefs(), nWidth, nHeight, 1, 0, 0,
                            nullptr)) {
-        lpSD = &*std::prev(scene.m_listMsgSurface.end());
-        lpDef = &*std::prev(scene.m_listMsgDef.end());
+        lpSD = &*std::prev(scene.MessageSurfaces().end());
+        lpDef = &*std::prev(scene.MessageDefs().end());
         return true;
     }
-    DDRemoveSurfaceFromList(scene.m_listMsgSurface, scene.m_listMsgDef,
-                            &*std::prev(scene.m_listMsgSurface.end()));
+    DDRemoveSurfaceFromList(scene.MessageSurfaces(), scene.MessageDefs(),
+                            &*std::prev(scene.MessageSurfaces().end()));
     lpSD = nullptr;
     lpDef = nullptr;
     plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
@@ -145,7 +145,7 @@ bool MessageWindow::CreateSurface(cGameScene& scene) {
 }
 
 void MessageWindow::ReleaseSurface(cGameScene& scene) {
-    if (lpSD) DDRemoveSurfaceFromList(scene.m_listMsgSurface, scene.m_listMsgDef, lpSD);
+    if (lpSD) DDRemoveSurfaceFromList(scene.MessageSurfaces(), scene.MessageDefs(), lpSD);
     lpSD = nullptr;
     lpDef = nullptr;
 }
@@ -162,7 +162,7 @@ void MessageWindow::RenderText(DDSURFACEDATA* surface) {
 
 void MessageWindow::Refresh(cGameScene& scene) {
     if (!bRefresh || nRefreshInterval <= 0 || nKind != MESSAGE_TEXT || !bExpand) return;
-    if (scene.m_nFrame % nRefreshInterval != 0) return;
+    if (scene.Frame() % nRefreshInterval != 0) return;
     std::string text = strSource;
     ExpandText(text);
     if (text == strText) return;
@@ -173,8 +173,8 @@ void MessageWindow::Refresh(cGameScene& scene) {
 }
 
 bool MessageWindow::Place(cGameScene& scene, int* outX, int* outY) const {
-    const std::int64_t sx = plat::TruncToInt(scene.m_ScrollX.m_dPos);
-    const std::int64_t sy = plat::TruncToInt(scene.m_ScrollY.m_dPos);
+    const std::int64_t sx = plat::TruncToInt(scene.ScrollX().m_dPos);
+    const std::int64_t sy = plat::TruncToInt(scene.ScrollY().m_dPos);
     const std::int64_t w = nWidth, h = nHeight;
     std::int64_t x = 0, y = 0;
     if (UsesAnchor(nPosition)) {
@@ -200,8 +200,8 @@ bool MessageWindow::Place(cGameScene& scene, int* outX, int* outY) const {
         x = std::int64_t{nBlockX} * 32 + nDotX;
         y = std::int64_t{nBlockY} * 32 + nDotY;
     } else if (nPosition == MESSAGE_STAGE_POS) {
-        x = (std::int64_t{nBlockX} + scene.m_ScrollX.m_nMargin) * 32 + nDotX - sx;
-        y = (std::int64_t{nBlockY} + scene.m_ScrollY.m_nMargin) * 32 + nDotY - sy;
+        x = (std::int64_t{nBlockX} + scene.ScrollX().m_nMargin) * 32 + nDotX - sx;
+        y = (std::int64_t{nBlockY} + scene.ScrollY().m_nMargin) * 32 + nDotY - sy;
     } else {
         x = 320 + std::int64_t{nDotX} - w / 2;
         y = 240 + std::int64_t{nDotY} - h / 2;
@@ -230,8 +230,8 @@ int MessageWindow::Update(cGameScene& scene, DDSURFACEDATA* target, int frozen) 
         Draw(target, nLastX, nLastY);
         return 0;
     }
-    const std::int64_t sx = plat::TruncToInt(scene.m_ScrollX.m_dPos);
-    const std::int64_t sy = plat::TruncToInt(scene.m_ScrollY.m_dPos);
+    const std::int64_t sx = plat::TruncToInt(scene.ScrollX().m_dPos);
+    const std::int64_t sy = plat::TruncToInt(scene.ScrollY().m_dPos);
     const bool screenPlaced = nPosition == MESSAGE_SCREEN_CENTRE || nPosition == MESSAGE_SCREEN_POS;
     if (!screenPlaced && bFixedToScreen) {
         if (!bPosRemembered) {

@@ -13,10 +13,10 @@ namespace {
 
 // The view's top-left in stage dots (the origin without a scene).
 int ViewX() {
-    return lpGame ? plat::TruncToInt(lpGame->m_ScrollX.m_dPos) : 0;
+    return lpGame ? plat::TruncToInt(lpGame->ScrollX().m_dPos) : 0;
 }
 int ViewY() {
-    return lpGame ? plat::TruncToInt(lpGame->m_ScrollY.m_dPos) : 0;
+    return lpGame ? plat::TruncToInt(lpGame->ScrollY().m_dPos) : 0;
 }
 
 }  // namespace

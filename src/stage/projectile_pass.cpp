@@ -23,8 +23,8 @@ int ZPassOf(int z) {
 // shots leaves its list without a search per shot.
 void LeaveShotList(cGameScene& scene, cProjectile& shot) {
     const int list = shot.m_nShotList;
-    if (list < 0 || list >= static_cast<int>(scene.m_vecShotGroupList.Size())) return;
-    scene.m_vecShotGroupList[list].erase(shot.m_itShotList);
+    if (list < 0 || list >= static_cast<int>(scene.ShotGroupLists().Size())) return;
+    scene.ShotGroupLists()[list].erase(shot.m_itShotList);
     shot.m_nShotList = -1;
 }
 

@@ -40,13 +40,13 @@ int FilterWork() {
 const double kSqrt2 = std::sqrt(2.0);
 
 ScreenEffectInstance& Effect(cGameScene& scene) {
-    return scene.m_ScreenEffect;
+    return scene.ScreenEffect();
 }
 const std::int32_t* Params(cGameScene& scene) {
-    return scene.m_ScreenEffect.lpRecord->anParam;
+    return scene.ScreenEffect().lpRecord->anParam;
 }
 int Level(cGameScene& scene) {
-    return plat::TruncToInt(scene.m_ScreenEffect.dLevel);
+    return plat::TruncToInt(scene.ScreenEffect().dLevel);
 }
 int AtLeastOne(std::int32_t value) {
     return value < 1 ? 1 : value;

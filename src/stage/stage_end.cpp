@@ -76,7 +76,7 @@ void StoreHeroes(const cGameScene& scene) {
         cHeroActor& hero = Player[i];
         Progress.StoreCarriedStatus(i, hero.m_Chara, hero.m_nHp, hero.m_nSp,
                                     hero.m_CharaEffect.nNumber, hero.m_CharaEffect.nMode,
-                                    hero.m_CharaEffect.bRepeat, scene.m_nTime, Progress.m_nLives,
+                                    hero.m_CharaEffect.bRepeat, scene.TimeLeft(), Progress.m_nLives,
                                     Progress.m_nStageBgm);
     }
 }
@@ -122,9 +122,9 @@ void GiveStageTotals(cGameScene& scene) {
     GameProgress& p = Progress;
     const std::int32_t old = p.m_nScore;
     p.m_nScore = Saturate(std::int64_t{old} + p.m_nStageScore);
-    if (scene.m_bNoTimeLimit == 0)
-        p.m_nRestTime = Saturate(std::int64_t{p.m_nRestTime} + scene.m_nTime);
-    p.m_nClearTime = Saturate(std::int64_t{p.m_nClearTime} + scene.m_nPlayTime);
+    if (scene.NoTimeLimit() == 0)
+        p.m_nRestTime = Saturate(std::int64_t{p.m_nRestTime} + scene.TimeLeft());
+    p.m_nClearTime = Saturate(std::int64_t{p.m_nClearTime} + scene.PlayTime());
     if (!Player.Empty()) {
         p.m_nRestHP = Saturate(std::int64_t{p.m_nRestHP} + Player[0].m_nHp);
         p.m_nRestSP = Saturate(std::int64_t{p.m_nRestSP} + Player[0].m_nSp);
@@ -147,10 +147,10 @@ void GiveStageTotals(cGameScene& scene) {
             RisingNotice(MESSAGE_EXTRA_LIFE, Player.Empty() ? 0 : Player[0].m_nSerial);
         notice.bWait = 1;
         const MessageWindow* window = scene.AddMessage(notice);
-        scene.m_WaitControl.Set(WAIT_EXTRA_LIFE, 0, kMessageIconFrames, 0);
+        scene.PauseWait().Set(WAIT_EXTRA_LIFE, 0, kMessageIconFrames, 0);
         RunPauseThread(scene, 1);
         scene.RemoveMessage(window);
-        if (scene.m_bCloseRequest) {
+        if (scene.CloseRequest()) {
             plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
             return;
         }
@@ -161,25 +161,25 @@ void GiveStageTotals(cGameScene& scene) {
 void EndStage(cGameScene& scene) {
     PlaySystemSe(SystemSe::StageClear);
     GiveStageTotals(scene);
-    scene.m_bRankingDone = 0;
-    scene.m_bRankAchieved = 0;
-    scene.m_vecRank.resize(kRankValueCount, -1);
-    for (std::int32_t& rank : scene.m_vecRank) rank = -1;
+    scene.SetRankingDone(0);
+    scene.SetRankAchieved(0);
+    scene.Ranks().resize(kRankValueCount, -1);
+    for (std::int32_t& rank : scene.Ranks()) rank = -1;
     if (!DirectPlay()) {
         if (SceneMgr.m_bRanking == 0 || !IsLastStage(scene, scene.NextStage())) return;
     }
     const GameProgress& p = Progress;
-    scene.m_vecRankValue.resize(kRankValueCount, 0);
+    scene.RankValues().resize(kRankValueCount, 0);
     const std::int32_t values[kRankValueCount] = {p.m_nScore, p.m_nRestTime, p.m_nClearTime,
                                                   p.m_nRestHP, p.m_nRestSP};
-    for (int i = 0; i < kRankValueCount; ++i) scene.m_vecRankValue[i] = values[i];
+    for (int i = 0; i < kRankValueCount; ++i) scene.RankValues()[i] = values[i];
     // Neither a play the editor started nor a play-back (which has no ranking folder, so an
     // entry could never be kept) looks up places.
     if (bEditorLaunch || SceneMgr.m_nTitleChoice == TITLE_REPLAY) return;
     for (int i = 0; i < kRankValueCount; ++i) {
         if (!TableOn(SceneMgr.m_nPlayMode, i) || !ResultLineOn(i)) continue;
-        scene.m_vecRank[i] = FindRankSlot(i, values[i]);
-        if (scene.m_vecRank[i] != -1) scene.m_bRankAchieved = 1;
+        scene.Ranks()[i] = FindRankSlot(i, values[i]);
+        if (scene.Ranks()[i] != -1) scene.SetRankAchieved(1);
     }
 }
 
@@ -261,23 +261,23 @@ int ChooseNextScene(cGameScene& scene) {
 }
 
 void EnterRanking(cGameScene& scene) {
-    if (SceneMgr.m_bRanking == 0 || scene.m_bRankAchieved == 0 || scene.m_bRankingDone != 0) return;
+    if (SceneMgr.m_bRanking == 0 || scene.RankAchieved() == 0 || scene.RankingDone() != 0) return;
     GameProgress& p = Progress;
     if (Option.nRankingMode == 0 || Option.nRankingMode == 2) {
-        scene.m_strRankName = p.m_strPlayerName;
+        scene.RankName() = p.m_strPlayerName;
         RequestNameEntry();
-        p.m_strPlayerName = scene.m_strRankName;
+        p.m_strPlayerName = scene.RankName();
     } else {
-        scene.m_strRankName = Option.strRankingName;
+        scene.RankName() = Option.strRankingName;
     }
     PlaySystemSe(SystemSe::RankingEntry);
-    for (int t = 0; t < kRankValueCount && t < static_cast<int>(scene.m_vecRank.Size()); ++t) {
-        if (scene.m_vecRank[t] == -1 || t >= static_cast<int>(Ranking.m_vecTable.Size())) continue;
+    for (int t = 0; t < kRankValueCount && t < static_cast<int>(scene.Ranks().Size()); ++t) {
+        if (scene.Ranks()[t] == -1 || t >= static_cast<int>(Ranking.m_vecTable.Size())) continue;
         const std::int32_t value =
-            t < static_cast<int>(scene.m_vecRankValue.Size()) ? scene.m_vecRankValue[t] : 0;
-        Ranking.m_vecTable[t].Add(scene.m_strRankName, value);
+            t < static_cast<int>(scene.RankValues().Size()) ? scene.RankValues()[t] : 0;
+        Ranking.m_vecTable[t].Add(scene.RankName(), value);
     }
     SaveRankingFile(Ranking, SceneMgr.m_nPlayMode, p.m_strStageBase);
-    scene.m_bRankingDone = 1;
+    scene.SetRankingDone(1);
     RunRankingThread(scene);
 }

@@ -133,10 +133,10 @@ std::uint64_t HashPlayState(cGameScene& scene) {
         h.Add(item.m_dX);
         h.Add(item.m_dY);
     }
-    h.Add(scene.m_ScrollX.m_dPos);
-    h.Add(scene.m_ScrollY.m_dPos);
-    h.Add(scene.m_nTime);
-    h.Add(scene.m_nTickTotal);
+    h.Add(scene.ScrollX().m_dPos);
+    h.Add(scene.ScrollY().m_dPos);
+    h.Add(scene.TimeLeft());
+    h.Add(scene.TickTotal());
     h.Add(Progress.m_nScore);
     h.Add(Progress.m_nStageScore);
     h.Add(static_cast<std::uint64_t>(Progress.m_vecSwitch.size()));
@@ -145,22 +145,22 @@ std::uint64_t HashPlayState(cGameScene& scene) {
     // nowhere else yet (a count, a flag for later) still shows here.
     h.Add(static_cast<std::uint64_t>(Progress.m_vecVariable.size()));
     for (const std::int32_t value : Progress.m_vecVariable) h.Add(value);
-    h.Add(static_cast<std::uint64_t>(scene.m_vecStageVar.size()));
-    for (const std::int32_t value : scene.m_vecStageVar) h.Add(value);
-    h.Add(static_cast<std::uint64_t>(scene.m_listEffect.size()));
+    h.Add(static_cast<std::uint64_t>(scene.StageVars().size()));
+    for (const std::int32_t value : scene.StageVars()) h.Add(value);
+    h.Add(static_cast<std::uint64_t>(scene.Effects().size()));
     // The projectiles, only while there are any: the runs of stages without shots keep
     // their hashes.
-    if (!scene.m_listProjectile.Empty()) {
-        h.Add(static_cast<std::uint64_t>(scene.m_listProjectile.Size()));
-        for (const cProjectile& shot : scene.m_listProjectile) AddProjectile(h, shot);
+    if (!scene.Projectiles().Empty()) {
+        h.Add(static_cast<std::uint64_t>(scene.Projectiles().Size()));
+        for (const cProjectile& shot : scene.Projectiles()) AddProjectile(h, shot);
     }
     // The message windows, only once there were any: the runs of stages that never show one
     // keep their hashes. The wait control is not hashed: every wait sets it whole before it
     // reads it, so what a finished wait left there moves nothing, and a play-back (which
     // starts without it) would differ from its recording only there.
-    if (!scene.m_listMessage.empty()) {
-        h.Add(static_cast<std::uint64_t>(scene.m_listMessage.size()));
-        for (const MessageWindow& window : scene.m_listMessage) AddMessage(h, window);
+    if (!scene.Messages().empty()) {
+        h.Add(static_cast<std::uint64_t>(scene.Messages().size()));
+        for (const MessageWindow& window : scene.Messages()) AddMessage(h, window);
     }
     h.Add(plat::RandState());
     return h.Value();
@@ -185,7 +185,7 @@ std::string FormatStateLine(std::uint32_t frame, cGameScene& scene) {
                   "frame=%u scene=%d state=%d x=%.17g y=%.17g vx=%.17g vy=%.17g dying=%d "
                   "falling=%d airborne=%d contacts=%d%d%d%d charas=%zu lives=%d hp=%d "
                   "score=%d stagescore=%d items=%zu cpos=%s hash=%016llx",
-                  frame, scene.m_nFrame, scene.m_nState, hero.m_dX, hero.m_dY, hero.m_dVX,
+                  frame, scene.Frame(), scene.m_nState, hero.m_dX, hero.m_dY, hero.m_dVX,
                   hero.m_dVY, hero.m_bDying, hero.m_bFalling, hero.m_bAirborne,
                   hero.m_bContactLeft != 0, hero.m_bContactRight != 0, hero.m_bContactUp != 0,
                   hero.m_bContactDown != 0, CharaList.Size(), Progress.m_nLives, hero.m_nHp,

@@ -56,7 +56,7 @@ WaitStep NextWaitStep(const cGameScene& scene, CloseWait& close) {
         plat::Sleep(1);
         return WaitStep::kAgain;
     }
-    if (!scene.m_bCloseRequest) return WaitStep::kFrame;
+    if (!scene.CloseRequest()) return WaitStep::kFrame;
     if (!close.seen) {
         close.seen = true;
         close.since = plat::timeGetTime();
@@ -103,7 +103,7 @@ void WaitControl::Set(std::int32_t kind, std::int32_t waitButton, std::int32_t f
 
 unsigned WaitLoopThread(void* argument) {
     cGameScene& scene = *static_cast<cGameScene*>(argument);
-    if (scene.m_bCloseRequest) return 0;
+    if (scene.CloseRequest()) return 0;
     // The wait reads the devices into a copy of its own; the play's inputs stay as they are.
     CheckedVector<cInput> inputs = InputList;
     if (!inputs.empty()) {
@@ -131,7 +131,7 @@ unsigned WaitLoopThread(void* argument) {
         input.LatchButtons(0);
         if (CheckReplayHotKeys()) continue;
 
-        WaitControl& wait = scene.m_WaitControl;
+        WaitControl& wait = scene.PauseWait();
         if (wait.m_nGuard > 0) {
             --wait.m_nGuard;
         } else if (wait.m_bWaitButton != 0) {
@@ -140,7 +140,7 @@ unsigned WaitLoopThread(void* argument) {
             if (!heldBefore && (input.wButton & kButton1)) {
                 PlaySystemSe(wait.m_nKind == WAIT_MESSAGE ? SystemSe::MessageEnd
                                                           : SystemSe::Confirm);
-                scene.m_bHoldButtons = 1;
+                scene.SetHoldButtons(1);
                 break;
             }
         } else if (CountDownFrame(wait.m_nFrames)) {
@@ -178,8 +178,8 @@ unsigned RankingThread(void* argument) {
         }
         DrawFrozen(scene);
         const int table = Progress.m_nRankTable;
-        const int place = table >= 0 && table < static_cast<int>(scene.m_vecRank.Size())
-                              ? scene.m_vecRank[table]
+        const int place = table >= 0 && table < static_cast<int>(scene.Ranks().Size())
+                              ? scene.Ranks()[table]
                               : -1;
         DrawRankTable(&BackBuffer, Ranking, RankingTablePos.x, RankingTablePos.y, table, place);
         PresentFrame();

@@ -270,7 +270,7 @@ TEST_F(Arranges, ArithmeticSaturationAndClamping) {
 
 TEST_F(Arranges, OperandsFromEachKindOfVariable) {
     Progress.m_vecVariable[3] = 10;
-    scene_->m_vecStageVar[4] = 20;
+    scene_->StageVars()[4] = 20;
     actor.m_vecVar[0] = 30;
     struct Case {
         int source, k;

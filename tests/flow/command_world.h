@@ -101,7 +101,7 @@ protected:
         lpGame = scene_.get();
         Player.Reset(1);
         Prepare(Hero(), 0, 0);
-        lpGame->m_vecGroupList[0].push_back(&Hero());
+        lpGame->GroupLists()[0].push_back(&Hero());
     }
     void TearDown() override {
         Player.Clear();
@@ -115,7 +115,7 @@ protected:
 
     // The hero at map (640, 600) of an open block map, with room to move on the scroll axes.
     static void PlaceHeroOnOpenMap() {
-        SetStageAxes(lpGame->m_ScrollX, lpGame->m_ScrollY);
+        SetStageAxes(lpGame->ScrollX(), lpGame->ScrollY());
         ASSERT_TRUE(BuildOpenMap());
         cHeroActor& hero = Hero();
         hero.m_nOffsetX = hero.m_nOffsetY = 0;
@@ -146,7 +146,7 @@ protected:
         Prepare(c, 1, group);
         c.m_nSerial = ++serial_;
         c.m_rcScreen = {x, y, x + 31, y + 31};
-        lpGame->m_vecGroupList[group].push_back(&c);
+        lpGame->GroupLists()[group].push_back(&c);
         return c;
     }
 

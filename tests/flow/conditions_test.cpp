@@ -112,7 +112,7 @@ protected:
         ResetEngineGlobals();
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        for (ScrollAxis* axis : {&scene_->m_ScrollX, &scene_->m_ScrollY}) {
+        for (ScrollAxis* axis : {&scene_->ScrollX(), &scene_->ScrollY()}) {
             axis->m_dPos = 0;
             axis->m_nExtent = 4000;
         }
@@ -249,8 +249,8 @@ TEST_F(ConditionWorld, ABadVariableIndexIsReportedOnlyWhenItsConditionIsReached)
 TEST_F(ConditionWorld, VariablesOfTheProgressTheSceneAndTheActor) {
     Progress.m_vecVariable[7] = 12;
     Progress.m_vecVariable[255] = -4;
-    scene_->m_vecStageVar[3] = 30;
-    scene_->m_vecStageVar[254] = 1;
+    scene_->StageVars()[3] = 30;
+    scene_->StageVars()[254] = 1;
     self.m_vecVar[8] = 9;
     other.m_vecVar[8] = 100;  // another actor's variables are not the subject's
     struct Case {

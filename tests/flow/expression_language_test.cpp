@@ -41,7 +41,7 @@ protected:
         Progress.m_nScore = 1200;
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        scene_->m_nTime = 120;
+        scene_->SetTimeLeft(120);
         for (cCharaActor* a : {&self, &other}) {
             a->m_nOperator = 1;
             a->m_vecVar.resize(kCharaVarCount, 0);
@@ -85,9 +85,9 @@ protected:
         if (what == "msp") return self.m_Chara.nMaxSp;
         if (what == "v1") return self.m_vecVar[1];
         if (what == "C1") return Progress.m_vecVariable[1];
-        if (what == "S0") return scene_->m_vecStageVar[0];
+        if (what == "S0") return scene_->StageVars()[0];
         if (what == "score") return Progress.m_nScore;
-        if (what == "time") return scene_->m_nTime;
+        if (what == "time") return scene_->TimeLeft();
         ADD_FAILURE() << "no probe " << what;
         return 0;
     }
@@ -333,8 +333,8 @@ TEST_F(CodeWorld, AssignmentsCarryTheirSideEffects) {
     EdStageWork.nScrollKindX = 1;
     EXPECT_EQ(RunCode("scrlx = 900", &self), 1);
     EXPECT_EQ(EdStageWork.nAutoScrollX, 480);
-    EXPECT_EQ(scene_->m_ScrollX.m_bAuto, 1);
-    EXPECT_NE(scene_->m_ScrollX.m_dAutoSpeed, 0);
+    EXPECT_EQ(scene_->ScrollX().m_bAuto, 1);
+    EXPECT_NE(scene_->ScrollX().m_dAutoSpeed, 0);
 
     // Unlimited lives read 0 and stay unlimited.
     Progress.m_nLives = kUnlimitedLives;

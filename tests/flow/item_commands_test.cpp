@@ -237,9 +237,9 @@ TEST_F(ItemCommands, PresentationTypesReachTheirWorkers) {
         {12, ItemCmd(12, {1}, 1), [&] { return hero.m_Chara.nAnimeSet == 1; }},
         {13, ItemCmd(13, {1}, 1), [&] { return hero.m_listAnime.size() == 1u; }},
         {15, ItemCmd(15, {1, 0, 0}, 3), [&] { return hero.m_CharaEffect.nNumber == 1; }},
-        {16, ItemCmd(16, {1, 0, 0}, 3), [] { return lpGame->m_ScreenEffect.nNumber == 1; }},
+        {16, ItemCmd(16, {1, 0, 0}, 3), [] { return lpGame->ScreenEffect().nNumber == 1; }},
         {18, ItemCmd(18, {1, 2, 3, 40, 0, 1, 0, 0}, 8),
-         [] { return lpGame->m_ScreenColor.nPercent == 40; }},
+         [] { return lpGame->ScreenTint().nPercent == 40; }},
         {19, ItemCmd(19, {1, 1}, 2), [] { return EdStageWork.vecBackground[0].bShown == 0; }},
         {kItemSe, ItemCmd(kItemSe, {4}, 1),
          [] { return s_sounds == std::vector<int>{4 + kDataSeBase}; }},
@@ -455,8 +455,8 @@ protected:
 
 TEST_F(ItemMessages, TheSecondMessageOfAListContinuesTheFirst) {
     RunList({Message("one"), Message("two")});
-    ASSERT_EQ(game->m_listMessage.size(), 2u);
-    auto window = game->m_listMessage.begin();
+    ASSERT_EQ(game->Messages().size(), 2u);
+    auto window = game->Messages().begin();
     EXPECT_EQ(window->strText, "one");
     EXPECT_EQ(window->bOpening, 1);
     ++window;
@@ -464,8 +464,8 @@ TEST_F(ItemMessages, TheSecondMessageOfAListContinuesTheFirst) {
     EXPECT_EQ(window->bOpening, 0);
     EXPECT_EQ(game->ItemMessageChained(), 1);
     RunList({Message("three")});
-    ASSERT_EQ(game->m_listMessage.size(), 3u);
-    EXPECT_EQ(std::next(game->m_listMessage.begin(), 2)->bOpening, 1);
+    ASSERT_EQ(game->Messages().size(), 3u);
+    EXPECT_EQ(std::next(game->Messages().begin(), 2)->bOpening, 1);
     for (auto [w, l] : Requests(WM_USER_PLAYSE)) ADD_FAILURE() << "sound " << w;
 }
 
@@ -475,8 +475,8 @@ TEST_F(ItemMessages, AGameWaitHoldsTheListForItsTime) {
     const std::uint32_t before = plat::FrameCount();
     RunList({ItemCmd(3, {2}, 1), Message("after")});
     EXPECT_EQ(plat::FrameCount() - before, 12u);
-    ASSERT_EQ(game->m_listMessage.size(), 1u);
-    EXPECT_EQ(game->m_listMessage.begin()->strText, "after");
+    ASSERT_EQ(game->Messages().size(), 1u);
+    EXPECT_EQ(game->Messages().begin()->strText, "after");
 }
 
 }  // namespace

@@ -83,14 +83,14 @@ TEST_F(MessageCommandTest, AGameWaitShowsItsFramesAndTakesItsEntryOff) {
     for (int tenths : {3, 1, 0}) {
         plat::ResetFrames();
         EXPECT_EQ(Run(Command(kGameWait, {{0, tenths}}, 1)), tenths * 6) << tenths;
-        EXPECT_TRUE(game->m_listMessage.empty());
-        EXPECT_EQ(game->m_WaitControl.m_nKind, WAIT_GAME);
+        EXPECT_TRUE(game->Messages().empty());
+        EXPECT_EQ(game->PauseWait().m_nKind, WAIT_GAME);
     }
     // A window shown before the wait stays.
     ASSERT_NE(Text("before"), nullptr);
     EXPECT_EQ(Run(Command(kGameWait, {{0, 1}}, 1)), 6);
-    ASSERT_EQ(game->m_listMessage.size(), 1u);
-    EXPECT_EQ(game->m_listMessage.begin()->strText, "before");
+    ASSERT_EQ(game->Messages().size(), 1u);
+    EXPECT_EQ(game->Messages().begin()->strText, "before");
     EXPECT_TRUE(Sounds().empty());
 }
 
@@ -114,9 +114,9 @@ TEST_F(MessageCommandTest, AKeyWaitIgnoresTheFirstTenFramesAndAHeldButton) {
         plat::LoadScriptText(c.script, "");
         EXPECT_EQ(Run(Message({{kWait, 1}})), c.frames) << c.script;
         EXPECT_EQ(Sounds(), (std::vector<int>{11, 12}));
-        EXPECT_TRUE(game->m_listMessage.empty());
-        EXPECT_TRUE(game->m_listMsgSurface.empty());
-        EXPECT_EQ(game->m_bHoldButtons, 1);
+        EXPECT_TRUE(game->Messages().empty());
+        EXPECT_TRUE(game->MessageSurfaces().empty());
+        EXPECT_EQ(game->HoldButtons(), 1);
         EXPECT_EQ(PendingCloses(), 0);
     }
 }
@@ -127,10 +127,10 @@ TEST_F(MessageCommandTest, AChainedMessageHasNoZoomGuardOrOpeningSound) {
     EXPECT_EQ(Sounds(), std::vector<int>{12});
     // The window of a chained message shows at once.
     Run(Message({{kZoom, 1}}), 1);
-    ASSERT_EQ(game->m_listMessage.size(), 1u);
-    EXPECT_EQ(game->m_listMessage.begin()->bOpening, 0);
+    ASSERT_EQ(game->Messages().size(), 1u);
+    EXPECT_EQ(game->Messages().begin()->bOpening, 0);
     Run(Message({{kZoom, 1}}), 0);
-    EXPECT_EQ(std::next(game->m_listMessage.begin())->bOpening, 1);
+    EXPECT_EQ(std::next(game->Messages().begin())->bOpening, 1);
     // A message after a key-wait message of the same flow is chained through the entry.
     FlowInstance flow;
     flow.m_bMessageWait = 1;
@@ -150,43 +150,43 @@ TEST_F(MessageCommandTest, AChainedMessageHasNoZoomGuardOrOpeningSound) {
 TEST_F(MessageCommandTest, WindowsByIdAreReusedReplacedClosedOrLeftAlone) {
     Run(Message({{kById, 1}, {kId, 5}, {kDuration, 1}}, "abc"));
     Run(Message({{kDuration, 1}}, "other"));
-    ASSERT_EQ(game->m_listMessage.size(), 2u);
-    MessageWindow* first = &*game->m_listMessage.begin();
+    ASSERT_EQ(game->Messages().size(), 2u);
+    MessageWindow* first = &*game->Messages().begin();
     DDSURFACEDATA* surface = first->lpSD;
 
     // The same size: the same window, its surface drawn again.
     Run(Message({{kById, 1}, {kId, 5}, {kDuration, 1}}, "xyz"));
-    ASSERT_EQ(game->m_listMessage.size(), 2u);
-    EXPECT_EQ(&*game->m_listMessage.begin(), first);
+    ASSERT_EQ(game->Messages().size(), 2u);
+    EXPECT_EQ(&*game->Messages().begin(), first);
     EXPECT_EQ(first->lpSD, surface);
     EXPECT_EQ(first->strText, "xyz");
-    EXPECT_EQ(game->m_listMsgSurface.size(), 2u);
+    EXPECT_EQ(game->MessageSurfaces().size(), 2u);
 
     // Another size: a new window with a new surface at the same place.
     Run(Message({{kById, 1}, {kId, 5}, {kDuration, 1}}, "a longer text"));
-    ASSERT_EQ(game->m_listMessage.size(), 2u);
-    EXPECT_EQ(game->m_listMessage.begin()->strText, "a longer text");
-    EXPECT_NE(game->m_listMessage.begin()->lpSD, nullptr);
-    EXPECT_EQ(game->m_listMessage.begin()->lpSD->nWidth, game->m_listMessage.begin()->nWidth);
-    EXPECT_EQ(std::next(game->m_listMessage.begin())->strText, "other");
-    EXPECT_EQ(game->m_listMsgSurface.size(), 2u);
+    ASSERT_EQ(game->Messages().size(), 2u);
+    EXPECT_EQ(game->Messages().begin()->strText, "a longer text");
+    EXPECT_NE(game->Messages().begin()->lpSD, nullptr);
+    EXPECT_EQ(game->Messages().begin()->lpSD->nWidth, game->Messages().begin()->nWidth);
+    EXPECT_EQ(std::next(game->Messages().begin())->strText, "other");
+    EXPECT_EQ(game->MessageSurfaces().size(), 2u);
 
     // Closing an ID that is not there, or without ID management, does nothing.
     Run(Message({{kById, 1}, {kId, 6}, {kClose, 1}}));
     Run(Message({{kClose, 1}, {kId, 5}}));
-    EXPECT_EQ(game->m_listMessage.size(), 2u);
+    EXPECT_EQ(game->Messages().size(), 2u);
     // Closing the ID takes the window and its surface.
     Run(Message({{kById, 1}, {kId, 5}, {kClose, 1}}));
-    ASSERT_EQ(game->m_listMessage.size(), 1u);
-    EXPECT_EQ(game->m_listMessage.begin()->strText, "other");
-    EXPECT_EQ(game->m_listMsgSurface.size(), 1u);
-    EXPECT_EQ(game->m_listMessage.begin()->lpSD, &*game->m_listMsgSurface.begin());
+    ASSERT_EQ(game->Messages().size(), 1u);
+    EXPECT_EQ(game->Messages().begin()->strText, "other");
+    EXPECT_EQ(game->MessageSurfaces().size(), 1u);
+    EXPECT_EQ(game->Messages().begin()->lpSD, &*game->MessageSurfaces().begin());
 
     // A blocking message by ID goes after its wait like any other.
     plat::LoadScriptText("@1 key 0x5A down\n", "");
     Run(Message({{kById, 1}, {kId, 5}, {kWait, 1}}), 1);
-    EXPECT_EQ(game->m_listMessage.size(), 1u);
-    EXPECT_EQ(game->m_listMsgSurface.size(), 1u);
+    EXPECT_EQ(game->Messages().size(), 1u);
+    EXPECT_EQ(game->MessageSurfaces().size(), 1u);
 }
 
 TEST_F(MessageCommandTest, TimedAndStageEndWaits) {
@@ -194,39 +194,39 @@ TEST_F(MessageCommandTest, TimedAndStageEndWaits) {
     EXPECT_EQ(Run(Message({{kWait, 1}, {kDuration, 2}, {kTime, 2}})), 12);
     EXPECT_EQ(Run(Message({{kWait, 1}, {kDuration, 2}, {kTime, 50}, {kOneFrame, 1}})), 1);
     EXPECT_TRUE(Sounds().empty());
-    EXPECT_TRUE(game->m_listMessage.empty());
+    EXPECT_TRUE(game->Messages().empty());
     // Until the stage ends: the progress key ends the wait, without guard or opening sound,
     // and the window goes.
     plat::ResetFrames();
     plat::LoadScriptText("@2 key 0x5A down\n", "");
     EXPECT_EQ(Run(Message({{kWait, 1}, {kDuration, 1}})), 1);
     EXPECT_EQ(Sounds(), std::vector<int>{12});
-    EXPECT_TRUE(game->m_listMessage.empty());
-    EXPECT_TRUE(game->m_listMsgSurface.empty());
+    EXPECT_TRUE(game->Messages().empty());
+    EXPECT_TRUE(game->MessageSurfaces().empty());
 }
 
 TEST_F(MessageCommandTest, ACloseRequestEndsTheWaits) {
     // Set before: the message does nothing; the game wait's thread ends at once.
-    game->m_bCloseRequest = 1;
+    game->SetCloseRequest(1);
     EXPECT_EQ(Run(Message({{kWait, 1}})), 0);
     EXPECT_EQ(Run(Command(kGameWait, {{0, 10}}, 1)), 0);
-    EXPECT_TRUE(game->m_listMessage.empty());
+    EXPECT_TRUE(game->Messages().empty());
     EXPECT_TRUE(Sounds().empty());
     // Arriving during a key wait: the wait ends and the window goes.
-    game->m_bCloseRequest = 0;
+    game->SetCloseRequest(0);
     plat::ResetFrames();
     std::atomic<bool> stop{false};
     std::thread closer([&] {
         while (plat::FrameCount() < 3 && !stop)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        game->m_bCloseRequest = 1;
+        game->SetCloseRequest(1);
     });
     const int frames = Run(Message({{kWait, 1}}));
     stop = true;
     closer.join();
     EXPECT_GE(frames, 3);
-    EXPECT_TRUE(game->m_listMessage.empty());
-    EXPECT_TRUE(game->m_listMsgSurface.empty());
+    EXPECT_TRUE(game->Messages().empty());
+    EXPECT_TRUE(game->MessageSurfaces().empty());
 }
 
 }  // namespace
@@ -257,8 +257,8 @@ TEST_F(MessageCommandTest, AStageStartMessageWaitsForTheKey) {
     ASSERT_TRUE(OnGameThread([&] { game->SetStage(1, 0); }));
     EXPECT_EQ(plat::FrameCount(), 13u);
     EXPECT_EQ(Sounds(), (std::vector<int>{11, 12}));
-    EXPECT_TRUE(game->m_listMessage.empty());
-    EXPECT_TRUE(game->m_listMsgSurface.empty());
+    EXPECT_TRUE(game->Messages().empty());
+    EXPECT_TRUE(game->MessageSurfaces().empty());
     EXPECT_FALSE(game->SetStageFailed());
     ASSERT_FALSE(Player.Empty());
     EXPECT_EQ(PendingCloses(), 0);
@@ -276,7 +276,7 @@ TEST_F(MessageCommandTest, ADeathFlowMessageWaitsForTheKeyThenTheRetryFollows) {
     ASSERT_TRUE(OnGameThread([&] { result = game->LoseHero(); }));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(plat::FrameCount(), 13u);
-    EXPECT_TRUE(game->m_listMessage.empty());
+    EXPECT_TRUE(game->Messages().empty());
     ASSERT_FALSE(Player.Empty());
     EXPECT_EQ(Player[0].m_bDying, 1);
     for (int i = 0; i < 600 && Player[0].m_bDying; ++i) DrawFrames(1);

@@ -54,15 +54,15 @@ protected:
         ResetStage(10, 0.4);
         m_scene = std::make_unique<cGameScene>();
         lpGame = m_scene.get();
-        SetStageAxes(m_scene->m_ScrollX, m_scene->m_ScrollY);
+        SetStageAxes(m_scene->ScrollX(), m_scene->ScrollY());
         m_scene->SetCurrentFlow(&m_flow);
     }
     void TearDown() override {
         m_scene.reset();
         ResetEngineGlobals();
     }
-    ScrollAxis& AxisX() { return m_scene->m_ScrollX; }
-    ScrollAxis& AxisY() { return m_scene->m_ScrollY; }
+    ScrollAxis& AxisX() { return m_scene->ScrollX(); }
+    ScrollAxis& AxisY() { return m_scene->ScrollY(); }
 
     // A computer character with a 16 × 24 box at (8, 8) in a 32 × 32 sprite, its record placed
     // facing left, facing not fixed, the box's corner at (x, y).

@@ -239,22 +239,22 @@ TEST_F(Presentation, CharacterEffectModesRunTheirCourse) {
 TEST_F(Presentation, ScreenEffectZeroEndsTheEffectAndTheVirtualBackBuffer) {
     ASSERT_TRUE(OpenDisplay(kD3D32Window));
     Run(CmdScreenEffect, Command(kScreenEffect, {1, 7, 1}));
-    EXPECT_EQ(lpGame->m_ScreenEffect.nNumber, 1);
-    EXPECT_EQ(lpGame->m_ScreenEffect.nMode, 0);
-    EXPECT_EQ(lpGame->m_ScreenEffect.bRepeat, 1);
+    EXPECT_EQ(lpGame->ScreenEffect().nNumber, 1);
+    EXPECT_EQ(lpGame->ScreenEffect().nMode, 0);
+    EXPECT_EQ(lpGame->ScreenEffect().bRepeat, 1);
     // The effect's frames are drawn to the virtual back buffer.
     D3DSetVirBackBuffer(1);
     ASSERT_EQ(lpDTCon->bVirBackBuffer, 1);
     Run(CmdScreenEffect, Command(kScreenEffect, {0, 0, 0}));
-    EXPECT_EQ(lpGame->m_ScreenEffect.nNumber, 0);
+    EXPECT_EQ(lpGame->ScreenEffect().nNumber, 0);
     EXPECT_EQ(lpDTCon->bVirBackBuffer, 0);
 }
 
 TEST_F(Presentation, ScreenEffectZeroWithoutDirect3D) {
     Run(CmdScreenEffect, Command(kScreenEffect, {1, 2, 0}));
-    EXPECT_EQ(lpGame->m_ScreenEffect.nMode, 2);
+    EXPECT_EQ(lpGame->ScreenEffect().nMode, 2);
     Run(CmdScreenEffect, Command(kScreenEffect, {0x10000, 0, 0}));
-    EXPECT_EQ(lpGame->m_ScreenEffect.nNumber, 0);
+    EXPECT_EQ(lpGame->ScreenEffect().nNumber, 0);
     EXPECT_EQ(PendingCloses(), 0);
 }
 
@@ -262,7 +262,7 @@ class PresentationColour : public Presentation, public ::testing::WithParamInter
 
 TEST_P(PresentationColour, AReturnWithNothingToReturnFromDoesNothing) {
     ASSERT_TRUE(OpenDisplay(kDesktop32Configs[GetParam()]));
-    ScreenColor& colour = lpGame->m_ScreenColor;
+    ScreenColor& colour = lpGame->ScreenTint();
     Run(CmdScreenColor, Command(kScreenColor, {255, 0, 0, 50, 1, 10, 0, 0}));
     EXPECT_EQ(colour.bActive, 0);
     EXPECT_EQ(colour.nPercent, 0);
@@ -359,9 +359,9 @@ TEST_F(Presentation, TheCommandTableReachesEveryWorker) {
         {Command(kCharaEffect, {1, 0, 0}),
          [](const cCharaActor& a) { return a.m_CharaEffect.nNumber == 1; }},
         {Command(kScreenEffect, {1, 0, 0}),
-         [](const cCharaActor&) { return lpGame->m_ScreenEffect.nNumber == 1; }},
+         [](const cCharaActor&) { return lpGame->ScreenEffect().nNumber == 1; }},
         {Command(kScreenColor, {1, 2, 3, 40, 0, 1, 0, 0}),
-         [](const cCharaActor&) { return lpGame->m_ScreenColor.nPercent == 40; }},
+         [](const cCharaActor&) { return lpGame->ScreenTint().nPercent == 40; }},
         {Command(kBackground, {1, 1}),
          [](const cCharaActor&) { return EdStageWork.vecBackground[0].bShown == 0; }},
         {Command(kSe, {4}),

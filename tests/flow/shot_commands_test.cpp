@@ -62,21 +62,21 @@ TEST_F(ShotCommandTest, ThreeTenthsOfShootingFireThreeVolleysAndOneSword) {
     Command(kCmdShot);
     std::vector<int> fired;
     for (int tick = 0; tick < 18 * kB; ++tick) {
-        const std::size_t before = game->m_listProjectile.Size();
+        const std::size_t before = game->Projectiles().Size();
         CmdShot(*firer, cmd);
-        if (game->m_listProjectile.Size() > before) fired.push_back(tick);
+        if (game->Projectiles().Size() > before) fired.push_back(tick);
     }
     EXPECT_EQ(fired, (std::vector<int>{0, 6 * kB, 12 * kB}));
     EXPECT_EQ(DataSounds(), 3);
 
-    game->m_listProjectile.Clear();
+    game->Projectiles().Clear();
     SentMessages().clear();
     SwordType(3);
     Command(kCmdSword).spShot->nHomingKind = 1;
     for (int tick = 0; tick < 18 * kB; ++tick) CmdSword(*firer, cmd);
-    ASSERT_EQ(game->m_listProjectile.Size(), 1u);
-    EXPECT_EQ(game->m_listProjectile.begin()->m_bIsShot, 0);
-    EXPECT_EQ(game->m_listProjectile.begin()->m_pTarget, nullptr);
+    ASSERT_EQ(game->Projectiles().Size(), 1u);
+    EXPECT_EQ(game->Projectiles().begin()->m_bIsShot, 0);
+    EXPECT_EQ(game->Projectiles().begin()->m_pTarget, nullptr);
     EXPECT_EQ(DataSounds(), 1);
 }
 
@@ -85,7 +85,7 @@ TEST_F(ShotCommandTest, AnOnScreenSoundIsNotHeardOffScreen) {
     firer->m_bOnScreen = 0;
     CmdShot(*firer, cmd);
     EXPECT_EQ(DataSounds(), 0);
-    EXPECT_EQ(game->m_listProjectile.Size(), 1u);
+    EXPECT_EQ(game->Projectiles().Size(), 1u);
 }
 
 TEST_F(ShotCommandTest, ClonePassesGrowSpeedAndAngleAndDrawOnceMore) {
@@ -94,10 +94,10 @@ TEST_F(ShotCommandTest, ClonePassesGrowSpeedAndAngleAndDrawOnceMore) {
     shot.nSpeedInc = 10;
     shot.nAngleOffset = 10;
     shot.nAngleOffsetInc = 5;
-    FireShot(game->m_listProjectile, *firer, cmd, shot);
-    ASSERT_EQ(game->m_listProjectile.Size(), 3u);
+    FireShot(game->Projectiles(), *firer, cmd, shot);
+    ASSERT_EQ(game->Projectiles().Size(), 3u);
     int i = 0;
-    for (const cProjectile& p : game->m_listProjectile) {
+    for (const cProjectile& p : game->Projectiles()) {
         SCOPED_TRACE(i);
         EXPECT_EQ(p.m_nCloneValue, i);
         EXPECT_NEAR(std::hypot(p.m_dOwnVX, p.m_dOwnVY) * kB, 1.0 + i, 1e-12);
@@ -106,17 +106,17 @@ TEST_F(ShotCommandTest, ClonePassesGrowSpeedAndAngleAndDrawOnceMore) {
     }
 
     // With a spread, each pass takes one draw and the last values one more: four draws.
-    game->m_listProjectile.Clear();
+    game->Projectiles().Clear();
     shot.nSpread = 5;
     plat::srand(1234);
     std::vector<int> draws;
     for (int d = 0; d < 4; ++d) draws.push_back(RandomRange(-5, 5));
     const unsigned after = plat::RandState();
     plat::srand(1234);
-    FireShot(game->m_listProjectile, *firer, cmd, shot);
+    FireShot(game->Projectiles(), *firer, cmd, shot);
     EXPECT_EQ(plat::RandState(), after);
     i = 0;
-    for (const cProjectile& p : game->m_listProjectile) {
+    for (const cProjectile& p : game->Projectiles()) {
         EXPECT_EQ(FlightAngle(p), 10 + 5 * i + draws[i]) << i;
         ++i;
     }
@@ -135,10 +135,10 @@ TEST_F(ShotCommandTest, MirroredAngleFollowsTheFacing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.facing);
         firer->m_bFacingRight = c.facing;
-        FireShot(game->m_listProjectile, *firer, cmd, shot);
-        ASSERT_EQ(game->m_listProjectile.Size(), 1u);
-        EXPECT_EQ(FlightAngle(*game->m_listProjectile.begin()), c.angle);
-        game->m_listProjectile.Clear();
+        FireShot(game->Projectiles(), *firer, cmd, shot);
+        ASSERT_EQ(game->Projectiles().Size(), 1u);
+        EXPECT_EQ(FlightAngle(*game->Projectiles().begin()), c.angle);
+        game->Projectiles().Clear();
     }
 }
 

@@ -77,8 +77,8 @@ protected:
         EdDatabase.vecPicture[kWidePicture].strFile = "bmp\\Symbol.bmp";
         EdDatabase.vecPicture[kMissingPicture].strFile = "bmp\\Nothing.bmp";
         BuildPostLoadTables();
-        game->m_ScrollX.m_dPos = kViewX;
-        game->m_ScrollY.m_dPos = kViewY;
+        game->ScrollX().m_dPos = kViewX;
+        game->ScrollY().m_dPos = kViewY;
         bActiveApp = 1;
         plat::ResetFrames();
         plat::ClearShownBoxes();
@@ -107,15 +107,15 @@ protected:
     // The pictures as (number, id) pairs in list order; each must have its own surface and
     // definition.
     std::vector<std::pair<int, int>> Pictures() const {
-        EXPECT_EQ(game->m_listPicSurface.size(), game->m_listPicture.size());
-        EXPECT_EQ(game->m_listPicDef.size(), game->m_listPicture.size());
+        EXPECT_EQ(game->PictureSurfaces().size(), game->Pictures().size());
+        EXPECT_EQ(game->PictureDefs().size(), game->Pictures().size());
         std::vector<std::pair<int, int>> out;
-        for (const PictureObject& p : game->m_listPicture) out.emplace_back(p.nNumber, p.nId);
+        for (const PictureObject& p : game->Pictures()) out.emplace_back(p.nNumber, p.nId);
         return out;
     }
     std::vector<const DDSURFACEDATA*> Surfaces() const {
         std::vector<const DDSURFACEDATA*> out;
-        for (const DDSURFACEDATA& sd : game->m_listPicSurface) out.push_back(&sd);
+        for (const DDSURFACEDATA& sd : game->PictureSurfaces()) out.push_back(&sd);
         return out;
     }
 
@@ -131,7 +131,7 @@ TEST_F(ShowCommands, DisplayPositionsOfEveryModeOnAScrolledView) {
     hero.m_rcScreen = {200, 300, 231, 331};
     hero.m_nSpriteW = 32;
     hero.m_nSpriteH = 32;
-    const int margin = game->m_ScrollX.m_nMargin;
+    const int margin = game->ScrollX().m_nMargin;
     ASSERT_EQ(margin, 10);
     struct Case {
         int mode, width, height, bx, by, dx, dy;
@@ -181,7 +181,7 @@ TEST_F(ShowCommands, EffectSizeFollowsTheScaleAndEffectZeroEmptiesTheList) {
         record.nPatWidth = c.patWidth;
         record.nPatHeight = c.patHeight;
         Effect({.scale = c.scale});
-        const EffectInstance& e = *std::prev(game->m_listEffect.end());
+        const EffectInstance& e = *std::prev(game->Effects().end());
         EXPECT_EQ(e.nWidth, c.width);
         EXPECT_EQ(e.nHeight, c.height);
         EXPECT_EQ(e.bStretched, c.stretched);
@@ -189,12 +189,12 @@ TEST_F(ShowCommands, EffectSizeFollowsTheScaleAndEffectZeroEmptiesTheList) {
         EXPECT_EQ(e.dX, kViewX + 320 - (c.width >> 1));
         EXPECT_EQ(e.dY, kViewY + 240 - (c.height >> 1));
     }
-    EXPECT_EQ(game->m_listEffect.size(), std::size(cases));
+    EXPECT_EQ(game->Effects().size(), std::size(cases));
     EXPECT_EQ(plat::FrameCount(), 0u);
 
     // Effect 0 empties the list even when it asks to wait, and never waits.
     EXPECT_EQ(Presented([&] { Effect({.number = 0, .wait = 1}); }), 0);
-    EXPECT_TRUE(game->m_listEffect.empty());
+    EXPECT_TRUE(game->Effects().empty());
     EXPECT_EQ(PendingCloses(), 0);
 }
 
@@ -215,12 +215,12 @@ TEST_F(ShowCommands, AnEffectWaitLastsItsFramesTimesSix) {
         }
         BuildPostLoadTables();
         EXPECT_EQ(Presented([&] { Effect({.wait = 1}); }), c.frames);
-        EXPECT_EQ(game->m_WaitControl.m_nKind, WAIT_EFFECT);
-        EXPECT_EQ(game->m_WaitControl.m_nFrames, -1);
+        EXPECT_EQ(game->PauseWait().m_nKind, WAIT_EFFECT);
+        EXPECT_EQ(game->PauseWait().m_nFrames, -1);
     }
     // The waited effect ran through the wait and is left to end by itself.
-    ASSERT_FALSE(game->m_listEffect.empty());
-    EXPECT_EQ(std::prev(game->m_listEffect.end())->bKeepRunning, 1);
+    ASSERT_FALSE(game->Effects().empty());
+    EXPECT_EQ(std::prev(game->Effects().end())->bKeepRunning, 1);
     EXPECT_TRUE(Sounds().empty());
     EXPECT_EQ(PendingCloses(), 0);
 }
@@ -237,7 +237,7 @@ TEST_F(ShowCommands, PictureSizeFollowsTheScale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         Picture({.number = c.number, .scale = c.scale});
-        const PictureObject& p = *std::prev(game->m_listPicture.end());
+        const PictureObject& p = *std::prev(game->Pictures().end());
         EXPECT_EQ(p.nWidth, c.width);
         EXPECT_EQ(p.nHeight, c.height);
         EXPECT_EQ(p.bStretched, c.stretched);
@@ -260,8 +260,8 @@ TEST_F(ShowCommands, ScaledPicturesGoToSystemMemoryUnlessVideoStretchIsOn) {
         SCOPED_TRACE(c.scale * 10 + c.videoStretch);
         SystemIni.DD_VideoStretch = c.videoStretch;
         Picture({.scale = c.scale});
-        EXPECT_EQ(std::prev(game->m_listPicSurface.end())->nDDMemory, c.memory);
-        EXPECT_EQ(std::prev(game->m_listPicDef.end())->nDDMemory, c.memory);
+        EXPECT_EQ(std::prev(game->PictureSurfaces().end())->nDDMemory, c.memory);
+        EXPECT_EQ(std::prev(game->PictureDefs().end())->nDDMemory, c.memory);
     }
     SystemIni.DD_VideoStretch = 0;
 }
@@ -281,7 +281,7 @@ TEST_F(ShowCommands, PicturesByIdAreReplacedInPlaceAndClosed) {
     std::vector<const DDSURFACEDATA*> now = Surfaces();
     EXPECT_EQ(now[0], surfaces[0]);
     EXPECT_EQ(now[3], surfaces[3]);
-    EXPECT_EQ(std::next(game->m_listPicSurface.begin(), 2)->nWidth, 256);
+    EXPECT_EQ(std::next(game->PictureSurfaces().begin(), 2)->nWidth, 256);
     // Shown by an absent ID: appended.
     Picture({.number = kWidePicture, .byId = 1, .id = 9});
     EXPECT_EQ(Pictures(), (P{{1, 5}, {1, 0}, {2, 6}, {1, 5}, {2, 9}}));
@@ -297,7 +297,7 @@ TEST_F(ShowCommands, PicturesByIdAreReplacedInPlaceAndClosed) {
     // Picture 0 without ID takes every picture with its surface.
     Picture({.number = 0});
     EXPECT_TRUE(Pictures().empty());
-    EXPECT_TRUE(game->m_listPicSurface.empty());
+    EXPECT_TRUE(game->PictureSurfaces().empty());
     EXPECT_EQ(PendingCloses(), 0);
     EXPECT_EQ(plat::FrameCount(), 0u);
 }
@@ -364,14 +364,14 @@ TEST_F(ShowCommands, ACloseRequestEndsEachWaitAndStopsTheCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game->m_bCloseRequest = 0;
+        game->SetCloseRequest(0);
         plat::ResetFrames();
         // The window thread's part of a close: the flag, and WM_QUIT to the pause thread.
         std::atomic<bool> closed{false};
         std::thread closer([&] {
             while (plat::FrameCount() < 3)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            game->m_bCloseRequest = 1;
+            game->SetCloseRequest(1);
             plat::PostThreadMessage(thPause.ThreadId(), plat::WM_QUIT, 0, 0);
             closed = true;
         });
@@ -383,16 +383,16 @@ TEST_F(ShowCommands, ACloseRequestEndsEachWaitAndStopsTheCommands) {
         EXPECT_TRUE(Pictures().empty());
         // Each frame shown counted one down.
         if (c.held) {
-            EXPECT_EQ(game->m_WaitControl.m_nFrames, INT32_MAX - frames);
+            EXPECT_EQ(game->PauseWait().m_nFrames, INT32_MAX - frames);
         }
     }
 
     // With the close request standing, neither command adds or removes anything.
-    const std::size_t effects = game->m_listEffect.size();
+    const std::size_t effects = game->Effects().size();
     Picture({.number = kTallPicture});
     Effect({.number = 1});
     Effect({.number = 0});
-    EXPECT_EQ(game->m_listEffect.size(), effects);
+    EXPECT_EQ(game->Effects().size(), effects);
     EXPECT_TRUE(Pictures().empty());
 }
 
@@ -416,7 +416,7 @@ TEST_F(ShowCommands, APictureThatCannotBeLoadedLeavesNothingAndCloses) {
     Effect({.number = 40});
     EXPECT_EQ(PendingCloses(), 2);
     EXPECT_EQ(Pictures(), (P{{kTallPicture, 1}}));
-    EXPECT_TRUE(game->m_listEffect.empty());
+    EXPECT_TRUE(game->Effects().empty());
 }
 
 }  // namespace
@@ -443,8 +443,8 @@ TEST_F(ShowCommands, AnItemsListReachesTheEffectAndPictureWorkers) {
     ASSERT_EQ(list[0].FlowType(), 29);
     ASSERT_EQ(list[2].FlowType(), 32);
     EXPECT_EQ(Presented([&] { EXPECT_EQ(Player[0].RunItemCommands(list), 0); }), 6);
-    ASSERT_EQ(game->m_listEffect.size(), 1u);
-    EXPECT_EQ(game->m_listEffect.begin()->nWidth, 2 * record.nPatWidth);
+    ASSERT_EQ(game->Effects().size(), 1u);
+    EXPECT_EQ(game->Effects().begin()->nWidth, 2 * record.nPatWidth);
     EXPECT_EQ(Pictures(), (std::vector<std::pair<int, int>>{{kTallPicture, 4}}));
     EXPECT_EQ(PendingCloses(), 0);
 }

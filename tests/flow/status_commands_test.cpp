@@ -91,7 +91,7 @@ protected:
         Progress.m_nScore = 1200;
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        scene_->m_nTime = 120;
+        scene_->SetTimeLeft(120);
         for (cCharaActor* a : {&self, &other}) {
             a->m_nOperator = 1;
             a->m_vecVar.resize(kCharaVarCount, 0);
@@ -248,7 +248,7 @@ TEST_F(StatusCommands, SightStopInvincibilityAndTargets) {
 
 TEST_F(StatusCommands, SystemStatusesAndVariables) {
     CmdStatus(self, Change(2, kSysStatusTime, kOpPlus, 2000));
-    EXPECT_EQ(scene_->m_nTime, 999);
+    EXPECT_EQ(scene_->TimeLeft(), 999);
     CmdStatus(self, Change(2, kSysStatusScore, kOpPlus, 5));
     EXPECT_EQ(Progress.m_nScore, 1205);
     CmdStatus(self, Change(2, kSysStatusLives, kOpPlus, 500));
@@ -261,19 +261,19 @@ TEST_F(StatusCommands, SystemStatusesAndVariables) {
     EdStageWork.nScrollKindY = 1;
     CmdStatus(self, Change(2, kSysStatusScrollY, kOpSet, -900));
     EXPECT_EQ(EdStageWork.nAutoScrollY, -480);
-    EXPECT_EQ(scene_->m_ScrollY.m_bAuto, 1);
-    EXPECT_LT(scene_->m_ScrollY.m_dAutoSpeed, 0);
+    EXPECT_EQ(scene_->ScrollY().m_bAuto, 1);
+    EXPECT_LT(scene_->ScrollY().m_dAutoSpeed, 0);
 
     // Common and stage variables, with percent.
     Progress.m_vecVariable[5] = 10;
     CmdStatus(self, Status({{0, 1}, {1, 0}, {2, 5}, {5, kOpTimes}, {7, 200000}}));
     EXPECT_EQ(Progress.m_vecVariable[5], 999999);
-    scene_->m_vecStageVar[7] = 40;
+    scene_->StageVars()[7] = 40;
     CmdStatus(self, Status({{0, 1}, {1, 1}, {2, 7}, {5, kOpPlus}, {7, 50}, {14, 1}}));
-    EXPECT_EQ(scene_->m_vecStageVar[7], 60);
+    EXPECT_EQ(scene_->StageVars()[7], 60);
     // Another scope is nothing.
     CmdStatus(self, Status({{0, 1}, {1, 2}, {2, 7}, {5, kOpSet}, {7, 1}}));
-    EXPECT_EQ(scene_->m_vecStageVar[7], 60);
+    EXPECT_EQ(scene_->StageVars()[7], 60);
 }
 
 TEST_F(StatusCommands, ARandomOperandDrawsExactlyOneNumber) {
@@ -336,8 +336,8 @@ TEST_F(StatusCommands, FlagsOfActorsAndOfTheSystem) {
     EdStageWork.nAutoScrollX = 30;
     CmdStatus2(self, Flag(2, 0, 1));
     EXPECT_EQ(EdStageWork.nScrollKindX, 1);
-    EXPECT_EQ(scene_->m_ScrollX.m_bAuto, 1);
-    EXPECT_GT(scene_->m_ScrollX.m_dAutoSpeed, 0);
+    EXPECT_EQ(scene_->ScrollX().m_bAuto, 1);
+    EXPECT_GT(scene_->ScrollX().m_dAutoSpeed, 0);
     CmdStatus2(self, Flag(2, 1, 1));
     EXPECT_EQ(EdStageWork.nScrollKindY, 1);
 }

@@ -89,8 +89,8 @@ protected:
         Progress.m_nScore = 1200;
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        scene_->m_nTime = 120;
-        scene_->m_bNoTimeLimit = 0;
+        scene_->SetTimeLeft(120);
+        scene_->SetNoTimeLimit(0);
 
         for (cCharaActor* a : {&self, &other}) {
             a->m_nOperator = 1;
@@ -241,14 +241,14 @@ TEST_F(StatusWorld, SystemStatusesWithTheirSpecialValues) {
         EXPECT_FALSE(TestStatusCondition(OnStatus(2, kSysStatusLives, 0, code), &self)) << code;
 
     // Without a time limit the time is 999 to a condition on it...
-    scene_->m_bNoTimeLimit = 1;
-    scene_->m_nTime = 999;
+    scene_->SetNoTimeLimit(1);
+    scene_->SetTimeLeft(999);
     EXPECT_TRUE(TestStatusCondition(OnStatus(2, kSysStatusTime, 999, 0), &self));
 }
 
 TEST_F(StatusWorld, OperandsFromEverySource) {
     Progress.m_vecVariable[4] = 44;
-    scene_->m_vecStageVar[6] = -66;
+    scene_->StageVars()[6] = -66;
     self.m_vecVar[2] = 22;
     EdStageWork.nAutoScrollY = 45;
     TargetOther();
@@ -315,8 +315,8 @@ TEST_F(StatusWorld, OperandsFromEverySource) {
 
     // Lives that never run out and a time that does not run read as 0.
     Progress.m_nLives = kUnlimitedLives;
-    scene_->m_bNoTimeLimit = 1;
-    scene_->m_nTime = 999;
+    scene_->SetNoTimeLimit(1);
+    scene_->SetTimeLeft(999);
     for (int index : {kSysStatusLives, kSysStatusTime}) {
         std::int32_t value = 12345;
         EXPECT_TRUE(EvalStatusOperand(status(2, index), &self, value));
@@ -366,7 +366,7 @@ TEST_F(StatusWorld, ARandomOperandDrawsOnceWithinItsBoundsInEitherOrder) {
 
 TEST_F(StatusWorld, VariablesAsTheSubject) {
     Progress.m_vecVariable[9] = 90;
-    scene_->m_vecStageVar[9] = -9;
+    scene_->StageVars()[9] = -9;
     struct Case {
         int scope;
         std::int32_t operand;

@@ -95,7 +95,7 @@ TEST_F(SetTarget, EqualDistancesGoToTheEarlierInTheList) {
     cCharaActor& twin = AddChara(2, 0, 100);  // 100 dots to the left: as far as onMid
     EXPECT_EQ(Run(Target({{0, kTargetNearest}, {1, 2}, {3, 2}})), onMid_);
     // Made the earlier one by the list's order, it wins the tie.
-    auto& list = lpGame->m_vecGroupList[2];
+    auto& list = lpGame->GroupLists()[2];
     list.EraseValue(&twin);
     list.push_front(&twin);
     EXPECT_EQ(Run(Target({{0, kTargetNearest}, {1, 2}, {3, 2}})), &twin);
@@ -174,7 +174,7 @@ TEST_F(SetTarget, ActorsThatGoLeaveNoPointerBehind) {
     auto targeting = std::make_unique<cCharaActor>();
     auto selfish = std::make_unique<cCharaActor>();
     for (cCharaActor* a : {target.get(), targeting.get(), selfish.get()}) Prepare(*a, 1, 4);
-    lpGame->m_vecGroupList[4].push_back(target.get());
+    lpGame->GroupLists()[4].push_back(target.get());
 
     CmdSetTarget(*self_, Target({{0, kTargetByFilter}, {1, 4}}));
     CmdSetTarget(*targeting, Target({{0, kTargetByFilter}, {1, 4}}));
@@ -183,7 +183,7 @@ TEST_F(SetTarget, ActorsThatGoLeaveNoPointerBehind) {
     ASSERT_EQ(self_->m_pTarget, target.get());
     ASSERT_EQ(Count(*self_, target.get()), 1);
 
-    lpGame->m_vecGroupList[4].EraseValue(target.get());
+    lpGame->GroupLists()[4].EraseValue(target.get());
     target.reset();
     EXPECT_EQ(self_->m_pTarget, nullptr);
     EXPECT_EQ(targeting->m_pTarget, nullptr);

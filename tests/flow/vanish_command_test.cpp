@@ -30,7 +30,7 @@ protected:
     }
     // A shot of shot group `group`, on screen or not.
     cProjectile& AddShot(int group, int onScreen) {
-        cProjectile& shot = lpGame->m_listProjectile.Add();
+        cProjectile& shot = lpGame->Projectiles().Add();
         shot.m_nGroup = group;
         shot.m_bPresent = 1;
         shot.m_bOnScreen = onScreen;
@@ -80,14 +80,14 @@ TEST_F(VanishTest, ShotsOfTheGroupAreDestroyed) {
     AddShot(2, 1);
     CmdVanish(*self_, Vanish(kVanishShots, 2, 0));
     // The two on screen went from both lists; the one off screen and the other group's stay.
-    ASSERT_EQ(lpGame->m_vecShotGroupList[2].size(), 1u);
-    EXPECT_EQ((*lpGame->m_vecShotGroupList[2].begin())->Id(), offId);
-    EXPECT_EQ(lpGame->m_listProjectile.Size(), 2u);
-    EXPECT_NE(lpGame->m_listProjectile.Find(keptId), nullptr);
+    ASSERT_EQ(lpGame->ShotGroupLists()[2].size(), 1u);
+    EXPECT_EQ((*lpGame->ShotGroupLists()[2].begin())->Id(), offId);
+    EXPECT_EQ(lpGame->Projectiles().Size(), 2u);
+    EXPECT_NE(lpGame->Projectiles().Find(keptId), nullptr);
 
     CmdVanish(*self_, Vanish(kVanishShots, 2, 1));
-    EXPECT_TRUE(lpGame->m_vecShotGroupList[2].empty());
-    EXPECT_EQ(lpGame->m_listProjectile.Size(), 1u);
+    EXPECT_TRUE(lpGame->ShotGroupLists()[2].empty());
+    EXPECT_EQ(lpGame->Projectiles().Size(), 1u);
     EXPECT_EQ(lpGame->CodeKill(), 0);
 }
 
@@ -96,14 +96,14 @@ TEST_F(VanishTest, OtherKindsAndGroupsOfNoListDoNothing) {
     AddShot(0, 1);
     CmdVanish(*self_, Vanish(2, 2, 1));
     EXPECT_EQ(onScreen_->m_bVanish, 0);
-    EXPECT_EQ(lpGame->m_listProjectile.Size(), 2u);
+    EXPECT_EQ(lpGame->Projectiles().Size(), 2u);
     // A damaged group is reported; the stand-by list, the hero's group, stays untouched.
     for (int group : {8, -1}) {
         CmdVanish(*self_, Vanish(kVanishCharas, group, 1));
         CmdVanish(*self_, Vanish(kVanishShots, group, 1));
     }
     EXPECT_EQ(Hero().m_nHp, 10);
-    EXPECT_EQ(lpGame->m_listProjectile.Size(), 2u);
+    EXPECT_EQ(lpGame->Projectiles().Size(), 2u);
     EXPECT_EQ(lpGame->CodeKill(), 0);
 }
 

@@ -53,7 +53,7 @@ protected:
         ResetStage(1);
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        SetStageAxes(scene_->m_ScrollX, scene_->m_ScrollY);
+        SetStageAxes(scene_->ScrollX(), scene_->ScrollY());
         ASSERT_TRUE(BuildOpenMap());
         Make(actor_, 0, 0);
     }
@@ -214,7 +214,7 @@ TEST_F(Warp, AScreenWarpHoldsItsViewPositionUntilAMovementCommand) {
     EXPECT_EQ(actor_.m_nFixedScreenX, 128);
     EXPECT_EQ(actor_.m_nFixedScreenY, 160);
     // The view scrolls on: the actor's place on the screen stays fixed.
-    scene_->m_ScrollX.m_dPos += 200;
+    scene_->ScrollX().m_dPos += 200;
     actor_.UpdateScreenRect();
     EXPECT_EQ(actor_.m_bFixedScreenX, 1);
     EXPECT_EQ(actor_.m_nFixedScreenX, 128);

@@ -133,14 +133,14 @@ TEST_F(DialogSteps, NameDialogEditsTheBoundName) {
         SystemIni.English = c.english;
         if (c.scene && !lpGame) NewGameScene();
         if (!c.scene && lpGame) delete lpGame;
-        if (lpGame) lpGame->m_strRankName = "old";
+        if (lpGame) lpGame->RankName() = "old";
         plat::LoadScriptText(c.answer, "");
         plat::ClearShownDialogs();
         bNameEntryDone = 0;
         ServeNameEntryRequest();
         EXPECT_EQ(bNameEntryDone, 1);
         if (c.wantScene) {
-            EXPECT_EQ(lpGame->m_strRankName, c.wantScene);
+            EXPECT_EQ(lpGame->RankName(), c.wantScene);
         }
         EXPECT_EQ(Option.strRankingName, c.wantOption);
         const auto shown = plat::ShownDialogs();

@@ -253,7 +253,7 @@ TEST_F(MainWindow, CloseDuringAPauseWaitOnlyEndsTheWait) {
               1);
     plat::SendMessage(window, plat::WM_CLOSE, 0, 0);
     EXPECT_TRUE(plat::IsWindow(window));
-    EXPECT_EQ(lpGame->m_bCloseRequest, 1);
+    EXPECT_EQ(lpGame->CloseRequest(), 1);
     EXPECT_EQ(bQuit, 1);
     thPause.Wait();
     EXPECT_TRUE(sawQuit);

@@ -95,7 +95,7 @@ TEST_F(GraphicSourceTest, KindsUsersAndFacingsNameTheirSheetsAndCells) {
 TEST_F(GraphicSourceTest, OwnBitmapsByTheirCellSize) {
     cGameScene scene;
     lpGame = &scene;
-    for (int i = 0; i < 8; ++i) scene.m_vecOwnBitmap.emplace_back();
+    for (int i = 0; i < 8; ++i) scene.OwnBitmaps().emplace_back();
     EdDatabase.vecBmpCharaExc.Clear();
     EdDatabase.vecBmpCharaExc.resize(3);
     EdDatabase.vecBmpCharaExc[2].bCellWidth = 1;
@@ -116,9 +116,9 @@ TEST_F(GraphicSourceTest, OwnBitmapsByTheirCellSize) {
         SCOPED_TRACE(c.name);
         GraphicSource src;
         ResolveGraphicSource(src, c.user, GRAPHIC_OWN, c.number, c.column, &right, c.extra);
-        EXPECT_EQ(src.lpOwn1, &scene.m_vecOwnBitmap[c.own1]);
-        EXPECT_EQ(src.lpOther1, &scene.m_vecOwnBitmap[c.other1]);
-        EXPECT_EQ(src.lpOwn2, &scene.m_vecOwnBitmap[c.own2]);
+        EXPECT_EQ(src.lpOwn1, &scene.OwnBitmaps()[c.own1]);
+        EXPECT_EQ(src.lpOther1, &scene.OwnBitmaps()[c.other1]);
+        EXPECT_EQ(src.lpOwn2, &scene.OwnBitmaps()[c.own2]);
         EXPECT_EQ(src.nSrcX, c.x);
         EXPECT_EQ(src.nSrcY, c.y);
         EXPECT_EQ(src.nSize, c.size);
@@ -406,26 +406,26 @@ TEST_F(DrawPixelTest, OwnBitmapsFourSurfacesPerRecordAndAMissingFileIsLogged) {
     EdDatabase.vecBmpCharaExc.resize(1);
     EdDatabase.vecBmpCharaExc[0].strFile = "own.bmp";  // record 0 is never loaded
     scene.LoadCharaBitmaps();
-    EXPECT_EQ(scene.m_vecOwnBitmap.Size(), 0u);
+    EXPECT_EQ(scene.OwnBitmaps().Size(), 0u);
     EdDatabase.vecBmpCharaExc.resize(3);
     EdDatabase.vecBmpCharaExc[1].strFile = "missing.bmp";
     EdDatabase.vecBmpCharaExc[2].strFile = "own.bmp";
     EdDatabase.vecBmpCharaExc[2].bCellWidth = 1;
     EdDatabase.vecBmpCharaExc[2].nCellWidth = 2;
     scene.LoadCharaBitmaps();
-    ASSERT_EQ(scene.m_vecOwnBitmap.Size(), 8u);
-    ASSERT_EQ(scene.m_vecOwnBitmapDef.Size(), 8u);
+    ASSERT_EQ(scene.OwnBitmaps().Size(), 8u);
+    ASSERT_EQ(scene.OwnBitmapDefs().Size(), 8u);
     auto loaded = [&](int i) {
-        const DDSURFACEDATA& sd = scene.m_vecOwnBitmap[i];
+        const DDSURFACEDATA& sd = scene.OwnBitmaps()[i];
         return sd.lpDS != nullptr && sd.lpDS->lpDDSurface != nullptr;
     };
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(loaded(i)) << i;
     for (int i = 4; i < 8; ++i) EXPECT_TRUE(loaded(i)) << i;
-    EXPECT_EQ(scene.m_vecOwnBitmap[4].nWidth, 8);
+    EXPECT_EQ(scene.OwnBitmaps()[4].nWidth, 8);
     // The mirrored variants mirror cells of the record's width in blocks.
-    EXPECT_EQ(scene.m_vecOwnBitmapDef[5].nMirrorWidth, 64);
-    EXPECT_EQ(scene.m_vecOwnBitmapDef[7].nMirrorWidth, 64);
-    EXPECT_EQ(scene.m_vecOwnBitmapDef[1].nMirrorWidth, 32);
+    EXPECT_EQ(scene.OwnBitmapDefs()[5].nMirrorWidth, 64);
+    EXPECT_EQ(scene.OwnBitmapDefs()[7].nMirrorWidth, 64);
+    EXPECT_EQ(scene.OwnBitmapDefs()[1].nMirrorWidth, 32);
     const std::string log = ErrorText();
     EXPECT_NE(log.find("専用bmp missing.bmp 読み込み失敗！"), std::string::npos) << log;
     EXPECT_EQ(log.find("own.bmp 読み込み失敗"), std::string::npos) << log;

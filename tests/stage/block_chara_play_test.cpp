@@ -91,10 +91,10 @@ TEST_F(BlockCharaPlayTest, CrushByABlockCharacterWaitsForTheHoldCountdown) {
         EXPECT_EQ(hero.m_bDying, c.dies ? 1 : 0);
         if (c.dies) {
             EXPECT_NE(log.find("Dead 6"), std::string::npos) << log;
-            EXPECT_EQ(game->m_nTickTotal, 1);
+            EXPECT_EQ(game->TickTotal(), 1);
         } else {
             EXPECT_EQ(log.find("Dead"), std::string::npos) << log;
-            EXPECT_EQ(game->m_nTickTotal, 10);
+            EXPECT_EQ(game->TickTotal(), 10);
         }
     }
 }

@@ -106,12 +106,12 @@ protected:
     }
     // A picture of one colour in the scene's lists, as a picture command leaves it.
     PictureObject& AddSolidPicture(int layer, int x, int y, int w, int h, std::uint32_t colour) {
-        PictureObject& picture = game->m_listPicture.emplace_back();
+        PictureObject& picture = game->Pictures().emplace_back();
         picture.Set(1, x, y, w, h, 0, layer, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
-        DDSURFACEDATA& sd = game->m_listPicSurface.emplace_back();
+        DDSURFACEDATA& sd = game->PictureSurfaces().emplace_back();
         EXPECT_TRUE(DDCreateSurface(&sd, w, h, 1, 0, 0, nullptr, 0));
         DDFillSurface(&sd, colour);
-        game->m_listPicDef.emplace_back();
+        game->PictureDefs().emplace_back();
         return picture;
     }
     static Image Latest() {
@@ -193,7 +193,7 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
 
     for (int kind = 1; kind < kScreenEffectKinds; ++kind) {
         SCOPED_TRACE(kind);
-        game->m_ScreenEffect.Start(kind, 0, 1);
+        game->ScreenEffect().Start(kind, 0, 1);
         DrawFrames(kEffectFrames);
         const Image frame = Latest();
         PutTile(sheet, kind - 1, frame);
@@ -210,18 +210,18 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
     }
 
     // Frozen: the rotation shows at the angle it had (the clouds drift on).
-    game->m_ScreenEffect.Start(9, 0, 1);
+    game->ScreenEffect().Start(9, 0, 1);
     DrawFrames(kEffectFrames);
-    const double angle = game->m_ScreenEffect.dLevel;
+    const double angle = game->ScreenEffect().dLevel;
     DrawFrames(4, 1);
-    EXPECT_EQ(game->m_ScreenEffect.dLevel, angle);
+    EXPECT_EQ(game->ScreenEffect().dLevel, angle);
     PutTile(sheet, 13, Latest());
-    game->m_ScreenEffect.nNumber = 0;
+    game->ScreenEffect().nNumber = 0;
     D3DSetVirBackBuffer(0);
 
     // Layering. Screen positions become stage positions through the view's top-left.
-    const int vx = static_cast<int>(game->m_ScrollX.m_dPos);
-    const int vy = static_cast<int>(game->m_ScrollY.m_dPos);
+    const int vx = static_cast<int>(game->ScrollX().m_dPos);
+    const int vy = static_cast<int>(game->ScrollY().m_dPos);
     // A plain picture of layer 0 half under the left wall, which covers it.
     AddSolidPicture(0, vx + 0, vy + 100, 64, 64, 40);
     // An image at 200 % on layer 0.
@@ -235,7 +235,7 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
     AddSolidPicture(1, vx + ox, vy + oy, 64, 48, 41)
         .Set(2, vx + ox, vy + oy, 64, 48, 1, 1, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
     const cEdEffect& hit = EdDatabase.vecEffect[1];
-    const EffectInstance& effect = game->m_listEffect.emplace_back(
+    const EffectInstance& effect = game->Effects().emplace_back(
         EffectInstance(1, vx + ox + 40, vy + oy, hit.nPatWidth * 2, hit.nPatHeight * 2, 1));
     EXPECT_EQ(effect.bStretched, 1);
     DrawFrames(1);
@@ -263,7 +263,7 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
     EdDatabase.vecScrEffect[11].anParam[1] = 480;
     EdDatabase.vecScrEffect[11].anParam[2] = 320;
     BuildPostLoadTables();
-    game->m_ScreenEffect.Start(11, 0, 1);
+    game->ScreenEffect().Start(11, 0, 1);
     DrawFrames(1);
     const Image layered = Latest();
     PutTile(sheet, 15, layered);

@@ -54,7 +54,7 @@ protected:
     int RunUntilEnd(int limit, int frozen = 0) {
         for (int frame = 1; frame <= limit; ++frame) {
             m_scene->RunScreenEffect(frozen);
-            if (m_scene->m_ScreenEffect.nNumber == 0) return frame;
+            if (m_scene->ScreenEffect().nNumber == 0) return frame;
         }
         return -1;
     }
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(EffectTiming, MoveIsDrawnOneFrameBehindAndEndsInFrame67) {
     ScreenRecord(1, {10, 0, 0, 640, 0});
-    ScreenEffectInstance& e = m_scene->m_ScreenEffect;
+    ScreenEffectInstance& e = m_scene->ScreenEffect();
     e.Start(1, 0, 0);
     // The level after each frame's advance, summed as the effect sums it.
     std::vector<double> levels = {0.0};
@@ -90,18 +90,18 @@ TEST_F(EffectTiming, MoveIsDrawnOneFrameBehindAndEndsInFrame67) {
 TEST_F(EffectTiming, EqualEndsLastTheirTimeOnly) {
     // A rotation from 90 to 90 over a second: the elapsed time exceeds 10 tenths in frame 61.
     ScreenRecord(9, {10, 90, 90, 0, 0});
-    m_scene->m_ScreenEffect.Start(1, 0, 0);
-    EXPECT_EQ(m_scene->m_ScreenEffect.bFixed, 1);
+    m_scene->ScreenEffect().Start(1, 0, 0);
+    EXPECT_EQ(m_scene->ScreenEffect().bFixed, 1);
     EXPECT_EQ(RunUntilEnd(200), 61);
     // Half the time: frame 31.
     ScreenRecord(9, {5, 90, 90, 0, 0});
-    m_scene->m_ScreenEffect.Start(1, 1, 0);
+    m_scene->ScreenEffect().Start(1, 1, 0);
     EXPECT_EQ(RunUntilEnd(200), 31);
 }
 
 TEST_F(EffectTiming, ShakeMovesByItsSpeedAndTurnsAtItsAmplitude) {
     ScreenRecord(2, {10, 4, 4, 0, 0});
-    ScreenEffectInstance& e = m_scene->m_ScreenEffect;
+    ScreenEffectInstance& e = m_scene->ScreenEffect();
     e.Start(1, 0, 0);
     const double v = 4.0 * 4.0 * 4.0 / 60.0;
     const double expected[] = {v, 2 * v, 3 * v, 4, 4 - v, 4 - 2 * v};
@@ -121,7 +121,7 @@ TEST_F(EffectTiming, BackAndForthRepeatNoKindAndFrozen) {
     // Mosaic 1 to 60 over a second: 62 frames forward (until the truncated level passes
     // 60), 60 back (until it drops below 1).
     ScreenRecord(13, {10, 1, 60, 0, 0});
-    ScreenEffectInstance& e = m_scene->m_ScreenEffect;
+    ScreenEffectInstance& e = m_scene->ScreenEffect();
     e.Start(1, 0, 0);
     EXPECT_EQ(RunUntilEnd(500), 62);
     e.Start(1, 1, 0);
@@ -227,11 +227,11 @@ protected:
     PictureObject& Add(int layer, int kind, int frames, int w, std::uint32_t colour) {
         PictureObject picture;
         picture.Set(1, 0, 0, w, 8, 0, layer, 100, kind, frames, 0, 0, 0);
-        PictureObject& added = m_scene->m_listPicture.emplace_back(picture);
-        DDSURFACEDATA& sd = m_scene->m_listPicSurface.emplace_back();
+        PictureObject& added = m_scene->Pictures().emplace_back(picture);
+        DDSURFACEDATA& sd = m_scene->PictureSurfaces().emplace_back();
         EXPECT_TRUE(DDCreateSurface(&sd, w, 8, 1, 0, 0, nullptr, 0));
         DDFillSurface(&sd, colour);
-        m_scene->m_listPicDef.emplace_back();
+        m_scene->PictureDefs().emplace_back();
         return added;
     }
     std::uint32_t At(int x, int y) { return RawPixel(&BackBuffer, x, y); }
@@ -243,48 +243,48 @@ TEST_F(PictureTiming, ATimedPictureGoesAtItsDrawAfterItsTimeWithItsOwnSurface) {
     Add(1, PICTURE_UNTIL_STAGE_END, 0, 32, 42);
     // Held frames keep a picture's time unless the game waits for it.
     for (int i = 0; i < 10; ++i) m_scene->DrawPictures(&BackBuffer, 0, 1);
-    EXPECT_EQ(std::next(m_scene->m_listPicture.begin())->nFramesLeft, 60);
+    EXPECT_EQ(std::next(m_scene->Pictures().begin())->nFramesLeft, 60);
     int draws = 0;
-    while (m_scene->m_listPicture.size() == 3 && draws < 100) {
+    while (m_scene->Pictures().size() == 3 && draws < 100) {
         DDFillSurface(&BackBuffer, 1);
         m_scene->DrawPictures(&BackBuffer, 0, 0);
         ++draws;
-        if (m_scene->m_listPicture.size() == 3) {
+        if (m_scene->Pictures().size() == 3) {
             EXPECT_EQ(At(20, 0), 41u) << draws;
         }
     }
     EXPECT_EQ(draws, 61);
     EXPECT_EQ(At(20, 0), 1u);  // not drawn in the draw that removed it
     // The surfaces of the pictures left are theirs, in their order.
-    ASSERT_EQ(m_scene->m_listPicSurface.size(), 2u);
-    ASSERT_EQ(m_scene->m_listPicDef.size(), 2u);
-    EXPECT_EQ(m_scene->m_listPicSurface.begin()->nWidth, 16);
-    EXPECT_EQ(std::next(m_scene->m_listPicSurface.begin())->nWidth, 32);
+    ASSERT_EQ(m_scene->PictureSurfaces().size(), 2u);
+    ASSERT_EQ(m_scene->PictureDefs().size(), 2u);
+    EXPECT_EQ(m_scene->PictureSurfaces().begin()->nWidth, 16);
+    EXPECT_EQ(std::next(m_scene->PictureSurfaces().begin())->nWidth, 32);
     // Layer 1 is its own pass; the until-key picture stays.
     for (int i = 0; i < 100; ++i) m_scene->DrawPictures(&BackBuffer, 1, 0);
-    EXPECT_EQ(m_scene->m_listPicture.size(), 2u);
+    EXPECT_EQ(m_scene->Pictures().size(), 2u);
     // A waiting picture's time runs in held frames too.
     PictureObject& waiting = Add(0, PICTURE_FOR_TIME, 1, 8, 43);
     waiting.bWait = 1;
     m_scene->DrawPictures(&BackBuffer, 0, 1);
     m_scene->DrawPictures(&BackBuffer, 0, 1);
-    EXPECT_EQ(m_scene->m_listPicture.size(), 2u);
+    EXPECT_EQ(m_scene->Pictures().size(), 2u);
     m_scene->ClearPictures();
-    EXPECT_TRUE(m_scene->m_listPicSurface.empty());
-    EXPECT_TRUE(m_scene->m_listPicDef.empty());
+    EXPECT_TRUE(m_scene->PictureSurfaces().empty());
+    EXPECT_TRUE(m_scene->PictureDefs().empty());
 }
 
 TEST_F(PictureTiming, AScreenFixedPictureKeepsThePlaceOfItsSet) {
-    m_scene->m_ScrollX.m_dPos = 100.7;
-    m_scene->m_ScrollY.m_dPos = 50;
+    m_scene->ScrollX().m_dPos = 100.7;
+    m_scene->ScrollY().m_dPos = 50;
     PictureObject& fixed = Add(0, PICTURE_UNTIL_KEY, 0, 16, 40);
     fixed.Set(1, 300.9, 200, 16, 8, 1, 0, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
     EXPECT_EQ(fixed.nScreenX, 200);
     EXPECT_EQ(fixed.nScreenY, 150);
     PictureObject& moving = Add(1, PICTURE_UNTIL_KEY, 0, 16, 41);
     moving.Set(1, 300.9, 300, 16, 8, 0, 1, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
-    m_scene->m_ScrollX.m_dPos = 150;
-    m_scene->m_ScrollY.m_dPos = 10;
+    m_scene->ScrollX().m_dPos = 150;
+    m_scene->ScrollY().m_dPos = 10;
     DDFillSurface(&BackBuffer, 1);
     m_scene->DrawPictures(&BackBuffer, 0, 0);
     m_scene->DrawPictures(&BackBuffer, 1, 0);

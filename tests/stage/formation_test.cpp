@@ -30,10 +30,10 @@ protected:
     }
     // Runs the formation of `shot` with `spawn` (size 16, speed 2) and lists what it made.
     std::vector<Made> Run(const cEdShot& shot, SpawnInfo spawn) {
-        game->m_listProjectile.Clear();
-        RunFormation(&game->m_listProjectile, *firer, cmd, shot, spawn);
+        game->Projectiles().Clear();
+        RunFormation(&game->Projectiles(), *firer, cmd, shot, spawn);
         std::vector<Made> made;
-        for (const cProjectile& p : game->m_listProjectile)
+        for (const cProjectile& p : game->Projectiles())
             made.push_back({static_cast<int>(p.m_dX), static_cast<int>(p.m_dY), p.m_dOwnVX * kB,
                             p.m_dOwnVY * kB});
         return made;
@@ -280,7 +280,7 @@ TEST_F(FormationTest, AimAngleLooksAtTheTarget) {
 }
 
 TEST_F(FormationTest, AimAngleLeadsATargetThatScrollsAlong) {
-    game->m_ScrollX.m_dAutoSpeed = 0.5;
+    game->ScrollX().m_dAutoSpeed = 0.5;
     Player[0].m_bScrollSync = 1;
     firer->m_pTarget = &Player[0];
     cEdShot shot = Shot(0, 1);
@@ -322,8 +322,8 @@ TEST_F(FormationTest, AimedShotMeetsATargetThatRidesTheScroll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game->m_ScrollX.m_dAutoSpeed = c.sx;
-        game->m_ScrollY.m_dAutoSpeed = c.sy;
+        game->ScrollX().m_dAutoSpeed = c.sx;
+        game->ScrollY().m_dAutoSpeed = c.sy;
         ClearCharas();
         firer = &Chara(5, 1, 640, 640, 1);
         cCharaActor& target = Chara(6, 2, c.tx, c.ty);
@@ -334,9 +334,9 @@ TEST_F(FormationTest, AimedShotMeetsATargetThatRidesTheScroll) {
         aimed.nSpeed = 40;  // 4 dots per frame, 0.4 per tick
         SpawnInfo spawn = Along(2);
         spawn.dSpeed = 4;
-        RunFormation(&game->m_listProjectile, *firer, cmd, aimed, spawn);
-        ASSERT_EQ(game->m_listProjectile.Size(), 1u);
-        cProjectile& p = *game->m_listProjectile.begin();
+        RunFormation(&game->Projectiles(), *firer, cmd, aimed, spawn);
+        ASSERT_EQ(game->Projectiles().Size(), 1u);
+        cProjectile& p = *game->Projectiles().begin();
         bool met = false;
         for (int tick = 0; tick < 20000 && !met; ++tick) {
             ASSERT_EQ(p.Update(), 0);
@@ -350,7 +350,7 @@ TEST_F(FormationTest, AimedShotMeetsATargetThatRidesTheScroll) {
                   y <= target.m_dY + 31;
         }
         EXPECT_TRUE(met);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
     }
 }
 

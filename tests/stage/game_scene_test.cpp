@@ -82,10 +82,10 @@ TEST_F(GameSceneTest, ConstructionSetsEveryMember) {
     cGameScene scene;
     EXPECT_EQ(scene.m_nState, -1);
     EXPECT_EQ(scene.m_nStep, 0);
-    EXPECT_EQ(scene.m_nSeed, plat::timeGetTime());
-    EXPECT_EQ(scene.m_bCloseRequest, 0);
-    EXPECT_EQ(scene.m_vecStageVar.Size(), 255u);
-    EXPECT_EQ(scene.m_vecGroupFlag.Size(), 60u);
+    EXPECT_EQ(scene.Seed(), plat::timeGetTime());
+    EXPECT_EQ(scene.CloseRequest(), 0);
+    EXPECT_EQ(scene.StageVars().Size(), 255u);
+    EXPECT_EQ(scene.GroupFlags().Size(), 60u);
     EXPECT_EQ(Progress.m_nStageBgm, 0);
 }
 
@@ -104,7 +104,7 @@ TEST_F(GameSceneTest, ResultScreenWithCaptionOpensAfterFiftyFrames) {
     EXPECT_EQ(frames, 51);
     // A story stage outside a series, not entered from the map in this run: back to the map.
     EXPECT_EQ(SceneMgr.m_nNextScene, SCENE_WORLDMAP);
-    EXPECT_EQ(game->m_nCaptionFrames, 0);
+    EXPECT_EQ(game->CaptionFrames(), 0);
     EXPECT_EQ(game->m_nStep, 0);
     EXPECT_EQ(Sounds(), std::vector<int>{1});
 }
@@ -135,14 +135,14 @@ TEST_F(GameSceneTest, ClearCaptionSlidesInInterlaced) {
     EdStageWork.bClearCaption = 1;
     game->m_nState = GAMESTATE_RESULT;
     game->m_nStep = 1;
-    game->m_nCaptionFrames = 56;
+    game->SetCaptionFrames(56);
     Frame(0);
-    ASSERT_EQ(game->m_nCaptionFrames, 60);
+    ASSERT_EQ(game->CaptionFrames(), 60);
     EXPECT_EQ(redSpan(192), std::make_pair(296, 423)) << "even rows slide in from the right";
     EXPECT_EQ(redSpan(199), std::make_pair(216, 343)) << "odd rows slide in from the left";
     EXPECT_EQ(redSpan(223), std::make_pair(216, 343));
     EXPECT_EQ(redSpan(224), std::make_pair(-1, -1));
-    game->m_nCaptionFrames = 96;
+    game->SetCaptionFrames(96);
     Frame(0);
     for (const int y : {192, 199, 223}) EXPECT_EQ(redSpan(y), std::make_pair(256, 383)) << y;
 }
@@ -176,15 +176,15 @@ TEST_F(GameSceneTest, PauseDuringTheResultScreenReturnsToIt) {
     Frame();
     plat::SetKeyState(VK_SPACE, false);
     EXPECT_EQ(game->m_nState, GAMESTATE_PAUSE);
-    EXPECT_EQ(game->m_nSavedState, GAMESTATE_RESULT);
-    EXPECT_EQ(game->m_nSavedStep, 1);
+    EXPECT_EQ(game->SavedState(), GAMESTATE_RESULT);
+    EXPECT_EQ(game->SavedStep(), 1);
     EXPECT_EQ(Sounds(), std::vector<int>{4});
     Frame();  // the menu opens on "resume"
     EXPECT_EQ(MenuCursor.Current()->nRow, 1);
     Frame(1);
     EXPECT_EQ(game->m_nState, GAMESTATE_RESULT);
     EXPECT_EQ(game->m_nStep, 1);
-    EXPECT_EQ(game->m_bHoldButtons, 1);
+    EXPECT_EQ(game->HoldButtons(), 1);
     EXPECT_EQ(Sounds(), (std::vector<int>{4, 1}));
 }
 
@@ -211,7 +211,7 @@ TEST_F(GameSceneTest, PauseMenuRowsByPlayMode) {
         Progress.m_vecChallenge[1].m_bCleared = c.cleared;
         game->m_nState = GAMESTATE_PAUSE;
         game->m_nStep = 0;
-        game->m_nSavedState = GAMESTATE_PLAY;
+        game->SetSavedState(GAMESTATE_PLAY);
         // Up from "resume" reaches the last row only in a three-row menu... and wraps.
         Frame();
         Frame(0, kDirUp);
@@ -282,8 +282,8 @@ TEST_F(GameSceneTest, PauseMenuCancelReturnsToTheSavedState) {
         SceneMgr.m_nPlayMode = c.mode;
         game->m_nState = GAMESTATE_PAUSE;
         game->m_nStep = 0;
-        game->m_nSavedState = GAMESTATE_RESULT;
-        game->m_nSavedStep = 5;
+        game->SetSavedState(GAMESTATE_RESULT);
+        game->SetSavedStep(5);
         SentMessages().clear();
         Frame();
         Frame(2);
@@ -328,7 +328,7 @@ TEST_F(GameSceneTest, GameOverEndsOnAHeldButtonOrPauses) {
     Frame(0);
     plat::SetKeyState(VK_SPACE, false);
     EXPECT_EQ(game->m_nState, GAMESTATE_PAUSE);
-    EXPECT_EQ(game->m_nSavedState, GAMESTATE_GAMEOVER);
+    EXPECT_EQ(game->SavedState(), GAMESTATE_GAMEOVER);
     game->m_nState = GAMESTATE_GAMEOVER;
     SentMessages().clear();
     Frame(1);
@@ -415,20 +415,20 @@ TEST_F(GameSceneTest, PauseKeyKeepsTheStateToReturnTo) {
     plat::SetKeyState(VK_SPACE, true);
     EXPECT_EQ(game->CheckPauseKey(), 1);
     plat::SetKeyState(VK_SPACE, false);
-    EXPECT_EQ(game->m_nSavedState, GAMESTATE_PLAY);
-    EXPECT_EQ(game->m_nSavedStep, 3);
+    EXPECT_EQ(game->SavedState(), GAMESTATE_PLAY);
+    EXPECT_EQ(game->SavedStep(), 3);
     EXPECT_EQ(Sounds(), std::vector<int>{4});
 }
 
 TEST_F(GameSceneTest, PlayFrameAsksAgainForACloseThatCameDuringAPause) {
     game->m_nState = GAMESTATE_PLAY;
     game->Run();
-    EXPECT_EQ(game->m_nFrame, 1);
+    EXPECT_EQ(game->Frame(), 1);
     EXPECT_EQ(PendingCloses(), 0);
-    game->m_bCloseRequest = 1;
+    game->SetCloseRequest(1);
     game->Run();
     EXPECT_EQ(PendingCloses(), 1);
-    EXPECT_EQ(game->m_nFrame, 1);  // the frame ends there
+    EXPECT_EQ(game->Frame(), 1);  // the frame ends there
 }
 
 TEST_F(GameSceneTest, RunReadsNoInputItself) {

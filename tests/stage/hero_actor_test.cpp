@@ -939,7 +939,7 @@ TEST_F(HeroFixture, JumpFromABlockCharacterLaunchesInTheLastTickOfTheFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SceneScope scene(m_axisX, m_axisY);
-        scene->m_nTick = c.tick;
+        scene->SetTick(c.tick);
         cHeroActor hero;
         Make(hero);
         hero.m_bRiding = 1;

@@ -59,14 +59,14 @@ protected:
         EdStageWork.bActorMeet = 0;
         EdStageWork.nHeroInvincible = EdStageWork.nCharaInvincible = 1;
         EdStageWork.nHeroHitInterval = EdStageWork.nCharaHitInterval = 3;
-        game->m_vecGroupList.Clear();
-        game->m_vecGroupList.resize(kActorGroupCount);
-        game->m_vecShotGroupList.Clear();
-        game->m_vecShotGroupList.resize(kActorGroupCount);
-        game->m_nTick = 1;
+        game->GroupLists().Clear();
+        game->GroupLists().resize(kActorGroupCount);
+        game->ShotGroupLists().Clear();
+        game->ShotGroupLists().resize(kActorGroupCount);
+        game->SetTick(1);
         game->SetStageResult(0);
-        game->m_listProjectile.Clear();
-        BuildHitTicks(game->m_vecHitTicks, 10, 0);
+        game->Projectiles().Clear();
+        BuildHitTicks(game->HitTicks(), 10, 0);
         Player.Reset(1);
         CharaList.Clear();
         ItemList.Clear();
@@ -94,7 +94,7 @@ protected:
         Prepare(hero, group, box, hp);
         hero.m_nOperator = 0;
         SetBox(hero.m_ItemBox, box);
-        game->m_vecGroupList[group].push_back(&hero);
+        game->GroupLists()[group].push_back(&hero);
         return hero;
     }
     cCharaActor& Chara(int group, const Box& box = kHere, std::int32_t hp = 10,
@@ -105,12 +105,12 @@ protected:
         chara.m_nSerial = static_cast<std::int32_t>(CharaList.Size());
         chara.m_Chara.nBodyPower = power;
         chara.m_Chara.nBodyImpact = static_cast<std::int8_t>(impact);
-        game->m_vecGroupList[group].push_back(&chara);
+        game->GroupLists()[group].push_back(&chara);
         return chara;
     }
     cProjectile& Shot(int group, const Box& box = kHere, std::int32_t power = 1, int impact = 0,
                       int isShot = 1) {
-        cProjectile& shot = game->m_listProjectile.Add();
+        cProjectile& shot = game->Projectiles().Add();
         shot.m_nGroup = group;
         shot.m_bIsShot = isShot;
         shot.m_bOnScreen = 1;
@@ -118,7 +118,7 @@ protected:
         shot.m_Shot.nImpact = static_cast<std::int8_t>(impact);
         SetBox(shot.m_HitBox, box);
         SetPlace(shot, box);
-        game->m_vecShotGroupList[group].push_back(&shot);
+        game->ShotGroupLists()[group].push_back(&shot);
         return shot;
     }
 
@@ -151,8 +151,8 @@ protected:
         for (auto [w, l] : Requests(WM_USER_PLAYSE)) out.push_back(w);
         return out;
     }
-    std::size_t ShotsLeft() const { return game->m_listProjectile.Size(); }
-    std::size_t ShotListed(int group) const { return game->m_vecShotGroupList[group].size(); }
+    std::size_t ShotsLeft() const { return game->Projectiles().Size(); }
+    std::size_t ShotListed(int group) const { return game->ShotGroupLists()[group].size(); }
 
     cGameScene* game = nullptr;
 };
@@ -199,7 +199,7 @@ TEST_F(HitPassTest, InvincibleStatusTwoIsPassedByShotsOnly) {
     const ObjectId shotId = shot.Id();
     EXPECT_EQ(game->ResolveHits(), 0);
     EXPECT_FALSE(Started(ghost, kTriggerShotHit));
-    EXPECT_NE(game->m_listProjectile.Find(shotId), nullptr);
+    EXPECT_NE(game->Projectiles().Find(shotId), nullptr);
     // The body still meets the hero, which is pushed by its impact.
     EXPECT_TRUE(Started(ghost, kTriggerCharaHit));
     EXPECT_EQ(Player[0].m_bKnocked, 1);
@@ -242,7 +242,7 @@ TEST_F(HitPassTest, ShotWithoutPowerImpactOrItemIsNotSpentAndTriggersEveryTick) 
         EXPECT_EQ(game->ResolveHits(), 0);
         EXPECT_TRUE(Started(a, kTriggerShotHit)) << tick;
     }
-    ASSERT_NE(game->m_listProjectile.Find(id), nullptr);
+    ASSERT_NE(game->Projectiles().Find(id), nullptr);
     EXPECT_TRUE(shot.m_listHit.empty());
     EXPECT_EQ(a.m_nHp, 10);
     EXPECT_TRUE(Sounds().empty());
@@ -357,7 +357,7 @@ TEST_F(HitPassTest, PiercingFollowsTheBlockCharacterFlag) {
         const ObjectId id = shot.Id();
         game->ResolveHits();
         EXPECT_EQ(a.m_nHp, 9);
-        const cProjectile* left = game->m_listProjectile.Find(id);
+        const cProjectile* left = game->Projectiles().Find(id);
         EXPECT_EQ(left == nullptr, c.spent);
         if (left) {
             EXPECT_EQ(left->m_listHit.size(), 1u);
@@ -482,8 +482,8 @@ TEST_F(HitPassTest, BreakableShotsBreakByStrength) {
         const ObjectId mId = m.Id();
         const ObjectId lId = l.Id();
         EXPECT_EQ(game->ResolveHits(), 0);
-        EXPECT_EQ(game->m_listProjectile.Find(mId) == nullptr, c.mGone);
-        EXPECT_EQ(game->m_listProjectile.Find(lId) == nullptr, c.lGone);
+        EXPECT_EQ(game->Projectiles().Find(mId) == nullptr, c.mGone);
+        EXPECT_EQ(game->Projectiles().Find(lId) == nullptr, c.lGone);
         EXPECT_EQ(ShotListed(1), c.mGone ? 0u : 1u);
         EXPECT_EQ(ShotListed(5), c.lGone ? 0u : 1u);
     }
@@ -502,8 +502,8 @@ TEST_F(HitPassTest, ShotBrokenBySeveralIsRemovedOnceAndSameGroupShotsNeverMeet) 
     cProjectile& apart = Shot(4, kAway);
     apart.m_Shot.bClash = 1;
     EXPECT_EQ(game->ResolveHits(), 0);
-    EXPECT_EQ(game->m_listProjectile.Find(mId), nullptr);
-    EXPECT_EQ(game->m_listProjectile.Find(mateId), nullptr);  // broken by the others too
+    EXPECT_EQ(game->Projectiles().Find(mId), nullptr);
+    EXPECT_EQ(game->Projectiles().Find(mateId), nullptr);  // broken by the others too
     EXPECT_EQ(ShotListed(0), 0u);
     EXPECT_EQ(ShotsLeft(), 4u);
     EXPECT_EQ(ShotListed(4), 1u);
@@ -557,12 +557,12 @@ TEST(HitTicks, AgreeWithTheRealStepForEveryStoredSettingAndCountWholeTicks) {
 
 TEST_F(HitPassTest, WithOneTestPerFrameOnlyTheFirstTickTestsShots) {
     EdStageWork.nHitFrequency = 1;
-    BuildHitTicks(game->m_vecHitTicks, 10, 1);
+    BuildHitTicks(game->HitTicks(), 10, 1);
     cCharaActor& a = Chara(1, kHere, 100);
     Shot(0, kHere, 1, 0, 0);  // a sword would hit in any tick it is tested
     cCharaActor& b = Chara(2, kHere, 100);
     for (int tick = 1; tick <= 10; ++tick) {
-        game->m_nTick = tick;
+        game->SetTick(tick);
         const std::int32_t before = b.m_nHp;
         game->ResolveHits();
         EXPECT_EQ(b.m_nHp < before, tick == 1) << tick;
@@ -587,21 +587,21 @@ TEST_F(HitPassTest, HitEffectsJoinTheSceneAdvanceWhenDrawnAndGoAtTheirEnd) {
     cProjectile& shot = Shot(3, kAway, 1);
     shot.m_Shot.nEffect = 1;
     EXPECT_EQ(game->ResolveHits(), 0);
-    ASSERT_EQ(game->m_listEffect.size(), 2u);  // a's on the hero and the shot's on b
+    ASSERT_EQ(game->Effects().size(), 2u);  // a's on the hero and the shot's on b
     // Held frames stand still; drawn ones run the effects to their end.
     for (int i = 0; i < 5; ++i) game->Draw(kDrawStandard | kDrawFrozen);
-    EXPECT_EQ(game->m_listEffect.size(), 2u);
+    EXPECT_EQ(game->Effects().size(), 2u);
     int frames = 0;
-    while (frames < 50 && !game->m_listEffect.empty()) {
+    while (frames < 50 && !game->Effects().empty()) {
         game->Draw();
         ++frames;
     }
     EXPECT_EQ(frames, 12);
 
     // One without cells goes in its first drawn frame.
-    game->m_listEffect.emplace_back().InitHit(2, {}, {}, 1);
+    game->Effects().emplace_back().InitHit(2, {}, {}, 1);
     game->Draw();
-    EXPECT_TRUE(game->m_listEffect.empty());
+    EXPECT_TRUE(game->Effects().empty());
 }
 
 // --- Items ---

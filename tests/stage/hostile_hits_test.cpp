@@ -89,16 +89,16 @@ protected:
     }
     // The settings of these tests and an empty scene but for the hero, away from everything.
     void Fresh() {
-        game->m_listProjectile.Clear();
-        for (int g = 0; g < kActorGroupCount; ++g) game->m_vecShotGroupList[g].clear();
+        game->Projectiles().Clear();
+        for (int g = 0; g < kActorGroupCount; ++g) game->ShotGroupLists()[g].clear();
         ClearCharas();
         ItemList.Clear();
         EdStageWork.nHitFrequency = 0;
         EdStageWork.bActorMeet = 0;
         EdStageWork.nHeroInvincible = EdStageWork.nCharaInvincible = 1;
         EdStageWork.nHeroHitInterval = EdStageWork.nCharaHitInterval = 3;
-        BuildHitTicks(game->m_vecHitTicks, kB, 0);
-        game->m_nTick = 1;
+        BuildHitTicks(game->HitTicks(), kB, 0);
+        game->SetTick(1);
         game->SetStageResult(0);
         game->SetNextStage(-1);
         game->ClearCodeKill();
@@ -157,7 +157,7 @@ protected:
     }
     // A shot of shot group `group` with `power`, over (x, y).
     cProjectile& Shot(int group, std::int32_t power, double x = kHereX, double y = kHereY) {
-        cProjectile& shot = game->m_listProjectile.Add();
+        cProjectile& shot = game->Projectiles().Add();
         shot.m_nGroup = group;
         shot.m_bIsShot = 1;
         shot.m_bPresent = 1;
@@ -194,7 +194,7 @@ protected:
     }
     std::size_t ShotsListed() const {
         std::size_t n = 0;
-        for (int g = 0; g < kActorGroupCount; ++g) n += game->m_vecShotGroupList[g].size();
+        for (int g = 0; g < kActorGroupCount; ++g) n += game->ShotGroupLists()[g].size();
         return n;
     }
 
@@ -243,9 +243,9 @@ TEST_F(HostileHitsTest, DeathFlowVanishesAGroupDuringTheContactWalk) {
         if (c.heroLost) continue;
         EXPECT_EQ(CharaList.Find(attackerId) == nullptr, c.attackersGo);
         EXPECT_EQ(CharaList.Find(mateId) == nullptr, c.attackersGo);
-        EXPECT_EQ(game->m_vecGroupList[1].empty(), c.attackersGo);
+        EXPECT_EQ(game->GroupLists()[1].empty(), c.attackersGo);
         EXPECT_EQ(CharaList.Find(victimId) == nullptr, c.victimGoes);
-        EXPECT_EQ(game->m_vecGroupList[2].empty(), c.victimGoes);
+        EXPECT_EQ(game->GroupLists()[2].empty(), c.victimGoes);
         // A later pass walks what is left, without the dying victim.
         EXPECT_EQ(game->ResolveHits(), 0);
         if (!c.attackersGo) {
@@ -289,8 +289,8 @@ TEST_F(HostileHitsTest, DeathFlowVanishesShotsWhileTheShotWalkRuns) {
         EXPECT_EQ(victim.m_nHp, 0);
         EXPECT_EQ(victim.m_bDying, 1);
         EXPECT_EQ(later.m_nHp, c.laterHp);
-        EXPECT_EQ(game->m_listProjectile.Find(killer), nullptr);
-        EXPECT_EQ(game->m_listProjectile.Size(), c.shotsLeft);
+        EXPECT_EQ(game->Projectiles().Find(killer), nullptr);
+        EXPECT_EQ(game->Projectiles().Size(), c.shotsLeft);
         EXPECT_EQ(ShotsListed(), c.shotsLeft);
         const std::vector<int> heard = c.laterHp < 10 ? std::vector<int>{kSeCharaDefeated, kSeHit}
                                                       : std::vector<int>{kSeCharaDefeated};
@@ -330,7 +330,7 @@ TEST_F(HostileHitsTest, DeathFlowSummonsWhileThePassWalks) {
         ASSERT_EQ(CharaList.Size(), 2u + c.charas);
         EXPECT_EQ(ItemList.Size(), static_cast<std::size_t>(c.items));
         // The summoned characters joined their record's group, untouched in this pass.
-        EXPECT_EQ(game->m_vecGroupList[1].size(), 1u + c.charas);
+        EXPECT_EQ(game->GroupLists()[1].size(), 1u + c.charas);
         for (const cCharaActor& made : CharaList) {
             if (&made == &attacker || &made == &victim) continue;
             EXPECT_EQ(made.m_nGroup, 1);

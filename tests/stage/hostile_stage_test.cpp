@@ -114,7 +114,7 @@ std::string GravityIsDefault() {
 std::string SubStepsAre(std::int32_t b) {
     if (EdStageWork.speed.nSubSteps != b)
         return "b is " + std::to_string(EdStageWork.speed.nSubSteps);
-    return Expect(lpGame->m_vecHitTicks.Size() == static_cast<std::size_t>(b), "hit ticks");
+    return Expect(lpGame->HitTicks().Size() == static_cast<std::size_t>(b), "hit ticks");
 }
 
 void PlaceChara(cEdStage& stage, const cEdChara& chara, int copies) {
@@ -233,7 +233,7 @@ protected:
         if (c.outcome == Outcome::SpawnFails) {
             const cEdChara record = CharaWith(EdStageWork, LoopFlow(1 << 20, StraightMove()));
             const std::size_t before = CharaList.Size();
-            game->SpawnChara(CharaList, 320, 320, 1, 0, cEdShot{}, record, game->m_nCharaSerial);
+            game->SpawnChara(CharaList, 320, 320, 1, 0, cEdShot{}, record, game->CharaSerial());
             if (CharaList.Size() != before) return Fail("the summon stayed");
             return ExpectBoxAndClose(kSpawnBox);
         }

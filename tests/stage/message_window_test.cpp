@@ -42,8 +42,8 @@ protected:
         return game->AddMessage(s);
     }
     void Scroll(double x, double y) {
-        game->m_ScrollX.m_dPos = x;
-        game->m_ScrollY.m_dPos = y;
+        game->ScrollX().m_dPos = x;
+        game->ScrollY().m_dPos = y;
     }
     int Update(MessageWindow& w, int frozen = 0) { return w.Update(*game, &BackBuffer, frozen); }
 };
@@ -56,8 +56,8 @@ TEST_F(MessageWindowTest, PositionModesOnAScrolledView) {
     hero.m_nSpriteH = 48;
     hero.m_nOffsetX = 4;
     hero.m_nOffsetY = 6;
-    ASSERT_EQ(game->m_ScrollX.m_nMargin, 10);
-    ASSERT_EQ(game->m_ScrollY.m_nMargin, 10);
+    ASSERT_EQ(game->ScrollX().m_nMargin, 10);
+    ASSERT_EQ(game->ScrollY().m_nMargin, 10);
     // The view at (100.7, 50.2) counts as (100, 50); the hero at view (200, 150).
     struct Case {
         int mode, x, y;
@@ -151,18 +151,18 @@ TEST_F(MessageWindowTest, AGoneAnchorEndsATextWindowButNotAnIcon) {
     MessageWindow* icon = Icon(MESSAGE_ABOVE_SELF, 0, 0, 0, 0, 0);
     icon->nAnchor = serial;
     DrawFrames(1);
-    ASSERT_EQ(game->m_listMessage.size(), 2u);
-    ASSERT_EQ(game->m_listMsgSurface.size(), 1u);
+    ASSERT_EQ(game->Messages().size(), 2u);
+    ASSERT_EQ(game->MessageSurfaces().size(), 1u);
     const int x = icon->nLastX, y = icon->nLastY;
 
     game->RemoveChara(chara);
     ASSERT_EQ(FindActorBySerial(serial), nullptr);
     DrawFrames(2);
     // The text window went with its surface; the icon stays where it was.
-    ASSERT_EQ(game->m_listMessage.size(), 1u);
-    EXPECT_EQ(&*game->m_listMessage.begin(), icon);
-    EXPECT_TRUE(game->m_listMsgSurface.empty());
-    EXPECT_TRUE(game->m_listMsgDef.empty());
+    ASSERT_EQ(game->Messages().size(), 1u);
+    EXPECT_EQ(&*game->Messages().begin(), icon);
+    EXPECT_TRUE(game->MessageSurfaces().empty());
+    EXPECT_TRUE(game->MessageDefs().empty());
     EXPECT_EQ(icon->nLastX, x);
     EXPECT_EQ(icon->nLastY, y);
 }
@@ -183,18 +183,18 @@ TEST_F(MessageWindowTest, ATimedWindowStandsStillWhileFrozenUnlessTheGameWaitsFo
             DrawFrames(3, 1);
             EXPECT_EQ(w->nRemaining, 0);
             DrawFrames(1, 1);
-            EXPECT_TRUE(game->m_listMessage.empty());
-            EXPECT_TRUE(game->m_listMsgSurface.empty());
+            EXPECT_TRUE(game->Messages().empty());
+            EXPECT_TRUE(game->MessageSurfaces().empty());
             continue;
         }
         DrawFrames(5, 1);
         EXPECT_EQ(w->nRemaining, 3);
         DrawFrames(3);
-        ASSERT_EQ(game->m_listMessage.size(), 1u);
+        ASSERT_EQ(game->Messages().size(), 1u);
         EXPECT_EQ(w->nRemaining, 0);
         DrawFrames(1);
-        EXPECT_TRUE(game->m_listMessage.empty());
-        EXPECT_TRUE(game->m_listMsgSurface.empty());
+        EXPECT_TRUE(game->Messages().empty());
+        EXPECT_TRUE(game->MessageSurfaces().empty());
     }
 }
 
@@ -213,23 +213,23 @@ TEST_F(MessageWindowTest, RefreshShowsNewValuesAndResizes) {
     const int width = w->nWidth;
 
     Progress.m_vecVariable[1] = 12345;
-    game->m_nFrame = 3;  // not a multiple of 4
+    game->SetFrame(3);  // not a multiple of 4
     Update(*w);
     EXPECT_EQ(w->strText, "HP 5");
-    game->m_nFrame = 8;
+    game->SetFrame(8);
     Update(*w);
     EXPECT_EQ(w->strText, "HP 12345");
     EXPECT_EQ(w->nWidth, width + 4 * Font16.nPitch);
     // The old surface went; the new one has the new size.
-    ASSERT_EQ(game->m_listMsgSurface.size(), 1u);
-    EXPECT_EQ(w->lpSD, &*game->m_listMsgSurface.begin());
+    ASSERT_EQ(game->MessageSurfaces().size(), 1u);
+    EXPECT_EQ(w->lpSD, &*game->MessageSurfaces().begin());
     EXPECT_EQ(w->lpSD->nWidth, w->nWidth);
 
     // An interval of 0 or below never refreshes.
     for (int interval : {0, -4}) {
         w->nRefreshInterval = interval;
         Progress.m_vecVariable[1] = 7;
-        game->m_nFrame = 16;
+        game->SetFrame(16);
         Update(*w);
         EXPECT_EQ(w->strText, "HP 12345") << interval;
     }
@@ -238,9 +238,9 @@ TEST_F(MessageWindowTest, RefreshShowsNewValuesAndResizes) {
 TEST_F(MessageWindowTest, ATooLargeWindowFailsWithACloseAndAddsNothing) {
     std::string text(3000, 'W');  // far wider than any surface the display makes
     EXPECT_EQ(Text(text.c_str()), nullptr);
-    EXPECT_TRUE(game->m_listMessage.empty());
-    EXPECT_TRUE(game->m_listMsgSurface.empty());
-    EXPECT_TRUE(game->m_listMsgDef.empty());
+    EXPECT_TRUE(game->Messages().empty());
+    EXPECT_TRUE(game->MessageSurfaces().empty());
+    EXPECT_TRUE(game->MessageDefs().empty());
     EXPECT_EQ(PendingCloses(), 1);
 }
 
@@ -248,13 +248,13 @@ TEST_F(MessageWindowTest, SetUpAndResetRemoveEveryWindowWithItsSurface) {
     ASSERT_NE(Text("one"), nullptr);
     ASSERT_NE(Text("two"), nullptr);
     game->SetStage(1, 0);
-    EXPECT_TRUE(game->m_listMessage.empty());
-    EXPECT_TRUE(game->m_listMsgSurface.empty());
+    EXPECT_TRUE(game->Messages().empty());
+    EXPECT_TRUE(game->MessageSurfaces().empty());
     ASSERT_NE(Text("three"), nullptr);
     game->ResetPlay();
-    EXPECT_TRUE(game->m_listMessage.empty());
-    EXPECT_TRUE(game->m_listMsgSurface.empty());
-    EXPECT_TRUE(game->m_listMsgDef.empty());
+    EXPECT_TRUE(game->Messages().empty());
+    EXPECT_TRUE(game->MessageSurfaces().empty());
+    EXPECT_TRUE(game->MessageDefs().empty());
 }
 
 // Texts of single-byte, double-byte and mixed characters, measured and drawn in each back
@@ -382,16 +382,16 @@ namespace {
 // the extra-life mark, for which the play stands still 30 frames per life.
 TEST_F(MessageWindowTest, NoticesRiseOverTheHeroAndGo) {
     OpenItemMessage(Player[0], 1, 1, 0);
-    ASSERT_EQ(game->m_listMessage.size(), 1u);
-    const MessageWindow& icon = *game->m_listMessage.begin();
+    ASSERT_EQ(game->Messages().size(), 1u);
+    const MessageWindow& icon = *game->Messages().begin();
     EXPECT_EQ(icon.nKind, MESSAGE_ICON);
     EXPECT_EQ(icon.nAnchor, Player[0].m_nSerial);
     EXPECT_EQ(icon.nPosition, MESSAGE_ABOVE_HERO);
-    EXPECT_TRUE(game->m_listMsgSurface.empty());
+    EXPECT_TRUE(game->MessageSurfaces().empty());
     DrawFrames(30);
-    ASSERT_EQ(game->m_listMessage.size(), 1u);
+    ASSERT_EQ(game->Messages().size(), 1u);
     DrawFrames(1);
-    EXPECT_TRUE(game->m_listMessage.empty());
+    EXPECT_TRUE(game->Messages().empty());
 
     // Two score steps: two marks of 30 frames each, each taken off after its wait.
     EdSystem.bExtraLife = 1;
@@ -403,7 +403,7 @@ TEST_F(MessageWindowTest, NoticesRiseOverTheHeroAndGo) {
     ASSERT_TRUE(OnGameThread([&] { GiveStageTotals(*game); }));
     EXPECT_EQ(plat::FrameCount(), 60u);
     EXPECT_EQ(Progress.m_nLives, 3);
-    EXPECT_TRUE(game->m_listMessage.empty());
+    EXPECT_TRUE(game->Messages().empty());
     // The last frame of the wait showed the mark; the same scene without it differs.
     const std::vector<std::uint32_t> withMark = Latest();
     DrawFrames(1, 1);

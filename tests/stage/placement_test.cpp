@@ -96,7 +96,7 @@ protected:
         return out;
     }
     std::vector<cActorBase*> Group(int g) const {
-        return {game->m_vecGroupList[g].begin(), game->m_vecGroupList[g].end()};
+        return {game->GroupLists()[g].begin(), game->GroupLists()[g].end()};
     }
     // Map cell (column, row).
     static cBlock& Cell(int column, int row) {
@@ -243,7 +243,7 @@ TEST_F(PlacementTest, SpawnCharaLifeAndScoreComeFromTheSummon) {
         EXPECT_EQ(CharaList.begin()->m_nLifeFrames, c.lifeFrames) << c.life << " " << c.level;
         EXPECT_EQ(CharaList.begin()->m_Chara.nScore, c.score) << c.noScore;
         EXPECT_EQ(record.nScore, 100);
-        game->m_vecGroupList[1].clear();
+        game->GroupLists()[1].clear();
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(PlacementTest, SpawnedCharactersGoToTheFrontOfTheirGroupAndPlacedOnesToTh
     summoned.nClones = 1;
     summoned.nPlaceStepX = 40;
     cEdShot params;
-    game->SpawnChara(CharaList, 600, 500, 1, 0, params, summoned, game->m_nCharaSerial);
+    game->SpawnChara(CharaList, 600, 500, 1, 0, params, summoned, game->CharaSerial());
     ASSERT_EQ(CharaList.Size(), 3u);
     auto it = CharaList.begin();
     cCharaActor* copy0 = &*++it;
@@ -288,7 +288,7 @@ TEST_F(PlacementTest, SpawnIntoAWallOrOutsideTheStageMakesNothing) {
     };
     for (const Case& c : cases) {
         CharaList.Clear();
-        game->m_vecGroupList[1].clear();
+        game->GroupLists()[1].clear();
         cEdShot params;
         params.bLifeLimit = 1;
         params.nLife = 10;
@@ -296,7 +296,7 @@ TEST_F(PlacementTest, SpawnIntoAWallOrOutsideTheStageMakesNothing) {
         game->SpawnChara(CharaList, c.x, c.y, 1, 0, params, Walker(), serial);
         EXPECT_EQ(CharaList.Size(), c.made ? 1u : 0u) << c.name;
         EXPECT_EQ(serial, c.made ? 8 : 7) << c.name;
-        EXPECT_EQ(game->m_vecGroupList[1].size(), c.made ? 1u : 0u) << c.name;
+        EXPECT_EQ(game->GroupLists()[1].size(), c.made ? 1u : 0u) << c.name;
     }
 }
 

@@ -101,13 +101,13 @@ protected:
     int GroupEntries(const cActorBase* actor) const {
         int count = 0;
         for (int g = 0; g < kActorGroupCount; ++g)
-            for (const cActorBase* entry : game->m_vecGroupList[g]) count += entry == actor;
+            for (const cActorBase* entry : game->GroupLists()[g]) count += entry == actor;
         return count;
     }
     int GroupListTotal() const {
         int count = 0;
         for (int g = 0; g < kActorGroupCount; ++g)
-            count += static_cast<int>(game->m_vecGroupList[g].size());
+            count += static_cast<int>(game->GroupLists()[g].size());
         return count;
     }
     static std::vector<int> Sounds() {
@@ -162,11 +162,11 @@ TEST_F(PlayFrameTest, FrameRunsTheSpeedFactorsTicksAndWithoutTicksOnlyTheCounter
         const double heroY = Hero().m_dY;
         const double flyerY = FindChara(kFlyerSerial)->m_dY;
         for (int i = 0; i < 3; ++i) Frame();
-        EXPECT_EQ(game->m_nFrame, 3) << c.level;
-        EXPECT_EQ(game->m_nTick, c.ticks) << c.level;
-        EXPECT_EQ(game->m_nTickTotal, 3 * c.ticks) << c.level;
-        EXPECT_EQ(game->m_nPlayFrames, 3) << c.level;
-        EXPECT_EQ(game->m_nPlayTime, 5) << c.level;
+        EXPECT_EQ(game->Frame(), 3) << c.level;
+        EXPECT_EQ(game->Tick(), c.ticks) << c.level;
+        EXPECT_EQ(game->TickTotal(), 3 * c.ticks) << c.level;
+        EXPECT_EQ(game->PlayFrames(), 3) << c.level;
+        EXPECT_EQ(game->PlayTime(), 5) << c.level;
         EXPECT_EQ(Hero().m_dY > heroY, c.ticks > 0) << c.level;
         EXPECT_EQ(FindChara(kFlyerSerial)->m_dY > flyerY, c.ticks > 0) << c.level;
         if (c.ticks == 0) {
@@ -182,13 +182,13 @@ TEST_F(PlayFrameTest, TimeLimitCountsASecondPerSixtyFramesWhateverTheFrameRate) 
         EdStageWork.nFps = fps;
         Start();
         EXPECT_EQ(SceneMgr.m_nFps, fps);
-        ASSERT_EQ(game->m_nTime, 200);
+        ASSERT_EQ(game->TimeLeft(), 200);
         for (int i = 0; i < 59; ++i) Frame();
-        EXPECT_EQ(game->m_nTime, 200) << fps;
+        EXPECT_EQ(game->TimeLeft(), 200) << fps;
         Frame();
-        EXPECT_EQ(game->m_nTime, 199) << fps;
+        EXPECT_EQ(game->TimeLeft(), 199) << fps;
         for (int i = 0; i < 60; ++i) Frame();
-        EXPECT_EQ(game->m_nTime, 198) << fps;
+        EXPECT_EQ(game->TimeLeft(), 198) << fps;
         EXPECT_EQ(Hero().m_bDying, 0);
     }
 }
@@ -196,12 +196,12 @@ TEST_F(PlayFrameTest, TimeLimitCountsASecondPerSixtyFramesWhateverTheFrameRate) 
 TEST_F(PlayFrameTest, StageWithoutTimeLimitShows999AndNeverRunsOut) {
     EdStageWork.bTimeLimit = 0;
     Start();
-    EXPECT_EQ(game->m_bNoTimeLimit, 1);
-    EXPECT_EQ(game->m_nTime, 999);
+    EXPECT_EQ(game->NoTimeLimit(), 1);
+    EXPECT_EQ(game->TimeLeft(), 999);
     for (int i = 0; i < 130; ++i) Frame();
-    EXPECT_EQ(game->m_nTime, 999);
+    EXPECT_EQ(game->TimeLeft(), 999);
     for (int i = 0; i < 120; ++i) ASSERT_EQ(game->UpdateTimeLimit(-1000), 0) << i;
-    EXPECT_EQ(game->m_nTime, 999);
+    EXPECT_EQ(game->TimeLeft(), 999);
     EXPECT_EQ(Hero().m_bDying, 0);
     EXPECT_TRUE(Sounds().empty());
 }
@@ -218,15 +218,15 @@ TEST_F(PlayFrameTest, UpdateTimeLimitMovesTheTimeOnEverySixtiethCallOnly) {
     };
     Start();
     for (const Case& c : cases) {
-        game->m_bNoTimeLimit = 0;
-        game->m_nTime = c.time;
+        game->SetNoTimeLimit(0);
+        game->SetTimeLeft(c.time);
         FrameSkipCounter(0, 60);
         for (int i = 1; i < 60; ++i) {
             ASSERT_EQ(game->UpdateTimeLimit(c.delta), 0) << c.time << " call " << i;
-            ASSERT_EQ(game->m_nTime, c.time) << c.time << " call " << i;
+            ASSERT_EQ(game->TimeLeft(), c.time) << c.time << " call " << i;
         }
         EXPECT_EQ(game->UpdateTimeLimit(c.delta), c.result) << c.time << " " << c.delta;
-        EXPECT_EQ(game->m_nTime, c.after) << c.time << " " << c.delta;
+        EXPECT_EQ(game->TimeLeft(), c.after) << c.time << " " << c.delta;
     }
 }
 
@@ -234,17 +234,17 @@ TEST_F(PlayFrameTest, TimeRunningOutLosesTheHeroOnceAndItsDeathUsesALife) {
     ForBoth([](cEdStage& s) { s.nTimeLimit = 1; });
     Progress.m_nLives = 2;
     Start();
-    ASSERT_EQ(game->m_nTime, 1);
+    ASSERT_EQ(game->TimeLeft(), 1);
     for (int i = 0; i < 59; ++i) Frame();
     EXPECT_EQ(Hero().m_bDying, 0);
-    const int ticks = game->m_nTickTotal;
+    const int ticks = game->TickTotal();
     Frame();
-    EXPECT_EQ(game->m_nTime, 0);
+    EXPECT_EQ(game->TimeLeft(), 0);
     EXPECT_EQ(Hero().m_bDying, 1);
     EXPECT_EQ(game->m_nState, GAMESTATE_PLAY);
     EXPECT_EQ(Sounds(), std::vector<int>{kSeHeroLost});
     // The frame ended before its ticks.
-    EXPECT_EQ(game->m_nTickTotal, ticks);
+    EXPECT_EQ(game->TickTotal(), ticks);
 
     // The death animation lasts 60 frames; the time running out again does not count.
     for (int i = 0; i < 60; ++i) Frame();
@@ -255,7 +255,7 @@ TEST_F(PlayFrameTest, TimeRunningOutLosesTheHeroOnceAndItsDeathUsesALife) {
     EXPECT_EQ(game->m_nState, GAMESTATE_STAGESTART);
     EXPECT_EQ(Progress.m_nLives, 1);
     EXPECT_EQ(Hero().m_bDying, 0);
-    EXPECT_EQ(game->m_nTime, 1);
+    EXPECT_EQ(game->TimeLeft(), 1);
 }
 
 TEST_F(PlayFrameTest, PlayTimeCountsHundredthsOfSixtyFrameSecondsUpToItsCap) {
@@ -273,16 +273,16 @@ TEST_F(PlayFrameTest, PlayTimeCountsHundredthsOfSixtyFrameSecondsUpToItsCap) {
     };
     Start();
     for (const Case& c : cases) {
-        game->m_nPlayFrames = c.frames;
-        game->m_nPlayTime = c.time;
+        game->SetPlayFrames(c.frames);
+        game->SetPlayTime(c.time);
         game->UpdatePlayTime();
-        EXPECT_EQ(game->m_nPlayFrames, c.framesAfter) << c.frames;
-        EXPECT_EQ(game->m_nPlayTime, c.timeAfter) << c.frames;
+        EXPECT_EQ(game->PlayFrames(), c.framesAfter) << c.frames;
+        EXPECT_EQ(game->PlayTime(), c.timeAfter) << c.frames;
     }
     // Through the frame: 60 frames are one second.
     Start();
     for (int i = 0; i < 60; ++i) Frame();
-    EXPECT_EQ(game->m_nPlayTime, 100);
+    EXPECT_EQ(game->PlayTime(), 100);
 }
 
 TEST_F(PlayFrameTest, HeldButtonsReachTheHeroOnlyOnceAllAreReleased) {
@@ -297,13 +297,13 @@ TEST_F(PlayFrameTest, HeldButtonsReachTheHeroOnlyOnceAllAreReleased) {
         {1, 0, 1, 0},         {3, kDirRight, 3, 0},
     };
     Start();
-    game->m_bHoldButtons = 1;
+    game->SetHoldButtons(1);
     int i = 0;
     for (const Step& s : steps) {
         Frame(s.buttons, s.dir);
         EXPECT_EQ(InputList[0].wButton, s.seenButtons) << "step " << i;
         EXPECT_EQ(InputList[0].wDir, s.dir) << "step " << i;
-        EXPECT_EQ(game->m_bHoldButtons, s.holdAfter) << "step " << i;
+        EXPECT_EQ(game->HoldButtons(), s.holdAfter) << "step " << i;
         ++i;
     }
 }
@@ -321,8 +321,8 @@ TEST_F(PlayFrameTest, AreaRemovalLooksOnlyInTheFirstTickOfAFrame) {
         EdStageWork.vecChara[kFlyerRecord].nPlaceX = 28;
         EdStageWork.vecChara[kFlyerRecord].nPlaceY = 12;
         Start();
-        ASSERT_EQ(game->m_ScrollX.m_dPos, 320);
-        EXPECT_EQ(game->m_bRemoveOutsideChara, areaOn);
+        ASSERT_EQ(game->ScrollX().m_dPos, 320);
+        EXPECT_EQ(game->RemoveOutsideChara(), areaOn);
         // The walker is pushed right from just inside the view; it crosses the view's edge
         // (960) in the third tick of the frame.
         cCharaActor* walker = FindChara(kWalkerSerial);
@@ -425,12 +425,12 @@ TEST_F(PlayFrameTest, HeroSqueezedBetweenBlocksDiesUnlessCrushDeathsAreHeld) {
             // Back where the tick began.
             EXPECT_EQ(Hero().m_dX, x0);
             EXPECT_EQ(Hero().m_dY, y0);
-            EXPECT_EQ(game->m_nTickTotal, 1);
+            EXPECT_EQ(game->TickTotal(), 1);
         } else {
             EXPECT_EQ(Hero().m_bDying, 0);
             EXPECT_TRUE(DeathReasons(log).empty()) << log;
             EXPECT_TRUE(Sounds().empty());
-            EXPECT_EQ(game->m_nTickTotal, 10);
+            EXPECT_EQ(game->TickTotal(), 10);
         }
     }
 }
@@ -465,14 +465,14 @@ TEST_F(PlayFrameTest, HeroDownDecidesBetweenRetryContinueMenuAndGameOver) {
         Progress.m_nLives = c.lives;
         Progress.m_nScore = 90;
         Hero().m_bDying = 1;
-        game->m_nFrame = 77;
+        game->SetFrame(77);
         game->m_nStep = 4;
         game->HeroDown();
         EXPECT_EQ(game->m_nState, c.state) << c.name;
         EXPECT_EQ(Progress.m_nLives, c.livesAfter) << c.name;
         EXPECT_EQ(Progress.m_nScore, c.scoreAfter) << c.name;
         // A new attempt was set up: a fresh frame count and a living hero.
-        EXPECT_EQ(game->m_nFrame == 0, c.setUpAgain) << c.name;
+        EXPECT_EQ(game->Frame() == 0, c.setUpAgain) << c.name;
         EXPECT_EQ(Hero().m_bDying == 0, c.setUpAgain) << c.name;
         if (c.state == GAMESTATE_CONTINUE) {
             EXPECT_EQ(game->m_nStep, 0) << c.name;

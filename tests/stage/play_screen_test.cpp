@@ -81,19 +81,19 @@ TEST_F(PlayScreenTest, BackgroundsFillTileAndScroll) {
     for (const auto& [scroll, first] :
          {std::pair{13.0, 5}, std::pair{-3.0, 6}, std::pair{0.4, 0}}) {
         SCOPED_TRACE(scroll);
-        m_scene->m_ScrollX.m_dPos = scroll;
+        m_scene->ScrollX().m_dPos = scroll;
         m_scene->DrawBackgrounds(&m_screen, 0);
         EXPECT_EQ(At(0, 0), 100u + first);
         EXPECT_EQ(At(8 - first, 0), 100u);  // the first column is cut to the rest
         EXPECT_EQ(At(639, 479), 100u + (first + 639) % 8);
     }
-    m_scene->m_ScrollX.m_dPos = 0;
+    m_scene->ScrollX().m_dPos = 0;
     // The margin counts 32 dots a block.
-    m_scene->m_ScrollX.m_nMargin = 1;
-    m_scene->m_ScrollX.m_dPos = 35;
+    m_scene->ScrollX().m_nMargin = 1;
+    m_scene->ScrollX().m_dPos = 35;
     m_scene->DrawBackgrounds(&m_screen, 0);
     EXPECT_EQ(At(0, 0), 103u);
-    m_scene->m_ScrollX = ScrollAxis{};
+    m_scene->ScrollX() = ScrollAxis{};
 }
 
 TEST_F(PlayScreenTest, AutoScrollWrapsAtTheImageWidth) {
@@ -185,7 +185,7 @@ TEST_F(PlayScreenTest, TimeDigitsFromTheWordSheetStrip) {
     Sheet(kWordSurface, 320, 192, 0);
     for (int d = 0; d < 10; ++d) DDFillRect(&StdSD[kWordSurface], 32 * d, 160, 32, 32, 60 + d);
     EdStageWork.bTimeLimit = 1;
-    m_scene->m_nTime = 507;
+    m_scene->SetTimeLeft(507);
     m_scene->DrawTimeLimit(&m_screen, 0);
     EXPECT_EQ(At(272, 24), 65u);
     EXPECT_EQ(At(303, 55), 65u);

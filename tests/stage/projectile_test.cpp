@@ -44,7 +44,7 @@ TEST_F(ProjectileTest, FacingComesFromTheSpawnVelocityOrTheFirer) {
         EXPECT_EQ(p.m_bFacingRight, c.facing);
         EXPECT_EQ(p.m_bIsShot, 1);
         EXPECT_EQ(p.m_nOwnerSerial, 5);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
         ClearCharas();
     }
 }
@@ -91,7 +91,7 @@ TEST_F(ProjectileTest, RangeZeroStopsTheShotAndEndsItAfterOneFrame) {
             EXPECT_EQ(p.m_Shot.nHomingKind, kHomingStraight);
             EXPECT_EQ(p.m_dVX, 0.0);
         }
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(ProjectileTest, RangeAndTimeBecomeTicks) {
         record.bLifeLimit = c.time;
         cProjectile& p = Fire(Player[0], record, Spawn(640, 640, 1.0 * kB, 0, 10, 3));
         EXPECT_EQ(TicksUntilRemoved(p, 400), c.ticks);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
     }
 }
 
@@ -136,7 +136,7 @@ TEST_F(ProjectileTest, AccelerationCountsTwiceInATick) {
 }
 
 TEST_F(ProjectileTest, SyncedShotTakesTheAutoScrollAlong) {
-    game->m_ScrollX.m_dAutoSpeed = 0.5;
+    game->ScrollX().m_dAutoSpeed = 0.5;
     struct Case {
         const char* name;
         int synced;
@@ -156,7 +156,7 @@ TEST_F(ProjectileTest, SyncedShotTakesTheAutoScrollAlong) {
         cProjectile& p = Fire(Player[0], record, Spawn(640, 640, 1.0 * kB, 0));
         ASSERT_EQ(p.Update(), 0);
         EXPECT_EQ(p.m_dVX, c.vx);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(ProjectileTest, SwordOfThreeFramesLastsThreeTimesSixBPlusOneTicks) {
     cEdShot record = Record();
     record.nHomingKind = 1;
     SpawnInfo spawn;
-    cProjectile& sword = game->m_listProjectile.Add();
+    cProjectile& sword = game->Projectiles().Add();
     sword.Init(0, Player[0], kCmdSword, record, spawn);
     EXPECT_EQ(sword.m_bIsShot, 0);
     EXPECT_EQ(sword.m_nBoxW, 20);
@@ -179,7 +179,7 @@ TEST_F(ProjectileTest, SwordEndsWhenItsOwnerIsGone) {
     cEdShot record = Record();
     record.nHomingKind = 1;
     cCharaActor& owner = Chara(7, 1, 640, 640);
-    cProjectile& sword = game->m_listProjectile.Add();
+    cProjectile& sword = game->Projectiles().Add();
     sword.Init(0, owner, kCmdSword, record, SpawnInfo{});
     EXPECT_EQ(sword.Update(), 0);
     game->RemoveChara(owner);
@@ -219,7 +219,7 @@ TEST_F(ProjectileTest, SwordFramesAttachToTheOwnerWithMirroredOffsets) {
         cCharaActor& owner = Chara(7, 1, 640, 640, c.ownerRight);
         cEdShot record = Record();
         record.nHomingKind = 1;
-        cProjectile& sword = game->m_listProjectile.Add();
+        cProjectile& sword = game->Projectiles().Add();
         sword.Init(0, owner, kCmdSword, record, SpawnInfo{});
         ASSERT_EQ(sword.Update(), 0);
         EXPECT_EQ(sword.m_dX, c.x);
@@ -227,7 +227,7 @@ TEST_F(ProjectileTest, SwordFramesAttachToTheOwnerWithMirroredOffsets) {
         EXPECT_EQ(sword.m_bFacingRight, c.facing);
         EXPECT_EQ(sword.m_HitBox.dLeft, c.x);
         EXPECT_EQ(sword.m_HitBox.dRight, c.x + 19);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
         ClearCharas();
     }
 }
@@ -257,7 +257,7 @@ TEST_F(ProjectileTest, WideBoxIsTestedEveryBlockAndAtItsFarEdge) {
         p.m_nBoxW = 48;
         p.m_dRight = p.m_dX + 47;
         EXPECT_EQ(p.HitsBlock(), c.hits);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
     }
 }
 
@@ -270,33 +270,33 @@ TEST_F(ProjectileTest, TheAreaEndsShotsInTheFirstTickOnlyAndSparesSwords) {
     cProjectile& shot = Fire(Player[0], record, Spawn(1500, 640, 0, 0));
     cEdShot swordRecord = Record();
     swordRecord.nHomingKind = 1;
-    cProjectile& sword = game->m_listProjectile.Add();
+    cProjectile& sword = game->Projectiles().Add();
     sword.Init(1, Player[0], kCmdSword, swordRecord, SpawnInfo{});
     game->AddProjectile(sword);
     const ObjectId shotId = shot.Id();
-    game->m_nTick = 2;
+    game->SetTick(2);
     game->RunProjectiles();
-    EXPECT_EQ(game->m_listProjectile.Size(), 2u);
-    game->m_nTick = 1;
+    EXPECT_EQ(game->Projectiles().Size(), 2u);
+    game->SetTick(1);
     game->RunProjectiles();
-    EXPECT_EQ(game->m_listProjectile.Size(), 1u);
-    EXPECT_EQ(game->m_listProjectile.Find(shotId), nullptr);
-    EXPECT_EQ(game->m_vecShotGroupList[0].size(), 1u);
+    EXPECT_EQ(game->Projectiles().Size(), 1u);
+    EXPECT_EQ(game->Projectiles().Find(shotId), nullptr);
+    EXPECT_EQ(game->ShotGroupLists()[0].size(), 1u);
 }
 
 TEST_F(ProjectileTest, ABlockEndsAShotInTheProjectilePass) {
     BlockMap.Cell(BlockMap.CellIndex(22, 20)).nHitType = kHitSolid;
     cProjectile& p = Fire(Player[0], Record(), Spawn(680, 644, 2.0 * kB, 0));
     int ticks = 0;
-    while (!game->m_listProjectile.Empty() && ticks < 100) {
-        game->m_nTick = 2;
+    while (!game->Projectiles().Empty() && ticks < 100) {
+        game->SetTick(2);
         game->RunProjectiles();
         ++ticks;
     }
     (void)p;
     // It touches column 22 (map dot 704) once its right edge reaches it: x ≥ 689.
     EXPECT_EQ(ticks, 5);
-    EXPECT_TRUE(game->m_vecShotGroupList[0].empty());
+    EXPECT_TRUE(game->ShotGroupLists()[0].empty());
 }
 
 // A sword swung into a wall: the projectile pass ends every projectile whose block test
@@ -331,16 +331,16 @@ TEST_F(ProjectileTest, ASwordInAWallEndsThereUnlessItsRecordPassesThroughBlocks)
         record.nHomingKind = 1;
         record.nPower = 3;
         record.nBlockMode = static_cast<std::int8_t>(c.blockMode);
-        cProjectile& sword = game->m_listProjectile.Add();
+        cProjectile& sword = game->Projectiles().Add();
         sword.Init(0, Player[0], kCmdSword, record, SpawnInfo{});
         game->AddProjectile(sword);
-        game->m_nTick = 1;
+        game->SetTick(1);
         game->RunProjectiles();
-        EXPECT_EQ(game->m_listProjectile.Size(), c.swings ? 1u : 0u);
-        EXPECT_EQ(game->m_vecShotGroupList[0].size(), c.swings ? 1u : 0u);
+        EXPECT_EQ(game->Projectiles().Size(), c.swings ? 1u : 0u);
+        EXPECT_EQ(game->ShotGroupLists()[0].size(), c.swings ? 1u : 0u);
         game->ResolveHits();
         EXPECT_EQ(victim.m_nHp, c.swings ? 7 : 10);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
         ClearCharas();
     }
 }
@@ -391,7 +391,7 @@ TEST_F(ProjectileTest, AimingKindsAimOnceExactlyAtTheStartTick) {
             p.StepY();
         }
         EXPECT_EQ(p.m_bHomingDone, 1);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
         ClearCharas();
     }
 }
@@ -428,7 +428,7 @@ TEST_F(ProjectileTest, SteeringKeepsTheHomingSpeedAndEndsAtItsEnd) {
                 EXPECT_EQ(p.m_dOwnVX, -1.0) << t;
             }
         }
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
         ClearCharas();
     }
 }
@@ -477,7 +477,7 @@ TEST_F(ProjectileTest, TargetKindLetsGoOfADyingOrRemovedTarget) {
         for (int t = 0; t < 5; ++t) ASSERT_EQ(p.Update(), 0);
         EXPECT_EQ(p.m_dOwnVX, vx);
         EXPECT_EQ(p.m_dOwnVY, vy);
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
         ClearCharas();
     }
 }
@@ -498,7 +498,7 @@ TEST_F(ProjectileTest, BothNearestSteeringKindsFollowTheNearestOfTheGroup) {
             p.StepX();
             p.StepY();
         }
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
         ClearCharas();
     }
     EXPECT_EQ(courses[0], courses[1]);
@@ -528,7 +528,7 @@ TEST_F(ProjectileTest, WaveStartsAtItsAngleMirroredForALeftFacingShot) {
         ASSERT_NE(q, 0.0);
         EXPECT_NEAR(p.m_dWaveSin, c.side, 1e-12);
         EXPECT_NEAR(p.m_dOwnVY, c.side * q, 1e-12) << "it moves sideways to its side";
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
     }
 }
 
@@ -557,9 +557,9 @@ TEST_F(ProjectileTest, FallLetsGravityTakeOver) {
     cProjectile& p = Fire(Player[0], Homing(kHomingFall), Spawn(640, 640, 10, -20));
     p.m_Shot.nBlockMode = 1;
     ASSERT_EQ(p.m_bFlying, 1);
-    game->m_nTick = 2;
+    game->SetTick(2);
     game->RunProjectiles();
-    ASSERT_EQ(game->m_listProjectile.Size(), 1u);
+    ASSERT_EQ(game->Projectiles().Size(), 1u);
     EXPECT_EQ(p.m_bFlying, 0);
     // Its own vertical speed became the velocity, and gravity adds to it from now on.
     const double g = EdStageWork.speed.dStepGravity;
@@ -585,7 +585,7 @@ TEST_F(ProjectileTest, NoPointerOutlivesTheTargetOrTheShot) {
     EXPECT_TRUE(game->RemoveProjectile(aId));
     ASSERT_EQ(target.m_vecHomingShots.Size(), 1u);
     EXPECT_EQ(target.m_vecHomingShots[0], &b);
-    EXPECT_EQ(game->m_vecShotGroupList[1].size(), 2u);
+    EXPECT_EQ(game->ShotGroupLists()[1].size(), 2u);
     EXPECT_FALSE(game->RemoveProjectile(aId));
 
     // The target dies: the shot lets go at once.
@@ -605,17 +605,17 @@ TEST_F(ProjectileTest, NoPointerOutlivesTheTargetOrTheShot) {
     f.m_pTarget = nullptr;
     game->RemoveChara(second);
     for (int t = 0; t < 3; ++t) game->RunProjectiles();
-    for (const cProjectile& p : game->m_listProjectile) EXPECT_EQ(p.m_pTarget, nullptr);
+    for (const cProjectile& p : game->Projectiles()) EXPECT_EQ(p.m_pTarget, nullptr);
 
     // The stage starting again: the hero and the characters go while shots home on them.
     cCharaActor& third = Chara(9, 2, 900, 600);
     f.m_pTarget = &third;
     Fire(f, Homing(kHomingSteerTarget, 0, 999), Spawn(640, 700, 10, 0));
     ClearCharas();
-    game->m_vecGroupList[0].clear();
+    game->GroupLists()[0].clear();
     Player.Reset(1);
-    for (const cProjectile& p : game->m_listProjectile) EXPECT_EQ(p.m_pTarget, nullptr);
-    game->m_listProjectile.Clear();
+    for (const cProjectile& p : game->Projectiles()) EXPECT_EQ(p.m_pTarget, nullptr);
+    game->Projectiles().Clear();
 }
 
 }  // namespace

@@ -41,24 +41,24 @@ protected:
         EdSystem.bCompat214 = 0;
         EdSystem.bCompat555 = 0;
         ASSERT_TRUE(BlockMap.Build(40, 20));
-        Axis(game->m_ScrollX, kMapW);
-        Axis(game->m_ScrollY, kMapH);
-        SetGeometryAxes(&game->m_ScrollX, &game->m_ScrollY);
-        game->m_vecGroupList.Clear();
-        game->m_vecGroupList.resize(kActorGroupCount);
-        game->m_vecShotGroupList.Clear();
-        game->m_vecShotGroupList.resize(kActorGroupCount);
-        game->m_listProjectile.Clear();
-        game->m_nTick = 1;
+        Axis(game->ScrollX(), kMapW);
+        Axis(game->ScrollY(), kMapH);
+        SetGeometryAxes(&game->ScrollX(), &game->ScrollY());
+        game->GroupLists().Clear();
+        game->GroupLists().resize(kActorGroupCount);
+        game->ShotGroupLists().Clear();
+        game->ShotGroupLists().resize(kActorGroupCount);
+        game->Projectiles().Clear();
+        game->SetTick(1);
         Player.Reset(1);
         CharaList.Clear();
         ItemList.Clear();
         Shape(Player[0], 0, 0, 0, 900, 640);
-        game->m_vecGroupList[0].push_back(&Player[0]);
+        game->GroupLists()[0].push_back(&Player[0]);
         SentMessages().clear();
     }
     void TearDown() override {
-        game->m_listProjectile.Clear();
+        game->Projectiles().Clear();
         CharaList.Clear();
         ItemList.Clear();
         Player.Clear();
@@ -67,7 +67,7 @@ protected:
     // Every character goes, out of the group lists too (the hero stays).
     void ClearCharas() {
         for (int g = 0; g < kActorGroupCount; ++g) {
-            auto& list = game->m_vecGroupList[g];
+            auto& list = game->GroupLists()[g];
             for (auto it = list.begin(); it != list.end();)
                 it = *it == &Player[0] ? std::next(it) : list.erase(it);
         }
@@ -98,7 +98,7 @@ protected:
     cCharaActor& Chara(int serial, int group, double x, double y, int facing = 0) {
         cCharaActor& c = CharaList.Add();
         Shape(c, serial, 1, group, x, y, facing);
-        game->m_vecGroupList[group].push_back(&c);
+        game->GroupLists()[group].push_back(&c);
         return c;
     }
     // A shot record flying straight at `speed` tenths of a dot per frame.
@@ -124,8 +124,8 @@ protected:
     }
     // A shot made in the scene's list and joined as the shot command does.
     cProjectile& Fire(cActorBase& firer, const cEdShot& record, const SpawnInfo& spawn) {
-        cProjectile& p = game->m_listProjectile.Add();
-        p.Init(game->m_nShotSerial++, firer, kCmdShot, record, spawn);
+        cProjectile& p = game->Projectiles().Add();
+        p.Init(game->ShotSerial()++, firer, kCmdShot, record, spawn);
         game->AddProjectile(p);
         return p;
     }

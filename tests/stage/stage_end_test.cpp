@@ -106,12 +106,12 @@ TEST_F(StageEndTest, ExtraLivesStopAtACloseAndWaitWhileInactive) {
     Progress.m_nScore = 0;
     Progress.m_nStageScore = 300;
     Progress.m_nLives = 1;
-    game->m_bCloseRequest = 1;
+    game->SetCloseRequest(1);
     GiveStageTotals(*game);
     EXPECT_EQ(Progress.m_nLives, 2);
     EXPECT_EQ(PendingCloses(), 1);
 
-    game->m_bCloseRequest = 0;
+    game->SetCloseRequest(0);
     Progress.m_nScore = 0;
     Progress.m_nLives = 1;
     bActiveApp = 0;
@@ -133,15 +133,15 @@ TEST_F(StageEndTest, TimeHpAndSpAddUp) {
     Progress.m_nClearTime = 100;
     Progress.m_nRestHP = 1;
     Progress.m_nRestSP = 2;
-    game->m_nTime = 77;
-    game->m_nPlayTime = 555;
-    game->m_bNoTimeLimit = 0;
+    game->SetTimeLeft(77);
+    game->SetPlayTime(555);
+    game->SetNoTimeLimit(0);
     GiveStageTotals(*game);
     EXPECT_EQ(Progress.m_nRestTime, 87);
     EXPECT_EQ(Progress.m_nClearTime, 655);
     EXPECT_EQ(Progress.m_nRestHP, 31);
     EXPECT_EQ(Progress.m_nRestSP, 6);
-    game->m_bNoTimeLimit = 1;  // no time limit adds no time
+    game->SetNoTimeLimit(1);  // no time limit adds no time
     GiveStageTotals(*game);
     EXPECT_EQ(Progress.m_nRestTime, 87);
     EXPECT_EQ(Progress.m_nClearTime, 1210);
@@ -173,20 +173,20 @@ TEST_F(StageEndTest, RankingValuesByTheWayThePlayRuns) {
         bEditorLaunch = c.editor;
         SceneMgr.m_bRanking = c.ranking;
         game->SetNextStage(c.nextStage);
-        for (std::int32_t& v : game->m_vecRankValue) v = -7;
-        for (std::int32_t& r : game->m_vecRank) r = 3;
-        game->m_bRankAchieved = 1;
-        game->m_bRankingDone = 1;
+        for (std::int32_t& v : game->RankValues()) v = -7;
+        for (std::int32_t& r : game->Ranks()) r = 3;
+        game->SetRankAchieved(1);
+        game->SetRankingDone(1);
         Progress.m_nScore = 100;
         Progress.m_nStageScore = 20;
         EndStage(*game);
         EXPECT_EQ(Sounds().front(), 14) << c.what;
-        EXPECT_EQ(game->m_bRankAchieved, 0) << c.what;
-        EXPECT_EQ(game->m_bRankingDone, 0) << c.what;
-        EXPECT_EQ(game->m_vecRank, CheckedVector<std::int32_t>(5, -1)) << c.what;
-        EXPECT_EQ(game->m_vecRankValue[0] == Progress.m_nScore, c.valuesSet) << c.what;
+        EXPECT_EQ(game->RankAchieved(), 0) << c.what;
+        EXPECT_EQ(game->RankingDone(), 0) << c.what;
+        EXPECT_EQ(game->Ranks(), CheckedVector<std::int32_t>(5, -1)) << c.what;
+        EXPECT_EQ(game->RankValues()[0] == Progress.m_nScore, c.valuesSet) << c.what;
         if (c.valuesSet) {
-            EXPECT_EQ(game->m_vecRankValue[3], Progress.m_nRestHP) << c.what;
+            EXPECT_EQ(game->RankValues()[3], Progress.m_nRestHP) << c.what;
         }
     }
 }
@@ -362,7 +362,7 @@ TEST_F(StageEndTest, FreePlayReplayAndOtherChoices) {
 TEST_F(StageEndTest, StoredStatusesWhenTheStageAsksForThem) {
     for (int g = 0; g < 25; ++g) EdSystem.vecCarryMask[g] = g == 11 || g == 22 ? 1 : 0;
     SceneMgr.m_nTitleChoice = TITLE_REPLAY;
-    game->m_nTime = 66;
+    game->SetTimeLeft(66);
     EdStageWork.bStoreStatus = 0;
     ChooseNextScene(*game);
     EXPECT_EQ(Progress.m_bCarried, 0);

@@ -80,47 +80,47 @@ protected:
 TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     Attempt();
     EXPECT_EQ(Player.Size(), 1u);
-    EXPECT_EQ(game->m_nPlayers, 1);
+    EXPECT_EQ(game->Players(), 1);
     EXPECT_EQ(Player[0].m_nSerial, 0);
     EXPECT_EQ(CharaSerials(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ItemSerials(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(game->m_nCharaSerial, 4);
-    EXPECT_EQ(game->m_nItemSerial, 3);
+    EXPECT_EQ(game->CharaSerial(), 4);
+    EXPECT_EQ(game->ItemSerial(), 3);
 
     // What a failed attempt leaves behind.
     CharaList.Add();
     ItemList.Add();
-    game->m_vecGroupList[5].push_back(&Player[0]);
-    game->m_nCharaSerial = 40;
-    game->m_nItemSerial = 41;
-    game->m_nShotSerial = 42;
-    game->m_vecStageVar[7] = 9;
-    game->m_vecGroupFlag[3] = 1;
-    game->m_nFrame = 11;
+    game->GroupLists()[5].push_back(&Player[0]);
+    game->CharaSerial() = 40;
+    game->ItemSerial() = 41;
+    game->ShotSerial() = 42;
+    game->StageVars()[7] = 9;
+    game->GroupFlags()[3] = 1;
+    game->SetFrame(11);
     game->SetStageResult(2);
-    game->m_nCaptionFrames = 5;
-    game->m_nTick = 4;
+    game->SetCaptionFrames(5);
+    game->SetTick(4);
     game->SetNextStage(1);
-    game->m_listEffect.emplace_back();
+    game->Effects().emplace_back();
 
     Attempt(1, 0);
     EXPECT_EQ(Player.Size(), 1u);
     EXPECT_EQ(Player[0].m_nSerial, 0);
     EXPECT_EQ(CharaSerials(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ItemSerials(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(game->m_nShotSerial, 0);
-    EXPECT_EQ(game->m_vecGroupList.Size(), 8u);
-    EXPECT_TRUE(game->m_vecGroupList[5].empty());
-    EXPECT_EQ(game->m_vecStageVar.Size(), 255u);
-    EXPECT_EQ(game->m_vecStageVar[7], 0);
-    EXPECT_EQ(game->m_vecGroupFlag.Size(), 60u);
-    EXPECT_EQ(game->m_vecGroupFlag[3], 0);
-    EXPECT_EQ(game->m_nFrame, 0);
+    EXPECT_EQ(game->ShotSerial(), 0);
+    EXPECT_EQ(game->GroupLists().Size(), 8u);
+    EXPECT_TRUE(game->GroupLists()[5].empty());
+    EXPECT_EQ(game->StageVars().Size(), 255u);
+    EXPECT_EQ(game->StageVars()[7], 0);
+    EXPECT_EQ(game->GroupFlags().Size(), 60u);
+    EXPECT_EQ(game->GroupFlags()[3], 0);
+    EXPECT_EQ(game->Frame(), 0);
     EXPECT_EQ(game->StageResult(), 0);
-    EXPECT_EQ(game->m_nCaptionFrames, 0);
-    EXPECT_EQ(game->m_nTick, 0);
+    EXPECT_EQ(game->CaptionFrames(), 0);
+    EXPECT_EQ(game->Tick(), 0);
     EXPECT_EQ(game->NextStage(), 0);
-    EXPECT_TRUE(game->m_listEffect.empty());
+    EXPECT_TRUE(game->Effects().empty());
 }
 
 TEST_F(StageSetupTest, HeroStandsOnItsBlockCentredAcrossIt) {
@@ -191,8 +191,8 @@ TEST_F(StageSetupTest, ViewIsCentredOnTheHeroWithinTheScrollLimits) {
         SetSize(kWidth, c.height);
         EdStageWork.vecChara[EdStageWork.FindHero()].nPlaceX = static_cast<std::int16_t>(c.column);
         Attempt();
-        EXPECT_DOUBLE_EQ(game->m_ScrollX.m_dPos, c.viewX) << c.name;
-        EXPECT_DOUBLE_EQ(game->m_ScrollY.m_dPos, c.viewY) << c.name;
+        EXPECT_DOUBLE_EQ(game->ScrollX().m_dPos, c.viewX) << c.name;
+        EXPECT_DOUBLE_EQ(game->ScrollY().m_dPos, c.viewY) << c.name;
         // The screen rectangle follows the new view.
         const cHeroActor& hero = Player[0];
         EXPECT_EQ(hero.m_rcScreen.left,
@@ -213,8 +213,8 @@ TEST_F(StageSetupTest, AxesAndBlockMapTakeTheStageSize) {
     for (const Case& c : cases) {
         SetSize(c.width, c.height);
         Attempt();
-        const ScrollAxis& x = game->m_ScrollX;
-        const ScrollAxis& y = game->m_ScrollY;
+        const ScrollAxis& x = game->ScrollX();
+        const ScrollAxis& y = game->ScrollY();
         EXPECT_EQ(x.m_nAxis, kAxisHorizontal);
         EXPECT_EQ(x.m_nView, 640);
         EXPECT_EQ(x.m_nMargin, 10);
@@ -249,15 +249,15 @@ TEST_F(StageSetupTest, AxesTakeTheStageLimitsAndAutoScroll) {
     EdStage.nScrollKindX = 1;
     EdStage.nAutoScrollX = 20;  // two dots a frame over the 10 ticks
     Attempt();
-    EXPECT_EQ(game->m_ScrollX.m_nLow, 320 + 3 * 32);
-    EXPECT_EQ(game->m_ScrollX.m_nHigh, 320 + 31 * 32);
-    EXPECT_EQ(game->m_ScrollY.m_nLow, 320);
-    EXPECT_EQ(game->m_ScrollY.m_nHigh, 320 + 15 * 32);
-    EXPECT_EQ(game->m_ScrollX.m_bAuto, 1);
-    EXPECT_DOUBLE_EQ(game->m_ScrollX.m_dAutoSpeed, 0.2);
-    EXPECT_EQ(game->m_ScrollY.m_bAuto, 0);
+    EXPECT_EQ(game->ScrollX().m_nLow, 320 + 3 * 32);
+    EXPECT_EQ(game->ScrollX().m_nHigh, 320 + 31 * 32);
+    EXPECT_EQ(game->ScrollY().m_nLow, 320);
+    EXPECT_EQ(game->ScrollY().m_nHigh, 320 + 15 * 32);
+    EXPECT_EQ(game->ScrollX().m_bAuto, 1);
+    EXPECT_DOUBLE_EQ(game->ScrollX().m_dAutoSpeed, 0.2);
+    EXPECT_EQ(game->ScrollY().m_bAuto, 0);
     // The view starts at the raised low limit.
-    EXPECT_DOUBLE_EQ(game->m_ScrollX.m_dPos, 416);
+    EXPECT_DOUBLE_EQ(game->ScrollX().m_dPos, 416);
 }
 
 TEST_F(StageSetupTest, BlockMapHoldsThePlacedBlocksAndTheLaterOfTwoWins) {
@@ -309,11 +309,11 @@ TEST_F(StageSetupTest, RetryBringsBackTheSettingsButKeepsThePlacements) {
         const bool restored = restart == 1;
         EXPECT_EQ(EdStageWork.nAutoScrollX, restored ? EdStage.nAutoScrollX : 77) << restart;
         EXPECT_EQ(EdStageWork.nTimeLimit, restored ? 200 : 5) << restart;
-        EXPECT_EQ(game->m_nTime, restored ? 200 : 5) << restart;
+        EXPECT_EQ(game->TimeLeft(), restored ? 200 : 5) << restart;
         EXPECT_EQ(EdStageWork.vecBackground[0].strImage,
                   restored ? "bmp\\back\\Back1.bmp" : "changed.bmp")
             << restart;
-        EXPECT_EQ(game->m_bRemoveOutsideChara, restored ? 0 : 1) << restart;
+        EXPECT_EQ(game->RemoveOutsideChara(), restored ? 0 : 1) << restart;
         // The placement lists belong to the working copy alone.
         EXPECT_EQ(EdStageWork.vecBlock.Size(), blocks) << restart;
         EXPECT_EQ(EdStageWork.vecChara[kWalker].nPlaceX, 5) << restart;
@@ -330,9 +330,9 @@ TEST_F(StageSetupTest, AreaLimitsOneToThreeDecideTheAreaRemoval) {
     EdStage.AreaLimit[2].bTopOn = 1;
     EdStage.AreaLimit[3].bLeftOn = 1;  // not one of the three
     Attempt();
-    EXPECT_EQ(game->m_bRemoveOutsideChara, 0);
-    EXPECT_EQ(game->m_bRemoveOutsideBlockChara, 1);
-    EXPECT_EQ(game->m_bRemoveOutsideItem, 1);
+    EXPECT_EQ(game->RemoveOutsideChara(), 0);
+    EXPECT_EQ(game->RemoveOutsideBlockChara(), 1);
+    EXPECT_EQ(game->RemoveOutsideItem(), 1);
 }
 
 TEST_F(StageSetupTest, CopiesOutsideTheStageAreNotMadeAndTakeNoSerial) {
@@ -363,7 +363,7 @@ TEST_F(StageSetupTest, CopiesOutsideTheStageAreNotMadeAndTakeNoSerial) {
         std::vector<int> serials;
         for (int i = 1; i <= static_cast<int>(c.walkerXs.size()) + 2; ++i) serials.push_back(i);
         EXPECT_EQ(CharaSerials(), serials) << c.name;
-        EXPECT_EQ(game->m_nCharaSerial, static_cast<int>(serials.size()) + 1) << c.name;
+        EXPECT_EQ(game->CharaSerial(), static_cast<int>(serials.size()) + 1) << c.name;
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F(StageSetupTest, CarriedItemTakesItsPlacementOffTheStage) {
     // Only the two coins lie in the stage.
     EXPECT_EQ(ItemSerials(), (std::vector<int>{1, 2}));
     for (const cItemObject& item : ItemList) EXPECT_EQ(item.m_Item.nGraphic, 1);
-    EXPECT_EQ(game->m_nItemSerial, 3);
+    EXPECT_EQ(game->ItemSerial(), 3);
 }
 
 TEST_F(StageSetupTest, GroupListsHoldTheHeroFirstThenCharactersInListOrder) {
@@ -391,14 +391,14 @@ TEST_F(StageSetupTest, GroupListsHoldTheHeroFirstThenCharactersInListOrder) {
     const cCharaActor* walker = &*CharaList.begin();
     const cCharaActor* flyer = &*std::next(CharaList.begin());
     const cCharaActor* goal = &*std::next(CharaList.begin(), 2);
-    const std::vector<cActorBase*> group0(game->m_vecGroupList[0].begin(),
-                                          game->m_vecGroupList[0].end());
-    const std::vector<cActorBase*> group1(game->m_vecGroupList[1].begin(),
-                                          game->m_vecGroupList[1].end());
+    const std::vector<cActorBase*> group0(game->GroupLists()[0].begin(),
+                                          game->GroupLists()[0].end());
+    const std::vector<cActorBase*> group1(game->GroupLists()[1].begin(),
+                                          game->GroupLists()[1].end());
     EXPECT_EQ(group0, (std::vector<cActorBase*>{&Player[0], const_cast<cCharaActor*>(walker),
                                                 const_cast<cCharaActor*>(goal)}));
     EXPECT_EQ(group1, (std::vector<cActorBase*>{const_cast<cCharaActor*>(flyer)}));
-    for (int g = 2; g < 8; ++g) EXPECT_TRUE(game->m_vecGroupList[g].empty()) << g;
+    for (int g = 2; g < 8; ++g) EXPECT_TRUE(game->GroupLists()[g].empty()) << g;
 }
 
 TEST_F(StageSetupTest, HitTicksSpreadTheHitTestsOverTheFrame) {
@@ -427,7 +427,7 @@ TEST_F(StageSetupTest, HitTicksSpreadTheHitTestsOverTheFrame) {
         EdStage.nHitFrequency = c.frequency;
         Attempt();
         EXPECT_EQ(EdStageWork.speed.nSubSteps, c.b) << c.level << " " << c.frequency;
-        const std::vector<int> ticks(game->m_vecHitTicks.begin(), game->m_vecHitTicks.end());
+        const std::vector<int> ticks(game->HitTicks().begin(), game->HitTicks().end());
         EXPECT_EQ(ticks, c.ticks) << c.level << " " << c.frequency;
     }
 }
@@ -440,13 +440,13 @@ TEST_F(StageSetupTest, TimeLimitSetsTheClock) {
     for (const Case& c : {Case{1, 200, 200, 0}, Case{1, 35, 35, 0}, Case{0, 35, 999, 1}}) {
         EdStage.bTimeLimit = c.flag;
         EdStage.nTimeLimit = c.limit;
-        game->m_nPlayFrames = 50;
-        game->m_nPlayTime = 3;
+        game->SetPlayFrames(50);
+        game->SetPlayTime(3);
         Attempt();
-        EXPECT_EQ(game->m_nTime, c.time) << c.flag << " " << c.limit;
-        EXPECT_EQ(game->m_bNoTimeLimit, c.noLimit) << c.flag << " " << c.limit;
-        EXPECT_EQ(game->m_nPlayFrames, 0);
-        EXPECT_EQ(game->m_nPlayTime, 0);
+        EXPECT_EQ(game->TimeLeft(), c.time) << c.flag << " " << c.limit;
+        EXPECT_EQ(game->NoTimeLimit(), c.noLimit) << c.flag << " " << c.limit;
+        EXPECT_EQ(game->PlayFrames(), 0);
+        EXPECT_EQ(game->PlayTime(), 0);
     }
 }
 
@@ -524,7 +524,7 @@ TEST_F(StageSetupTest, AttemptSavesTheCheckpointAndStartsInputAndFrameRateAfresh
         EXPECT_EQ(InputList[0].History.StateAt(1, 1), 0);
         EXPECT_EQ(InputList[0].History.index[0], 0);
         EXPECT_EQ(SceneMgr.m_nFps, 30);
-        EXPECT_EQ(game->m_nHudMode, 0);
+        EXPECT_EQ(game->HudMode(), 0);
     }
 }
 

@@ -44,11 +44,12 @@ protected:
         CharaList.Add();
         ItemList.Add();
         plat::srand(7);
-        scene.m_ScrollX.m_dPos = scene.m_ScrollY.m_dPos = 0;
-        scene.m_nTime = scene.m_nTickTotal = 0;
-        scene.m_listEffect.clear();
-        scene.m_listMessage.clear();
-        scene.m_WaitControl = WaitControl{};
+        scene.ScrollX().m_dPos = scene.ScrollY().m_dPos = 0;
+        scene.SetTimeLeft(0);
+        scene.SetTickTotal(0);
+        scene.Effects().clear();
+        scene.Messages().clear();
+        scene.PauseWait() = WaitControl{};
         Progress.m_nScore = 0;
         Progress.m_nStageScore = 0;
         Progress.m_vecSwitch.Clear();
@@ -110,18 +111,18 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         {"the stage score", [](cGameScene&) { Progress.m_nStageScore = 10; }},
         {"a switch", [](cGameScene&) { Progress.m_vecSwitch[kSwitchCount - 1] = 1; }},
         {"a character's flow", [](cGameScene&) { Chara().m_vecFlow.emplace_back(); }},
-        {"an effect more", [](cGameScene& s) { s.m_listEffect.emplace_back(); }},
+        {"an effect more", [](cGameScene& s) { s.Effects().emplace_back(); }},
         {"a character more", [](cGameScene&) { CharaList.Add(); }},
         {"a character less", [](cGameScene&) { CharaList.Clear(); }},
         {"an item's x", [](cGameScene&) { ItemList.begin()->m_dX = 3; }},
         {"an item's y", [](cGameScene&) { ItemList.begin()->m_dY = 3; }},
         {"an item less", [](cGameScene&) { ItemList.Clear(); }},
-        {"the view x", [](cGameScene& s) { s.m_ScrollX.m_dPos = 32; }},
-        {"the view y", [](cGameScene& s) { s.m_ScrollY.m_dPos = 32; }},
-        {"the time", [](cGameScene& s) { s.m_nTime = 5; }},
-        {"the ticks", [](cGameScene& s) { s.m_nTickTotal = 10; }},
+        {"the view x", [](cGameScene& s) { s.ScrollX().m_dPos = 32; }},
+        {"the view y", [](cGameScene& s) { s.ScrollY().m_dPos = 32; }},
+        {"the time", [](cGameScene& s) { s.SetTimeLeft(5); }},
+        {"the ticks", [](cGameScene& s) { s.SetTickTotal(10); }},
         {"the random state", [](cGameScene&) { plat::rand(); }},
-        {"a game wait's entry", [](cGameScene& s) { s.m_listMessage.emplace_back(); }},
+        {"a game wait's entry", [](cGameScene& s) { s.Messages().emplace_back(); }},
     };
     for (const Case& c : covered) {
         ResetState();
@@ -132,7 +133,7 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
 
     // A window is followed through its kind, text, size, time, place and opening.
     ResetState();
-    MessageWindow& window = scene.m_listMessage.emplace_back();
+    MessageWindow& window = scene.Messages().emplace_back();
     const std::uint64_t withWindow = HashPlayState(scene);
     for (std::int32_t MessageWindow::*field :
          {&MessageWindow::nKind, &MessageWindow::nPosition, &MessageWindow::nWidth,
@@ -152,11 +153,11 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
     // the state, which the line shows by themselves, and what the last wait left in the wait
     // control, which every wait sets whole before it reads it (a play-back starts without it).
     ResetState();
-    scene.m_nFrame = 50;
+    scene.SetFrame(50);
     scene.m_nState = GAMESTATE_PAUSE;
-    scene.m_WaitControl.Set(WAIT_MESSAGE, 1, 0, 0);
-    scene.m_WaitControl.m_nFrames = -1;
-    scene.m_WaitControl.m_bDone = 1;
+    scene.PauseWait().Set(WAIT_MESSAGE, 1, 0, 0);
+    scene.PauseWait().m_nFrames = -1;
+    scene.PauseWait().m_bDone = 1;
     EXPECT_EQ(HashPlayState(scene), base);
 }
 
@@ -172,7 +173,7 @@ TEST_F(StateLogTest, LineShowsTheHeroExactlyAndTheCounts) {
     Chara().m_dX = 96.25;
     Chara().m_dY = 0.1;
     CharaList.Add();
-    scene.m_nFrame = 12;
+    scene.SetFrame(12);
     scene.m_nState = GAMESTATE_PLAY;
     Progress.m_nLives = 3;
     hero.m_nHp = 7;
@@ -222,7 +223,7 @@ TEST_F(StateLogTest, WriterAppendsOneLinePerCallAndNothingWithoutAHero) {
         std::fclose(f);
     }
     WriteStateLine(path, scene);
-    scene.m_nFrame = 1;
+    scene.SetFrame(1);
     WriteStateLine(path, scene);
     Player.Clear();
     WriteStateLine(path, scene);

@@ -36,7 +36,7 @@ TEST_F(TimeWarningTest, SoundAtEachSecondInsideTheWarningRangeWithTheFlag) {
         cGameScene scene;
         EdStageWork.bTimeLimit = c.timeLimit;
         EdStageWork.nTimeWarning = 10;
-        scene.m_nTime = c.time;
+        scene.SetTimeLeft(c.time);
         FrameSkipCounter(0, 0);
         SentMessages().clear();
         for (int frame = 0; frame < 120; ++frame) {

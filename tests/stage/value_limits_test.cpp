@@ -82,14 +82,14 @@ TEST_F(ValueLimits, ScreenEffectsMovedPastTheScreenShowTheUncoveredColour) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Record(EdDatabase.vecScrEffect, row.kind, row.params);
-        m_scene->m_ScreenEffect.Start(1, 0, 0);
+        m_scene->ScreenEffect().Start(1, 0, 0);
         // The first frame of a shake still shows the picture where it is; from the second the
         // offset is past the screen.
         for (int frame = 0; frame < 3; ++frame) {
             DDFillSurface(&BackBuffer, kGround);
             m_scene->RunScreenEffect(0);
         }
-        EXPECT_NE(m_scene->m_ScreenEffect.nNumber, 0);
+        EXPECT_NE(m_scene->ScreenEffect().nNumber, 0);
         EXPECT_EQ(Unlike(kUncovered), 0);
     }
 }
@@ -155,12 +155,12 @@ TEST_F(ValueLimits, DisplayTimesAtTheLowestIntAreSpent) {
     // A picture shown for the lowest time goes at its first draw.
     PictureObject picture;
     picture.Set(1, 0, 0, 8, 8, 0, 0, 100, PICTURE_FOR_TIME, INT32_MIN, 0, 0, 0);
-    m_scene->m_listPicture.push_back(picture);
-    DDSURFACEDATA& sd = m_scene->m_listPicSurface.emplace_back();
+    m_scene->Pictures().push_back(picture);
+    DDSURFACEDATA& sd = m_scene->PictureSurfaces().emplace_back();
     ASSERT_TRUE(DDCreateSurface(&sd, 8, 8, 1, 0, 0, nullptr, 0));
-    m_scene->m_listPicDef.emplace_back();
+    m_scene->PictureDefs().emplace_back();
     m_scene->DrawPictures(&BackBuffer, 0, 0);
-    EXPECT_TRUE(m_scene->m_listPicture.empty());
+    EXPECT_TRUE(m_scene->Pictures().empty());
 }
 
 TEST(LivesPlus, HoldsAtTheIntLimits) {

@@ -52,7 +52,7 @@ protected:
     }
     // Frames presented by a wait started on a game thread.
     int Wait(int kind, int button, int frames, int chained = 0) {
-        game->m_WaitControl.Set(kind, button, frames, chained);
+        game->PauseWait().Set(kind, button, frames, chained);
         const std::uint32_t before = plat::FrameCount();
         bool started = false;
         EXPECT_TRUE(OnGameThread([&] { started = RunPauseThread(*game, 1); }));
@@ -105,7 +105,7 @@ TEST_F(WaitThreadsTest, AButtonWaitNeedsAFreshPressAfterItsGuard) {
     plat::SetKeyState(kKeyZ, true);
     plat::LoadScriptText("@5 key 0x5A up\n@8 key 0x5A down\n", "");
     EXPECT_EQ(Wait(WAIT_GAME, 1, 0), 7);
-    EXPECT_EQ(game->m_bHoldButtons, 1);
+    EXPECT_EQ(game->HoldButtons(), 1);
     EXPECT_EQ(Sounds(), std::vector<int>{1});
 
     // A message's guard: the press in frame 3 comes too early, the one in frame 14 counts.
@@ -125,7 +125,7 @@ TEST_F(WaitThreadsTest, F1InAWaitSavesAndDrawsNothing) {
     CurReplay.RecordFrame(0, 0);
     plat::SetKeyState(VK_F1, true);
     // The frame that handled F1 presents nothing: 10 frames of wait after it.
-    game->m_WaitControl.Set(WAIT_GAME, 0, 10, 0);
+    game->PauseWait().Set(WAIT_GAME, 0, 10, 0);
     const std::uint32_t before = plat::FrameCount();
     ASSERT_TRUE(OnGameThread([&] { RunPauseThread(*game, 1); }));
     EXPECT_EQ(plat::FrameCount() - before, 10u);
@@ -133,7 +133,7 @@ TEST_F(WaitThreadsTest, F1InAWaitSavesAndDrawsNothing) {
 }
 
 TEST_F(WaitThreadsTest, ACloseWithoutQuitEndsTheWaitWithinTwoSeconds) {
-    game->m_WaitControl.Set(WAIT_MESSAGE, 1, 0, 0);
+    game->PauseWait().Set(WAIT_MESSAGE, 1, 0, 0);
     std::atomic<std::uint32_t> closedAt{0};
     bool started = false;
     ASSERT_TRUE(OnGameThread([&] {
@@ -143,7 +143,7 @@ TEST_F(WaitThreadsTest, ACloseWithoutQuitEndsTheWaitWithinTwoSeconds) {
             while (plat::FrameCount() < 3)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             closedAt = plat::timeGetTime();
-            game->m_bCloseRequest = 1;
+            game->SetCloseRequest(1);
         });
         started = RunPauseThread(*game, 1);
         closer.join();
@@ -213,17 +213,17 @@ TEST_F(WaitThreadsTest, EnterRankingFillsSavesAndShowsTheTables) {
         Progress.m_strStageBase = "data\\stg4\\forest.";
         SceneMgr.m_bRanking = 1;
         SceneMgr.m_nPlayMode = PLAYMODE_FREE;
-        game->m_bRankAchieved = 1;
-        game->m_bRankingDone = 0;
-        game->m_vecRank = CheckedVector<std::int32_t>(5, -1);
-        game->m_vecRank[0] = 0;
-        game->m_vecRank[2] = 0;
-        game->m_vecRankValue = CheckedVector<std::int32_t>(5, 0);
-        game->m_vecRankValue[0] = 500;
-        game->m_vecRankValue[2] = 1234;
+        game->SetRankAchieved(1);
+        game->SetRankingDone(0);
+        game->Ranks() = CheckedVector<std::int32_t>(5, -1);
+        game->Ranks()[0] = 0;
+        game->Ranks()[2] = 0;
+        game->RankValues() = CheckedVector<std::int32_t>(5, 0);
+        game->RankValues()[0] = 500;
+        game->RankValues()[2] = 1234;
         plat::LoadScriptText("@3 key 0x5A down\n", "");
         ASSERT_TRUE(OnGameThread([&] { EnterRanking(*game); }));
-        EXPECT_EQ(game->m_bRankingDone, 1);
+        EXPECT_EQ(game->RankingDone(), 1);
         EXPECT_EQ(Requests(WM_USER_NAMEENTRY).size(), static_cast<std::size_t>(c.nameRequests));
         const std::vector<int> sounds = Sounds();
         ASSERT_EQ(sounds.size(), 2u);
@@ -245,7 +245,7 @@ TEST_F(WaitThreadsTest, AThreadThatCannotBeMadeSkipsTheWait) {
     plat::Seams seams = plat::GetSeams();
     seams.failSteps = {"thread_create"};
     plat::SetSeams(seams);
-    game->m_WaitControl.Set(WAIT_EXTRA_LIFE, 0, 30, 0);
+    game->PauseWait().Set(WAIT_EXTRA_LIFE, 0, 30, 0);
     const std::uint32_t before = plat::FrameCount();
     // No thread is made, so nothing is sent and this thread may start the wait itself.
     EXPECT_FALSE(RunPauseThread(*game, 1));
