@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
+#include "data/ranking.h"
 #include "data/record_io.h"
 #include "gen/sample_stages.h"
 #include "player_harness.h"
-#include "data/game_progress.h"
-#include "data/ranking.h"
 #include "state_log_run.h"
 
 namespace {
@@ -81,6 +81,8 @@ constexpr int kRanking = 3330;
 constexpr int kRankingSeen = 3400;
 constexpr int kEndingLeave = 3460;
 constexpr int kRunFrames = 3620;
+// The name typed into the ranking's dialog, over the prefilled "aaa" of a new game.
+constexpr const char* kRankName = "ace";
 
 // Frames captured: the title, the map, each stage, the messages, the ranking, the result
 // and the title at the end.
@@ -150,7 +152,9 @@ std::vector<std::string> StoryScript() {
     Press(s, kCastleYes + 6, kConfirm);
     for (int f = kFirstShot; f <= kLastShot; f += 10) Press(s, f, kCancel);
     Press(s, kRanking, kF3, 4);
-    s.push_back("dialog name ok text=hero");
+    // The field takes three characters at most and puts its text back when an edit would
+    // go beyond them, so the name typed is one of three.
+    s.push_back(std::string("dialog name ok text=") + kRankName);
     Press(s, kRankingSeen, kConfirm, 2);
     Press(s, kEndingLeave, kConfirm, 2);
     return s;
@@ -289,13 +293,23 @@ TEST_F(StoryEnd, TheSlotHoldsTheCaveClearedAndTheCastleOpen) {
     EXPECT_NE(run_->slot.m_bAutoSave, 0);
 }
 
-// The castle's clear entered the story ranking under the name given in the dialog.
+// The castle's clear entered the story ranking under the name given in the dialog, in every
+// table the story keeps, and under no other name.
 TEST_F(StoryEnd, TheLastStageEntersTheStoryRanking) {
-    EXPECT_NE(run_->first.boxLog.find("dialog name"), std::string::npos) << run_->first.boxLog;
+    EXPECT_NE(
+        run_->first.boxLog.find(std::string("dialog name \"\" -> ok text=") + kRankName + " = 1"),
+        std::string::npos)
+        << run_->first.boxLog;
     ASSERT_EQ(run_->rankingLoaded, 1);
     int entries = 0;
     for (const RankEntry& e : run_->ranking.m_vecTable[0].m_vecEntry) entries += e.m_bValid;
     EXPECT_EQ(entries, 1);
+    for (const RankTable& table : run_->ranking.m_vecTable)
+        for (const RankEntry& e : table.m_vecEntry) {
+            if (e.m_bValid) {
+                EXPECT_EQ(e.m_strName, kRankName);
+            }
+        }
 }
 
 // The run ends at the title: the frame at the end shows the title's menu as the first did.
