@@ -18,6 +18,7 @@
 #include "stage/actor_geometry.h"
 #include "stage/block_map.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 bool CompareByOp(std::int32_t v, std::int32_t n, int code) {
     // In 64 bits |INT_MIN| exists and INT_MIN % −1 is simply 0.
@@ -335,7 +336,7 @@ bool ShowsAreas(const cCharaActor& chara) {
 void DrawDistanceConditionAreas(DDSURFACEDATA*) {
     if (!OneColour()) g_nAreaColourCounter = (g_nAreaColourCounter + 1) % 32;
     DDBeginRectBatch();
-    for (cCharaActor& chara : CharaList) {
+    for (cCharaActor& chara : Stage.CharaList) {
         if (!ShowsAreas(chara)) continue;
         if (chara.m_Chara.bCondLatch != 0 && chara.m_bAppearLatch != 0) continue;
         for (const cEdCondition& condition : chara.m_Chara.vecCondition)
@@ -343,7 +344,7 @@ void DrawDistanceConditionAreas(DDSURFACEDATA*) {
     }
     DDEndRectBatch();
     DDBeginRectBatch();
-    for (cCharaActor& chara : CharaList) {
+    for (cCharaActor& chara : Stage.CharaList) {
         if (!ShowsAreas(chara)) continue;
         for (const cEdFlow& flow : chara.m_Chara.vecFlow) {
             if (flow.bCondLatch != 0 && chara.m_bAppearLatch != 0) continue;

@@ -12,6 +12,7 @@
 #include "stage/actor_services.h"
 #include "stage/bgm_request.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void CmdChangeAnimeSet(cActorBase& actor, const cEdCommand& cmd) {
 void CmdAnime(cActorBase& actor, const cEdCommand& cmd) {
     const FlowInstance* flow = CurrentFlow();
     AnimeEntry entry;
-    entry.m_Pattern.m_vecSeq.push_back(AnimePatternTable[cmd.vecParam[0]]);
+    entry.m_Pattern.m_vecSeq.push_back(Stage.AnimePatternTable[cmd.vecParam[0]]);
     entry.m_nFlowKey = flow ? flow->m_nKey : -1;
     entry.m_Pattern.SetSeq(0, 1);
     actor.m_listAnime.push_front(std::move(entry));

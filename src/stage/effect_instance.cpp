@@ -10,6 +10,7 @@
 #include "platform/trunc.h"
 #include "stage/game_scene.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void EffectInstance::InitHit(std::int32_t number, const DoubleRect& a, const Dou
 void EffectInstance::SetUpAnimation(std::int32_t number) {
     Anim.m_vecSeq.Clear();
     Anim.m_vecSeq.resize(1);
-    Anim.m_vecSeq[0] = EffectPatternTable[static_cast<std::uint16_t>(number)];
+    Anim.m_vecSeq[0] = Stage.EffectPatternTable[static_cast<std::uint16_t>(number)];
     Anim.SetSeq(0, 1);
 }
 

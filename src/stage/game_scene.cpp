@@ -38,6 +38,7 @@
 #include "stage/stage_end.h"
 #include "stage/stage_load.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "stage/state_log.h"
 
 cGameScene* lpGame = nullptr;
@@ -148,9 +149,9 @@ cGameScene::~cGameScene() {
     // Cleared first: nothing may reach the scene through lpGame while it is destroyed.
     if (lpGame == this) lpGame = nullptr;
     // The objects of the stage go with the scene; they point at its lists and axes.
-    CharaList.Clear();
-    ItemList.Clear();
-    Player.Clear();
+    Stage.CharaList.Clear();
+    Stage.ItemList.Clear();
+    Stage.Player.Clear();
     SetFirstHeroLookup(nullptr);
     SetBlockConditionEvaluator(nullptr);
     SetGeometryAxes(nullptr, nullptr);
@@ -224,8 +225,8 @@ void cGameScene::StageStart() {
             }
         }
     }
-    if (!Player.Empty()) {
-        cHeroActor& hero = Player[0];
+    if (!Stage.Player.Empty()) {
+        cHeroActor& hero = Stage.Player[0];
         hero.m_AnimPattern.SetSeq(hero.m_bFlying ? 2 : 0, 1);
     }
     m_nCaptionFrames = 0;

@@ -22,6 +22,7 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -63,12 +64,13 @@ void cGameScene::Draw(DrawFlags flags) {
     std::vector<ObjectId> ids;
     for (int pass = 0; pass < (layered ? kZPasses : 1); ++pass) {
         // DrawHero may set the stage up again (a retry), which replaces every object.
-        if (!Player.Empty() && (!layered || ZPass(Player[0].m_Chara.nZ) == pass)) DrawHero(frozen);
+        if (!Stage.Player.Empty() && (!layered || ZPass(Stage.Player[0].m_Chara.nZ) == pass))
+            DrawHero(frozen);
         DrawItems(pass, layered, frozen);
         ids.clear();
-        CharaList.CollectIds(ids);
+        Stage.CharaList.CollectIds(ids);
         for (ObjectId id : ids) {
-            cCharaActor* chara = CharaList.Find(id);
+            cCharaActor* chara = Stage.CharaList.Find(id);
             if (!chara || (layered && ZPass(chara->m_Chara.nZ) != pass)) continue;
             if (DrawChara(*chara, frozen)) RemoveChara(*chara);
         }
@@ -77,7 +79,7 @@ void cGameScene::Draw(DrawFlags flags) {
     DrawBlocks(&BackBuffer, 1);
     DrawBackgrounds(&BackBuffer, 1);
     DrawDistanceConditionAreas(&BackBuffer);
-    if (!Player.Empty()) Player[0].DrawSight(&BackBuffer);
+    if (!Stage.Player.Empty()) Stage.Player[0].DrawSight(&BackBuffer);
     DrawPictures(&BackBuffer, 1, frozen);
     // The effects; one that reports its end goes.
     DDBeginSpriteBatch(0);
@@ -101,7 +103,7 @@ void cGameScene::Draw(DrawFlags flags) {
 void cGameScene::DrawItems(int pass, bool layered, int frozen) {
     DDBeginSpriteBatch(1);
     DDRegisterSpriteSurface(&StdSD[kMarkSheet]);
-    for (cItemObject& item : ItemList) {
+    for (cItemObject& item : Stage.ItemList) {
         if (!item.m_bPresent || item.m_Item.bHidden || !item.IsOnScreen()) continue;
         if (layered && ZPass(item.m_Item.nField10) != pass) continue;
         item.UpdateScreenRect();
@@ -126,7 +128,7 @@ void cGameScene::DrawScreenColor(int frozen) {
 }
 
 void cGameScene::DrawHero(int frozen) {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     hero.UpdateScreenRect();
     if (hero.m_bDying) {
         // The decision is taken once, in play: the continue menu, game over and the pause

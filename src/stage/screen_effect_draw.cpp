@@ -21,6 +21,7 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ void FillAll() {
 void HeroCentre(int& hx, int& hy) {
     hx = kScreenW / 2;
     hy = kScreenH / 2;
-    if (Player.Empty()) return;
-    const cHeroActor& hero = Player[0];
+    if (Stage.Player.Empty()) return;
+    const cHeroActor& hero = Stage.Player[0];
     hx = hero.m_rcScreen.left + (hero.m_nSpriteW >> 1);
     hy = hero.m_rcScreen.top + (hero.m_nSpriteH >> 1);
 }

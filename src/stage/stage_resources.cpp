@@ -20,6 +20,7 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void BuildSightMask(cGameScene&) {
     DDSURFACEDATA& hole = StdSD[kSightHoleSurface];
     DDReleaseSurface(&mask);
     DDReleaseSurface(&hole);
-    const std::int64_t sight = Player.Empty() ? 0 : Player[0].m_nSight;
+    const std::int64_t sight = Stage.Player.Empty() ? 0 : Stage.Player[0].m_nSight;
     // The hero's sight is 0 to 40 half blocks; a damaged value must not ask for a surface
     // beyond any device.
     const int s = sight < 0 ? 0 : (sight > 640 ? 640 : static_cast<int>(sight));
@@ -157,7 +158,7 @@ void BuildSightMask(cGameScene&) {
     }
     DDFillSurface(&mask, 16);
     if (s == 0) return;
-    const int shape = Player[0].m_Chara.nSightShape;
+    const int shape = Stage.Player[0].m_Chara.nSightShape;
     // The window is made of the transparent colour: in Direct3D a texel of no alpha.
     const bool direct3D = lpDTCon != nullptr;
     if (shape != 1 && shape != 2) {

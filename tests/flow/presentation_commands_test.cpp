@@ -20,6 +20,7 @@
 #include "scene/scene_fixture.h"
 #include "stage/graphic_source.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void PrepareAnimes() {
     EdDatabase.vecAnime.push_back(Anime({}));
     EdDatabase.vecAnime.push_back(Anime({3, 4}));
     EdDatabase.vecAnime.push_back(Anime({7}));
-    BuildAnimePatternTable(AnimePatternTable);
+    BuildAnimePatternTable(Stage.AnimePatternTable);
 }
 
 // A scene without a display (one is opened by the tests that draw), the project's tables,
