@@ -274,7 +274,7 @@ constexpr int kWorkSurface = 67;
 int g_nAreaColourCounter = 0;
 
 bool OneColour() {
-    return nBpp == 8 && EdSystem.bPaletteAnimation != 0;
+    return Screen.nBpp == 8 && EdSystem.bPaletteAnimation != 0;
 }
 
 void DrawArea(cActorBase& actor, const cEdCondition& condition) {
@@ -286,7 +286,7 @@ void DrawArea(cActorBase& actor, const cEdCondition& condition) {
     if (!OneColour()) colour += static_cast<std::uint32_t>(g_nAreaColourCounter / 8);
     const int d = DistanceDots(condition);
     const int shape = condition.nShape;
-    DDSURFACEDATA* target = &BackBuffer;
+    DDSURFACEDATA* target = &Screen.BackBuffer;
     if (shape >= 0 && shape < kShapeCircle) {
         actor.UpdateScreenRect();
         const StraightShape& s = kStraightShapes[shape];
@@ -310,7 +310,7 @@ void DrawArea(cActorBase& actor, const cEdCondition& condition) {
     if (shape != kShapeCircle) return;
     const int cx = actor.m_rcScreen.left + actor.m_nSpriteW / 2;
     const int cy = actor.m_rcScreen.top + actor.m_nSpriteH / 2;
-    if (d > kSmallCircleRadius && lpDTCon == nullptr && lpDDCon != nullptr) {
+    if (d > kSmallCircleRadius && Screen.lpDTCon == nullptr && Screen.lpDDCon != nullptr) {
         // DirectDraw draws a large circle small and stretches it.
         DDSURFACEDATA* work = &StdSD[kWorkSurface];
         const int side = 2 * kSmallCircleRadius + 1;

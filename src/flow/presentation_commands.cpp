@@ -71,7 +71,7 @@ void CmdScreenEffect(cActorBase&, const cEdCommand& cmd) {
     const std::int16_t number = Narrow16(cmd.vecParam[0]);
     StartScreenEffect(number, EffectPlayMode(cmd.vecParam[1]), cmd.vecParam[2]);
     // Without an effect the frame is drawn straight to the back buffer again.
-    if (number == 0 && lpDTCon && lpDTCon->bVirBackBuffer) D3DSetVirBackBuffer(0);
+    if (number == 0 && Screen.lpDTCon && Screen.lpDTCon->bVirBackBuffer) D3DSetVirBackBuffer(0);
 }
 
 void CmdScreenColor(cActorBase&, const cEdCommand& cmd) {

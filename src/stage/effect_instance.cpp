@@ -88,7 +88,7 @@ int EffectInstance::Draw(DDSURFACEDATA* target, int hold) {
     const int y = plat::TruncToInt(dY - lpGame->m_ScrollY.m_dPos);
     if (bStretched) {
         const bool videoStretch =
-            lpDTCon == nullptr && lpDDCon != nullptr && SystemIni.DD_VideoStretch;
+            Screen.lpDTCon == nullptr && Screen.lpDDCon != nullptr && SystemIni.DD_VideoStretch;
         DDSURFACEDATA* image = &lpGame->m_vecEffectImage[videoStretch ? first : first + 1];
         DDBltScale(target, x, y, nWidth, nHeight, image, WrapMul(pattern, record.nPatWidth), 0,
                    record.nPatWidth, record.nPatHeight, DDBLT_COLORKEY);

@@ -58,7 +58,7 @@ cEdSwordType& SwordType(int type) {
 // Whether stretched draws use the second copy of a surface: always, except on the DirectDraw
 // back end with its video-memory stretch.
 bool StretchUsesCopy() {
-    return !(lpDDCon && !lpDTCon && SystemIni.DD_VideoStretch);
+    return !(Screen.lpDDCon && !Screen.lpDTCon && SystemIni.DD_VideoStretch);
 }
 
 // The cells sampled along one side of a box: from `start` every 32 dots, the last at the far

@@ -161,9 +161,9 @@ void RestartStageClocks() {
 
 // At 8 bits the palette as it is now is the one fades return to.
 void KeepPaletteForFades() {
-    if (nBpp != 8) return;
+    if (Screen.nBpp != 8) return;
     std::memcpy(PaletteOrg, Palette, sizeof PaletteOrg);
-    if (lpDDPalette) lpDDPalette->SetEntries(0, 0, 256, PaletteOrg);
+    if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 0, 256, PaletteOrg);
 }
 
 }  // namespace

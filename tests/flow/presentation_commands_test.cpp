@@ -17,6 +17,7 @@
 #include "data/effect_records.h"
 #include "flow/command_dispatch.h"
 #include "flow/flow_operation_command.h"
+#include "gfx/display.h"
 #include "scene/scene_fixture.h"
 #include "stage/graphic_source.h"
 #include "stage/post_load_tables.h"
@@ -245,10 +246,10 @@ TEST_F(Presentation, ScreenEffectZeroEndsTheEffectAndTheVirtualBackBuffer) {
     EXPECT_EQ(lpGame->m_ScreenEffect.bRepeat, 1);
     // The effect's frames are drawn to the virtual back buffer.
     D3DSetVirBackBuffer(1);
-    ASSERT_EQ(lpDTCon->bVirBackBuffer, 1);
+    ASSERT_EQ(Screen.lpDTCon->bVirBackBuffer, 1);
     Run(CmdScreenEffect, Command(kScreenEffect, {0, 0, 0}));
     EXPECT_EQ(lpGame->m_ScreenEffect.nNumber, 0);
-    EXPECT_EQ(lpDTCon->bVirBackBuffer, 0);
+    EXPECT_EQ(Screen.lpDTCon->bVirBackBuffer, 0);
 }
 
 TEST_F(Presentation, ScreenEffectZeroWithoutDirect3D) {

@@ -150,7 +150,7 @@ protected:
         ResetEngineGlobals();
         Prepare();
         ASSERT_TRUE(Open(kDD8Full));
-        ASSERT_EQ(nBpp, 8);
+        ASSERT_EQ(Screen.nBpp, 8);
         ASSERT_TRUE(DDCreateSurface(&m_target, kSize, kSize, 0, 0, 0, nullptr, 0));
         DDFillSurface(&m_target, kBackground);
         SetDrawSurfaces();

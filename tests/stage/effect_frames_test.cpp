@@ -16,6 +16,7 @@
 
 #include "data/database.h"
 #include "data/effect_records.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
@@ -99,10 +100,10 @@ protected:
             game->Draw(frozen ? kDrawKeepStage | kDrawFrozen : kDrawKeepStage);
             // DirectDraw's back buffer goes to the presenter as it is: the test's window has
             // no place on a desktop to be copied to.
-            if (lpDTCon)
+            if (Screen.lpDTCon)
                 PresentFrame();
             else
-                plat::PresentFrame(BackBuffer.lpDS->lpDDSurface->Pixels(), PaletteOrg);
+                plat::PresentFrame(Screen.BackBuffer.lpDS->lpDDSurface->Pixels(), PaletteOrg);
         }
     }
     // A picture of one colour in the scene's lists, as a picture command leaves it.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "platform/image_decoder.h"
@@ -46,7 +47,9 @@ protected:
         game->m_ScrollX.m_dPos = x;
         game->m_ScrollY.m_dPos = y;
     }
-    int Update(MessageWindow& w, int frozen = 0) { return w.Update(*game, &BackBuffer, frozen); }
+    int Update(MessageWindow& w, int frozen = 0) {
+        return w.Update(*game, &Screen.BackBuffer, frozen);
+    }
 };
 
 TEST_F(MessageWindowTest, PositionModesOnAScrolledView) {

@@ -267,15 +267,15 @@ TEST_F(PlayScreenTest, HiddenPauseShowsOnlyTheFrontBackgrounds) {
     EdSystem.bPauseLayer = 1;
     m_scene->m_nState = GAMESTATE_PAUSE;
     m_scene->Draw(kDrawFrozen | kDrawHelpText);
-    EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), 101u);  // the far background through the key
-    EXPECT_EQ(RawPixel(&BackBuffer, 5, 0), 105u);  // the front one
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), 101u);  // the far background through the key
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 5, 0), 105u);  // the front one
     // Kept (the pause of a wait), or the setting off: the status bar over the stage.
     m_scene->Draw(kDrawStandard | kDrawFrozen);
-    EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), 2u);
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), 2u);
     EdSystem.bPauseLayer = 0;
     m_scene->Draw(kDrawFrozen | kDrawHelpText);
-    EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), 2u);
-    EXPECT_EQ(RawPixel(&BackBuffer, 5, 30), 105u);
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), 2u);
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 5, 30), 105u);
 }
 
 }  // namespace
