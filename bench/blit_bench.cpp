@@ -80,9 +80,9 @@ void Ours(benchmark::State& state, int direct3D, int bpp) {
     }
     for (auto _ : state) {
         for (const Placement& p : Tiles())
-            DDBltRect(&BackBuffer, p.x, p.y, 32, 32, &StdSD[2], p.sx, p.sy, 0);
+            DDBltRect(&Screen.BackBuffer, p.x, p.y, 32, 32, &StdSD[2], p.sx, p.sy, 0);
         for (const Placement& p : Sprites())
-            DDBltRect(&BackBuffer, p.x, p.y, 32, 32, &StdSD[4], p.sx, p.sy, 1);
+            DDBltRect(&Screen.BackBuffer, p.x, p.y, 32, 32, &StdSD[4], p.sx, p.sy, 1);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2 * kBlits);
@@ -105,7 +105,7 @@ void Sdl(benchmark::State& state, int bpp) {
         return;
     }
     if (bpp == 8) SDL_SetSurfacePalette(screen, tiles->format->palette);
-    SDL_SetColorKey(sprites, SDL_TRUE, dwColorKey);
+    SDL_SetColorKey(sprites, SDL_TRUE, Screen.dwColorKey);
     for (auto _ : state) {
         for (const Placement& p : Tiles()) {
             SDL_Rect src{p.sx, p.sy, 32, 32}, dst{p.x, p.y, 32, 32};
@@ -135,7 +135,7 @@ void OursTinted(benchmark::State& state, int bpp) {
     blend.dwDiffuse = kTint;
     for (auto _ : state) {
         for (const Placement& p : Tiles())
-            DDBltBlend(&BackBuffer, p.x, p.y, 32, 32, &StdSD[2], p.sx, p.sy, DDBLT_COLORKEY,
+            DDBltBlend(&Screen.BackBuffer, p.x, p.y, 32, 32, &StdSD[2], p.sx, p.sy, DDBLT_COLORKEY,
                        &blend);
         benchmark::ClobberMemory();
     }
@@ -154,7 +154,7 @@ void SdlTinted(benchmark::State& state, int bpp) {
         state.SkipWithError("SDL surfaces");
         return;
     }
-    SDL_SetColorKey(tiles, SDL_TRUE, dwColorKey);
+    SDL_SetColorKey(tiles, SDL_TRUE, Screen.dwColorKey);
     SDL_SetSurfaceBlendMode(tiles, SDL_BLENDMODE_BLEND);
     SDL_SetSurfaceColorMod(tiles, (kTint >> 16) & 0xFF, (kTint >> 8) & 0xFF, kTint & 0xFF);
     SDL_SetSurfaceAlphaMod(tiles, kTint >> 24);

@@ -14,6 +14,7 @@
 #include "draw_bench.h"
 #include "gen/sample_images.h"
 #include "gfx/blit.h"
+#include "gfx/display.h"
 #include "gfx/effect_blur.h"
 #include "gfx/effect_circle.h"
 #include "gfx/effect_lens.h"
@@ -69,33 +70,38 @@ int main(int argc, char** argv) {
     const std::pair<const char*, Effect> effects[] = {
         {"rotate_device",
          [](Surfaces& s, int f) {
-             DDBltRotate(&BackBuffer, 320, 240, 640, 480, 320, 240, 17 + f % 300, &s.picture, 0, 0,
-                         0);
+             DDBltRotate(&Screen.BackBuffer, 320, 240, 640, 480, 320, 240, 17 + f % 300, &s.picture,
+                         0, 0, 0);
          }},
         {"rotate_software",
          [](Surfaces& s, int f) {
-             DDSURFACEDATA* d = lpDTCon ? &s.soft : &BackBuffer;
+             DDSURFACEDATA* d = Screen.lpDTCon ? &s.soft : &Screen.BackBuffer;
              DDBltRotate(d, 320, 240, 640, 480, 320, 240, 17 + f % 300, &s.picture, 0, 0, 0);
          }},
         {"lens_r240",
          [](Surfaces& s, int) {
-             DDBltLens(&BackBuffer, 320, 240, 240, 120, &s.picture, 320, 240, 0, 0);
+             DDBltLens(&Screen.BackBuffer, 320, 240, 240, 120, &s.picture, 320, 240, 0, 0);
          }},
         {"mosaic_8",
-         [](Surfaces& s, int) { DDMosaic(&BackBuffer, 0, 0, 640, 480, 8, &s.picture, 0, 0, 0); }},
+         [](Surfaces& s, int) {
+             DDMosaic(&Screen.BackBuffer, 0, 0, 640, 480, 8, &s.picture, 0, 0, 0);
+         }},
         {"wave_640_strips",
          [](Surfaces& s, int f) {
-             DDBltWave(&BackBuffer, 0, 0, 640, 480, 2, 12.0, f % 360, 1, &s.picture, 0, 0, 0, 1);
+             DDBltWave(&Screen.BackBuffer, 0, 0, 640, 480, 2, 12.0, f % 360, 1, &s.picture, 0, 0, 0,
+                       1);
          }},
         {"circle_r300_rows",
          [](Surfaces& s, int) {
-             DDBltCircle(&BackBuffer, 320, 240, 320, 240, 300, 1, &s.picture, 320, 240, 0);
+             DDBltCircle(&Screen.BackBuffer, 320, 240, 320, 240, 300, 1, &s.picture, 320, 240, 0);
          }},
         {"blur_320_r4",
-         [](Surfaces& s, int) { DDBlur(&BackBuffer, 0, 0, 320, 320, 4, 4, &s.picture, 0, 0, 0); }},
+         [](Surfaces& s, int) {
+             DDBlur(&Screen.BackBuffer, 0, 0, 320, 320, 4, 4, &s.picture, 0, 0, 0);
+         }},
         {"blur_320_r30",
          [](Surfaces& s, int) {
-             DDBlur(&BackBuffer, 0, 0, 320, 320, 30, 30, &s.picture, 0, 0, 0);
+             DDBlur(&Screen.BackBuffer, 0, 0, 320, 320, 30, 30, &s.picture, 0, 0, 0);
          }},
     };
     for (const DisplayConfig& c : kDisplayConfigs) {

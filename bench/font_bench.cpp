@@ -7,6 +7,7 @@
 #include <string>
 
 #include "draw_bench.h"
+#include "gfx/display.h"
 #include "gfx/font.h"
 #include "support/display_configs.h"
 
@@ -39,9 +40,9 @@ void DrawText(benchmark::State& state, const DisplayConfig& c, int cache) {
         Font font;
         font.Create("ＭＳ ゴシック", 0, 16, 16, 16, 241, nullptr, 1, 240, nullptr, cache);
         const std::string text = Text();
-        font.Draw(&BackBuffer, 0, 0, text.c_str(), 0);  // every glyph rendered once
+        font.Draw(&Screen.BackBuffer, 0, 0, text.c_str(), 0);  // every glyph rendered once
         for (auto _ : state) {
-            font.Draw(&BackBuffer, 0, 0, text.c_str(), 0);
+            font.Draw(&Screen.BackBuffer, 0, 0, text.c_str(), 0);
             if (c.direct3D) D3DEndScene();
         }
         state.SetLabel("time = us per 1000 glyphs");

@@ -78,47 +78,49 @@ const std::vector<Placement>& Blended() {
 void Present(const DisplayConfig& c) {
     if (c.direct3D) {
         D3DEndScene();
-        lpDevice->Present(nullptr, nullptr, nullptr, nullptr);
+        Screen.lpDevice->Present(nullptr, nullptr, nullptr, nullptr);
         return;
     }
     // As the scene manager presents a frame that does not wait for the display.
-    plat::IDirectDrawSurface7* primary = PrimarySD.lpDS ? PrimarySD.lpDS->lpDDSurface : nullptr;
-    plat::IDirectDrawSurface7* back = BackBuffer.lpDS ? BackBuffer.lpDS->lpDDSurface : nullptr;
+    plat::IDirectDrawSurface7* primary =
+        Screen.PrimarySD.lpDS ? Screen.PrimarySD.lpDS->lpDDSurface : nullptr;
+    plat::IDirectDrawSurface7* back =
+        Screen.BackBuffer.lpDS ? Screen.BackBuffer.lpDS->lpDDSurface : nullptr;
     if (c.windowMode && primary && back)
-        primary->Blt(&rcClientScreen, back, nullptr, plat::DDBLT_WAIT, nullptr);
+        primary->Blt(&Screen.rcClientScreen, back, nullptr, plat::DDBLT_WAIT, nullptr);
     else
-        DDBltRect(&PrimarySD, 0, 0, 640, 480, &BackBuffer, 0, 0, 0);
+        DDBltRect(&Screen.PrimarySD, 0, 0, 640, 480, &Screen.BackBuffer, 0, 0, 0);
 }
 
 void DrawFrame(const DisplayConfig& c) {
     DDSURFACEDATA* chars = &StdSD[kChars];
     if (c.direct3D)
-        D3DFillSurface(&BackBuffer, 0xFF203040u);
+        D3DFillSurface(&Screen.BackBuffer, 0xFF203040u);
     else
-        DDFillSurface(&BackBuffer, 17);
+        DDFillSurface(&Screen.BackBuffer, 17);
     for (int layer = 0; layer < kLayers; ++layer)
         for (int x = 0; x < 640; x += kSheetW)
-            DDBltRect(&BackBuffer, x, 0, kSheetW, kSheetH, chars, 0, 0, DDBLT_COLORKEY);
+            DDBltRect(&Screen.BackBuffer, x, 0, kSheetW, kSheetH, chars, 0, 0, DDBLT_COLORKEY);
     int i = 0;
     for (const Placement& p : Sprites()) {
         if (c.direct3D && i++ % 4 == 0)
-            DDBltScale(&BackBuffer, p.x, p.y, 32, 32, chars, p.sx + 32, p.sy, -32, 32,
+            DDBltScale(&Screen.BackBuffer, p.x, p.y, 32, 32, chars, p.sx + 32, p.sy, -32, 32,
                        DDBLT_COLORKEY);
         else
-            DDBltRect(&BackBuffer, p.x, p.y, 32, 32, chars, p.sx, p.sy, DDBLT_COLORKEY);
+            DDBltRect(&Screen.BackBuffer, p.x, p.y, 32, 32, chars, p.sx, p.sy, DDBLT_COLORKEY);
     }
     DDBLEND blend;
     blend.dwDiffuse = 0x80FFFFFFu;
     for (const Placement& p : Blended())
-        DDBltBlend(&BackBuffer, p.x, p.y, 32, 32, chars, p.sx, p.sy, DDBLT_COLORKEY, &blend);
+        DDBltBlend(&Screen.BackBuffer, p.x, p.y, 32, 32, chars, p.sx, p.sy, DDBLT_COLORKEY, &blend);
     if (c.direct3D) {
-        D3DFillRect(&BackBuffer, 0, 0, 640, 480, 0x80000000u);
+        D3DFillRect(&Screen.BackBuffer, 0, 0, 640, 480, 0x80000000u);
     } else if (c.bpp == 8) {
         plat::PALETTEENTRY faded[256];
         PalFadeToRGB(faded, 0, 255, 128, 0, 0, 0, PaletteOrg);
-        if (lpDDPalette) lpDDPalette->SetEntries(0, 0, 256, faded);
+        if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 0, 256, faded);
     } else {
-        DDFade_UnPal(&BackBuffer, 128, 0, 0, 0, &FadeSD);
+        DDFade_UnPal(&Screen.BackBuffer, 128, 0, 0, 0, &Screen.FadeSD);
     }
     Present(c);
 }
@@ -154,8 +156,8 @@ void Sdl(benchmark::State& state, int bpp) {
         SDL_SetSurfacePalette(screen, keyed->format->palette);
         SDL_SetSurfacePalette(black, keyed->format->palette);
     }
-    SDL_SetColorKey(keyed, SDL_TRUE, dwColorKey);
-    SDL_SetColorKey(blended, SDL_TRUE, dwColorKey);
+    SDL_SetColorKey(keyed, SDL_TRUE, Screen.dwColorKey);
+    SDL_SetColorKey(blended, SDL_TRUE, Screen.dwColorKey);
     // At 8 bits the blended sprites and the overlay are what DirectDraw 8 draws: plain keyed
     // blits, and no pixels for the palette fade.
     if (bpp != 8) {

@@ -43,6 +43,7 @@
 #include "stage/game_scene.h"
 #include "stage/post_load_tables.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "support/display_configs.h"
 
 namespace {
@@ -121,7 +122,7 @@ int EffectFrame() {
         if (g_effect.screenKind && lpGame->ScreenEffect().nNumber == 0)
             lpGame->ScreenEffect().Start(g_effect.screenKind, 0, 1);
         int n = 0;
-        for (cCharaActor& chara : CharaList) {
+        for (cCharaActor& chara : Stage.CharaList) {
             if (!g_effect.charaKind || n++ >= kEffectCharas) break;
             if (chara.m_CharaEffect.nNumber == 0 && !chara.m_bDying)
                 chara.m_CharaEffect.Start(g_effect.charaKind, 0, 1);

@@ -16,6 +16,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ struct World {
             other.m_vecTargetedBy.push_back(&self);
         }
         if (choice & 2) {
-            Player.Reset(1);
-            Player[0].m_vecVar.resize(kCharaVarCount, 0);
-            Player[0].m_Chara.nMaxHp = 30;
-            Player[0].m_nHp = 30;
+            Stage.Player.Reset(1);
+            Stage.Player[0].m_vecVar.resize(kCharaVarCount, 0);
+            Stage.Player[0].m_Chara.nMaxHp = 30;
+            Stage.Player[0].m_nHp = 30;
         } else {
-            Player.Clear();
+            Stage.Player.Clear();
         }
         Progress.m_nLives = (choice & 8) ? kUnlimitedLives : 3;
         plat::ClearShownBoxes();
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned choice = data[0];
     world.Reset(choice);
     cActorBase* actor = &world.self;
-    if ((choice & 4) && !Player.Empty()) actor = &Player[0];
+    if ((choice & 4) && !Stage.Player.Empty()) actor = &Stage.Player[0];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const int ok = RunCode(text, actor);
     if (ok != (bCodeError ? 0 : 1) || plat::ShownBoxes().size() > 1) {

@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fill(&bystander, 9);
     for (int i = 0; i < 65536; ++i) HbtTable[i] = static_cast<std::uint8_t>(i * 31 >> 3);
     const std::uint8_t pick = in.Byte();
-    DDSURFACEDATA* d = (pick & 0x40) ? &BackBuffer : &dst;
+    DDSURFACEDATA* d = (pick & 0x40) ? &Screen.BackBuffer : &dst;
     DDSURFACEDATA* s = (pick & 0x80) ? d : &src;
     const std::vector<std::uint8_t> srcBefore = Bytes(&src), bystanderBefore = Bytes(&bystander);
     int v[16];

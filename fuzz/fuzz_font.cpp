@@ -65,8 +65,8 @@ struct World {
                 Palette[i] = plat::PALETTEENTRY{static_cast<std::uint8_t>(i),
                                                 static_cast<std::uint8_t>(255 - i), 31, 0};
             DDCreateSurface(&small, 48, 24, 1, 0, 0, nullptr, 0);
-            DDCreateSurface(&plain, 48, 24, 1, 0, lpDTCon ? DTMEMORYTYPE_VIDEO_NORT : 0, nullptr,
-                            0);
+            DDCreateSurface(&plain, 48, 24, 1, 0, Screen.lpDTCon ? DTMEMORYTYPE_VIDEO_NORT : 0,
+                            nullptr, 0);
             DDCreateSurface(&windowSD, 64, 32, 0, 0, 0, nullptr, 0);
             DDCreateSurface(&iconSD, 26 * 16, 16, 1, 0, 0, nullptr, 0);
             DDFillSurface(&iconSD, 5);

@@ -24,6 +24,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "stage/stage_value_repair.h"
 
 namespace {
@@ -88,7 +89,7 @@ void Play(const cEdStage& loaded) {
     game->SetStage(0, 1);
     if (!game->SetStageFailed()) {
         game->m_nState = GAMESTATE_PLAY;
-        for (int i = 0; i < kFramesPlayed && Player.Size() != 0; ++i) game->PlayFrame();
+        for (int i = 0; i < kFramesPlayed && Stage.Player.Size() != 0; ++i) game->PlayFrame();
     }
     // What the run asked of the window (close requests after checked-access errors, music)
     // and the boxes it showed are dropped before the next input.

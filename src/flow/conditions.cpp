@@ -18,6 +18,7 @@
 #include "stage/actor_geometry.h"
 #include "stage/block_map.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 bool CompareByOp(std::int32_t v, std::int32_t n, int code) {
     // In 64 bits |INT_MIN| exists and INT_MIN % −1 is simply 0.
@@ -273,7 +274,7 @@ constexpr int kWorkSurface = 67;
 int g_nAreaColourCounter = 0;
 
 bool OneColour() {
-    return nBpp == 8 && EdSystem.bPaletteAnimation != 0;
+    return Screen.nBpp == 8 && EdSystem.bPaletteAnimation != 0;
 }
 
 void DrawArea(cActorBase& actor, const cEdCondition& condition) {
@@ -285,7 +286,7 @@ void DrawArea(cActorBase& actor, const cEdCondition& condition) {
     if (!OneColour()) colour += static_cast<std::uint32_t>(g_nAreaColourCounter / 8);
     const int d = DistanceDots(condition);
     const int shape = condition.nShape;
-    DDSURFACEDATA* target = &BackBuffer;
+    DDSURFACEDATA* target = &Screen.BackBuffer;
     if (shape >= 0 && shape < kShapeCircle) {
         actor.UpdateScreenRect();
         const StraightShape& s = kStraightShapes[shape];
@@ -309,7 +310,7 @@ void DrawArea(cActorBase& actor, const cEdCondition& condition) {
     if (shape != kShapeCircle) return;
     const int cx = actor.m_rcScreen.left + actor.m_nSpriteW / 2;
     const int cy = actor.m_rcScreen.top + actor.m_nSpriteH / 2;
-    if (d > kSmallCircleRadius && lpDTCon == nullptr && lpDDCon != nullptr) {
+    if (d > kSmallCircleRadius && Screen.lpDTCon == nullptr && Screen.lpDDCon != nullptr) {
         // DirectDraw draws a large circle small and stretches it.
         DDSURFACEDATA* work = &StdSD[kWorkSurface];
         const int side = 2 * kSmallCircleRadius + 1;
@@ -335,7 +336,7 @@ bool ShowsAreas(const cCharaActor& chara) {
 void DrawDistanceConditionAreas(DDSURFACEDATA*) {
     if (!OneColour()) g_nAreaColourCounter = (g_nAreaColourCounter + 1) % 32;
     DDBeginRectBatch();
-    for (cCharaActor& chara : CharaList) {
+    for (cCharaActor& chara : Stage.CharaList) {
         if (!ShowsAreas(chara)) continue;
         if (chara.m_Chara.bCondLatch != 0 && chara.m_bAppearLatch != 0) continue;
         for (const cEdCondition& condition : chara.m_Chara.vecCondition)
@@ -343,7 +344,7 @@ void DrawDistanceConditionAreas(DDSURFACEDATA*) {
     }
     DDEndRectBatch();
     DDBeginRectBatch();
-    for (cCharaActor& chara : CharaList) {
+    for (cCharaActor& chara : Stage.CharaList) {
         if (!ShowsAreas(chara)) continue;
         for (const cEdFlow& flow : chara.m_Chara.vecFlow) {
             if (flow.bCondLatch != 0 && chara.m_bAppearLatch != 0) continue;

@@ -18,6 +18,7 @@
 #include "stage/block_map.h"
 #include "stage/scroll_axis.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -179,13 +180,13 @@ void Accelerate(double& moveV, std::int32_t& decel, double v, double factor, dou
 // that character is gone.
 const cCharaActor* RiddenBlockChara(const cActorBase& actor) {
     if (!actor.m_bRiding) return nullptr;
-    for (const cCharaActor& c : CharaList)
+    for (const cCharaActor& c : Stage.CharaList)
         if (c.m_nSerial == actor.m_nRideSerial) return &c;
     return nullptr;
 }
 
 std::int8_t HitTypeAt(std::int32_t column, std::int32_t row, std::int32_t group) {
-    return BlockMap.Cell(BlockMap.CellIndex(column, row)).GetHitType(group);
+    return Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(column, row)).GetHitType(group);
 }
 
 // The charge's aim turned by its angle, at the charge's speed.
@@ -431,9 +432,9 @@ void GroundTurnStep(cActorBase& actor, cCommandInstance& cmd) {
         return;
     }
     // The ledge ahead: the row just under the feet, below the box's two edge columns.
-    if (BlockMap.CellCount() == 0) return;
+    if (Stage.BlockMap.CellCount() == 0) return;
     std::int32_t row = plat::TruncToInt(actor.m_dBottom + 1.1) >> 5;
-    if (row > BlockMap.Rows() - 1) row = BlockMap.Rows() - 1;
+    if (row > Stage.BlockMap.Rows() - 1) row = Stage.BlockMap.Rows() - 1;
     if (row < 0) row = 0;
     const bool left = HitTypeAt(actor.m_nCellLeft, row, actor.m_nGroup) != 0;
     const bool right = HitTypeAt(actor.m_nCellRight, row, actor.m_nGroup) != 0;

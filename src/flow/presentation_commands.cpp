@@ -12,6 +12,7 @@
 #include "stage/actor_services.h"
 #include "stage/bgm_request.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void CmdChangeAnimeSet(cActorBase& actor, const cEdCommand& cmd) {
 void CmdAnime(cActorBase& actor, const cEdCommand& cmd) {
     const FlowInstance* flow = CurrentFlow();
     AnimeEntry entry;
-    entry.m_Pattern.m_vecSeq.push_back(AnimePatternTable[cmd.vecParam[0]]);
+    entry.m_Pattern.m_vecSeq.push_back(Stage.AnimePatternTable[cmd.vecParam[0]]);
     entry.m_nFlowKey = flow ? flow->m_nKey : -1;
     entry.m_Pattern.SetSeq(0, 1);
     actor.m_listAnime.push_front(std::move(entry));
@@ -70,7 +71,7 @@ void CmdScreenEffect(cActorBase&, const cEdCommand& cmd) {
     const std::int16_t number = Narrow16(cmd.vecParam[0]);
     StartScreenEffect(number, EffectPlayMode(cmd.vecParam[1]), cmd.vecParam[2]);
     // Without an effect the frame is drawn straight to the back buffer again.
-    if (number == 0 && lpDTCon && lpDTCon->bVirBackBuffer) D3DSetVirBackBuffer(0);
+    if (number == 0 && Screen.lpDTCon && Screen.lpDTCon->bVirBackBuffer) D3DSetVirBackBuffer(0);
 }
 
 void CmdScreenColor(cActorBase&, const cEdCommand& cmd) {

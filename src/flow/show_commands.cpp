@@ -50,7 +50,7 @@ std::int32_t EffectFrames(const cEdEffect& record) {
 // memory lives in system memory. The software device has no fixed video memory, so it is
 // never too full for the rest. Direct3D chooses by itself.
 int PictureMemory(std::int32_t scale) {
-    if (lpDTCon) return kVideoMemory;
+    if (Screen.lpDTCon) return kVideoMemory;
     return scale != 100 && !SystemIni.DD_VideoStretch ? kSystemMemory : kVideoMemory;
 }
 

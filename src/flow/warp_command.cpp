@@ -13,6 +13,7 @@
 #include "stage/block_map.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ void CmdWarp(cActorBase& actor, const cEdCommand& cmd) {
     }
 
     UpdateRect(actor);
-    if (!actor.IsInStage(0) || IsBlocked(actor, CharaList)) {
+    if (!actor.IsInStage(0) || IsBlocked(actor, Stage.CharaList)) {
         actor.m_dX = savedX;
         actor.m_dY = savedY;
         actor.m_dRight = savedRight;

@@ -34,9 +34,9 @@ void ReleaseGroup(plat::IDirect3DVertexBuffer9*& vb, plat::IDirect3DIndexBuffer9
 bool MakeBuffers(const std::vector<plat::D3DTLVERTEX>& data, plat::IDirect3DVertexBuffer9*& vb,
                  plat::IDirect3DIndexBuffer9*& ib) {
     const auto quads = static_cast<plat::UINT>(data.size() / 4);
-    if (plat::FAILED(lpDevice->CreateVertexBuffer(quads * 4 * sizeof(plat::D3DTLVERTEX),
-                                                  plat::D3DUSAGE_WRITEONLY, kQuadFvf,
-                                                  plat::D3DPOOL_MANAGED, &vb, nullptr))) {
+    if (plat::FAILED(Screen.lpDevice->CreateVertexBuffer(quads * 4 * sizeof(plat::D3DTLVERTEX),
+                                                         plat::D3DUSAGE_WRITEONLY, kQuadFvf,
+                                                         plat::D3DPOOL_MANAGED, &vb, nullptr))) {
         ReportLog("CreateVertexBuffer Err");
         return false;
     }
@@ -44,9 +44,9 @@ bool MakeBuffers(const std::vector<plat::D3DTLVERTEX>& data, plat::IDirect3DVert
     if (plat::FAILED(vb->Lock(0, 0, &bytes, 0))) return false;
     std::memcpy(bytes, data.data(), data.size() * sizeof(plat::D3DTLVERTEX));
     vb->Unlock();
-    if (plat::FAILED(lpDevice->CreateIndexBuffer(quads * 8, plat::D3DUSAGE_WRITEONLY,
-                                                 plat::D3DFMT_INDEX16, plat::D3DPOOL_MANAGED, &ib,
-                                                 nullptr))) {
+    if (plat::FAILED(Screen.lpDevice->CreateIndexBuffer(quads * 8, plat::D3DUSAGE_WRITEONLY,
+                                                        plat::D3DFMT_INDEX16, plat::D3DPOOL_MANAGED,
+                                                        &ib, nullptr))) {
         ReportLog("CreateIndexBuffer Err");
         return false;
     }
@@ -57,21 +57,22 @@ bool MakeBuffers(const std::vector<plat::D3DTLVERTEX>& data, plat::IDirect3DVert
         index[2 * i + 1] = static_cast<std::uint8_t>(i >> 8);
     }
     ib->Unlock();
-    lpDevice->SetStreamSource(0, vb, 0, sizeof(plat::D3DTLVERTEX));
-    lpDevice->SetIndices(ib);
-    lpDevice->SetFVF(kQuadFvf);
+    Screen.lpDevice->SetStreamSource(0, vb, 0, sizeof(plat::D3DTLVERTEX));
+    Screen.lpDevice->SetIndices(ib);
+    Screen.lpDevice->SetFVF(kQuadFvf);
     return true;
 }
 
 void DrawQuads(std::size_t quads) {
     for (std::size_t j = 0; j < quads; ++j) {
         const auto first = static_cast<plat::UINT>(4 * j);
-        lpDevice->DrawIndexedPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, first, 4, first, 2);
+        Screen.lpDevice->DrawIndexedPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, first, 4, first, 2);
     }
 }
 
 std::uint32_t TransparentOf(DDSURFACEDATA* lpDst) {
-    return lpDst == &BackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmit;
+    return lpDst == &Screen.BackBuffer ? Screen.lpDTCon->dwTransmitBack
+                                       : Screen.lpDTCon->dwTransmit;
 }
 
 bool SameGroup(const SPRITEBATCHENTRY& a, const SPRITEBATCHENTRY& b) {
@@ -105,16 +106,16 @@ void WriteSpriteVertices(plat::D3DTLVERTEX* v, const DDSURFACEDATA* lpSrc, int d
 }
 
 void SetSpriteStageStates(std::uint32_t dwColorOp, std::uint32_t dwAlphaOp) {
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, dwColorOp);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG1, plat::D3DTA_TEXTURE);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, dwAlphaOp);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG1, plat::D3DTA_TEXTURE);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_DIFFUSE);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, dwColorOp);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG1, plat::D3DTA_TEXTURE);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, dwAlphaOp);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG1, plat::D3DTA_TEXTURE);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_DIFFUSE);
 }
 
 int DDBeginRectBatch() {
-    if (!lpDTCon) return 0;
+    if (!Screen.lpDTCon) return 0;
     RectBatch.bActive = 1;
     ReleaseGroup(RectBatch.lpVB, RectBatch.lpIB, RectBatch.lpVertexData);
     RectBatch.entries.clear();
@@ -126,9 +127,9 @@ void DDQueueRect(DDSURFACEDATA* lpSD, int x, int y, int w, int h, std::uint32_t 
 }
 
 int DDEndRectBatch() {
-    if (!lpDTCon) return 0;
+    if (!Screen.lpDTCon) return 0;
     RECTBATCH& b = RectBatch;
-    const std::size_t count = lpDevice ? b.entries.size() : 0;
+    const std::size_t count = Screen.lpDevice ? b.entries.size() : 0;
     std::size_t i = 0;
     while (i < count) {
         // A run of entries with the same target; the same target later starts a new run.
@@ -152,14 +153,15 @@ int DDEndRectBatch() {
             b.lpVertexData.push_back(plat::D3DTLVERTEX{r, bo, 0, 1, e.dwColor, w, h});
         }
         if (MakeBuffers(b.lpVertexData, b.lpVB, b.lpIB)) {
-            lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
-            lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
-            lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_DISABLE);
-            lpDevice->SetTexture(0, WorkSD.lpDT ? WorkSD.lpDT->lpTexture : nullptr);
+            Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
+            Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
+            Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_DISABLE);
+            Screen.lpDevice->SetTexture(
+                0, Screen.WorkSD.lpDT ? Screen.WorkSD.lpDT->lpTexture : nullptr);
             DrawQuads(end - i);
         }
         ReleaseGroup(b.lpVB, b.lpIB, b.lpVertexData);
-        D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+        D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
         i = end;
     }
     ReleaseGroup(b.lpVB, b.lpIB, b.lpVertexData);
@@ -169,7 +171,7 @@ int DDEndRectBatch() {
 }
 
 int DDBeginSpriteBatch(int bSort) {
-    if (!lpDTCon) return 0;
+    if (!Screen.lpDTCon) return 0;
     SPRITEBATCH& b = SpriteBatch;
     b.bActive = 1;
     b.bSort = bSort;
@@ -182,7 +184,7 @@ int DDBeginSpriteBatch(int bSort) {
 
 int DDRegisterSpriteSurface(DDSURFACEDATA* lpSD) {
     SPRITEBATCH& b = SpriteBatch;
-    if (!lpDTCon || !b.bActive || !b.bSort || !lpSD) return 0;
+    if (!Screen.lpDTCon || !b.bActive || !b.bSort || !lpSD) return 0;
     for (const SPRITESURFACEKEY& k : b.order)
         if (k.lpSD == lpSD) return 1;
     const int key = static_cast<int>(b.order.size()) * 100000 + 100000;
@@ -202,7 +204,7 @@ void DDQueueSprite(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, int dx, int dy, i
             }
         }
     }
-    const DTCONTEXT& con = *lpDTCon;
+    const DTCONTEXT& con = *Screen.lpDTCon;
     b.entries.push_back(SPRITEBATCHENTRY{b.nCount + key, lpDst, lpSrc, dx, dy, dw, dh, sx, sy, sw,
                                          sh, dwFlags, con.dwDiffuse, con.dwColorOp, con.dwAlphaOp,
                                          0, b.nCount});
@@ -210,7 +212,7 @@ void DDQueueSprite(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, int dx, int dy, i
 }
 
 int DDEndSpriteBatch() {
-    if (!lpDTCon) return 0;
+    if (!Screen.lpDTCon) return 0;
     SPRITEBATCH& b = SpriteBatch;
     if (b.bSort) {
         std::sort(b.entries.begin(), b.entries.end(),
@@ -218,7 +220,7 @@ int DDEndSpriteBatch() {
                       return l.nKey != r.nKey ? l.nKey < r.nKey : l.nOrder < r.nOrder;
                   });
     }
-    const std::size_t count = lpDevice ? b.entries.size() : 0;
+    const std::size_t count = Screen.lpDevice ? b.entries.size() : 0;
     std::size_t i = 0;
     while (i < count) {
         const SPRITEBATCHENTRY& first = b.entries[i];
@@ -237,7 +239,8 @@ int DDEndSpriteBatch() {
                 for (std::size_t k = i; k < end; ++k) {
                     const SPRITEBATCHENTRY& e = b.entries[k];
                     const plat::RECT r{e.dx, e.dy, e.dx + e.dw, e.dy + e.dh};
-                    lpDevice->Clear(1, &r, plat::D3DCLEAR_TARGET, TransparentOf(dst), 1.0f, 0);
+                    Screen.lpDevice->Clear(1, &r, plat::D3DCLEAR_TARGET, TransparentOf(dst), 1.0f,
+                                           0);
                 }
             }
             b.lpVertexData.resize((end - i) * 4);
@@ -248,12 +251,12 @@ int DDEndSpriteBatch() {
             }
             if (MakeBuffers(b.lpVertexData, b.lpVB, b.lpIB)) {
                 SetSpriteStageStates(first.dwColorOp, first.dwAlphaOp);
-                lpDevice->SetTexture(0, texture);
+                Screen.lpDevice->SetTexture(0, texture);
                 DrawQuads(end - i);
             }
         }
         ReleaseGroup(b.lpVB, b.lpIB, b.lpVertexData);
-        D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+        D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
         i = end;
     }
     ReleaseGroup(b.lpVB, b.lpIB, b.lpVertexData);

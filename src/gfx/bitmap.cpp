@@ -86,7 +86,7 @@ void CopyMirrored(const plat::DecodedImage& image, int W, int H, int surfaceW, i
 
 bool CopyBitmap(DDSURFACEDATA* lpSD, const char* szFileName, int nBpp, const void* lpPalData,
                 int nMirrorWidth, int nMirrorHeight) {
-    if (lpDTCon || !szFileName || !*szFileName) return true;
+    if (Screen.lpDTCon || !szFileName || !*szFileName) return true;
     plat::DecodedImage image;
     if (!plat::LoadImageFile(szFileName, true, image, nullptr)) return false;
     if (!lpSD || !lpSD->lpDS || !lpSD->lpDS->lpDDSurface) return false;
@@ -116,19 +116,20 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* szFileName, int nBpp, const voi
         } else if (nBpp == 16 && (image.bitCount == 24 || image.bitCount == 32)) {
             // The transparent colour of the image files becomes the key exactly; any other
             // colour that lands on the key is moved one step off it, so it stays visible.
-            const plat::RGBTRIPLE t = lpDDCon ? lpDDCon->rgbTransmit16 : plat::RGBTRIPLE{};
-            const DDPIXFMT f = PixFmt;
+            const plat::RGBTRIPLE t =
+                Screen.lpDDCon ? Screen.lpDDCon->rgbTransmit16 : plat::RGBTRIPLE{};
+            const DDPIXFMT f = Screen.PixFmt;
             auto* bits = reinterpret_cast<std::uint16_t*>(lock.m_lpBits);
             CopyMirrored(image, W, H, sw, sh, [&](int x, int y, int mx, int my) {
                 const std::uint32_t c = image.ColourAt(x, y);
                 const std::uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
                 std::uint32_t v;
                 if (r == t.rgbtRed && g == t.rgbtGreen && b == t.rgbtBlue) {
-                    v = dwColorKey;
+                    v = Screen.dwColorKey;
                 } else {
                     v = (r * f.nMaxR / 255) << f.nShiftR | (g * f.nMaxG / 255) << f.nShiftG |
                         (b * f.nMaxB / 255) << f.nShiftB;
-                    if (v == dwColorKey)
+                    if (v == Screen.dwColorKey)
                         v = ((v >> f.nShiftB) & f.nMaxB) == static_cast<std::uint32_t>(f.nMaxB)
                                 ? v - 1
                                 : v + 1;
@@ -170,13 +171,14 @@ bool CopyBitmap(DDSURFACEDATA* lpSD, const char* szFileName, int nBpp, const voi
 }
 
 bool CreateMirror(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, int nMirrorWidth, int nMirrorHeight) {
-    if (!lpDTCon || nMirrorWidth == 0 || nMirrorHeight != 0) return true;
+    if (!Screen.lpDTCon || nMirrorWidth == 0 || nMirrorHeight != 0) return true;
     if (!lpDst || !lpSrc) return false;
-    if (lpDst->lpDT && lpDst->lpDT->bRenderTarget && lpDevice) {
+    if (lpDst->lpDT && lpDst->lpDT->bRenderTarget && Screen.lpDevice) {
         D3DBeginScene();
         if (D3DSetRenderTarget(0, lpDst)) {
-            lpDevice->Clear(0, nullptr, plat::D3DCLEAR_TARGET, lpDTCon->dwTransmit, 1.0f, 0);
-            D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+            Screen.lpDevice->Clear(0, nullptr, plat::D3DCLEAR_TARGET, Screen.lpDTCon->dwTransmit,
+                                   1.0f, 0);
+            D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
         }
     }
     const int W = nMirrorWidth;
@@ -187,7 +189,7 @@ bool CreateMirror(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, int nMirrorWidth, 
 }
 
 bool DDReloadSurface(DDSURFACEDATA* lpSD, int nBpp) {
-    if (lpDTCon) return true;
+    if (Screen.lpDTCon) return true;
     if (!lpSD || !lpSD->lpDS) return false;
     return CopyBitmap(lpSD, lpSD->szFileName, nBpp, lpSD->lpDS->lpPalIndex.get(),
                       lpSD->nMirrorWidth, lpSD->nMirrorHeight);
@@ -201,8 +203,8 @@ int DDMakePalIndex(std::unique_ptr<std::uint8_t[]>* ppIndex, DDSURFACEDATA* lpSD
         return 0;
     }
     DDSURFACEDATA* sd = lock.m_lpSD;
-    const int width = lpDTCon ? std::min(sd->nWidth, sd->nTexWidth) : sd->nWidth;
-    const int height = lpDTCon ? std::min(sd->nHeight, sd->nTexHeight) : sd->nHeight;
+    const int width = Screen.lpDTCon ? std::min(sd->nWidth, sd->nTexWidth) : sd->nWidth;
+    const int height = Screen.lpDTCon ? std::min(sd->nHeight, sd->nTexHeight) : sd->nHeight;
     const int pitch = lock.m_nPitch;
     ppIndex->reset();
     if (width <= 0 || height <= 0 || pitch <= 0) return 1;
@@ -214,11 +216,11 @@ int DDMakePalIndex(std::unique_ptr<std::uint8_t[]>* ppIndex, DDSURFACEDATA* lpSD
         return 0;
     }
     std::uint8_t* map = ppIndex->get();
-    const bool keyed16 = lpDTCon && lock.m_nBpp == 16 && sd->lpDT && sd->lpDT->bColorKey;
-    const DDPIXFMT f = PixFmt;
+    const bool keyed16 = Screen.lpDTCon && lock.m_nBpp == 16 && sd->lpDT && sd->lpDT->bColorKey;
+    const DDPIXFMT f = Screen.PixFmt;
     auto matches = [&](std::uint32_t p, const plat::PALETTEENTRY& e) {
         if (lock.m_nBpp == 16) {
-            if (lpDTCon) {
+            if (Screen.lpDTCon) {
                 const auto widen = [](std::uint32_t v, int max) {
                     return max > 0 ? v * 255 / static_cast<std::uint32_t>(max) : 0;
                 };

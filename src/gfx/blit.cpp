@@ -67,7 +67,8 @@ int DirectDrawBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDS
 std::uint32_t TransparentOf(DDSURFACEDATA* lpDst) {
     // The 16-bit forms of the back end are pixel values; the clear takes the colour they
     // stand for, which the D3DCOLOR forms hold at both depths.
-    return lpDst == &BackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmit;
+    return lpDst == &Screen.BackBuffer ? Screen.lpDTCon->dwTransmitBack
+                                       : Screen.lpDTCon->dwTransmit;
 }
 
 int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc, int sx,
@@ -82,12 +83,12 @@ int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDA
         DDQueueSprite(lpDst, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, dwFlags);
         return 1;
     }
-    DTCONTEXT& con = *lpDTCon;
+    DTCONTEXT& con = *Screen.lpDTCon;
     // The quad goes to the device as it is, without the texture's vertex buffer (which only
     // this draw reads, after writing it) and without making the target the render target.
     if (!src.lpVB || !D3DBeginScene()) return 0;
     SetSpriteStageStates(con.dwColorOp, con.dwAlphaOp);
-    lpDevice->SetTexture(0, src.lpTexture);
+    Screen.lpDevice->SetTexture(0, src.lpTexture);
     const bool clear = dwFlags == 0 && src.bColorKey;
     // A target the device refuses draws nothing, as when it cannot be made the render target
     // (which is reported); a locked one draws nothing either, and the blit still counts.
@@ -101,11 +102,12 @@ int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDA
     // Unscaled sprites and tiles, facing either way, are drawn from their rectangles,
     // without the vertices.
     if ((sw != dw && sw != -dw) || sh != dh ||
-        !lpDevice->DrawSpriteRectOnto(target, r, sx, sy, lpSrc->nTexWidth, lpSrc->nTexHeight,
-                                      con.dwDiffuse, clear ? &r : nullptr, clearColour, sw < 0)) {
+        !Screen.lpDevice->DrawSpriteRectOnto(target, r, sx, sy, lpSrc->nTexWidth, lpSrc->nTexHeight,
+                                             con.dwDiffuse, clear ? &r : nullptr, clearColour,
+                                             sw < 0)) {
         plat::D3DTLVERTEX v[4];
         WriteSpriteVertices(v, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, con.dwDiffuse);
-        lpDevice->DrawQuadOnto(target, v, clear ? &r : nullptr, clearColour);
+        Screen.lpDevice->DrawQuadOnto(target, v, clear ? &r : nullptr, clearColour);
     }
     // Every draw leaves the screen the render target.
     D3DSetRenderTarget(0, con.lpScreenSD);
@@ -246,7 +248,7 @@ int SoftwarePath(DDSURFACEDATA* lpDst, const Geometry& g, DDSURFACEDATA* lpSrc,
         if (IsFullScreenBackBuffer(dstLock.m_lpSD)) {
             // Texture pixels into the back buffer's format: red and blue keep their value,
             // green doubles from 5 to 6 bits, alpha is dropped.
-            const DDPIXFMT t = PixFmt, b = PixFmtBack;
+            const DDPIXFMT t = Screen.PixFmt, b = Screen.PixFmtBack;
             CopyKeyedOrNot<std::uint16_t>(d, s, g, self, keyed, [t, b](std::uint16_t p) {
                 const unsigned r = (p >> t.nShiftR) & t.nMaxR, gr = (p >> t.nShiftG) & t.nMaxG,
                                bl = (p >> t.nShiftB) & t.nMaxB;
@@ -262,12 +264,12 @@ int SoftwarePath(DDSURFACEDATA* lpDst, const Geometry& g, DDSURFACEDATA* lpSrc,
 
 int Direct3DBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc,
                      int sx, int sy, int sw, int sh, std::uint32_t dwFlags) {
-    if (!lpDst || !lpSrc || !lpDevice) return 0;
+    if (!lpDst || !lpSrc || !Screen.lpDevice) return 0;
     DDGetShareSD(&lpDst);
     DDGetShareSD(&lpSrc);
-    if (lpDTCon->bVirCopy) {
-        lpDst = &BackBuffer;
-        lpSrc = &VirBackBuffer;
+    if (Screen.lpDTCon->bVirCopy) {
+        lpDst = &Screen.BackBuffer;
+        lpSrc = &Screen.VirBackBuffer;
     } else {
         D3DRedirectBackBuffer(&lpDst);
         D3DRedirectBackBuffer(&lpSrc);
@@ -317,7 +319,7 @@ int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFAC
         const double rx = static_cast<double>(SW) / static_cast<double>(DW);
         const double ry = static_cast<double>(SH) / static_cast<double>(DH);
         if (rx == 0 || ry == 0) return 0;
-        const bool d3d = lpDTCon != nullptr;
+        const bool d3d = Screen.lpDTCon != nullptr;
         long long x0 = SX, x1 = SX + SW, y0 = SY, y1 = SY + SH;
         if (d3d && SW < 0) std::swap(x0, x1);
         if (d3d && SH < 0) std::swap(y0, y1);
@@ -385,7 +387,7 @@ int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFAC
 }
 
 void DDAdjustMirrorRect(DDSURFACEDATA* lpSrc, int* sx, int* sy, int* sw, int* sh) {
-    if (!lpDTCon || !lpSrc || !lpSrc->lpShareSD || !sx || !sy || !sw || !sh) return;
+    if (!Screen.lpDTCon || !lpSrc || !lpSrc->lpShareSD || !sx || !sy || !sw || !sh) return;
     const int W = lpSrc->nMirrorWidth, H = lpSrc->nMirrorHeight;
     if (W != 0) {
         if (*sw == W) {
@@ -409,28 +411,31 @@ void DDAdjustMirrorRect(DDSURFACEDATA* lpSrc, int* sx, int* sy, int* sw, int* sh
 
 int DDBltRect(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* lpSrc, int sx,
               int sy, std::uint32_t dwFlags) {
-    if (lpDTCon) return DDBltScale(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags);
-    if (lpDDCon) return DirectDrawBltRect(lpDst, x, y, w, h, lpSrc, sx, sy, dwFlags);
+    if (Screen.lpDTCon) return DDBltScale(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags);
+    if (Screen.lpDDCon) return DirectDrawBltRect(lpDst, x, y, w, h, lpSrc, sx, sy, dwFlags);
     return 0;
 }
 
 int DDBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc, int sx,
                int sy, int sw, int sh, std::uint32_t dwFlags) {
     DDAdjustMirrorRect(lpSrc, &sx, &sy, &sw, &sh);
-    if (lpDTCon) return Direct3DBltScale(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
-    if (lpDDCon) return DirectDrawBltScale(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
+    if (Screen.lpDTCon)
+        return Direct3DBltScale(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
+    if (Screen.lpDDCon)
+        return DirectDrawBltScale(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
     return 0;
 }
 
 int DDBltBlend(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* lpSrc, int sx,
                int sy, std::uint32_t dwFlags, const DDBLEND* lpBlend) {
-    if (lpDTCon) return DDBltScaleBlend(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags, lpBlend);
+    if (Screen.lpDTCon)
+        return DDBltScaleBlend(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags, lpBlend);
     return DDBltRect(lpDst, x, y, w, h, lpSrc, sx, sy, dwFlags);
 }
 
 int DDBltScaleBlend(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc,
                     int sx, int sy, int sw, int sh, std::uint32_t dwFlags, const DDBLEND* lpBlend) {
-    if (!lpDTCon || !lpBlend)
+    if (!Screen.lpDTCon || !lpBlend)
         return DDBltScale(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
     D3DSetDiffuse(lpBlend->dwDiffuse);
     D3DSetColorOp(lpBlend->dwColorOp);
@@ -441,19 +446,19 @@ int DDBltScaleBlend(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURF
 }
 
 void D3DSetDiffuse(std::uint32_t dwDiffuse) {
-    if (lpDTCon) lpDTCon->dwDiffuse = dwDiffuse;
+    if (Screen.lpDTCon) Screen.lpDTCon->dwDiffuse = dwDiffuse;
 }
 void D3DResetDiffuse() {
     D3DSetDiffuse(0xFFFFFFFFu);
 }
 void D3DSetColorOp(std::uint32_t dwColorOp) {
-    if (lpDTCon) lpDTCon->dwColorOp = dwColorOp;
+    if (Screen.lpDTCon) Screen.lpDTCon->dwColorOp = dwColorOp;
 }
 void D3DResetColorOp() {
     D3DSetColorOp(plat::D3DTOP_MODULATE);
 }
 void D3DSetAlphaOp(std::uint32_t dwAlphaOp) {
-    if (lpDTCon) lpDTCon->dwAlphaOp = dwAlphaOp;
+    if (Screen.lpDTCon) Screen.lpDTCon->dwAlphaOp = dwAlphaOp;
 }
 void D3DResetAlphaOp() {
     D3DSetAlphaOp(plat::D3DTOP_SELECTARG1);

@@ -10,7 +10,7 @@
 int DDDrawDebugText(DDSURFACEDATA* lpDst, int x, int y, int nCellWidth, int nCellHeight,
                     DDSURFACEDATA* lpSheet, const char* str) {
     if (!str) return 0;
-    if (lpDTCon) DDBeginSpriteBatch(0);
+    if (Screen.lpDTCon) DDBeginSpriteBatch(0);
     int column = 0;
     for (const auto* p = reinterpret_cast<const unsigned char*>(str); *p; ++p) {
         const int b = *p;
@@ -27,12 +27,12 @@ int DDDrawDebugText(DDSURFACEDATA* lpDst, int x, int y, int nCellWidth, int nCel
         DDBltRect(lpDst, x + column, y, nCellWidth, nCellHeight, lpSheet, nCellWidth * (b & 15),
                   row * nCellHeight, DDBLT_COLORKEY);
         column += nCellWidth;
-        if (column >= nScreenWidth) {
+        if (column >= Screen.nScreenWidth) {
             column = 0;
             y += nCellHeight;
         }
     }
-    return lpDTCon ? DDEndSpriteBatch() : 0;
+    return Screen.lpDTCon ? DDEndSpriteBatch() : 0;
 }
 
 int DDDrawDebugTextF(DDSURFACEDATA* lpDst, int x, int y, int nCellWidth, int nCellHeight,

@@ -17,40 +17,9 @@
 #include "platform/display_window.h"
 #include "platform/message_box.h"
 
-int bDirect3D = 0;
 std::atomic<int> bDDInit{0};
 std::uint8_t bDDInitOnce = 0;
-plat::HWND hWnd = nullptr;
-int nScreenWidth = 0;
-int nScreenHeight = 0;
-int nBpp = 0;
-int bWindowMode = 0;
-int nBackBufferMode = 0;
-int bVSync = 0;
-int nRefreshRate = 0;
-int bSetRefreshRate = 0;
-DDSURFACEDATA* lpStdSD = nullptr;
-DDSURFACEDEF* lpSurfaceDef = nullptr;
-int nSurfaceDef = 0;
-std::uint32_t dwColorKey = 0;
-DDPIXFMT PixFmt;
-DDPIXFMT PixFmtBack;
-plat::IDirect3D9* lpD3D = nullptr;
-plat::IDirect3DDevice9* lpDevice = nullptr;
-plat::IDirectDraw7* lpDD = nullptr;
-plat::IDirectDrawPalette* lpDDPalette = nullptr;
-plat::IDirectDrawClipper* lpDDClipper = nullptr;
-plat::RECT rcClientScreen;
-int nDesktopBpp = 0;
-
-DTCONTEXT* lpDTCon = nullptr;
-DDCONTEXT* lpDDCon = nullptr;
-
-DDSURFACEDATA PrimarySD;
-DDSURFACEDATA BackBuffer;
-DDSURFACEDATA FadeSD;
-DDSURFACEDATA VirBackBuffer;
-DDSURFACEDATA WorkSD;
+DisplayState Screen;
 
 namespace {
 
@@ -104,42 +73,43 @@ int GetDirectXVersion() {
 bool DDInit(int bDirect3D_, plat::HWND hWnd_, int nWidth, int nHeight, int nBpp_, int bVSync_,
             int bWindowMode_, int nBackBufferMode_, int nRefreshRate_, int bSetRefreshRate_,
             DDSURFACEDATA* lpStdSD_, DDSURFACEDEF* lpSurfaceDef_, int nSurfaceDef_) {
-    bDirect3D = bDirect3D_;
-    hWnd = hWnd_;
-    nScreenWidth = nWidth;
-    nScreenHeight = nHeight;
-    nBpp = nBpp_;
-    bVSync = bVSync_;
-    bWindowMode = bWindowMode_;
-    nBackBufferMode = nBackBufferMode_;
-    nRefreshRate = nRefreshRate_;
-    bSetRefreshRate = bSetRefreshRate_;
-    lpStdSD = lpStdSD_;
-    lpSurfaceDef = lpSurfaceDef_;
-    nSurfaceDef = nSurfaceDef_;
-    ReportLog("VSync : %d", bVSync);
+    Screen.bDirect3D = bDirect3D_;
+    Screen.hWnd = hWnd_;
+    Screen.nScreenWidth = nWidth;
+    Screen.nScreenHeight = nHeight;
+    Screen.nBpp = nBpp_;
+    Screen.bVSync = bVSync_;
+    Screen.bWindowMode = bWindowMode_;
+    Screen.nBackBufferMode = nBackBufferMode_;
+    Screen.nRefreshRate = nRefreshRate_;
+    Screen.bSetRefreshRate = bSetRefreshRate_;
+    Screen.lpStdSD = lpStdSD_;
+    Screen.lpSurfaceDef = lpSurfaceDef_;
+    Screen.nSurfaceDef = nSurfaceDef_;
+    ReportLog("VSync : %d", Screen.bVSync);
 
-    if (bDirect3D) {
-        if (!D3DInitDevice(hWnd, nWidth, nHeight)) return false;
+    if (Screen.bDirect3D) {
+        if (!D3DInitDevice(Screen.hWnd, nWidth, nHeight)) return false;
     } else {
         // A display opened before is released first, and only then is the new context
         // made: releasing deletes the context, and the set-up below fills it.
         int result = 0;
-        if (bWindowMode == 0) {
+        if (Screen.bWindowMode == 0) {
             if (bDDInitOnce) DDRelease();
-        } else if (bWindowMode == 1) {
-            if (lpDD) lpDD->RestoreDisplayMode();
+        } else if (Screen.bWindowMode == 1) {
+            if (Screen.lpDD) Screen.lpDD->RestoreDisplayMode();
             if (bDDInitOnce) DDUnInit();
         }
-        delete lpDDCon;
-        lpDDCon = new (std::nothrow) DDCONTEXT;
-        if (!lpDDCon) return false;
-        if (bWindowMode == 0) {
-            plat::SetWindowLong(hWnd, plat::GWL_EXSTYLE, plat::WS_EX_TOPMOST);
-            plat::SetWindowLong(hWnd, plat::GWL_STYLE, plat::WS_POPUP);
-            result = DDInitFullScreen(hWnd, nWidth, nHeight, nBpp, nBackBufferMode);
-        } else if (bWindowMode == 1) {
-            result = DDInitWindow(hWnd);
+        delete Screen.lpDDCon;
+        Screen.lpDDCon = new (std::nothrow) DDCONTEXT;
+        if (!Screen.lpDDCon) return false;
+        if (Screen.bWindowMode == 0) {
+            plat::SetWindowLong(Screen.hWnd, plat::GWL_EXSTYLE, plat::WS_EX_TOPMOST);
+            plat::SetWindowLong(Screen.hWnd, plat::GWL_STYLE, plat::WS_POPUP);
+            result =
+                DDInitFullScreen(Screen.hWnd, nWidth, nHeight, Screen.nBpp, Screen.nBackBufferMode);
+        } else if (Screen.bWindowMode == 1) {
+            result = DDInitWindow(Screen.hWnd);
         }
         if (!DDLogInitError(result)) return false;
     }
@@ -150,19 +120,19 @@ bool DDInit(int bDirect3D_, plat::HWND hWnd_, int nWidth, int nHeight, int nBpp_
 }
 
 void D3DSetDefaultStates() {
-    if (!lpDevice) return;
-    lpDevice->SetRenderState(plat::D3DRS_CULLMODE, plat::D3DCULL_NONE);
-    lpDevice->SetRenderState(plat::D3DRS_ZENABLE, 0);
-    lpDevice->SetRenderState(plat::D3DRS_ALPHABLENDENABLE, 1);
-    lpDevice->SetRenderState(plat::D3DRS_SRCBLEND, plat::D3DBLEND_SRCALPHA);
-    lpDevice->SetRenderState(plat::D3DRS_DESTBLEND, plat::D3DBLEND_INVSRCALPHA);
-    lpDevice->SetRenderState(plat::D3DRS_DIFFUSEMATERIALSOURCE, plat::D3DMCS_COLOR1);
-    lpDevice->SetRenderState(plat::D3DRS_COLORVERTEX, 1);
+    if (!Screen.lpDevice) return;
+    Screen.lpDevice->SetRenderState(plat::D3DRS_CULLMODE, plat::D3DCULL_NONE);
+    Screen.lpDevice->SetRenderState(plat::D3DRS_ZENABLE, 0);
+    Screen.lpDevice->SetRenderState(plat::D3DRS_ALPHABLENDENABLE, 1);
+    Screen.lpDevice->SetRenderState(plat::D3DRS_SRCBLEND, plat::D3DBLEND_SRCALPHA);
+    Screen.lpDevice->SetRenderState(plat::D3DRS_DESTBLEND, plat::D3DBLEND_INVSRCALPHA);
+    Screen.lpDevice->SetRenderState(plat::D3DRS_DIFFUSEMATERIALSOURCE, plat::D3DMCS_COLOR1);
+    Screen.lpDevice->SetRenderState(plat::D3DRS_COLORVERTEX, 1);
     for (plat::DWORD sampler = 0; sampler < 2; ++sampler) {
-        lpDevice->SetSamplerState(sampler, plat::D3DSAMP_ADDRESSU, plat::D3DTADDRESS_WRAP);
-        lpDevice->SetSamplerState(sampler, plat::D3DSAMP_ADDRESSV, plat::D3DTADDRESS_WRAP);
-        lpDevice->SetSamplerState(sampler, plat::D3DSAMP_MINFILTER, plat::D3DTEXF_POINT);
-        lpDevice->SetSamplerState(sampler, plat::D3DSAMP_MAGFILTER, plat::D3DTEXF_POINT);
+        Screen.lpDevice->SetSamplerState(sampler, plat::D3DSAMP_ADDRESSU, plat::D3DTADDRESS_WRAP);
+        Screen.lpDevice->SetSamplerState(sampler, plat::D3DSAMP_ADDRESSV, plat::D3DTADDRESS_WRAP);
+        Screen.lpDevice->SetSamplerState(sampler, plat::D3DSAMP_MINFILTER, plat::D3DTEXF_POINT);
+        Screen.lpDevice->SetSamplerState(sampler, plat::D3DSAMP_MAGFILTER, plat::D3DTEXF_POINT);
     }
 }
 
@@ -175,8 +145,8 @@ bool CreateDirect3D() {
         ReportLog("ビデオカードのドライバがDirectX9をサポートしていません！ %d", version);
         return false;
     }
-    lpD3D = plat::Direct3DCreate9(plat::D3D_SDK_VERSION);
-    if (!lpD3D) {
+    Screen.lpD3D = plat::Direct3DCreate9(plat::D3D_SDK_VERSION);
+    if (!Screen.lpD3D) {
         ReportLog("ビデオカードがDirectX9をサポートしていません！");
         return false;
     }
@@ -186,12 +156,12 @@ bool CreateDirect3D() {
 // A window shows the desktop's mode, asked for 60 Hz with vertical sync: vertical sync paces
 // the frames only at that rate, so another rate turns it off. Full screen has its own mode.
 void ChoosePresentationMode(plat::D3DPRESENT_PARAMETERS& pp, int nWidth, int nHeight) {
-    if (bWindowMode) {
+    if (Screen.bWindowMode) {
         pp.Windowed = 1;
         pp.BackBufferWidth = 0;
         pp.BackBufferHeight = 0;
         pp.FullScreen_RefreshRateInHz = 0;
-        if (bVSync) {
+        if (Screen.bVSync) {
             int test = plat::ChangeDisplayRefreshRate(60, true);
             if (test != plat::DISP_CHANGE_SUCCESSFUL) {
                 ReportLog("ChangeDisplaySettings != DISP_CHANGE_SUCCESSFUL");
@@ -201,10 +171,10 @@ void ChoosePresentationMode(plat::D3DPRESENT_PARAMETERS& pp, int nWidth, int nHe
                     ReportLog("ChangeDisplaySettings Err = %x", static_cast<unsigned>(change));
             }
             plat::D3DDISPLAYMODE mode;
-            lpD3D->GetAdapterDisplayMode(plat::D3DADAPTER_DEFAULT, &mode);
+            Screen.lpD3D->GetAdapterDisplayMode(plat::D3DADAPTER_DEFAULT, &mode);
             ReportLog("RefreshRate : %d", static_cast<int>(mode.RefreshRate));
             if (mode.RefreshRate != 60) {
-                bVSync = 0;
+                Screen.bVSync = 0;
                 ReportLog("リフレッシュレートの変更に失敗しました！垂直同期が無効になります！");
             }
         }
@@ -215,7 +185,7 @@ void ChoosePresentationMode(plat::D3DPRESENT_PARAMETERS& pp, int nWidth, int nHe
         pp.FullScreen_RefreshRateInHz = 60;
     }
     pp.PresentationInterval =
-        bVSync ? plat::D3DPRESENT_INTERVAL_DEFAULT : plat::D3DPRESENT_INTERVAL_IMMEDIATE;
+        Screen.bVSync ? plat::D3DPRESENT_INTERVAL_DEFAULT : plat::D3DPRESENT_INTERVAL_IMMEDIATE;
 }
 
 // The card's caps decide the swap effect and the texture sizes; a failed query leaves them
@@ -223,8 +193,8 @@ void ChoosePresentationMode(plat::D3DPRESENT_PARAMETERS& pp, int nWidth, int nHe
 void ReadDeviceCaps(DTCONTEXT& con) {
     con.nAdapter = plat::D3DADAPTER_DEFAULT;
     con.DeviceType = plat::D3DDEVTYPE_HAL;
-    if (plat::FAILED(
-            lpD3D->GetDeviceCaps(plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL, &con.d3dCaps)))
+    if (plat::FAILED(Screen.lpD3D->GetDeviceCaps(plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL,
+                                                 &con.d3dCaps)))
         ErrorLog("GetDeviceCaps Err");
     con.d3dpp.SwapEffect = (con.d3dCaps.Caps3 & plat::D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD)
                                ? plat::D3DSWAPEFFECT_DISCARD
@@ -235,19 +205,19 @@ void ReadDeviceCaps(DTCONTEXT& con) {
 
 // The back-buffer and texture formats of the depth; false for a depth Direct3D does not show.
 bool ChooseFormats(DTCONTEXT& con) {
-    if (nBpp == 32) {
+    if (Screen.nBpp == 32) {
         con.BackBufferFormat = plat::D3DFMT_X8R8G8B8;
         con.TextureFormat = plat::D3DFMT_A8R8G8B8;
-        PixFmt = DDPIXFMT{16, 8, 0, 24, 255, 255, 255, 255};
-    } else if (nBpp == 16) {
+        Screen.PixFmt = DDPIXFMT{16, 8, 0, 24, 255, 255, 255, 255};
+    } else if (Screen.nBpp == 16) {
         con.TextureFormat = plat::D3DFMT_A1R5G5B5;
-        PixFmt = DDPIXFMT{10, 5, 0, 15, 31, 31, 31, 1};
-        if (bWindowMode) {
+        Screen.PixFmt = DDPIXFMT{10, 5, 0, 15, 31, 31, 31, 1};
+        if (Screen.bWindowMode) {
             con.BackBufferFormat = plat::D3DFMT_A1R5G5B5;
-            PixFmtBack = DDPIXFMT{10, 5, 0, 15, 31, 31, 31, 1};
+            Screen.PixFmtBack = DDPIXFMT{10, 5, 0, 15, 31, 31, 31, 1};
         } else {
             con.BackBufferFormat = plat::D3DFMT_R5G6B5;
-            PixFmtBack = DDPIXFMT{11, 5, 0, 16, 31, 63, 31, 0};
+            Screen.PixFmtBack = DDPIXFMT{11, 5, 0, 16, 31, 63, 31, 0};
         }
     } else {
         return false;
@@ -271,13 +241,13 @@ void FillPresentParameters(DTCONTEXT& con) {
 
 // The device, with hardware vertex processing when the card has it, else software.
 bool CreateDevice(DTCONTEXT& con, plat::HWND hWnd_) {
-    if (plat::SUCCEEDED(lpD3D->CreateDevice(plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL, hWnd_,
-                                            plat::D3DCREATE_HARDWARE_VERTEXPROCESSING, &con.d3dpp,
-                                            &lpDevice))) {
+    if (plat::SUCCEEDED(Screen.lpD3D->CreateDevice(plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL,
+                                                   hWnd_, plat::D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                                   &con.d3dpp, &Screen.lpDevice))) {
         ReportLog("Device HAL-HARD");
-    } else if (plat::SUCCEEDED(lpD3D->CreateDevice(plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL,
-                                                   hWnd_, plat::D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                                   &con.d3dpp, &lpDevice))) {
+    } else if (plat::SUCCEEDED(Screen.lpD3D->CreateDevice(
+                   plat::D3DADAPTER_DEFAULT, plat::D3DDEVTYPE_HAL, hWnd_,
+                   plat::D3DCREATE_SOFTWARE_VERTEXPROCESSING, &con.d3dpp, &Screen.lpDevice))) {
         ReportLog("Device HAL-SOFT");
     } else {
         ErrorLog("CreateDevice Err");
@@ -289,25 +259,25 @@ bool CreateDevice(DTCONTEXT& con, plat::HWND hWnd_) {
 
 // BackBuffer: the device's own back buffer as a texture record with its quad vertex buffer.
 bool AttachBackBuffer(DTCONTEXT& con, int nWidth, int nHeight) {
-    if (!DDAllocSurfaceData(&BackBuffer)) return false;
-    BackBuffer.nWidth = BackBuffer.nTexWidth = nWidth;
-    BackBuffer.nHeight = BackBuffer.nTexHeight = nHeight;
-    BackBuffer.nDDMemory = 0;
-    DDTEXTUREDATA& back = *BackBuffer.lpDT;
+    if (!DDAllocSurfaceData(&Screen.BackBuffer)) return false;
+    Screen.BackBuffer.nWidth = Screen.BackBuffer.nTexWidth = nWidth;
+    Screen.BackBuffer.nHeight = Screen.BackBuffer.nTexHeight = nHeight;
+    Screen.BackBuffer.nDDMemory = 0;
+    DDTEXTUREDATA& back = *Screen.BackBuffer.lpDT;
     back.nMemoryType = 0;
-    SetType(BackBuffer, "BackBuffer");
+    SetType(Screen.BackBuffer, "BackBuffer");
     back.bColorKey = 0;
     back.bRenderTarget = 1;
-    const plat::HRESULT vb =
-        lpDevice->CreateVertexBuffer(4 * sizeof(plat::D3DTLVERTEX), plat::D3DUSAGE_WRITEONLY,
-                                     plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1,
-                                     plat::D3DPOOL_MANAGED, &back.lpVB, nullptr);
+    const plat::HRESULT vb = Screen.lpDevice->CreateVertexBuffer(
+        4 * sizeof(plat::D3DTLVERTEX), plat::D3DUSAGE_WRITEONLY,
+        plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1, plat::D3DPOOL_MANAGED,
+        &back.lpVB, nullptr);
     if (plat::FAILED(vb)) {
         ReportLog("Back CreateVertexBuffer Err %x", static_cast<unsigned>(vb));
         return false;
     }
     const plat::HRESULT bb =
-        lpDevice->GetBackBuffer(0, 0, plat::D3DBACKBUFFER_TYPE_MONO, &back.lpSurface);
+        Screen.lpDevice->GetBackBuffer(0, 0, plat::D3DBACKBUFFER_TYPE_MONO, &back.lpSurface);
     if (plat::FAILED(bb)) {
         ReportLog("GetBackBuffer Err %x", static_cast<unsigned>(bb));
         return false;
@@ -322,15 +292,15 @@ bool AttachBackBuffer(DTCONTEXT& con, int nWidth, int nHeight) {
 // The virtual back buffer of the screen effects (off until one asks for it) and the work
 // surface, the back buffer's size; their results are not checked.
 void MakeVirtualBackBuffer(DTCONTEXT& con) {
-    DDAllocSurfaceData(&VirBackBuffer);
+    DDAllocSurfaceData(&Screen.VirBackBuffer);
     D3DSetVirBackBuffer(0);
     con.bVirCopy = 0;
     const int w = static_cast<int>(con.d3dpp.BackBufferWidth);
     const int h = static_cast<int>(con.d3dpp.BackBufferHeight);
-    DDCreateSurface(&VirBackBuffer, w, h, 0, 0, 0, nullptr, 0);
-    SetType(VirBackBuffer, "VirBackBuffer");
-    DDCreateSurface(&WorkSD, w, h, 0, 0, 0, nullptr, 0);
-    SetType(WorkSD, "WorkSD");
+    DDCreateSurface(&Screen.VirBackBuffer, w, h, 0, 0, 0, nullptr, 0);
+    SetType(Screen.VirBackBuffer, "VirBackBuffer");
+    DDCreateSurface(&Screen.WorkSD, w, h, 0, 0, 0, nullptr, 0);
+    SetType(Screen.WorkSD, "WorkSD");
 }
 
 }  // namespace
@@ -338,10 +308,10 @@ void MakeVirtualBackBuffer(DTCONTEXT& con) {
 int D3DInitDevice(plat::HWND hWnd_, int nWidth, int nHeight) {
     if (!CreateDirect3D()) return 0;
 
-    delete lpDTCon;
-    lpDTCon = new (std::nothrow) DTCONTEXT;
-    if (!lpDTCon) return 0;
-    DTCONTEXT& con = *lpDTCon;
+    delete Screen.lpDTCon;
+    Screen.lpDTCon = new (std::nothrow) DTCONTEXT;
+    if (!Screen.lpDTCon) return 0;
+    DTCONTEXT& con = *Screen.lpDTCon;
     con.dwAlphaOp = 4;  // becomes 2 with the resets below
 
     con.d3dpp = plat::D3DPRESENT_PARAMETERS{};
@@ -359,24 +329,24 @@ int D3DInitDevice(plat::HWND hWnd_, int nWidth, int nHeight) {
     if (!AttachBackBuffer(con, nWidth, nHeight)) return 0;
     MakeVirtualBackBuffer(con);
 
-    if (!bWindowMode) HideCursor();
+    if (!Screen.bWindowMode) HideCursor();
     return 1;
 }
 
 int DDInitFullScreen(plat::HWND hWnd_, int nWidth, int nHeight, int nBpp_, int nBackBufferMode_) {
-    FadeSD.nDDMemory = 1;
-    for (DDSURFACEDATA* sd : {&PrimarySD, &BackBuffer, &FadeSD}) {
+    Screen.FadeSD.nDDMemory = 1;
+    for (DDSURFACEDATA* sd : {&Screen.PrimarySD, &Screen.BackBuffer, &Screen.FadeSD}) {
         sd->nWidth = nWidth;
         sd->nHeight = nHeight;
     }
-    PrimarySD.nDDMemory = 0;
-    BackBuffer.nDDMemory = 0;
+    Screen.PrimarySD.nDDMemory = 0;
+    Screen.BackBuffer.nDDMemory = 0;
 
-    if (plat::FAILED(plat::DirectDrawCreateEx(nullptr, &lpDD))) {
+    if (plat::FAILED(plat::DirectDrawCreateEx(nullptr, &Screen.lpDD))) {
         ReportLog("DirectDrawCreateEx Err");
         return CREATEEX_ERR;
     }
-    if (plat::FAILED(lpDD->SetCooperativeLevel(
+    if (plat::FAILED(Screen.lpDD->SetCooperativeLevel(
             hWnd_, plat::DDSCL_FULLSCREEN | plat::DDSCL_ALLOWREBOOT | plat::DDSCL_EXCLUSIVE))) {
         ReportLog("SetCooperativeLevel Err");
         return SETCOOPLEVEL_ERR;
@@ -384,53 +354,56 @@ int DDInitFullScreen(plat::HWND hWnd_, int nWidth, int nHeight, int nBpp_, int n
     const plat::DWORD w = static_cast<plat::DWORD>(nWidth), h = static_cast<plat::DWORD>(nHeight),
                       bpp = static_cast<plat::DWORD>(nBpp_);
     plat::HRESULT mode;
-    if (bSetRefreshRate) {
-        mode = lpDD->SetDisplayMode(w, h, bpp, static_cast<plat::DWORD>(nRefreshRate), 0);
-        if (plat::FAILED(mode)) mode = lpDD->SetDisplayMode(w, h, bpp, 0, 0);
+    if (Screen.bSetRefreshRate) {
+        mode = Screen.lpDD->SetDisplayMode(w, h, bpp, static_cast<plat::DWORD>(Screen.nRefreshRate),
+                                           0);
+        if (plat::FAILED(mode)) mode = Screen.lpDD->SetDisplayMode(w, h, bpp, 0, 0);
     } else {
-        mode = lpDD->SetDisplayMode(w, h, bpp, 0, 0);
+        mode = Screen.lpDD->SetDisplayMode(w, h, bpp, 0, 0);
     }
     if (plat::FAILED(mode)) {
         ReportLog("SetDisplayMode Err");
         return SETDISPLAYMODE_ERR;
     }
 
-    if (!DDAllocSurfaceData(&PrimarySD) || !DDAllocSurfaceData(&BackBuffer))
+    if (!DDAllocSurfaceData(&Screen.PrimarySD) || !DDAllocSurfaceData(&Screen.BackBuffer))
         return CREATESURFACE_ERR;
     plat::DDSURFACEDESC2 desc;
     desc.dwFlags = plat::DDSD_CAPS | plat::DDSD_BACKBUFFERCOUNT;
     desc.ddsCaps.dwCaps = plat::DDSCAPS_PRIMARYSURFACE | plat::DDSCAPS_FLIP | plat::DDSCAPS_COMPLEX;
     desc.dwBackBufferCount = nBackBufferMode_ == 1 ? 1 : 2;
-    if (plat::FAILED(lpDD->CreateSurface(&desc, &PrimarySD.lpDS->lpDDSurface, nullptr))) {
+    if (plat::FAILED(
+            Screen.lpDD->CreateSurface(&desc, &Screen.PrimarySD.lpDS->lpDDSurface, nullptr))) {
         ReportLog("Primary CreateSurface Err");
         return CREATESURFACE_ERR;
     }
     plat::DDSCAPS2 caps;
     caps.dwCaps = plat::DDSCAPS_BACKBUFFER;
-    if (plat::FAILED(PrimarySD.lpDS->lpDDSurface->GetAttachedSurface(
-            &caps, &BackBuffer.lpDS->lpDDSurface))) {
+    if (plat::FAILED(Screen.PrimarySD.lpDS->lpDDSurface->GetAttachedSurface(
+            &caps, &Screen.BackBuffer.lpDS->lpDDSurface))) {
         ReportLog("GetAttachedSurface Err");
         return GETATTACHEDSURFACE_ERR;
     }
-    if (!DDCreateSurface(&FadeSD, nWidth, nHeight, 0, 1, 0, nullptr, 0)) return CREATESURFACE_ERR;
+    if (!DDCreateSurface(&Screen.FadeSD, nWidth, nHeight, 0, 1, 0, nullptr, 0))
+        return CREATESURFACE_ERR;
 
     plat::PALETTEENTRY entries[256];
     for (int i = 0; i < 256; ++i)
         entries[i] = plat::PALETTEENTRY{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i),
                                         0, plat::PC_RESERVED};
     entries[0] = plat::PALETTEENTRY{0, 0, 255, plat::PC_RESERVED};
-    if (plat::FAILED(lpDD->CreatePalette(plat::DDPCAPS_8BIT | plat::DDPCAPS_ALLOW256, entries,
-                                         &lpDDPalette, nullptr))) {
+    if (plat::FAILED(Screen.lpDD->CreatePalette(plat::DDPCAPS_8BIT | plat::DDPCAPS_ALLOW256,
+                                                entries, &Screen.lpDDPalette, nullptr))) {
         ReportLog("CreatePalette Err");
         return CREATEPALETTE_ERR;
     }
     if (nBpp_ <= 8) {
-        if (plat::FAILED(PrimarySD.lpDS->lpDDSurface->SetPalette(lpDDPalette))) {
+        if (plat::FAILED(Screen.PrimarySD.lpDS->lpDDSurface->SetPalette(Screen.lpDDPalette))) {
             ReportLog("SetPalette Err");
             return SETPALETTE_ERR;
         }
     } else {
-        DDGetPixelFormat(&PixFmt);
+        DDGetPixelFormat(&Screen.PixFmt);
     }
     HideCursor();
     return 0;
@@ -442,35 +415,36 @@ int DDInitWindow(plat::HWND hWnd_) {
     plat::POINT topLeft{client.left, client.top}, bottomRight{client.right, client.bottom};
     plat::ClientToScreen(hWnd_, &topLeft);
     plat::ClientToScreen(hWnd_, &bottomRight);
-    rcClientScreen = plat::RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    Screen.rcClientScreen = plat::RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
     const int w = client.right - client.left, h = client.bottom - client.top;
-    for (DDSURFACEDATA* sd : {&PrimarySD, &BackBuffer, &FadeSD}) {
+    for (DDSURFACEDATA* sd : {&Screen.PrimarySD, &Screen.BackBuffer, &Screen.FadeSD}) {
         sd->nWidth = w;
         sd->nHeight = h;
     }
-    PrimarySD.nDDMemory = 0;
-    BackBuffer.nDDMemory = 0;
-    FadeSD.nDDMemory = 1;
-    nDesktopBpp = plat::GetDesktopBitsPerPixel();
+    Screen.PrimarySD.nDDMemory = 0;
+    Screen.BackBuffer.nDDMemory = 0;
+    Screen.FadeSD.nDDMemory = 1;
+    Screen.nDesktopBpp = plat::GetDesktopBitsPerPixel();
 
-    if (plat::FAILED(plat::DirectDrawCreateEx(nullptr, &lpDD))) {
+    if (plat::FAILED(plat::DirectDrawCreateEx(nullptr, &Screen.lpDD))) {
         ReportLog("DirectDrawCreateEx Err");
         return CREATEEX_ERR;
     }
-    if (plat::FAILED(lpDD->SetCooperativeLevel(hWnd_, plat::DDSCL_NORMAL))) {
+    if (plat::FAILED(Screen.lpDD->SetCooperativeLevel(hWnd_, plat::DDSCL_NORMAL))) {
         ReportLog("SetCooperativeLevel Err");
         return SETCOOPLEVEL_ERR;
     }
-    if (!DDAllocSurfaceData(&PrimarySD)) return CREATESURFACE_ERR;
+    if (!DDAllocSurfaceData(&Screen.PrimarySD)) return CREATESURFACE_ERR;
     plat::DDSURFACEDESC2 desc;
     desc.dwFlags = plat::DDSD_CAPS;
     desc.ddsCaps.dwCaps = plat::DDSCAPS_PRIMARYSURFACE;
-    if (plat::FAILED(lpDD->CreateSurface(&desc, &PrimarySD.lpDS->lpDDSurface, nullptr))) {
+    if (plat::FAILED(
+            Screen.lpDD->CreateSurface(&desc, &Screen.PrimarySD.lpDS->lpDDSurface, nullptr))) {
         ReportLog("Primary CreateSurface Err");
         return CREATESURFACE_ERR;
     }
-    if (!DDCreateSurface(&BackBuffer, w, h, 0, 0, 0, nullptr, 0) ||
-        !DDCreateSurface(&FadeSD, w, h, 0, 1, 0, nullptr, 0))
+    if (!DDCreateSurface(&Screen.BackBuffer, w, h, 0, 0, 0, nullptr, 0) ||
+        !DDCreateSurface(&Screen.FadeSD, w, h, 0, 1, 0, nullptr, 0))
         return CREATESURFACE_ERR;
 
     plat::PALETTEENTRY entries[256];
@@ -480,28 +454,28 @@ int DDInitWindow(plat::HWND hWnd_) {
         entries[i] = (i < 10 || i >= 246) ? plat::PALETTEENTRY{v, 0, 0, plat::PC_EXPLICIT}
                                           : plat::PALETTEENTRY{v, v, 0, plat::PC_RESERVED};
     }
-    if (plat::FAILED(lpDD->CreatePalette(plat::DDPCAPS_8BIT | plat::DDPCAPS_ALLOW256, entries,
-                                         &lpDDPalette, nullptr))) {
+    if (plat::FAILED(Screen.lpDD->CreatePalette(plat::DDPCAPS_8BIT | plat::DDPCAPS_ALLOW256,
+                                                entries, &Screen.lpDDPalette, nullptr))) {
         ReportLog("CreatePalette Err");
         return CREATEPALETTE_ERR;
     }
-    if (nDesktopBpp <= 8) {
-        if (plat::FAILED(PrimarySD.lpDS->lpDDSurface->SetPalette(lpDDPalette))) {
+    if (Screen.nDesktopBpp <= 8) {
+        if (plat::FAILED(Screen.PrimarySD.lpDS->lpDDSurface->SetPalette(Screen.lpDDPalette))) {
             ReportLog("SetPalette Err");
             return SETPALETTE_ERR;
         }
     } else {
-        DDGetPixelFormat(&PixFmt);
+        DDGetPixelFormat(&Screen.PixFmt);
     }
-    if (plat::FAILED(lpDD->CreateClipper(0, &lpDDClipper, nullptr))) {
+    if (plat::FAILED(Screen.lpDD->CreateClipper(0, &Screen.lpDDClipper, nullptr))) {
         ReportLog("CreateClipper Err");
         return CLIPPER_ERR;
     }
-    if (plat::FAILED(lpDDClipper->SetHWnd(0, hWnd_))) {
+    if (plat::FAILED(Screen.lpDDClipper->SetHWnd(0, hWnd_))) {
         ReportLog("SetHWnd Err");
         return SETHWND_ERR;
     }
-    if (plat::FAILED(PrimarySD.lpDS->lpDDSurface->SetClipper(lpDDClipper))) {
+    if (plat::FAILED(Screen.PrimarySD.lpDS->lpDDSurface->SetClipper(Screen.lpDDClipper))) {
         ReportLog("SetClipper Err");
         return SETCLIPPER_ERR;
     }
@@ -553,31 +527,33 @@ void DDUnInit() {
     // Boxes from here on are ordinary ones: the display they would switch is going.
     bDDInit = 0;
     DisplayMessageBox = nullptr;
-    if (lpDD) {
-        for (int i = 0; lpStdSD && i < nSurfaceDef; ++i) DDReleaseSurface(&lpStdSD[i]);
-        ReleaseInterface(lpDDClipper);
-        ReleaseInterface(lpDDPalette);
-        DDReleaseSurface(&BackBuffer);
-        DDReleaseSurface(&PrimarySD);
-        DDReleaseSurface(&FadeSD);
-        const plat::ULONG left = lpDD->Release();
-        lpDD = nullptr;
+    if (Screen.lpDD) {
+        for (int i = 0; Screen.lpStdSD && i < Screen.nSurfaceDef; ++i)
+            DDReleaseSurface(&Screen.lpStdSD[i]);
+        ReleaseInterface(Screen.lpDDClipper);
+        ReleaseInterface(Screen.lpDDPalette);
+        DDReleaseSurface(&Screen.BackBuffer);
+        DDReleaseSurface(&Screen.PrimarySD);
+        DDReleaseSurface(&Screen.FadeSD);
+        const plat::ULONG left = Screen.lpDD->Release();
+        Screen.lpDD = nullptr;
         if (left != 0) ShowMessageBox("解放漏れがあります", "DirectDraw", plat::MB_ICONERROR);
     }
     // The context goes also when the set-up failed before the DirectDraw object existed,
     // so a second attempt starts from nothing.
-    delete lpDDCon;
-    lpDDCon = nullptr;
-    if (lpD3D) {
-        for (int i = 0; lpStdSD && i < nSurfaceDef; ++i) DDReleaseSurface(&lpStdSD[i]);
-        DDReleaseSurface(&WorkSD);
-        DDReleaseSurface(&VirBackBuffer);
-        DDReleaseSurface(&BackBuffer);
-        ReleaseInterface(lpDevice);
-        ReleaseInterface(lpD3D);
+    delete Screen.lpDDCon;
+    Screen.lpDDCon = nullptr;
+    if (Screen.lpD3D) {
+        for (int i = 0; Screen.lpStdSD && i < Screen.nSurfaceDef; ++i)
+            DDReleaseSurface(&Screen.lpStdSD[i]);
+        DDReleaseSurface(&Screen.WorkSD);
+        DDReleaseSurface(&Screen.VirBackBuffer);
+        DDReleaseSurface(&Screen.BackBuffer);
+        ReleaseInterface(Screen.lpDevice);
+        ReleaseInterface(Screen.lpD3D);
     }
-    delete lpDTCon;
-    lpDTCon = nullptr;
+    delete Screen.lpDTCon;
+    Screen.lpDTCon = nullptr;
 }
 
 void DDRelease() {
@@ -585,42 +561,43 @@ void DDRelease() {
 }
 
 int D3DPresentFrame(int nFps, int a, int b) {
-    if (!lpDTCon || !lpDevice) return 1;
-    if (lpDTCon->bVirBackBuffer) D3DCopyVirBackBuffer(&BackBuffer, &VirBackBuffer);
-    if (bVSync == 0) {
+    if (!Screen.lpDTCon || !Screen.lpDevice) return 1;
+    if (Screen.lpDTCon->bVirBackBuffer)
+        D3DCopyVirBackBuffer(&Screen.BackBuffer, &Screen.VirBackBuffer);
+    if (Screen.bVSync == 0) {
         while (!PaceFrame(nFps, a, static_cast<std::uint32_t>(b))) plat::Sleep(1);
     }
     D3DEndScene();
-    const plat::HRESULT hr = lpDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    const plat::HRESULT hr = Screen.lpDevice->Present(nullptr, nullptr, nullptr, nullptr);
     if (hr == plat::D3DERR_DEVICELOST) {
-        if (!bWindowMode) plat::ShowWindow(hWnd, plat::SW_SHOWMINNOACTIVE);
+        if (!Screen.bWindowMode) plat::ShowWindow(Screen.hWnd, plat::SW_SHOWMINNOACTIVE);
         return 0;
     }
     return 1;
 }
 
 int D3DBeginScene() {
-    if (!lpDevice || !lpDTCon) return 0;
-    if (lpDTCon->bInScene) return 1;
-    const plat::HRESULT hr = lpDevice->BeginScene();
+    if (!Screen.lpDevice || !Screen.lpDTCon) return 0;
+    if (Screen.lpDTCon->bInScene) return 1;
+    const plat::HRESULT hr = Screen.lpDevice->BeginScene();
     if (plat::FAILED(hr)) {
         ReportLog("BeginScene Err %x", static_cast<unsigned>(hr));
         return 0;
     }
-    lpDTCon->bInScene = 1;
+    Screen.lpDTCon->bInScene = 1;
     return 1;
 }
 
 void D3DEndScene() {
-    if (lpDevice && lpDTCon && lpDTCon->bInScene) {
-        lpDevice->EndScene();
-        lpDTCon->bInScene = 0;
+    if (Screen.lpDevice && Screen.lpDTCon && Screen.lpDTCon->bInScene) {
+        Screen.lpDevice->EndScene();
+        Screen.lpDTCon->bInScene = 0;
     }
 }
 
 int D3DSetRenderTarget(int, DDSURFACEDATA* lpSD) {
-    if (!lpDevice || !lpSD || !lpSD->lpDT || !lpSD->lpDT->bRenderTarget) return 0;
-    const plat::HRESULT hr = lpDevice->SetRenderTarget(0, lpSD->lpDT->lpSurface);
+    if (!Screen.lpDevice || !lpSD || !lpSD->lpDT || !lpSD->lpDT->bRenderTarget) return 0;
+    const plat::HRESULT hr = Screen.lpDevice->SetRenderTarget(0, lpSD->lpDT->lpSurface);
     if (plat::FAILED(hr)) {
         ReportLog("SetRenderTarget Err %x (%s)", static_cast<unsigned>(hr), lpSD->szFileName);
         return 0;
@@ -629,51 +606,54 @@ int D3DSetRenderTarget(int, DDSURFACEDATA* lpSD) {
 }
 
 void D3DSetVirBackBuffer(int bOn) {
-    if (!lpDTCon) return;
-    if (lpDTCon->bVirBackBuffer && !bOn && VirBackBuffer.lpDT && VirBackBuffer.lpDT->lpSurface)
-        D3DCopyVirBackBuffer(&BackBuffer, &VirBackBuffer);
-    lpDTCon->bVirBackBuffer = bOn;
-    lpDTCon->lpScreenSD = bOn ? &BackBuffer : &VirBackBuffer;
-    if (lpDTCon->lpScreenSD->lpDT && lpDTCon->lpScreenSD->lpDT->lpSurface)
-        D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+    if (!Screen.lpDTCon) return;
+    if (Screen.lpDTCon->bVirBackBuffer && !bOn && Screen.VirBackBuffer.lpDT &&
+        Screen.VirBackBuffer.lpDT->lpSurface)
+        D3DCopyVirBackBuffer(&Screen.BackBuffer, &Screen.VirBackBuffer);
+    Screen.lpDTCon->bVirBackBuffer = bOn;
+    Screen.lpDTCon->lpScreenSD = bOn ? &Screen.BackBuffer : &Screen.VirBackBuffer;
+    if (Screen.lpDTCon->lpScreenSD->lpDT && Screen.lpDTCon->lpScreenSD->lpDT->lpSurface)
+        D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
 }
 
 int D3DRedirectBackBuffer(DDSURFACEDATA** ppSD) {
-    if (!lpDTCon || !ppSD || !lpDTCon->bVirBackBuffer || *ppSD != &BackBuffer) return 0;
-    *ppSD = &VirBackBuffer;
+    if (!Screen.lpDTCon || !ppSD || !Screen.lpDTCon->bVirBackBuffer || *ppSD != &Screen.BackBuffer)
+        return 0;
+    *ppSD = &Screen.VirBackBuffer;
     return 1;
 }
 
 void D3DCopyVirBackBuffer(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc) {
-    if (!lpDTCon || !lpDevice || !lpDst || !lpSrc || !lpDst->lpDT || !lpSrc->lpDT) return;
-    lpDTCon->bVirCopy = 1;
+    if (!Screen.lpDTCon || !Screen.lpDevice || !lpDst || !lpSrc || !lpDst->lpDT || !lpSrc->lpDT)
+        return;
+    Screen.lpDTCon->bVirCopy = 1;
     // Alpha off: the copy is opaque whatever the virtual back buffer's alpha holds.
     D3DSetAlphaOp(plat::D3DTOP_DISABLE);
     DDBltRect(lpDst, 0, 0, lpSrc->nWidth, lpSrc->nHeight, lpSrc, 0, 0, 0);
     D3DResetAlphaOp();
-    lpDTCon->bVirCopy = 0;
+    Screen.lpDTCon->bVirCopy = 0;
 }
 
 int DDSetDialogMode(int bOn) {
-    if (bWindowMode != 0) return 1;
-    if (lpDTCon) {
-        if (!lpDevice) return 0;
+    if (Screen.bWindowMode != 0) return 1;
+    if (Screen.lpDTCon) {
+        if (!Screen.lpDevice) return 0;
         if (bOn) {
             D3DEndScene();
-            if (plat::FAILED(lpDevice->SetDialogBoxMode(1))) {
+            if (plat::FAILED(Screen.lpDevice->SetDialogBoxMode(1))) {
                 ErrorLog("D3D_OK != lpDevice->SetDialogBoxMode(TRUE)");
                 return 0;
             }
             plat::ShowCursor(true);
         } else {
             HideCursor();
-            if (plat::FAILED(lpDevice->SetDialogBoxMode(0))) return 0;
+            if (plat::FAILED(Screen.lpDevice->SetDialogBoxMode(0))) return 0;
         }
         return 1;
     }
-    if (lpDDCon && lpDD) {
+    if (Screen.lpDDCon && Screen.lpDD) {
         if (bOn) {
-            if (plat::FAILED(lpDD->FlipToGDISurface())) return 0;
+            if (plat::FAILED(Screen.lpDD->FlipToGDISurface())) return 0;
             plat::ShowCursor(true);
         } else {
             HideCursor();
@@ -684,7 +664,7 @@ int DDSetDialogMode(int bOn) {
 
 int DisplayBox(const char* text, const char* caption, unsigned type) {
     // Full screen: the display switches to its dialog mode for the box.
-    if (bDDInit && !bWindowMode) return DDMesBox(text, caption, type);
+    if (bDDInit && !Screen.bWindowMode) return DDMesBox(text, caption, type);
     return plat::MessageBox(plat::GetActiveWindow(), text, caption, type);
 }
 
@@ -693,7 +673,7 @@ int DDMesBox(const char* text, const char* caption, unsigned type) {
         ErrorLog("DDMesBox 失敗! %s, %s", text ? text : "", caption ? caption : "");
         return 0;
     }
-    const int answer = plat::MessageBox(hWnd, text, caption, type);
+    const int answer = plat::MessageBox(Screen.hWnd, text, caption, type);
     DDSetDialogMode(0);
     return answer;
 }

@@ -66,43 +66,52 @@ struct DDCONTEXT {
     int nFontCount = 0;
 };
 
-// Display globals.
-extern int bDirect3D;
-// Read by message boxes on any thread.
+// Whether a display is open. Read by message boxes on any thread, so it stays an atomic of
+// its own outside DisplayState.
 extern std::atomic<int> bDDInit;
+// 1 from the first open for the life of the program.
 extern std::uint8_t bDDInitOnce;
-extern plat::HWND hWnd;
-extern int nScreenWidth;
-extern int nScreenHeight;
-extern int nBpp;
-extern int bWindowMode;
-extern int nBackBufferMode;
-extern int bVSync;
-extern int nRefreshRate;
-extern int bSetRefreshRate;
-extern DDSURFACEDATA* lpStdSD;
-extern DDSURFACEDEF* lpSurfaceDef;
-extern int nSurfaceDef;
-extern std::uint32_t dwColorKey;
-extern DDPIXFMT PixFmt;
-extern DDPIXFMT PixFmtBack;
-extern plat::IDirect3D9* lpD3D;
-extern plat::IDirect3DDevice9* lpDevice;
-extern plat::IDirectDraw7* lpDD;
-extern plat::IDirectDrawPalette* lpDDPalette;
-extern plat::IDirectDrawClipper* lpDDClipper;
-extern plat::RECT rcClientScreen;
-extern int nDesktopBpp;
 
-extern DTCONTEXT* lpDTCon;
-extern DDCONTEXT* lpDDCon;
+// The state of the open display: set by DDInit, released by DDUnInit, in one struct as its
+// lifetime is one open display. The members keep the names the drawing code has always used
+// (Screen.BackBuffer, Screen.lpDTCon, ...).
+struct DisplayState {
+    int bDirect3D = 0;
+    plat::HWND hWnd = nullptr;
+    int nScreenWidth = 0;
+    int nScreenHeight = 0;
+    int nBpp = 0;
+    int bWindowMode = 0;
+    int nBackBufferMode = 0;
+    int bVSync = 0;
+    int nRefreshRate = 0;
+    int bSetRefreshRate = 0;
+    DDSURFACEDATA* lpStdSD = nullptr;
+    DDSURFACEDEF* lpSurfaceDef = nullptr;
+    int nSurfaceDef = 0;
+    std::uint32_t dwColorKey = 0;
+    DDPIXFMT PixFmt;
+    DDPIXFMT PixFmtBack;
+    plat::IDirect3D9* lpD3D = nullptr;
+    plat::IDirect3DDevice9* lpDevice = nullptr;
+    plat::IDirectDraw7* lpDD = nullptr;
+    plat::IDirectDrawPalette* lpDDPalette = nullptr;
+    plat::IDirectDrawClipper* lpDDClipper = nullptr;
+    plat::RECT rcClientScreen;
+    int nDesktopBpp = 0;
 
-// Static surfaces.
-extern DDSURFACEDATA PrimarySD;
-extern DDSURFACEDATA BackBuffer;
-extern DDSURFACEDATA FadeSD;
-extern DDSURFACEDATA VirBackBuffer;
-extern DDSURFACEDATA WorkSD;
+    DTCONTEXT* lpDTCon = nullptr;
+    DDCONTEXT* lpDDCon = nullptr;
+
+    // Static surfaces.
+    DDSURFACEDATA PrimarySD;
+    DDSURFACEDATA BackBuffer;
+    DDSURFACEDATA FadeSD;
+    DDSURFACEDATA VirBackBuffer;
+    DDSURFACEDATA WorkSD;
+};
+
+extern DisplayState Screen;
 
 // Error codes of the DirectDraw set-up.
 constexpr int CREATEEX_ERR = 1;

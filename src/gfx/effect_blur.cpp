@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "gfx/display.h"
 #include "gfx/effect_pixels.h"
 
 namespace {
@@ -36,7 +37,7 @@ struct Reader {
 
     bool Transparent(std::uint32_t p) const {
         if (direct3D) return bpp == 32 ? (p >> 24) == 0 : (p & 0xA000) == 0;
-        return p == dwColorKey;
+        return p == Screen.dwColorKey;
     }
     std::uint32_t Raw(const EFFECTPIXELS& s, i64 x, i64 y) const {
         if (bpp == 32) return s.Row<std::uint32_t>(static_cast<int>(y))[x];
@@ -47,7 +48,7 @@ struct Reader {
         const std::uint32_t p = Raw(s, x, y);
         if (skipTransparent && Transparent(p)) return Cell{0, 0, 0, false};
         if (bpp == 32) return Cell{p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF, true};
-        const EFFECTCHANNELS c = SplitPixel(p, PixFmt);
+        const EFFECTCHANNELS c = SplitPixel(p, Screen.PixFmt);
         return Cell{c.b, c.g, c.r, true};
     }
 };
@@ -83,7 +84,7 @@ void WriteAverage(const EFFECTPIXELS& d, int bpp, bool direct3D, bool fullScreen
     } else {
         std::uint16_t& p = d.Row<std::uint16_t>(static_cast<int>(Y))[X];
         if (!direct3D)
-            p = ComposePixel(r, g, b, PixFmt);
+            p = ComposePixel(r, g, b, Screen.PixFmt);
         else if (fullScreenBack)
             p = ComposeBackPixel(r, g, b);
         else
@@ -104,7 +105,7 @@ bool DDBlur(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int n
         return true;
     }
     if ((bpp != 16 && bpp != 32) || nRangeX < 0 || nRangeY < 0) return true;
-    const Reader read{bpp, lpDTCon != nullptr, nMode == 1};
+    const Reader read{bpp, Screen.lpDTCon != nullptr, nMode == 1};
     const EFFECTPIXELS &d = locks.dst, &s = locks.src;
     // Cells of the rectangle that can be read, and pixels that can be written.
     const Span readK = Within(sx, nWidth, s.width), readR = Within(sy, nHeight, s.height);
@@ -163,7 +164,7 @@ bool DDMosaic(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int
     if (!locks.Lock(lpDstSD, lpSrcSD)) return false;
     const int bpp = locks.Bpp();
     if (bpp != 8 && bpp != 16 && bpp != 32) return true;
-    const bool direct3D = lpDTCon != nullptr;
+    const bool direct3D = Screen.lpDTCon != nullptr;
     const Reader read{bpp, direct3D, nMode == 1};
     const EFFECTPIXELS &d = locks.dst, &s = locks.src;
     const Span outK = Within(x, nWidth, d.width), outR = Within(y, nHeight, d.height);
@@ -200,10 +201,10 @@ bool DDMosaic(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int
                             sg += (p >> 8) & 0xFF;
                             sr += (p >> 16) & 0xFF;
                         } else {
-                            const EFFECTCHANNELS e = SplitPixel(p, PixFmt);
-                            sr += e.r * 255 / static_cast<unsigned>(PixFmt.nMaxR);
-                            sg += e.g * 255 / static_cast<unsigned>(PixFmt.nMaxG);
-                            sb += e.b * 255 / static_cast<unsigned>(PixFmt.nMaxB);
+                            const EFFECTCHANNELS e = SplitPixel(p, Screen.PixFmt);
+                            sr += e.r * 255 / static_cast<unsigned>(Screen.PixFmt.nMaxR);
+                            sg += e.g * 255 / static_cast<unsigned>(Screen.PixFmt.nMaxG);
+                            sb += e.b * 255 / static_cast<unsigned>(Screen.PixFmt.nMaxB);
                         }
                         ++n;
                     }
@@ -215,11 +216,14 @@ bool DDMosaic(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int
                 if (bpp == 32) {
                     value = ar << 16 | ag << 8 | ab;
                 } else {
-                    value = (ar * static_cast<unsigned>(PixFmt.nMaxR) / 255) << PixFmt.nShiftR |
-                            (ag * static_cast<unsigned>(PixFmt.nMaxG) / 255) << PixFmt.nShiftG |
-                            (ab * static_cast<unsigned>(PixFmt.nMaxB) / 255) << PixFmt.nShiftB;
+                    value = (ar * static_cast<unsigned>(Screen.PixFmt.nMaxR) / 255)
+                                << Screen.PixFmt.nShiftR |
+                            (ag * static_cast<unsigned>(Screen.PixFmt.nMaxG) / 255)
+                                << Screen.PixFmt.nShiftG |
+                            (ab * static_cast<unsigned>(Screen.PixFmt.nMaxB) / 255)
+                                << Screen.PixFmt.nShiftB;
                 }
-                if (read.skipTransparent && value == dwColorKey) continue;
+                if (read.skipTransparent && value == Screen.dwColorKey) continue;
             }
             for (i64 i = wr0; i < wr1; ++i) {
                 const int Y = static_cast<int>(y + i);

@@ -37,7 +37,7 @@ void Band(DDSURFACEDATA* dst, long long x, long long y, long long i, long long r
         if (v < INT_MIN || v > INT_MAX) return;  // far outside every surface
     const int D0 = static_cast<int>(d0), DY = static_cast<int>(dy), W = static_cast<int>(width),
               S0 = static_cast<int>(s0), SY = static_cast<int>(syy), H = static_cast<int>(rows);
-    if (lpDTCon)
+    if (Screen.lpDTCon)
         DDBltScale(dst, D0, DY, W, H, src, S0, SY, W, H, flags);
     else
         DDBltRect(dst, D0, DY, W, H, src, S0, SY, flags);

@@ -29,8 +29,8 @@ Overlap Overlapping(const EFFECTPIXELS& d, const EFFECTPIXELS& s, i64 x, i64 y, 
 
 // The transparent-pixel test of the software paths' mode 1.
 bool Transparent(std::uint32_t p, int bpp) {
-    if (lpDTCon) return bpp == 32 ? (p >> 24) == 0 : (p & 0xA000) == 0;
-    return p == dwColorKey;
+    if (Screen.lpDTCon) return bpp == 32 ? (p >> 24) == 0 : (p & 0xA000) == 0;
+    return p == Screen.dwColorKey;
 }
 
 // Runs `mix(dst, src)` over the overlap at one depth (16- or 32-bit pixels, or bytes).
@@ -93,7 +93,7 @@ bool SoftwareFlash(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDA
     const Overlap o = Overlapping(l.dst, l.src, x, y, w, h, sx, sy);
     if (o.j0 >= o.j1 || o.i0 >= o.i1) return true;
     const bool skip = nMode == 1;
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         const int a = nLevel == 1   ? 128
                       : nLevel == 2 ? 64
                       : nLevel == 3 ? 32
@@ -112,18 +112,19 @@ bool SoftwareFlash(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDA
                            mix((s >> 8) & 0xFF, colour.peGreen) << 8 | mix(s & 0xFF, colour.peBlue);
                 });
         } else if (bpp == 16) {
-            const unsigned cr = colour.peRed * static_cast<unsigned>(PixFmt.nMaxR) / 255,
-                           cg = colour.peGreen * static_cast<unsigned>(PixFmt.nMaxG) / 255,
-                           cb = colour.peBlue * static_cast<unsigned>(PixFmt.nMaxB) / 255;
+            const unsigned cr = colour.peRed * static_cast<unsigned>(Screen.PixFmt.nMaxR) / 255,
+                           cg = colour.peGreen * static_cast<unsigned>(Screen.PixFmt.nMaxG) / 255,
+                           cb = colour.peBlue * static_cast<unsigned>(Screen.PixFmt.nMaxB) / 255;
             const bool back = l.FullScreenBack();
             ForEachPixel<std::uint16_t>(
                 l, o, x, y, sx, sy, skip, bpp, [&](std::uint16_t, std::uint16_t p) {
-                    const EFFECTCHANNELS s = SplitPixel(p, PixFmt);
+                    const EFFECTCHANNELS s = SplitPixel(p, Screen.PixFmt);
                     if (!back) return ComposeTexturePixel(mix(s.r, cr), mix(s.g, cg), mix(s.b, cb));
                     if (nLevel == 1)  // the green of the back buffer's 6 bits: the sum, unhalved
-                        return static_cast<std::uint16_t>(mix(s.r, cr) << PixFmtBack.nShiftR |
-                                                          (s.g + cg) << PixFmtBack.nShiftG |
-                                                          mix(s.b, cb) << PixFmtBack.nShiftB);
+                        return static_cast<std::uint16_t>(
+                            mix(s.r, cr) << Screen.PixFmtBack.nShiftR |
+                            (s.g + cg) << Screen.PixFmtBack.nShiftG |
+                            mix(s.b, cb) << Screen.PixFmtBack.nShiftB);
                     return ComposeBackPixel(mix(s.r, cr), mix(s.g, cg), mix(s.b, cb));
                 });
         }
@@ -137,19 +138,20 @@ bool SoftwareFlash(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDA
         ForEachPixel<std::uint8_t>(l, o, x, y, sx, sy, skip, bpp,
                                    [&](std::uint8_t, std::uint8_t s) { return table[s]; });
     } else if (bpp == 16) {
-        const unsigned mr = static_cast<unsigned>(PixFmt.nMaxR),
-                       mg = static_cast<unsigned>(PixFmt.nMaxG),
-                       mb = static_cast<unsigned>(PixFmt.nMaxB);
+        const unsigned mr = static_cast<unsigned>(Screen.PixFmt.nMaxR),
+                       mg = static_cast<unsigned>(Screen.PixFmt.nMaxG),
+                       mb = static_cast<unsigned>(Screen.PixFmt.nMaxB);
         const unsigned cr = colour.peRed * 255u / mr, cg = colour.peGreen * 255u / mg,
                        cb = colour.peBlue * 255u / mb;
         ForEachPixel<std::uint16_t>(
             l, o, x, y, sx, sy, skip, bpp, [&](std::uint16_t, std::uint16_t p) {
-                const EFFECTCHANNELS s = SplitPixel(p, PixFmt);
+                const EFFECTCHANNELS s = SplitPixel(p, Screen.PixFmt);
                 const unsigned r = HalfMixes(s.r * 255 / mr, cr, n) * mr / 255,
                                g = HalfMixes(s.g * 255 / mg, cg, n) * mg / 255,
                                b = HalfMixes(s.b * 255 / mb, cb, n) * mb / 255;
-                return static_cast<std::uint16_t>(r << PixFmt.nShiftR | g << PixFmt.nShiftG |
-                                                  b << PixFmt.nShiftB);
+                return static_cast<std::uint16_t>(r << Screen.PixFmt.nShiftR |
+                                                  g << Screen.PixFmt.nShiftG |
+                                                  b << Screen.PixFmt.nShiftB);
             });
     } else if (bpp == 32) {
         ForEachPixel<std::uint32_t>(
@@ -172,7 +174,7 @@ bool SoftwareTrans(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDA
     const Overlap o = Overlapping(l.dst, l.src, x, y, w, h, sx, sy);
     if (o.j0 >= o.j1 || o.i0 >= o.i1) return true;
     const bool skip = nMode == 1;
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         if (bpp == 32) {
             ForEachPixel<std::uint32_t>(
                 l, o, x, y, sx, sy, skip, bpp, [](std::uint32_t d, std::uint32_t s) {
@@ -185,15 +187,15 @@ bool SoftwareTrans(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDA
             const bool back = l.FullScreenBack();
             ForEachPixel<std::uint16_t>(
                 l, o, x, y, sx, sy, skip, bpp, [&](std::uint16_t dp, std::uint16_t sp) {
-                    const EFFECTCHANNELS s = SplitPixel(sp, PixFmt);
+                    const EFFECTCHANNELS s = SplitPixel(sp, Screen.PixFmt);
                     if (back) {
-                        const EFFECTCHANNELS d = SplitPixel(dp, PixFmtBack);
-                        return static_cast<std::uint16_t>(((s.r + d.r) >> 1) << PixFmtBack.nShiftR |
-                                                          ((2 * s.g + d.g) >> 1)
-                                                              << PixFmtBack.nShiftG |
-                                                          ((s.b + d.b) >> 1) << PixFmtBack.nShiftB);
+                        const EFFECTCHANNELS d = SplitPixel(dp, Screen.PixFmtBack);
+                        return static_cast<std::uint16_t>(
+                            ((s.r + d.r) >> 1) << Screen.PixFmtBack.nShiftR |
+                            ((2 * s.g + d.g) >> 1) << Screen.PixFmtBack.nShiftG |
+                            ((s.b + d.b) >> 1) << Screen.PixFmtBack.nShiftB);
                     }
-                    const EFFECTCHANNELS d = SplitPixel(dp, PixFmt);
+                    const EFFECTCHANNELS d = SplitPixel(dp, Screen.PixFmt);
                     return ComposeTexturePixel((s.r + d.r) >> 1, (s.g + d.g) >> 1,
                                                (s.b + d.b) >> 1);
                 });
@@ -213,24 +215,25 @@ bool SoftwareTrans(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDA
             }
         }
     } else if (bpp == 16) {
-        const unsigned mr = static_cast<unsigned>(PixFmt.nMaxR),
-                       mg = static_cast<unsigned>(PixFmt.nMaxG),
-                       mb = static_cast<unsigned>(PixFmt.nMaxB);
+        const unsigned mr = static_cast<unsigned>(Screen.PixFmt.nMaxR),
+                       mg = static_cast<unsigned>(Screen.PixFmt.nMaxG),
+                       mb = static_cast<unsigned>(Screen.PixFmt.nMaxB);
         ForEachPixel<std::uint16_t>(
             l, o, x, y, sx, sy, skip, bpp, [&](std::uint16_t dp, std::uint16_t sp) {
-                if (dp == dwColorKey) return sp;
-                const EFFECTCHANNELS s = SplitPixel(sp, PixFmt), d = SplitPixel(dp, PixFmt);
+                if (dp == Screen.dwColorKey) return sp;
+                const EFFECTCHANNELS s = SplitPixel(sp, Screen.PixFmt),
+                                     d = SplitPixel(dp, Screen.PixFmt);
                 auto half = [](unsigned a, unsigned b, unsigned m) {
                     return ((a * 255 / m + b * 255 / m) >> 1) * m / 255;
                 };
-                return static_cast<std::uint16_t>(half(s.r, d.r, mr) << PixFmt.nShiftR |
-                                                  half(s.g, d.g, mg) << PixFmt.nShiftG |
-                                                  half(s.b, d.b, mb) << PixFmt.nShiftB);
+                return static_cast<std::uint16_t>(half(s.r, d.r, mr) << Screen.PixFmt.nShiftR |
+                                                  half(s.g, d.g, mg) << Screen.PixFmt.nShiftG |
+                                                  half(s.b, d.b, mb) << Screen.PixFmt.nShiftB);
             });
     } else if (bpp == 32) {
         ForEachPixel<std::uint32_t>(
             l, o, x, y, sx, sy, skip, bpp, [](std::uint32_t d, std::uint32_t s) {
-                if (d == dwColorKey) return s;
+                if (d == Screen.dwColorKey) return s;
                 std::uint32_t out = d & 0xFF000000u;
                 for (int shift = 0; shift < 24; shift += 8)
                     out |= ((((s >> shift) & 0xFF) + ((d >> shift) & 0xFF)) >> 1) << shift;
@@ -241,8 +244,8 @@ bool SoftwareTrans(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDA
 }
 
 void ResetAlphaStage() {
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG1);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG1, plat::D3DTA_TEXTURE);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG1);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG1, plat::D3DTA_TEXTURE);
 }
 
 }  // namespace
@@ -251,11 +254,11 @@ bool DDBltFlash(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
                 DDSURFACEDATA* lpSrcSD, int sx, int sy, int nMode, const plat::PALETTEENTRY* lpPal,
                 const std::uint8_t* /*lpTable: the 8-bit path reads HbtTable*/, int nPalNum,
                 int nLevel) {
-    if (!lpPal || (lpDTCon ? nLevel <= 0 : nLevel == 0)) return true;
-    if (!lpDTCon && !lpDDCon) return true;
+    if (!lpPal || (Screen.lpDTCon ? nLevel <= 0 : nLevel == 0)) return true;
+    if (!Screen.lpDTCon && !Screen.lpDDCon) return true;
     const plat::PALETTEENTRY& colour = lpPal[nPalNum & 0xFF];
     DDSURFACEDATA *dst = lpDstSD, *src = lpSrcSD;
-    if (lpDTCon && ResolveEffectSurfaces(&dst, &src)) {
+    if (Screen.lpDTCon && ResolveEffectSurfaces(&dst, &src)) {
         int ax = sx, ay = sy, aw = nWidth, ah = nHeight;
         DDAdjustMirrorRect(src, &ax, &ay, &aw, &ah);
         const std::uint32_t e = nLevel == 1   ? 128
@@ -266,12 +269,13 @@ bool DDBltFlash(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
         plat::D3DTLVERTEX v[4];
         EffectRectVertices(v, src, x, y, nWidth, nHeight, ax, ay, aw, ah, 0xFFFFFFFFu);
         DrawEffectQuad(dst, src, v, [&] {
-            lpDevice->SetRenderState(plat::D3DRS_TEXTUREFACTOR,
-                                     e << 24 | std::uint32_t{colour.peRed} << 16 |
-                                         std::uint32_t{colour.peGreen} << 8 | colour.peBlue);
-            lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_BLENDFACTORALPHA);
-            lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG1, plat::D3DTA_TEXTURE);
-            lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
+            Screen.lpDevice->SetRenderState(plat::D3DRS_TEXTUREFACTOR,
+                                            e << 24 | std::uint32_t{colour.peRed} << 16 |
+                                                std::uint32_t{colour.peGreen} << 8 | colour.peBlue);
+            Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP,
+                                                  plat::D3DTOP_BLENDFACTORALPHA);
+            Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG1, plat::D3DTA_TEXTURE);
+            Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
             ResetAlphaStage();
         });
         return true;
@@ -283,9 +287,9 @@ bool DDBltFlash(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
 bool DDBltTrans(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
                 DDSURFACEDATA* lpSrcSD, int sx, int sy, int nMode, const std::uint8_t* lpTable,
                 int nAlpha) {
-    if (!lpDTCon && !lpDDCon) return true;
+    if (!Screen.lpDTCon && !Screen.lpDDCon) return true;
     DDSURFACEDATA *dst = lpDstSD, *src = lpSrcSD;
-    if (lpDTCon && ResolveEffectSurfaces(&dst, &src)) {
+    if (Screen.lpDTCon && ResolveEffectSurfaces(&dst, &src)) {
         int ax = sx, ay = sy, aw = nWidth, ah = nHeight;
         DDAdjustMirrorRect(src, &ax, &ay, &aw, &ah);
         const std::uint32_t diffuse =
@@ -314,7 +318,7 @@ int DDChangeColor(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight,
 int DDChangeColorEx(DDSURFACEDATA* lpDstSD, int /*x*/, int /*y*/, int /*nWidth*/, int /*nHeight*/,
                     DDSURFACEDATA* lpSrcSD, int nAlpha, std::uint8_t bRed, std::uint8_t bGreen,
                     std::uint8_t bBlue) {
-    if (!lpDTCon) {
+    if (!Screen.lpDTCon) {
         ErrorLog(
             "DDrawでは DDChangeColor(DDSURFACEDATA *lpDstSD,int x,int y,int nWidth,int "
             "nHeight,int nAlpha,BYTE bRed,BYTE bGreen,BYTE bBlue) は未対応");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "gfx/display.h"
 #include "gfx/effect_pixels.h"
 
 namespace {
@@ -28,7 +29,7 @@ bool DDBltLens(DDSURFACEDATA* lpDstSD, int x, int y, int nRadius, int nDepth,
     cEffectLocks l;
     if (!l.Lock(lpDstSD, lpSrcSD)) return false;
     const int bpp = l.Bpp();
-    const bool direct3D = lpDTCon != nullptr;
+    const bool direct3D = Screen.lpDTCon != nullptr;
     const bool clear = direct3D && bpp == 32 && bClear;
     const bool back = l.FullScreenBack();
     const EFFECTPIXELS &d = l.dst, &s = l.src;
@@ -59,7 +60,7 @@ bool DDBltLens(DDSURFACEDATA* lpDstSD, int x, int y, int nRadius, int nDepth,
             const int SX = static_cast<int>(sx + ox), SY = static_cast<int>(sy + oy);
             if (bpp == 32) {
                 const std::uint32_t p = s.Row<std::uint32_t>(SY)[SX];
-                if (direct3D ? (p >> 24) == 0 : p == dwColorKey) {
+                if (direct3D ? (p >> 24) == 0 : p == Screen.dwColorKey) {
                     if (clear) d.Row<std::uint32_t>(Y)[X] = 0;
                     continue;
                 }
@@ -69,12 +70,12 @@ bool DDBltLens(DDSURFACEDATA* lpDstSD, int x, int y, int nRadius, int nDepth,
                 if (direct3D) {
                     if (nMode == 1 && (p & 0xA000) == 0) continue;
                     d.Row<std::uint16_t>(Y)[X] = back ? TextureToBack(p) : p;
-                } else if (p != dwColorKey) {
+                } else if (p != Screen.dwColorKey) {
                     d.Row<std::uint16_t>(Y)[X] = p;
                 }
             } else if (bpp == 8) {
                 const std::uint8_t p = s.Row<std::uint8_t>(SY)[SX];
-                if (p != dwColorKey) d.Row<std::uint8_t>(Y)[X] = p;
+                if (p != Screen.dwColorKey) d.Row<std::uint8_t>(Y)[X] = p;
             }
         }
     }

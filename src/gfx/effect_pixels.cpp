@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/display.h"
 #include "platform/ddraw.h"
 
 namespace {
@@ -30,7 +31,7 @@ void Measure(const cSurfaceLock& lock, EFFECTPIXELS* out) {
 
 // The surface a lock of lpSD takes.
 DDSURFACEDATA* Resolved(DDSURFACEDATA* lpSD) {
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         DDGetShareSD(&lpSD);
         D3DRedirectBackBuffer(&lpSD);
     }

@@ -31,7 +31,7 @@ public:
     bool Lock(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc);
     int Bpp() const { return m_dst.m_nBpp; }
     // The destination is the back buffer of a full-screen Direct3D display.
-    bool FullScreenBack() const { return lpDTCon && IsFullScreenBackBuffer(m_dst.m_lpSD); }
+    bool FullScreenBack() const { return Screen.lpDTCon && IsFullScreenBackBuffer(m_dst.m_lpSD); }
 
     EFFECTPIXELS dst, src;
 
@@ -58,16 +58,18 @@ inline std::uint16_t ComposePixel(unsigned r, unsigned g, unsigned b, const DDPI
 // A Direct3D 16-bit texture pixel with its alpha field set as the effects set it (opaque in
 // a format with a 1-bit alpha).
 inline std::uint16_t ComposeTexturePixel(unsigned r, unsigned g, unsigned b) {
-    return static_cast<std::uint16_t>(ComposePixel(r, g, b, PixFmt) |
-                                      (static_cast<unsigned>(PixFmt.nMaxA) & 1u) << PixFmt.nShiftA);
+    return static_cast<std::uint16_t>(ComposePixel(r, g, b, Screen.PixFmt) |
+                                      (static_cast<unsigned>(Screen.PixFmt.nMaxA) & 1u)
+                                          << Screen.PixFmt.nShiftA);
 }
 // Texture channels into the full-screen back buffer's format: green doubles from 5 to 6
 // bits, no masks, no alpha.
 inline std::uint16_t ComposeBackPixel(unsigned r, unsigned g, unsigned b) {
-    return static_cast<std::uint16_t>(r << PixFmtBack.nShiftR | (g * 2) << PixFmtBack.nShiftG |
-                                      b << PixFmtBack.nShiftB);
+    return static_cast<std::uint16_t>(r << Screen.PixFmtBack.nShiftR |
+                                      (g * 2) << Screen.PixFmtBack.nShiftG |
+                                      b << Screen.PixFmtBack.nShiftB);
 }
 inline std::uint16_t TextureToBack(std::uint16_t p) {
-    const EFFECTCHANNELS c = SplitPixel(p, PixFmt);
+    const EFFECTCHANNELS c = SplitPixel(p, Screen.PixFmt);
     return ComposeBackPixel(c.r, c.g, c.b);
 }

@@ -12,7 +12,7 @@ bool ResolveEffectSurfaces(DDSURFACEDATA** lpDst, DDSURFACEDATA** lpSrc) {
     D3DRedirectBackBuffer(lpDst);
     D3DRedirectBackBuffer(lpSrc);
     const DDSURFACEDATA *d = *lpDst, *s = *lpSrc;
-    return lpDevice && d && s && d->lpDT && s->lpDT && d->lpDT->bRenderTarget &&
+    return Screen.lpDevice && d && s && d->lpDT && s->lpDT && d->lpDT->bRenderTarget &&
            s->lpDT->nMemoryType != DTMEMORYTYPE_SYSTEM;
 }
 
@@ -47,10 +47,10 @@ int DrawEffectQuad(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, const plat::D3DTL
     src.lpVB->Unlock();
     if (!D3DBeginScene() || !D3DSetRenderTarget(0, lpDst)) return 1;
     stages();
-    lpDevice->SetTexture(0, src.lpTexture);
-    lpDevice->SetStreamSource(0, src.lpVB, 0, sizeof(plat::D3DTLVERTEX));
-    lpDevice->SetFVF(kQuadFvf);
-    lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
-    if (D3DSetRenderTarget(0, lpDTCon->lpScreenSD) && after) after();
+    Screen.lpDevice->SetTexture(0, src.lpTexture);
+    Screen.lpDevice->SetStreamSource(0, src.lpVB, 0, sizeof(plat::D3DTLVERTEX));
+    Screen.lpDevice->SetFVF(kQuadFvf);
+    Screen.lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
+    if (D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD) && after) after();
     return 2;
 }

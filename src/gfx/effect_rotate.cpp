@@ -6,6 +6,7 @@
 
 #include "gfx/batch.h"
 #include "gfx/blit.h"
+#include "gfx/display.h"
 #include "gfx/effect_pixels.h"
 #include "gfx/effect_quad.h"
 #include "platform/d3d9.h"
@@ -26,7 +27,7 @@ void DeviceRotate(DDSURFACEDATA* dst, int x, int y, int nWidth, int nHeight, int
     const double V = src->nTexHeight > 0 ? src->nTexHeight : 1;
     const double baseX = static_cast<double>(x) + cx - (nWidth >> 1) - 0.5;
     const double baseY = static_cast<double>(y) + cy - (nHeight >> 1) - 0.5;
-    const std::uint32_t diffuse = lpDTCon->dwDiffuse;
+    const std::uint32_t diffuse = Screen.lpDTCon->dwDiffuse;
     // Corners (0, 0), (0, h), (w, 0), (w, h): the strip's order.
     const int cornerX[4] = {0, 0, 1, 1}, cornerY[4] = {0, 1, 0, 1};
     plat::D3DTLVERTEX v[4];
@@ -40,7 +41,7 @@ void DeviceRotate(DDSURFACEDATA* dst, int x, int y, int nWidth, int nHeight, int
             static_cast<float>(baseX + X), static_cast<float>(baseY + Y), 0, 1, diffuse,
             static_cast<float>(u),         static_cast<float>(w)};
     }
-    const std::uint32_t colorOp = lpDTCon->dwColorOp, alphaOp = lpDTCon->dwAlphaOp;
+    const std::uint32_t colorOp = Screen.lpDTCon->dwColorOp, alphaOp = Screen.lpDTCon->dwAlphaOp;
     DrawEffectQuad(dst, src, v, [colorOp, alphaOp] { SetSpriteStageStates(colorOp, alphaOp); });
 }
 
@@ -72,7 +73,7 @@ void MapPixels(const cEffectLocks& l, i64 x, i64 y, i64 w, i64 h, i64 cx, i64 cy
             const i64 u = cx + ((dx * cI - dy * sI) >> 10), v = cy + ((dx * sI + dy * cI) >> 10);
             if (u < 0 || u >= w || v < 0 || v >= h || !s.Inside(sx + u, sy + v)) continue;
             const Pixel p = s.Row<Pixel>(static_cast<int>(sy + v))[sx + u];
-            if (keyed && p == dwColorKey) continue;
+            if (keyed && p == Screen.dwColorKey) continue;
             out[x + dx] = p;
         }
     }
@@ -83,13 +84,13 @@ void MapPixels(const cEffectLocks& l, i64 x, i64 y, i64 w, i64 h, i64 cx, i64 cy
 bool DDBltRotate(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, int cx, int cy,
                  int nAngle, DDSURFACEDATA* lpSrcSD, int sx, int sy, int nMode) {
     if (!lpDstSD || !lpSrcSD) return true;
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         DDSURFACEDATA *dst = lpDstSD, *src = lpSrcSD;
         if (ResolveEffectSurfaces(&dst, &src)) {
             DeviceRotate(dst, x, y, nWidth, nHeight, cx, cy, nAngle, src, sx, sy);
             return true;
         }
-    } else if (!lpDDCon) {
+    } else if (!Screen.lpDDCon) {
         return true;
     }
     cEffectLocks l;

@@ -31,8 +31,8 @@ enum class Drawn { Yes, Skipped, Failed };
 
 // Direct3D: a black quad over the whole target with alpha 255 - trunc(sin(A) * 255).
 Drawn DrawOverlay(double angle) {
-    if (!lpDevice) return Drawn::Failed;
-    DDSURFACEDATA* target = &BackBuffer;
+    if (!Screen.lpDevice) return Drawn::Failed;
+    DDSURFACEDATA* target = &Screen.BackBuffer;
     D3DRedirectBackBuffer(&target);
     if (!target->lpDT) return Drawn::Failed;
     const int t = plat::TruncToInt(std::sin(angle * kDegree) * 255.0);
@@ -44,20 +44,20 @@ Drawn DrawOverlay(double angle) {
                                        {-0.5f, H - 0.5f, 0, 1, diffuse, 0, H / TH},
                                        {W - 0.5f, -0.5f, 0, 1, diffuse, W / TW, 0},
                                        {W - 0.5f, H - 0.5f, 0, 1, diffuse, W / TW, H / TH}};
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_DIFFUSE);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_DIFFUSE);
     plat::IDirect3DVertexBuffer9* vb = target->lpDT->lpVB;
     void* data = nullptr;
     if (!vb || plat::FAILED(vb->Lock(0, sizeof quad, &data, 0))) return Drawn::Skipped;
     std::memcpy(data, quad, sizeof quad);
     vb->Unlock();
     if (!D3DBeginScene() || !D3DSetRenderTarget(0, target)) return Drawn::Failed;
-    lpDevice->SetStreamSource(0, vb, 0, sizeof(plat::D3DTLVERTEX));
-    lpDevice->SetFVF(kQuadFvf);
-    lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
-    if (!D3DSetRenderTarget(0, lpDTCon->lpScreenSD)) return Drawn::Failed;
+    Screen.lpDevice->SetStreamSource(0, vb, 0, sizeof(plat::D3DTLVERTEX));
+    Screen.lpDevice->SetFVF(kQuadFvf);
+    Screen.lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
+    if (!D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD)) return Drawn::Failed;
     return Drawn::Yes;
 }
 
@@ -65,20 +65,23 @@ Drawn DrawOverlay(double angle) {
 void DrawDirectDraw(double angle, plat::PALETTEENTRY* lpPal, int nFirst, int nLast, std::uint8_t r,
                     std::uint8_t g, std::uint8_t b, const plat::PALETTEENTRY* lpSrc) {
     const int level = plat::TruncToInt(std::sin(angle * kDegree) * 256.0);
-    if (nBpp == 8) {
+    if (Screen.nBpp == 8) {
         if (!lpPal || !lpSrc) return;
         PalFadeToRGB(lpPal, nFirst, nLast, level, r, g, b, lpSrc);
         const int first = std::max(nFirst, 0), last = std::min(nLast, 255);
-        if (lpDDPalette && first <= last)
-            lpDDPalette->SetEntries(0, static_cast<plat::DWORD>(first),
-                                    static_cast<plat::DWORD>(last - first + 1), &lpPal[first]);
-    } else if (nBpp == 16 || nBpp == 32) {
-        DDFade_UnPal(&BackBuffer, level, r, g, b, &FadeSD);
+        if (Screen.lpDDPalette && first <= last)
+            Screen.lpDDPalette->SetEntries(0, static_cast<plat::DWORD>(first),
+                                           static_cast<plat::DWORD>(last - first + 1),
+                                           &lpPal[first]);
+    } else if (Screen.nBpp == 16 || Screen.nBpp == 32) {
+        DDFade_UnPal(&Screen.BackBuffer, level, r, g, b, &Screen.FadeSD);
     }
 }
 
 void TakeScreenCopy() {
-    if (nBpp != 8) DDBltRect(&FadeSD, 0, 0, FadeSD.nWidth, FadeSD.nHeight, &BackBuffer, 0, 0, 0);
+    if (Screen.nBpp != 8)
+        DDBltRect(&Screen.FadeSD, 0, 0, Screen.FadeSD.nWidth, Screen.FadeSD.nHeight,
+                  &Screen.BackBuffer, 0, 0, 0);
 }
 
 }  // namespace
@@ -97,7 +100,7 @@ void PalFadeToRGB(plat::PALETTEENTRY* lpDst, int nFirst, int nLast, int nLevel, 
 
 void PalRotate(plat::PALETTEENTRY* lpDst, int nFirst, int nLast, int nCount, int nDir,
                const plat::PALETTEENTRY* lpSrc) {
-    if (nBpp != 8 && nBpp != 16 && nBpp != 32) return;
+    if (Screen.nBpp != 8 && Screen.nBpp != 16 && Screen.nBpp != 32) return;
     if (!lpDst || !lpSrc) return;
     plat::PALETTEENTRY copy[256];
     std::memcpy(copy, lpSrc, sizeof copy);
@@ -115,11 +118,11 @@ void PalRotate(plat::PALETTEENTRY* lpDst, int nFirst, int nLast, int nCount, int
 bool DDFadeOut(plat::PALETTEENTRY* lpPal, int nFirst, int nLast, std::uint8_t r, std::uint8_t g,
                std::uint8_t b, double dStep, const plat::PALETTEENTRY* lpSrc, bool bReset) {
     double* angle;
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         angle = &gFadeOutD3D;
         if (bReset) *angle = 0;
         if (DrawOverlay(*angle) == Drawn::Failed) return false;
-    } else if (lpDDCon) {
+    } else if (Screen.lpDDCon) {
         angle = &gFadeOutDD;
         if (*angle == 90.0) TakeScreenCopy();
         if (bReset) *angle = 0;
@@ -138,11 +141,11 @@ bool DDFadeOut(plat::PALETTEENTRY* lpPal, int nFirst, int nLast, std::uint8_t r,
 bool DDFadeIn(plat::PALETTEENTRY* lpPal, int nFirst, int nLast, std::uint8_t r, std::uint8_t g,
               std::uint8_t b, double dStep, const plat::PALETTEENTRY* lpSrc, bool bReset) {
     double* angle;
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         angle = &gFadeInD3D;
         if (bReset) *angle = 90.0;
         if (DrawOverlay(*angle) == Drawn::Failed) return false;
-    } else if (lpDDCon) {
+    } else if (Screen.lpDDCon) {
         angle = &gFadeInDD;
         if (*angle == 0.0) TakeScreenCopy();
         if (bReset) *angle = 90.0;
@@ -174,7 +177,7 @@ std::uint32_t Fade16(std::uint32_t v, int max, int c, int level) {
 
 int DDFade_UnPal(DDSURFACEDATA* lpDstSD, int nLevel, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                  DDSURFACEDATA* lpSrcSD) {
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         ErrorLog("D3DではDDFade_UnPalは未対応");
         return 1;
     }
@@ -223,7 +226,7 @@ int DDFade_UnPal(DDSURFACEDATA* lpDstSD, int nLevel, std::uint8_t r, std::uint8_
             }
         }
     } else if (dst.m_nBpp == 16 && src.m_nBpp == 16) {
-        const DDPIXFMT f = PixFmt;
+        const DDPIXFMT f = Screen.PixFmt;
         if (f.nMaxR <= 0 || f.nMaxG <= 0 || f.nMaxB <= 0 || f.nMaxR > 255 || f.nMaxG > 255 ||
             f.nMaxB > 255)
             return 1;
@@ -267,13 +270,13 @@ void DDSetPalette_UnPal(plat::PALETTEENTRY* lpPal, DDSURFACEDATA* lpSD) {
     if (!lpPal || !lpSD) return;
     cSurfaceLock lock;
     if (!lock.Lock(lpSD) || !lock.m_lpBits) {
-        if (lpDTCon) ErrorLog("DDSetPalette_UnPal Lock Err");
+        if (Screen.lpDTCon) ErrorLog("DDSetPalette_UnPal Lock Err");
         return;
     }
     const DDSURFACEDATA* sd = lock.m_lpSD;
-    const int w = lpDTCon ? std::min(sd->nWidth, sd->nTexWidth) : sd->nWidth;
-    const int h = lpDTCon ? std::min(sd->nHeight, sd->nTexHeight) : sd->nHeight;
-    const DDPIXFMT f = PixFmt;
+    const int w = Screen.lpDTCon ? std::min(sd->nWidth, sd->nTexWidth) : sd->nWidth;
+    const int h = Screen.lpDTCon ? std::min(sd->nHeight, sd->nTexHeight) : sd->nHeight;
+    const DDPIXFMT f = Screen.PixFmt;
     const int bytes = lock.m_nBytePerPixel;
     if (bytes != 2 && bytes != 4) return;
     for (int k = 0; k < 16; ++k) {
@@ -288,7 +291,7 @@ void DDSetPalette_UnPal(plat::PALETTEENTRY* lpPal, DDSURFACEDATA* lpSD) {
                 const std::uint32_t pr = (p >> f.nShiftR) & f.nMaxR,
                                     pg = (p >> f.nShiftG) & f.nMaxG,
                                     pb = (p >> f.nShiftB) & f.nMaxB;
-                if (lpDTCon) {
+                if (Screen.lpDTCon) {
                     if (((p >> f.nShiftA) & f.nMaxA) == 0 || f.nMaxR <= 0 || f.nMaxG <= 0 ||
                         f.nMaxB <= 0)
                         continue;
@@ -302,7 +305,7 @@ void DDSetPalette_UnPal(plat::PALETTEENTRY* lpPal, DDSURFACEDATA* lpSD) {
                     e.peBlue = static_cast<std::uint8_t>(pb);
                 }
             } else {
-                if (lpDTCon && (p >> 24) == 0) continue;
+                if (Screen.lpDTCon && (p >> 24) == 0) continue;
                 e = plat::PALETTEENTRY{
                     static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
                     static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};

@@ -70,7 +70,7 @@ void cFastFont::NoteClearValue() {
     cSurfaceLock lock;
     if (!lock.Lock(&SD) || !lock.m_lpBits || SD.nWidth <= 0 || SD.nHeight <= 0) return;
     const std::uint32_t value = PixelAt(lock, 0, 0);
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         // Transparent to both the device's alpha blend and the software path's key test.
         plat::IDirect3DTexture9* texture = SD.lpDT ? SD.lpDT->lpTexture : nullptr;
         if (!texture) return;
@@ -90,7 +90,7 @@ void cFastFont::SummariseAlpha() {
     // skips the look once every row is summarised and none holds alpha in between: the
     // cells are drawn far more often than the cache changes, so every row is summarised
     // once rather than the rows of each glyph at every draw.
-    plat::IDirect3DTexture9* texture = lpDTCon && SD.lpDT ? SD.lpDT->lpTexture : nullptr;
+    plat::IDirect3DTexture9* texture = Screen.lpDTCon && SD.lpDT ? SD.lpDT->lpTexture : nullptr;
     if (!texture) return;
     const plat::SoftSurface& pixels = texture->Pixels();
     int perRow = 0;
@@ -126,10 +126,10 @@ void cFastFont::MeasureInk() {
 
 bool cFastFont::ClearIsSkipped(std::uint32_t dwFlags) const {
     if (!clearKnown_) return false;
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         // The default sprite states: the texel's alpha decides, and nothing redirects the
         // copy to other surfaces.
-        const DTCONTEXT& con = *lpDTCon;
+        const DTCONTEXT& con = *Screen.lpDTCon;
         return dwFlags == DDBLT_COLORKEY && !con.bVirCopy && con.dwDiffuse == 0xFFFFFFFFu &&
                con.dwColorOp == plat::D3DTOP_MODULATE && con.dwAlphaOp == plat::D3DTOP_SELECTARG1;
     }

@@ -30,7 +30,7 @@ plat::FileChooserRequest Request(bool save, const char* initialFolder, const cha
 }
 
 bool EightBitDirectDraw() {
-    return lpDDCon && !lpDTCon && nBpp == 8 && lpDDPalette;
+    return Screen.lpDDCon && !Screen.lpDTCon && Screen.nBpp == 8 && Screen.lpDDPalette;
 }
 
 // Palette entry 0 is black while the chooser is open and the stored one after, whether a
@@ -40,10 +40,10 @@ public:
     PaletteEntryZeroBlack() {
         if (!EightBitDirectDraw()) return;
         const plat::PALETTEENTRY black{};
-        lpDDPalette->SetEntries(0, 0, 1, &black);
+        Screen.lpDDPalette->SetEntries(0, 0, 1, &black);
     }
     ~PaletteEntryZeroBlack() {
-        if (EightBitDirectDraw()) lpDDPalette->SetEntries(0, 0, 1, &PaletteOrg[0]);
+        if (EightBitDirectDraw()) Screen.lpDDPalette->SetEntries(0, 0, 1, &PaletteOrg[0]);
     }
 };
 

@@ -43,13 +43,14 @@ std::uint32_t Scale(std::uint32_t c, int shift, int max) {
 std::uint16_t To16(DDSURFACEDATA* lpSD, std::uint32_t c) {
     if (IsFullScreenBackBuffer(lpSD)) {
         // The back buffer has 6 bits of green; the value is scaled to 5 and doubled.
-        return static_cast<std::uint16_t>(Scale(c, 16, 31) << PixFmtBack.nShiftR |
-                                          (Scale(c, 8, 31) * 2) << PixFmtBack.nShiftG |
-                                          Scale(c, 0, 31) << PixFmtBack.nShiftB);
+        return static_cast<std::uint16_t>(Scale(c, 16, 31) << Screen.PixFmtBack.nShiftR |
+                                          (Scale(c, 8, 31) * 2) << Screen.PixFmtBack.nShiftG |
+                                          Scale(c, 0, 31) << Screen.PixFmtBack.nShiftB);
     }
-    return static_cast<std::uint16_t>(
-        Scale(c, 16, PixFmt.nMaxR) << PixFmt.nShiftR | Scale(c, 8, PixFmt.nMaxG) << PixFmt.nShiftG |
-        Scale(c, 0, PixFmt.nMaxB) << PixFmt.nShiftB | Scale(c, 24, PixFmt.nMaxA) << PixFmt.nShiftA);
+    return static_cast<std::uint16_t>(Scale(c, 16, Screen.PixFmt.nMaxR) << Screen.PixFmt.nShiftR |
+                                      Scale(c, 8, Screen.PixFmt.nMaxG) << Screen.PixFmt.nShiftG |
+                                      Scale(c, 0, Screen.PixFmt.nMaxB) << Screen.PixFmt.nShiftB |
+                                      Scale(c, 24, Screen.PixFmt.nMaxA) << Screen.PixFmt.nShiftA);
 }
 
 int SoftwareFill(DDSURFACEDATA* lpSD, int x, int y, int w, int h, std::uint32_t color) {
@@ -101,14 +102,14 @@ int Direct3DFill(DDSURFACEDATA* lpSD, int x, int y, int w, int h, std::uint32_t 
     ClipSpan(y, h, lpSD->nHeight);
     if (w <= 0 || h <= 0) return 1;
     const std::uint32_t transparent =
-        lpSD == &BackBuffer ? lpDTCon->dwTransmitBack : lpDTCon->dwTransmit;
-    if (dt.bColorKey && (nBpp == 16 || nBpp == 32) && color == transparent) {
+        lpSD == &Screen.BackBuffer ? Screen.lpDTCon->dwTransmitBack : Screen.lpDTCon->dwTransmit;
+    if (dt.bColorKey && (Screen.nBpp == 16 || Screen.nBpp == 32) && color == transparent) {
         // A quad of alpha 0 would change nothing under the blend: the clear writes it.
         D3DBeginScene();
         if (!D3DSetRenderTarget(0, lpSD)) return 0;
         const plat::RECT r{x, y, x + w, y + h};
-        lpDevice->Clear(1, &r, plat::D3DCLEAR_TARGET, color, 1.0f, 0);
-        D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+        Screen.lpDevice->Clear(1, &r, plat::D3DCLEAR_TARGET, color, 1.0f, 0);
+        D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
         return 1;
     }
     if (RectBatch.bActive) {
@@ -118,22 +119,22 @@ int Direct3DFill(DDSURFACEDATA* lpSD, int x, int y, int w, int h, std::uint32_t 
     }
     if (!WriteQuad(dt.lpVB, x, y, w, h, color)) return 0;
     if (!D3DBeginScene() || !D3DSetRenderTarget(0, lpSD)) return 0;
-    lpDevice->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
-    lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_TFACTOR);
-    lpDevice->SetStreamSource(0, dt.lpVB, 0, sizeof(plat::D3DTLVERTEX));
-    lpDevice->SetFVF(plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1);
-    lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
-    D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+    Screen.lpDevice->SetRenderState(plat::D3DRS_TEXTUREFACTOR, color);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG2);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_TFACTOR);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAOP, plat::D3DTOP_SELECTARG2);
+    Screen.lpDevice->SetTextureStageState(0, plat::D3DTSS_ALPHAARG2, plat::D3DTA_TFACTOR);
+    Screen.lpDevice->SetStreamSource(0, dt.lpVB, 0, sizeof(plat::D3DTLVERTEX));
+    Screen.lpDevice->SetFVF(plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1);
+    Screen.lpDevice->DrawPrimitive(plat::D3DPT_TRIANGLESTRIP, 0, 2);
+    D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
     return 1;
 }
 
 // One pixel of a circle or of DDSetPixel.
 void Plot(DDSURFACEDATA* lpSD, int x, int y, std::uint32_t dwPalNum) {
     if (x < 0 || y < 0 || x >= lpSD->nWidth || y >= lpSD->nHeight) return;
-    if (lpDTCon)
+    if (Screen.lpDTCon)
         DDFillRect(lpSD, x, y, 1, 1, dwPalNum);
     else
         ColorFill(lpSD, x, y, 1, 1, PalNumToRGB(dwPalNum));
@@ -142,7 +143,7 @@ void Plot(DDSURFACEDATA* lpSD, int x, int y, std::uint32_t dwPalNum) {
 }  // namespace
 
 int DDFillRect(DDSURFACEDATA* lpSD, int x, int y, int w, int h, std::uint32_t dwPalNum) {
-    if (lpDTCon) return D3DFillRect(lpSD, x, y, w, h, PalNumToRGB(dwPalNum));
+    if (Screen.lpDTCon) return D3DFillRect(lpSD, x, y, w, h, PalNumToRGB(dwPalNum));
     return ColorFill(lpSD, x, y, w, h, PalNumToRGB(dwPalNum));
 }
 
@@ -153,7 +154,7 @@ int DDFillSurface(DDSURFACEDATA* lpSD, std::uint32_t dwPalNum) {
 
 int D3DFillRect(DDSURFACEDATA* lpSD, int x, int y, int w, int h, std::uint32_t dwColor) {
     if (!lpSD) return 0;
-    if (lpDTCon) return lpDevice ? Direct3DFill(lpSD, x, y, w, h, dwColor) : 0;
+    if (Screen.lpDTCon) return Screen.lpDevice ? Direct3DFill(lpSD, x, y, w, h, dwColor) : 0;
     return ColorFill(lpSD, x, y, w, h, dwColor);
 }
 
@@ -173,7 +174,7 @@ void DDDrawCircle(DDSURFACEDATA* lpSD, int cx, int cy, int r, std::uint32_t dwPa
 }
 
 bool DDLock(DDSURFACEDATA* lpSD, plat::DDSURFACEDESC2* lpDesc, std::uint8_t** ppBits, int bpp) {
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         ErrorLog("D3DではDDLockは未対応");
         return true;
     }

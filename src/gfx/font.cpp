@@ -54,17 +54,19 @@ bool HasSurface(const DDSURFACEDATA* sd) {
 // The text colour of a palette number in the back end in use.
 std::uint32_t TextColor(int index) {
     const plat::PALETTEENTRY& e = Palette[std::clamp(index, 0, 255)];
-    if (lpDTCon)
+    if (Screen.lpDTCon)
         return 0xFF000000u | std::uint32_t{e.peRed} << 16 | std::uint32_t{e.peGreen} << 8 |
                e.peBlue;
-    if (nBpp == 8) return plat::PALETTEINDEX(static_cast<std::uint16_t>(std::clamp(index, 0, 255)));
-    if (nBpp == 16) {
+    if (Screen.nBpp == 8)
+        return plat::PALETTEINDEX(static_cast<std::uint16_t>(std::clamp(index, 0, 255)));
+    if (Screen.nBpp == 16) {
         // The 16-bit palette holds channel units.
         auto expand = [](int v, int max) {
             return static_cast<std::uint8_t>(max > 0 ? std::min(v, max) * 255 / max : v);
         };
-        return plat::RGB(expand(e.peRed, PixFmt.nMaxR), expand(e.peGreen, PixFmt.nMaxG),
-                         expand(e.peBlue, PixFmt.nMaxB));
+        return plat::RGB(expand(e.peRed, Screen.PixFmt.nMaxR),
+                         expand(e.peGreen, Screen.PixFmt.nMaxG),
+                         expand(e.peBlue, Screen.PixFmt.nMaxB));
     }
     return plat::RGB(e.peRed, e.peGreen, e.peBlue);
 }
@@ -148,9 +150,9 @@ void Font::Create(const char* face, int width, int height, int pitch, int lineHe
     lpIconSD = iconSD;
     bIcons = iconSD ? 1 : 0;
     bCache = cache;
-    if (nBpp != 0) dwColor = TextColor(colorIndex);
+    if (Screen.nBpp != 0) dwColor = TextColor(colorIndex);
 
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         ReleaseInterface(lpFont);
         ReleaseInterface(lpSprite);
         plat::D3DXFONT_DESCA desc;
@@ -158,23 +160,27 @@ void Font::Create(const char* face, int width, int height, int pitch, int lineHe
         desc.Weight = plat::FW_NORMAL;
         desc.CharSet = static_cast<plat::BYTE>(plat::SHIFTJIS_CHARSET);
         std::strncpy(desc.FaceName, name, sizeof desc.FaceName - 1);
-        if (plat::FAILED(plat::D3DXCreateFontIndirectA(lpDevice, &desc, &lpFont)))
+        if (plat::FAILED(plat::D3DXCreateFontIndirectA(Screen.lpDevice, &desc, &lpFont)))
             ReportLog("D3DXCreateFontIndirect Err");
-        if (plat::FAILED(plat::D3DXCreateSprite(lpDevice, &lpSprite)))
+        if (plat::FAILED(plat::D3DXCreateSprite(Screen.lpDevice, &lpSprite)))
             ReportLog("D3DXCreateSprite Err");
         if (!Work.lpDT || !Work.lpDT->lpTexture)
-            DDCreateSurface(&Work, BackBuffer.nWidth, BackBuffer.nHeight, 1, 0, 0, nullptr, 0);
-    } else if (lpDDCon) {
+            DDCreateSurface(&Work, Screen.BackBuffer.nWidth, Screen.BackBuffer.nHeight, 1, 0, 0,
+                            nullptr, 0);
+    } else if (Screen.lpDDCon) {
         if (hFont) plat::DeleteObject(hFont);
         hFont = plat::CreateFontA(height, width, 0, 0, plat::FW_NORMAL, 0, 0, 0,
                                   plat::SHIFTJIS_CHARSET, 0, 0, 0, 0, name);
         if (!DirectDrawSurface(&Work) &&
-            !DDCreateSurface(&Work, BackBuffer.nWidth, BackBuffer.nHeight, 1, 0, 0, nullptr, 0)) {
+            !DDCreateSurface(&Work, Screen.BackBuffer.nWidth, Screen.BackBuffer.nHeight, 1, 0, 0,
+                             nullptr, 0)) {
             ErrorLogAndClose(hWndMain, "DDCreateSurface Font::Work");
             return;
         }
     }
-    int* count = lpDTCon ? &lpDTCon->nFontCount : lpDDCon ? &lpDDCon->nFontCount : nullptr;
+    int* count = Screen.lpDTCon   ? &Screen.lpDTCon->nFontCount
+                 : Screen.lpDDCon ? &Screen.lpDDCon->nFontCount
+                                  : nullptr;
     if (count) nID = (*count)++;
     if (std::find(FontList.begin(), FontList.end(), this) == FontList.end())
         FontList.push_back(this);
@@ -200,12 +206,12 @@ void Font::Create(const char* face, int width, int height, int pitch, int lineHe
         return;
     }
     int columns, rows;
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         columns = std::min(1024 / nPitch, 32);
         rows = std::min(1024 / nLineHeight, 32);
     } else {
-        columns = std::min(BackBuffer.nWidth / nPitch, 32);
-        rows = std::min(BackBuffer.nHeight / nLineHeight, 30);
+        columns = std::min(Screen.BackBuffer.nWidth / nPitch, 32);
+        rows = std::min(Screen.BackBuffer.nHeight / nLineHeight, 30);
     }
     m_lpFastFont_FullAdd = std::make_unique<cFastFont>();
     if (!m_lpFastFont_FullAdd->Create(1, nPitch, nLineHeight, columns, rows)) {
@@ -276,7 +282,7 @@ bool Font::AddToCache(const char* bytes) {
     const cFastFont::Entry& e = full->list.back();
     // The glyph always goes into its cell of the cache surface (a render target in
     // Direct3D), whatever the text is being drawn into.
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         DrawGlyphs(&full->SD, nullptr, e.x, e.y, bytes, 2);
     } else {
         ScopedDC dc(&full->SD, hFont, dwColor);
@@ -286,7 +292,7 @@ bool Font::AddToCache(const char* bytes) {
 }
 
 void Font::Restore() {
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         // The reset dropped what the font and the sprite held on the device.
         if (lpFont) lpFont->OnResetDevice();
         if (lpSprite) lpSprite->OnResetDevice();
@@ -350,7 +356,7 @@ void Font::GetTextExtent(plat::SIZE* out, plat::HDC dc, const char* text) {
     while (true) {
         const int n = StrLineLen(p);
         long long width = 0;
-        if (lpDTCon) {
+        if (Screen.lpDTCon) {
             // Direct3D has no GDI font: the face that draws measures.
             if (lpFont) {
                 plat::RECT r{};
@@ -378,7 +384,7 @@ void Font::GetTextExtent(plat::SIZE* out, plat::HDC dc, const char* text) {
 plat::SIZE Font::Measure(const char* text, DDSURFACEDATA* lpOn) {
     if (nPitch != 0) return GetTextSize(text);
     plat::SIZE size;
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         GetTextExtent(&size, nullptr, text);
     } else {
         ScopedDC dc(lpOn, hFont, dwColor);
@@ -401,8 +407,8 @@ bool Font::IconsOn(int bNoIcons) const {
 
 int Font::Draw(DDSURFACEDATA* lpDst, int x, int y, const char* text, int bNoIcons) {
     if (!lpDst || !text) return 0;
-    if (lpDTCon) return DrawD3D(lpDst, x, y, text, IconsOn(bNoIcons));
-    if (lpDDCon) return DrawDD(lpDst, x, y, text, IconsOn(bNoIcons));
+    if (Screen.lpDTCon) return DrawD3D(lpDst, x, y, text, IconsOn(bNoIcons));
+    if (Screen.lpDDCon) return DrawDD(lpDst, x, y, text, IconsOn(bNoIcons));
     return 0;
 }
 
@@ -465,7 +471,7 @@ int Font::DrawD3D(DDSURFACEDATA* lpDst, int x, int y, const char* text, bool ico
         DrawLines(&Work, nullptr, 0, 0, dst, x, y, text);
         if (!caches) lpSprite->End();
         if (icons) DrawLetterIcons(&Work, 0, 0, text);
-        D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+        D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
         DDBltRect(dst, x, y, size.cx, size.cy, &Work, 0, 0, kKeyed);
         return 1;
     }
@@ -477,7 +483,7 @@ int Font::DrawD3D(DDSURFACEDATA* lpDst, int x, int y, const char* text, bool ico
     DrawLines(dst, nullptr, x, y, dst, x, y, text);
     if (!caches) lpSprite->End();
     if (icons) DrawLetterIcons(dst, x, y, text);
-    D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+    D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
     return 1;
 }
 
@@ -532,7 +538,7 @@ void Font::DrawLines(DDSURFACEDATA* target, plat::HDC dc, int x0, int y0, DDSURF
         int y = y0;
         for (const char* p = text;;) {
             const int n = StrLineLen(p);
-            if (lpDTCon) {
+            if (Screen.lpDTCon) {
                 plat::RECT r{x0, y, x0, y};
                 if (lpFont) lpFont->DrawTextA(lpSprite, p, n, &r, plat::DT_NOCLIP, dwColor);
             } else if (dc) {
@@ -550,7 +556,7 @@ void Font::DrawGlyphs(DDSURFACEDATA* target, plat::HDC dc, int x, int y, const c
     int px, py;
     if (bCentre != 0) {
         int gw = 0, gh = 0;
-        if (lpDTCon) {
+        if (Screen.lpDTCon) {
             plat::RECT r{};
             if (lpFont)
                 lpFont->DrawTextA(lpSprite, bytes, n, &r, plat::DT_CALCRECT | plat::DT_SINGLELINE,
@@ -575,7 +581,7 @@ void Font::DrawGlyphs(DDSURFACEDATA* target, plat::HDC dc, int x, int y, const c
     // Ink stays inside the glyph's cell, as a cache cell keeps it: cached and direct text
     // look the same.
     const plat::RECT cell{x, y, x + nPitch, y + nLineHeight};
-    if (!lpDTCon) {
+    if (!Screen.lpDTCon) {
         if (dc) plat::ExtTextOutA(dc, px, py, plat::ETO_CLIPPED, &cell, bytes, n, nullptr);
         return;
     }
@@ -589,7 +595,7 @@ void Font::DrawGlyphs(DDSURFACEDATA* target, plat::HDC dc, int x, int y, const c
     lpFont->DrawTextClipped(lpSprite, bytes, n, px, py, cell, dwColor);
     if (wrap) {
         if (lpSprite) lpSprite->End();
-        D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+        D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
     }
 }
 
@@ -639,7 +645,7 @@ int Font::DrawInWindow(DDSURFACEDATA* lpDst, int x, int y, int w, int h, const c
                        int nMargin) {
     if (!lpDst || !text) return 0;
     if (w == 0 || h == 0) {
-        const plat::SIZE size = Measure(text, lpDTCon ? nullptr : &Work);
+        const plat::SIZE size = Measure(text, Screen.lpDTCon ? nullptr : &Work);
         if (w == 0) w = nMargin + size.cx;
         if (h == 0) h = size.cy;
     }

@@ -15,7 +15,8 @@ constexpr FONTDEF kFontDefs[kFontCount] = {
 };
 
 DDSURFACEDATA* StandardSurface(int index) {
-    return lpStdSD && index >= 0 && index < nSurfaceDef ? &lpStdSD[index] : nullptr;
+    return Screen.lpStdSD && index >= 0 && index < Screen.nSurfaceDef ? &Screen.lpStdSD[index]
+                                                                      : nullptr;
 }
 
 }  // namespace
@@ -62,5 +63,5 @@ void RenderDigits(DDSURFACEDATA* lpSD, Font& font) {
 }
 
 void DrawMenuWindowFont16(int x, int y, int w, int h, const char* text) {
-    Font16.DrawWindowF(&BackBuffer, x, y, w, h, "%s", text);
+    Font16.DrawWindowF(&Screen.BackBuffer, x, y, w, h, "%s", text);
 }

@@ -99,7 +99,7 @@ bool CheckFrameTime(int nFps) {
 }
 
 bool PaceFrame(int nFps, int bOverlay, std::uint32_t dwColor) {
-    if (!lpDTCon || nFps == 0) return true;
+    if (!Screen.lpDTCon || nFps == 0) return true;
     if (!g.paceStarted) {
         g.paceStarted = true;
         g.paceBase = plat::timeGetTime();
@@ -120,8 +120,8 @@ bool PaceFrame(int nFps, int bOverlay, std::uint32_t dwColor) {
     }
     if (overlay) {
         D3DSetDiffuse(dwColor);
-        DDDrawDebugTextF(&BackBuffer, 0, 16, 8, 16,
-                         lpStdSD && nSurfaceDef > 1 ? &lpStdSD[1] : nullptr,
+        DDDrawDebugTextF(&Screen.BackBuffer, 0, 16, 8, 16,
+                         Screen.lpStdSD && Screen.nSurfaceDef > 1 ? &Screen.lpStdSD[1] : nullptr,
                          "FPS-Ave %u(%u)\ndwTime_OneSec %u\nnFrameCt_OneSec %u", g.fpsAverage,
                          g.timeAverage, g.paceBase, static_cast<unsigned>(g.paceFrames));
         D3DResetDiffuse();

@@ -4,11 +4,17 @@
 //   FontDef (font_tables.h)            the font definitions start-up rewrites  the table
 //
 // Not reset:
-//   the display globals of display.h (bDirect3D, bDDInit, hWnd, nScreenWidth..., the
-//   devices, contexts and the standard surfaces PrimarySD, BackBuffer, FadeSD,
-//   VirBackBuffer, WorkSD)             set by DDInit and released by DDUnInit, which leaves
-//                                      them closed; bDDInitOnce stays 1 after the first open
-//                                      for the life of the program
+//   Screen (display.h)                 the open display's state (bDirect3D, hWnd,
+//                                      nScreenWidth..., the devices, contexts and the
+//                                      standard surfaces PrimarySD, BackBuffer, FadeSD,
+//                                      VirBackBuffer, WorkSD): set by DDInit and released by
+//                                      DDUnInit, which leaves them closed. Releasing is not
+//                                      a reset: the surfaces and devices must go through
+//                                      their own release, so no assignment replaces it.
+//   bDDInit, bDDInitOnce (display.h)   outside Screen: bDDInit is an atomic read by message
+//                                      boxes on any thread, cleared by DDUnInit;
+//                                      bDDInitOnce stays 1 after the first open for the
+//                                      life of the program
 //   StdSD, SurfaceDef, NumberSDDef (surface_tables.h)
 //                                      the surface tables; their surfaces go with DDUnInit
 //   SDList (surface.h)                 the live surfaces; each leaves it when released

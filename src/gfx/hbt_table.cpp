@@ -8,7 +8,7 @@
 std::uint8_t HbtTable[65536];
 
 bool DDLoadHbtTable(std::uint8_t* lpTable, const char* szFileName) {
-    if (lpDTCon) return true;
+    if (Screen.lpDTCon) return true;
     if (!lpTable || !szFileName) return false;
     std::FILE* f = plat::FileOpen(szFileName, "rb");
     if (!f) return false;

@@ -37,11 +37,11 @@ bool Lost(plat::IDirectDrawSurface7* s) {
 }  // namespace
 
 int DDRestoreSurface() {
-    if (!lpDTCon) {
+    if (!Screen.lpDTCon) {
         ErrorLog("DDではDDRestoreSurfaceは未対応");
         return 1;
     }
-    if (!lpDevice) return 0;
+    if (!Screen.lpDevice) return 0;
     ErrorLog("Restore In");
     // Video memory goes with the device; system-memory textures, the system-memory twins of
     // the render targets and the vertex buffers stay.
@@ -57,17 +57,18 @@ int DDRestoreSurface() {
                                  font->lpSprite ? font->lpSprite->OnLostDevice() : plat::D3D_OK})
             if (plat::FAILED(hr)) ErrorLog("lpFont->OnLostDevice hr = %d", static_cast<int>(hr));
     }
-    if (BackBuffer.lpDT) ReleaseInterface(BackBuffer.lpDT->lpSurface);
-    if (lpDevice->TestCooperativeLevel() != plat::D3DERR_DEVICENOTRESET) {
+    if (Screen.BackBuffer.lpDT) ReleaseInterface(Screen.BackBuffer.lpDT->lpSurface);
+    if (Screen.lpDevice->TestCooperativeLevel() != plat::D3DERR_DEVICENOTRESET) {
         ErrorLog("復旧失敗…リセット可能な状態ではありません…");
         return 0;
     }
-    if (plat::FAILED(lpDevice->Reset(&lpDTCon->d3dpp))) return 0;
+    if (plat::FAILED(Screen.lpDevice->Reset(&Screen.lpDTCon->d3dpp))) return 0;
     // The reset ended any scene the device had begun.
-    lpDTCon->bInScene = 0;
+    Screen.lpDTCon->bInScene = 0;
     D3DSetDefaultStates();
-    if (BackBuffer.lpDT)
-        lpDevice->GetBackBuffer(0, 0, plat::D3DBACKBUFFER_TYPE_MONO, &BackBuffer.lpDT->lpSurface);
+    if (Screen.BackBuffer.lpDT)
+        Screen.lpDevice->GetBackBuffer(0, 0, plat::D3DBACKBUFFER_TYPE_MONO,
+                                       &Screen.BackBuffer.lpDT->lpSurface);
     // Making a mirrored sheet again lists and unlists a temporary copy: only the surfaces
     // listed now are walked.
     const std::size_t count = SDList.size();
@@ -79,7 +80,7 @@ int DDRestoreSurface() {
         if (!sd->lpDT) continue;
         const int key = sd->lpDT->bColorKey, type = sd->lpDT->nMemoryType;
         if (FromFile(*sd)) {
-            if (DDCreateSurfaceFromFile(sd, sd->szFileName, key, nBpp, sd->nDDMemory, type,
+            if (DDCreateSurfaceFromFile(sd, sd->szFileName, key, Screen.nBpp, sd->nDDMemory, type,
                                         sd->lpShareSD, nullptr, sd->nMirrorWidth, sd->nMirrorHeight,
                                         1) != 0)
                 ErrorLog("Err");
@@ -97,38 +98,40 @@ int DDRestoreSurface() {
         RenderDigits(&NumberSD[i], Fonts[i]);
         NumberSD[i].bLost = 0;
     }
-    if (!bWindowMode) plat::ShowWindow(hWnd, plat::SW_SHOWNORMAL);
+    if (!Screen.bWindowMode) plat::ShowWindow(Screen.hWnd, plat::SW_SHOWNORMAL);
     ErrorLog("Restore Out");
     return 1;
 }
 
 bool DDRestore() {
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         ErrorLog("D3DではDDRestoreは未対応");
         return true;
     }
-    if (!lpDDCon) return true;
-    plat::IDirectDrawSurface7* primary = DirectDrawSurface(PrimarySD);
+    if (!Screen.lpDDCon) return true;
+    plat::IDirectDrawSurface7* primary = DirectDrawSurface(Screen.PrimarySD);
     if (!Lost(primary)) return true;
     primary->Restore();
-    if (plat::IDirectDrawSurface7* back = DirectDrawSurface(BackBuffer); Lost(back))
+    if (plat::IDirectDrawSurface7* back = DirectDrawSurface(Screen.BackBuffer); Lost(back))
         back->Restore();
-    for (int i = 0; lpStdSD && i < nSurfaceDef; ++i) {
-        DDSURFACEDATA& sd = lpStdSD[i];
+    for (int i = 0; Screen.lpStdSD && i < Screen.nSurfaceDef; ++i) {
+        DDSURFACEDATA& sd = Screen.lpStdSD[i];
         plat::IDirectDrawSurface7* s = DirectDrawSurface(sd);
         if (!Lost(s)) continue;
         s->Restore();
         // System memory keeps its pixels.
         if (sd.nDDMemory != 0) continue;
         if (FromFile(sd))
-            DDReloadSurface(&sd, nBpp);
+            DDReloadSurface(&sd, Screen.nBpp);
         else
             sd.bLost = 1;
     }
     // The fades' copy of the screen lies in system memory: it keeps its pixels, but a lost
     // surface refuses every lock until it is restored.
-    if (plat::IDirectDrawSurface7* fade = DirectDrawSurface(FadeSD); Lost(fade)) fade->Restore();
-    if (nBpp == 8 && lpDDPalette) lpDDPalette->SetEntries(0, 0, 256, PaletteOrg);
+    if (plat::IDirectDrawSurface7* fade = DirectDrawSurface(Screen.FadeSD); Lost(fade))
+        fade->Restore();
+    if (Screen.nBpp == 8 && Screen.lpDDPalette)
+        Screen.lpDDPalette->SetEntries(0, 0, 256, PaletteOrg);
     for (Font* font : FontList) font->Restore();
     return true;
 }

@@ -35,13 +35,13 @@ constexpr plat::DWORD kQuadFvf = plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | pl
 
 // The warning of a texture that cannot be made, and the close that follows it.
 void TextureFailureAndClose() {
-    if (lpDTCon && !lpDTCon->strTextureWarning.empty())
-        ErrorBox(lpDTCon->strTextureWarning.c_str());
+    if (Screen.lpDTCon && !Screen.lpDTCon->strTextureWarning.empty())
+        ErrorBox(Screen.lpDTCon->strTextureWarning.c_str());
     plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
 }
 
 bool CreateDirectDrawSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, int nDDMemory) {
-    if (!lpDD || !lpSD->lpDS) return false;
+    if (!Screen.lpDD || !lpSD->lpDS) return false;
     DDSDATA& ds = *lpSD->lpDS;
     // A surface made again over a live one gives the old one back first.
     ReleaseInterface(ds.lpDDSurface);
@@ -52,7 +52,7 @@ bool CreateDirectDrawSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, i
         desc.dwHeight = static_cast<plat::DWORD>(h);
         desc.ddsCaps.dwCaps =
             plat::DDSCAPS_OFFSCREENPLAIN | (system ? plat::DDSCAPS_SYSTEMMEMORY : 0);
-        return lpDD->CreateSurface(&desc, &ds.lpDDSurface, nullptr);
+        return Screen.lpDD->CreateSurface(&desc, &ds.lpDDSurface, nullptr);
     };
     int placement = nDDMemory;
     if (plat::FAILED(create(nDDMemory == 1))) {
@@ -67,7 +67,7 @@ bool CreateDirectDrawSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, i
         placement = 1;
     }
     if (bColorKey == 1) {
-        plat::DDCOLORKEY key{dwColorKey, dwColorKey};
+        plat::DDCOLORKEY key{Screen.dwColorKey, Screen.dwColorKey};
         if (plat::FAILED(ds.lpDDSurface->SetColorKey(plat::DDCKEY_SRCBLT, &key)))
             ReportLog("SetColorKey Err");
     }
@@ -82,7 +82,7 @@ bool CreateDirectDrawSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, i
 
 bool CreateDirect3DSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, int nDDMemory,
                            int nMemoryType, DDSURFACEDATA* lpShareSD, int bRecreate) {
-    if (!lpDevice || !lpDTCon || !lpSD->lpDT) return false;
+    if (!Screen.lpDevice || !Screen.lpDTCon || !lpSD->lpDT) return false;
     DDTEXTUREDATA& dt = *lpSD->lpDT;
     if (!bRecreate) {
         CopyText(lpSD->szSurfaceType, "OffScreen");
@@ -93,9 +93,9 @@ bool CreateDirect3DSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, int
         ReleaseInterface(dt.lpTexture);
         dt.bColorKey = bColorKey == 1;
         if (!lpShareSD) {
-            dt.dwID = static_cast<std::uint32_t>(lpDTCon->nDTCount++);
+            dt.dwID = static_cast<std::uint32_t>(Screen.lpDTCon->nDTCount++);
             ReleaseInterface(dt.lpVB);
-            if (plat::FAILED(lpDevice->CreateVertexBuffer(
+            if (plat::FAILED(Screen.lpDevice->CreateVertexBuffer(
                     4 * sizeof(plat::D3DTLVERTEX), plat::D3DUSAGE_WRITEONLY, kQuadFvf,
                     plat::D3DPOOL_MANAGED, &dt.lpVB, nullptr))) {
                 ReportLog("CreateVertexBuffer Err");
@@ -121,9 +121,9 @@ bool CreateDirect3DSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, int
     if (nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
         dt.bRenderTarget = 1;
         ReleaseInterface(dt.lpTexture);
-        const plat::HRESULT hr =
-            plat::D3DXCreateTexture(lpDevice, utw, uth, 1, plat::D3DUSAGE_RENDERTARGET,
-                                    lpDTCon->TextureFormat, plat::D3DPOOL_DEFAULT, &dt.lpTexture);
+        const plat::HRESULT hr = plat::D3DXCreateTexture(
+            Screen.lpDevice, utw, uth, 1, plat::D3DUSAGE_RENDERTARGET,
+            Screen.lpDTCon->TextureFormat, plat::D3DPOOL_DEFAULT, &dt.lpTexture);
         if (hr == plat::D3DERR_OUTOFVIDEOMEMORY) {
             ReportLog("VRAM不足のためシステムメモリにテクスチャを作成します。(空)");
             nMemoryType = dt.nMemoryType = DTMEMORYTYPE_SYSTEM;
@@ -135,9 +135,9 @@ bool CreateDirect3DSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, int
     // none, also when a re-creation finds the video memory full.
     if (nMemoryType == DTMEMORYTYPE_SYSTEM && !dt.lpTexture) {
         dt.bRenderTarget = 0;
-        const plat::HRESULT hr =
-            plat::D3DXCreateTexture(lpDevice, utw, uth, 1, plat::D3DUSAGE_DYNAMIC,
-                                    lpDTCon->TextureFormat, plat::D3DPOOL_SYSTEMMEM, &dt.lpTexture);
+        const plat::HRESULT hr = plat::D3DXCreateTexture(
+            Screen.lpDevice, utw, uth, 1, plat::D3DUSAGE_DYNAMIC, Screen.lpDTCon->TextureFormat,
+            plat::D3DPOOL_SYSTEMMEM, &dt.lpTexture);
         if (plat::FAILED(hr)) {
             ReportLog("D3DXCreateTexture Err hr = %x", static_cast<unsigned>(hr));
             TextureFailureAndClose();
@@ -152,7 +152,7 @@ bool CreateDirect3DSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, int
     }
     dt.lpTexture->GetLevelDesc(0, &dt.desc);
     if (nMemoryType == DTMEMORYTYPE_VIDEO_RT && !dt.lpSystemSurface) {
-        const plat::HRESULT hr = lpDevice->CreateOffscreenPlainSurface(
+        const plat::HRESULT hr = Screen.lpDevice->CreateOffscreenPlainSurface(
             dt.desc.Width, dt.desc.Height, dt.desc.Format, plat::D3DPOOL_SYSTEMMEM,
             &dt.lpSystemSurface, nullptr);
         if (plat::FAILED(hr)) {
@@ -166,8 +166,9 @@ bool CreateDirect3DSurface(DDSURFACEDATA* lpSD, int w, int h, int bColorKey, int
     lpSD->nTexWidth = static_cast<int>(dt.desc.Width);
     lpSD->nTexHeight = static_cast<int>(dt.desc.Height);
     if (D3DSetRenderTarget(0, lpSD)) {
-        lpDevice->Clear(0, nullptr, plat::D3DCLEAR_TARGET, lpDTCon->dwTransmitBack, 1.0f, 0);
-        D3DSetRenderTarget(0, lpDTCon->lpScreenSD);
+        Screen.lpDevice->Clear(0, nullptr, plat::D3DCLEAR_TARGET, Screen.lpDTCon->dwTransmitBack,
+                               1.0f, 0);
+        D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
     }
     if (!bRecreate) SDList.push_back(lpSD);
     return true;
@@ -204,7 +205,7 @@ DDSURFACEDATA& SurfaceVector::operator[](int index) {
 
 bool DDAllocSurfaceData(DDSURFACEDATA* lpSD) {
     if (!lpSD) return false;
-    if (bDirect3D) {
+    if (Screen.bDirect3D) {
         if (!lpSD->lpDT) lpSD->lpDT = new (std::nothrow) DDTEXTUREDATA;
         return lpSD->lpDT != nullptr;
     }
@@ -215,7 +216,7 @@ bool DDAllocSurfaceData(DDSURFACEDATA* lpSD) {
 bool DDCreateSurface(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKey, int nDDMemory,
                      int nMemoryType, DDSURFACEDATA* lpShareSD, int bRecreate) {
     if (!DDAllocSurfaceData(lpSD)) return false;
-    if (bDirect3D)
+    if (Screen.bDirect3D)
         return CreateDirect3DSurface(lpSD, nWidth, nHeight, bColorKey, nDDMemory, nMemoryType,
                                      lpShareSD, bRecreate);
     return CreateDirectDrawSurface(lpSD, nWidth, nHeight, bColorKey, nDDMemory);
@@ -238,15 +239,15 @@ bool DDCheckResult(int code) {
 }
 
 bool DDLoadSurfaceSet(DDSURFACEDATA* lpSDArray, const int* lpIndices, int nCount) {
-    if (!lpSDArray || !lpIndices || !lpSurfaceDef) return false;
+    if (!lpSDArray || !lpIndices || !Screen.lpSurfaceDef) return false;
     for (int k = 0; k < nCount; ++k) {
         // A sheet can take a while to decode: a thread told to end stops between sheets
         // instead of decoding the rest of the set first.
         plat::CancellationPoint();
         const int i = lpIndices[k];
-        if (i < 0 || i >= nSurfaceDef) return false;
+        if (i < 0 || i >= Screen.nSurfaceDef) return false;
         DDReleaseSurface(&lpSDArray[i]);
-        const DDSURFACEDEF& d = lpSurfaceDef[i];
+        const DDSURFACEDEF& d = Screen.lpSurfaceDef[i];
         if (std::strcmp(d.szFileName, "E") == 0) {
             if (!DDCreateSurface(&lpSDArray[i], d.nWidth, d.nHeight, d.bColorKey, d.nDDMemory,
                                  d.nMemoryType, d.lpSrcSD, 0) &&
@@ -256,7 +257,7 @@ bool DDLoadSurfaceSet(DDSURFACEDATA* lpSDArray, const int* lpIndices, int nCount
             }
         } else {
             const int result = DDCreateSurfaceFromFile(
-                &lpSDArray[i], d.szFileName, d.bColorKey, nBpp, d.nDDMemory, d.nMemoryType,
+                &lpSDArray[i], d.szFileName, d.bColorKey, Screen.nBpp, d.nDDMemory, d.nMemoryType,
                 d.lpSrcSD, d.lpPalData, d.nMirrorWidth, d.nMirrorHeight, 0);
             if (!DDCheckResult(result) && !d.bOptional) {
                 ErrorBoxF("%s の読み込みに失敗！", d.szFileName);
@@ -348,35 +349,35 @@ void DDReleaseSurfaceList(SurfaceList& surfaces) {
 }
 
 void DDGetShareSD(DDSURFACEDATA** ppSD) {
-    if (lpDTCon && ppSD && *ppSD && (*ppSD)->lpShareSD) *ppSD = (*ppSD)->lpShareSD;
+    if (Screen.lpDTCon && ppSD && *ppSD && (*ppSD)->lpShareSD) *ppSD = (*ppSD)->lpShareSD;
 }
 
 void D3DAdjustTextureSize(int* pW, int* pH) {
-    if (!lpDTCon || !pW || !pH) return;
+    if (!Screen.lpDTCon || !pW || !pH) return;
     auto pow2 = [](int v) {
         if (v <= 0 || (v & (v - 1)) == 0 || v > (1 << 30)) return v;
         int p = 1;
         while (p <= v) p <<= 1;  // just above the highest set bit
         return p;
     };
-    if (lpDTCon->bPow2) {
+    if (Screen.lpDTCon->bPow2) {
         *pW = pow2(*pW);
         *pH = pow2(*pH);
     }
-    if (lpDTCon->bSquareOnly) *pW = *pH = std::max(*pW, *pH);
+    if (Screen.lpDTCon->bSquareOnly) *pW = *pH = std::max(*pW, *pH);
 }
 
 int D3DCheckTextureSize(unsigned w, unsigned h) {
-    if (!lpDTCon) return 0;
+    if (!Screen.lpDTCon) return 0;
     int ok = 1;
-    if (w > lpDTCon->d3dCaps.MaxTextureWidth) {
+    if (w > Screen.lpDTCon->d3dCaps.MaxTextureWidth) {
         ReportLog("このビデオカードでは横幅%dを超える画像はサポートされていません！",
-                  static_cast<int>(lpDTCon->d3dCaps.MaxTextureWidth));
+                  static_cast<int>(Screen.lpDTCon->d3dCaps.MaxTextureWidth));
         ok = 0;
     }
-    if (h > lpDTCon->d3dCaps.MaxTextureHeight) {
+    if (h > Screen.lpDTCon->d3dCaps.MaxTextureHeight) {
         ReportLog("このビデオカードでは縦幅%dを超える画像はサポートされていません！",
-                  static_cast<int>(lpDTCon->d3dCaps.MaxTextureHeight));
+                  static_cast<int>(Screen.lpDTCon->d3dCaps.MaxTextureHeight));
         ok = 0;
     }
     return ok;

@@ -32,8 +32,8 @@ void CopyText(char (&dst)[260], const char* src) {
 }
 
 void TextureFailureAndClose() {
-    if (lpDTCon && !lpDTCon->strTextureWarning.empty())
-        ErrorBox(lpDTCon->strTextureWarning.c_str());
+    if (Screen.lpDTCon && !Screen.lpDTCon->strTextureWarning.empty())
+        ErrorBox(Screen.lpDTCon->strTextureWarning.c_str());
     plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
 }
 
@@ -79,8 +79,9 @@ int DirectDrawFromFile(DDSURFACEDATA* lpSD, const char* name, int bColorKey, int
 
 // The colour the texture loader makes transparent: the image files' transparent colour.
 plat::D3DCOLOR LoaderColorKey() {
-    const plat::RGBTRIPLE& c = nBpp == 16 ? lpDTCon->rgbTransmit16 : lpDTCon->rgbTransmit;
-    if (nBpp != 16 && nBpp != 32) return 0;
+    const plat::RGBTRIPLE& c =
+        Screen.nBpp == 16 ? Screen.lpDTCon->rgbTransmit16 : Screen.lpDTCon->rgbTransmit;
+    if (Screen.nBpp != 16 && Screen.nBpp != 32) return 0;
     return 0xFF000000u | std::uint32_t{c.rgbtRed} << 16 | std::uint32_t{c.rgbtGreen} << 8 |
            c.rgbtBlue;
 }
@@ -88,7 +89,7 @@ plat::D3DCOLOR LoaderColorKey() {
 int Direct3DFromFile(DDSURFACEDATA* lpSD, const char* name, int bColorKey, int nBpp_, int nDDMemory,
                      int nMemoryType, DDSURFACEDATA* lpShareSD, const void* lpPalData, int W, int H,
                      int bRecreate) {
-    if (!lpDevice) return 4;
+    if (!Screen.lpDevice) return 4;
     DDTEXTUREDATA& dt = *lpSD->lpDT;
     if (!bRecreate) {
         CopyText(lpSD->szSurfaceType, "OffScreenFromFile");
@@ -99,9 +100,9 @@ int Direct3DFromFile(DDSURFACEDATA* lpSD, const char* name, int bColorKey, int n
         ReleaseInterface(dt.lpTexture);
         dt.bColorKey = bColorKey == 1;
         if (!lpShareSD) {
-            dt.dwID = static_cast<std::uint32_t>(lpDTCon->nDTCount++);
+            dt.dwID = static_cast<std::uint32_t>(Screen.lpDTCon->nDTCount++);
             ReleaseInterface(dt.lpVB);
-            const plat::HRESULT hr = lpDevice->CreateVertexBuffer(
+            const plat::HRESULT hr = Screen.lpDevice->CreateVertexBuffer(
                 4 * sizeof(plat::D3DTLVERTEX), plat::D3DUSAGE_WRITEONLY,
                 plat::D3DFVF_XYZRHW | plat::D3DFVF_DIFFUSE | plat::D3DFVF_TEX1,
                 plat::D3DPOOL_MANAGED, &dt.lpVB, nullptr);
@@ -140,8 +141,9 @@ int Direct3DFromFile(DDSURFACEDATA* lpSD, const char* name, int bColorKey, int n
             dt.bRenderTarget = 0;
             ReleaseInterface(dt.lpTexture);
             const plat::HRESULT hr = plat::D3DXCreateTextureFromFileExA(
-                lpDevice, name, utw, uth, 1, 0, lpDTCon->TextureFormat, plat::D3DPOOL_MANAGED,
-                plat::D3DX_FILTER_NONE, plat::D3DX_DEFAULT, key, nullptr, nullptr, &dt.lpTexture);
+                Screen.lpDevice, name, utw, uth, 1, 0, Screen.lpDTCon->TextureFormat,
+                plat::D3DPOOL_MANAGED, plat::D3DX_FILTER_NONE, plat::D3DX_DEFAULT, key, nullptr,
+                nullptr, &dt.lpTexture);
             if (hr == plat::D3DERR_OUTOFVIDEOMEMORY) {
                 ReportLog("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)", name);
                 type = DTMEMORYTYPE_SYSTEM;
@@ -156,9 +158,9 @@ int Direct3DFromFile(DDSURFACEDATA* lpSD, const char* name, int bColorKey, int n
         if (type == DTMEMORYTYPE_SYSTEM && !dt.lpTexture) {
             dt.bRenderTarget = 0;
             const plat::HRESULT hr = plat::D3DXCreateTextureFromFileExA(
-                lpDevice, name, utw, uth, 1, plat::D3DUSAGE_DYNAMIC, lpDTCon->TextureFormat,
-                plat::D3DPOOL_SYSTEMMEM, plat::D3DX_FILTER_NONE, plat::D3DX_DEFAULT, key, nullptr,
-                nullptr, &dt.lpTexture);
+                Screen.lpDevice, name, utw, uth, 1, plat::D3DUSAGE_DYNAMIC,
+                Screen.lpDTCon->TextureFormat, plat::D3DPOOL_SYSTEMMEM, plat::D3DX_FILTER_NONE,
+                plat::D3DX_DEFAULT, key, nullptr, nullptr, &dt.lpTexture);
             if (plat::FAILED(hr)) {
                 ReportLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), name);
                 TextureFailureAndClose();
@@ -209,17 +211,17 @@ int DDCreateSurfaceFromFile(DDSURFACEDATA* lpSD, const char* szFileName, int bCo
     if (!lpSD) return 4;
     const char* name = szFileName ? szFileName : "";
     if (!DDAllocSurfaceData(lpSD)) return 4;
-    if (lpDTCon)
+    if (Screen.lpDTCon)
         return Direct3DFromFile(lpSD, name, bColorKey, nBpp_, nDDMemory, nMemoryType, lpShareSD,
                                 lpPalData, nMirrorWidth, nMirrorHeight, bRecreate);
-    if (lpDDCon)
+    if (Screen.lpDDCon)
         return DirectDrawFromFile(lpSD, name, bColorKey, nBpp_, nDDMemory, lpPalData, nMirrorWidth,
                                   nMirrorHeight);
     return 4;
 }
 
 int DDCheckBitmapSize(int* pbTooLarge, const char* szFileName, int nWidth, int nHeight) {
-    if (lpDTCon) return 1;
+    if (Screen.lpDTCon) return 1;
     int bw = 0, bh = 0;
     if (!szFileName || !BitmapSize(szFileName, bw, bh)) {
         if (pbTooLarge) *pbTooLarge = 0;

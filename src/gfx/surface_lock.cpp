@@ -8,19 +8,20 @@
 #include "platform/ddraw.h"
 
 bool cSurfaceLock::Lock(DDSURFACEDATA* lpSD) {
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         DDGetShareSD(&lpSD);
         D3DRedirectBackBuffer(&lpSD);
         m_lpSD = lpSD;
-        m_nBpp = nBpp;
-        m_nBytePerPixel = nBpp / 8;
+        m_nBpp = Screen.nBpp;
+        m_nBytePerPixel = Screen.nBpp / 8;
         m_lpBits = nullptr;
         if (!lpSD || !lpSD->lpDT || m_nBytePerPixel <= 0) return false;
         DDTEXTUREDATA& dt = *lpSD->lpDT;
         plat::D3DLOCKED_RECT locked;
-        if (dt.bRenderTarget && lpSD != &BackBuffer) {
-            if (!dt.lpSurface || !dt.lpSystemSurface || !lpDevice ||
-                plat::FAILED(lpDevice->GetRenderTargetData(dt.lpSurface, dt.lpSystemSurface))) {
+        if (dt.bRenderTarget && lpSD != &Screen.BackBuffer) {
+            if (!dt.lpSurface || !dt.lpSystemSurface || !Screen.lpDevice ||
+                plat::FAILED(
+                    Screen.lpDevice->GetRenderTargetData(dt.lpSurface, dt.lpSystemSurface))) {
                 ErrorLog(
                     "FAILED( lpDevice->GetRenderTargetData(lpSD->lpDT->lpSurface,lpSD->lpDT->"
                     "lpSystemSurface) )");
@@ -42,12 +43,12 @@ bool cSurfaceLock::Lock(DDSURFACEDATA* lpSD) {
         return true;
     }
     m_lpSD = lpSD;
-    m_nBpp = nBpp;
-    m_nBytePerPixel = nBpp / 8;
+    m_nBpp = Screen.nBpp;
+    m_nBytePerPixel = Screen.nBpp / 8;
     m_lpBits = nullptr;
     if (m_nBytePerPixel <= 0) return false;
     plat::DDSURFACEDESC2 desc;
-    if (!DDLock(lpSD, &desc, &m_lpBits, nBpp)) return false;
+    if (!DDLock(lpSD, &desc, &m_lpBits, Screen.nBpp)) return false;
     m_nPitch = desc.lPitch / m_nBytePerPixel;
     return true;
 }
@@ -59,7 +60,7 @@ void cSurfaceLock::Release() {
     m_lpBits = nullptr;
     if (sd->lpDT) {
         DDTEXTUREDATA& dt = *sd->lpDT;
-        if (sd == &BackBuffer) {
+        if (sd == &Screen.BackBuffer) {
             if (!dt.lpSurface || plat::FAILED(dt.lpSurface->UnlockRect()))
                 ErrorLog("Back :: D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
         } else if (dt.bRenderTarget) {
@@ -68,9 +69,9 @@ void cSurfaceLock::Release() {
                 return;
             }
             // The edited pixels go back into the texture.
-            if (!lpDevice || !dt.lpSurface ||
-                plat::FAILED(
-                    lpDevice->UpdateSurface(dt.lpSystemSurface, nullptr, dt.lpSurface, nullptr)))
+            if (!Screen.lpDevice || !dt.lpSurface ||
+                plat::FAILED(Screen.lpDevice->UpdateSurface(dt.lpSystemSurface, nullptr,
+                                                            dt.lpSurface, nullptr)))
                 DebugErrorBox(
                     "FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, "
                     "m_lpSD->lpDT->lpSurface, NULL)");
@@ -83,5 +84,5 @@ void cSurfaceLock::Release() {
 }
 
 int IsFullScreenBackBuffer(DDSURFACEDATA* lpSD) {
-    return lpSD == &BackBuffer && !bWindowMode ? 1 : 0;
+    return lpSD == &Screen.BackBuffer && !Screen.bWindowMode ? 1 : 0;
 }

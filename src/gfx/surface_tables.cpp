@@ -110,6 +110,6 @@ constexpr SharedLink kSharedLinks[] = {
 }  // namespace
 
 void LinkSharedSurfaces() {
-    if (!lpDTCon) return;
+    if (!Screen.lpDTCon) return;
     for (const SharedLink& link : kSharedLinks) StdSD[link.surface].lpShareSD = &StdSD[link.source];
 }

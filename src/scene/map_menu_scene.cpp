@@ -40,10 +40,10 @@ enum : int {
 };
 
 void Cursor16(int x, int y) {
-    DDBltRect(&BackBuffer, x, y, 16, 16, &StdSD[kAccessorySheet], 64, 0, DDBLT_COLORKEY);
+    DDBltRect(&Screen.BackBuffer, x, y, 16, 16, &StdSD[kAccessorySheet], 64, 0, DDBLT_COLORKEY);
 }
 void SecondCursor16(int x, int y) {
-    DDBltRect(&BackBuffer, x, y, 16, 16, &StdSD[kAccessorySheet], 80, 0, DDBLT_COLORKEY);
+    DDBltRect(&Screen.BackBuffer, x, y, 16, 16, &StdSD[kAccessorySheet], 80, 0, DDBLT_COLORKEY);
 }
 void CursorHere() {
     const CursorState& c = *MenuCursor.Current();
@@ -51,7 +51,7 @@ void CursorHere() {
 }
 
 void PlainBackground() {
-    DDFillRect(&BackBuffer, 0, 0, 640, 480, 16);
+    DDFillRect(&Screen.BackBuffer, 0, 0, 640, 480, 16);
 }
 
 // Decimal digits of a positive number, at most 11.
@@ -93,16 +93,16 @@ void cMapMenuScene::Draw() {
     for (std::int32_t id : m_vecItems)
         chars = std::max(chars, CountSjisChars(EdSystem.vecMapMenu[id].strItemText));
     const int count = static_cast<int>(m_vecItems.Size());
-    DDDrawWindow(&BackBuffer, kMenuX, kMenuY, (chars + 1) * 16, count * 16, &StdSD[kWindowSheet], 1,
-                 240);
+    DDDrawWindow(&Screen.BackBuffer, kMenuX, kMenuY, (chars + 1) * 16, count * 16,
+                 &StdSD[kWindowSheet], 1, 240);
     for (int row = 0; row < count; ++row)
-        Font16.Draw(&BackBuffer, kMenuX + 16, kMenuY + 16 * row,
+        Font16.Draw(&Screen.BackBuffer, kMenuX + 16, kMenuY + 16 * row,
                     EdSystem.vecMapMenu[m_vecItems[row]].strItemText.c_str(), 0);
     int x = 0;
     int width = 0;
     if (TotalLine(&x, &width)) {
-        Font16.DrawWindow(&BackBuffer, x, kTotalY, width, 16);
-        Font16.DrawF(&BackBuffer, x, kTotalY, "%s%d", EdSystem.vecTexts[kTextTotal].c_str(),
+        Font16.DrawWindow(&Screen.BackBuffer, x, kTotalY, width, 16);
+        Font16.DrawF(&Screen.BackBuffer, x, kTotalY, "%s%d", EdSystem.vecTexts[kTextTotal].c_str(),
                      Progress.m_nTotalBest);
     }
     AnimatePaletteColors();
@@ -164,7 +164,8 @@ void cMapMenuScene::OnSave() {
             return;
         }
         PlainBackground();
-        DrawSlotList(&BackBuffer, kSlotListX, kSlotListY, SlotSummaries, m_nSlotTop, m_nSlotRows);
+        DrawSlotList(&Screen.BackBuffer, kSlotListX, kSlotListY, SlotSummaries, m_nSlotTop,
+                     m_nSlotRows);
         CursorHere();
         return;
     }
@@ -194,7 +195,8 @@ void cMapMenuScene::OnSave() {
         return;
     }
     PlainBackground();
-    DrawSlotList(&BackBuffer, kSlotListX, kSlotListY, SlotSummaries, m_nSlotTop, m_nSlotRows);
+    DrawSlotList(&Screen.BackBuffer, kSlotListX, kSlotListY, SlotSummaries, m_nSlotTop,
+                 m_nSlotRows);
     DrawMenu(EdSystem, x, 400, kTextSaveYes, 2, 1);
     SecondCursor16(MenuCursor.Previous()->nX, MenuCursor.Previous()->nY);
     CursorHere();

@@ -124,13 +124,13 @@ void cOptionScene::Draw() {
             DrawSurface();
             surface.bLost = 0;
         }
-        DDBltRect(&BackBuffer, 0, 0, 640, 480, &surface, 0, 0, 0);
+        DDBltRect(&Screen.BackBuffer, 0, 0, 640, 480, &surface, 0, 0, 0);
     }
     AnimatePaletteColors();
 }
 
 void cOptionScene::FadeIn() {
-    if (nBpp == 8) DrawSurface();
+    if (Screen.nBpp == 8) DrawSurface();
     Draw();
     if (cMenuSceneBase::FadeInStep()) m_nState = kStateMenu;
 }
@@ -184,7 +184,8 @@ void cOptionScene::ChooseItem() {
     }
     Draw();
     const CursorState& c = *MenuCursor.Current();
-    DDBltRect(&BackBuffer, c.nX, c.nY, 16, 16, &StdSD[kAccessorySheet], 64, 0, DDBLT_COLORKEY);
+    DDBltRect(&Screen.BackBuffer, c.nX, c.nY, 16, 16, &StdSD[kAccessorySheet], 64, 0,
+              DDBLT_COLORKEY);
 }
 
 void cOptionScene::ApplyEditedValue() {
@@ -223,8 +224,10 @@ void cOptionScene::EditValue() {
     }
     Draw();
     const CursorState& row = *MenuCursor.Previous();
-    DDBltRect(&BackBuffer, row.nX, row.nY, 16, 16, &StdSD[kAccessorySheet], 80, 0, DDBLT_COLORKEY);
-    DDBltRect(&BackBuffer, 192, row.nY, 16, 16, &StdSD[kAccessorySheet], 64, 0, DDBLT_COLORKEY);
+    DDBltRect(&Screen.BackBuffer, row.nX, row.nY, 16, 16, &StdSD[kAccessorySheet], 80, 0,
+              DDBLT_COLORKEY);
+    DDBltRect(&Screen.BackBuffer, 192, row.nY, 16, 16, &StdSD[kAccessorySheet], 64, 0,
+              DDBLT_COLORKEY);
 }
 
 void cOptionScene::ApplyBgmOption() {

@@ -49,7 +49,7 @@ bool cMenuSceneBase::FadeInStep() {
 
 bool cMenuSceneBase::FadeOutStep() {
     if (!DDFadeOut(PaletteOrg, 0, 255, 0, 0, 0, SceneMgr.m_nFadeStep, Palette, false)) return false;
-    DDFillSurface(&BackBuffer, 16);
+    DDFillSurface(&Screen.BackBuffer, 16);
     return true;
 }
 

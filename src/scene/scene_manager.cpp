@@ -82,9 +82,9 @@ void ShowFpsOverlay(int fps, int work) {
     std::snprintf(fpsOverlay.szText, sizeof fpsOverlay.szText, "FPS%2d(%2d)", fps,
                   fpsRing.nAverage);
     if (SystemIni.ShowFps == 2)
-        Font10.DrawF(&BackBuffer, 549, 469, "%s", fpsOverlay.szText);
+        Font10.DrawF(&Screen.BackBuffer, 549, 469, "%s", fpsOverlay.szText);
     else
-        Font16.DrawWindowF(&BackBuffer, 495, 463, 0, 0, "%s", fpsOverlay.szText);
+        Font16.DrawWindowF(&Screen.BackBuffer, 495, 463, 0, 0, "%s", fpsOverlay.szText);
 }
 
 plat::IDirectDrawSurface7* DirectDrawSurface(DDSURFACEDATA& sd) {
@@ -128,7 +128,7 @@ int cSceneManager::UpdateFrame() {
     if (frameFunction) return frameFunction();
     LimitFrameRate();
     MarkFrameStart();
-    if (!lpDTCon && lpDDCon && !RestoreLostSurfaces()) return 0;
+    if (!Screen.lpDTCon && Screen.lpDDCon && !RestoreLostSurfaces()) return 0;
     UpdateMainInput(InputList);
     Guarded([&] { PrepareScene(m_nScene); });
     if (cScene* scene = SceneById(m_nScene)) scene->Run();
@@ -223,7 +223,7 @@ void ResetFpsOverlay() {
 // ---------------------------------------------------------------- pacing and present
 
 void LimitFrameRate() {
-    if (lpDTCon || !lpDDCon) return;
+    if (Screen.lpDTCon || !Screen.lpDDCon) return;
     while (!CheckFrameTime(SceneMgr.m_nFps)) plat::Sleep(1);
 }
 
@@ -237,20 +237,20 @@ bool FastStage() {
 }  // namespace
 
 void PresentFrame() {
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         if (D3DPresentFrame(SceneMgr.m_nFps, 0, 0) == 0)
             plat::SendMessage(hWndMain, WM_USER_RESTORE, 0, 0);
         return;
     }
-    if (!lpDDCon) return;
-    plat::IDirectDrawSurface7* primary = DirectDrawSurface(PrimarySD);
-    plat::IDirectDrawSurface7* back = DirectDrawSurface(BackBuffer);
+    if (!Screen.lpDDCon) return;
+    plat::IDirectDrawSurface7* primary = DirectDrawSurface(Screen.PrimarySD);
+    plat::IDirectDrawSurface7* back = DirectDrawSurface(Screen.BackBuffer);
     if (!primary || !back) return;
-    if (bWindowMode) {
+    if (Screen.bWindowMode) {
         if (!FastStage()) plat::WaitForVerticalBlank();
-        primary->Blt(&rcClientScreen, back, nullptr, plat::DDBLT_WAIT, nullptr);
+        primary->Blt(&Screen.rcClientScreen, back, nullptr, plat::DDBLT_WAIT, nullptr);
     } else if (bBltPresent || FastStage()) {
-        DDBltRect(&PrimarySD, 0, 0, 640, 480, &BackBuffer, 0, 0, 0);
+        DDBltRect(&Screen.PrimarySD, 0, 0, 640, 480, &Screen.BackBuffer, 0, 0, 0);
     } else {
         primary->Flip(nullptr, plat::DDFLIP_WAIT);
     }
@@ -267,7 +267,7 @@ bool RestoreSurfaceEntry(DDSURFACEDATA& sd) {
     const bool blank = sd.szFileName[0] == '\0' || (sd.szFileName[0] == 'E' && !sd.szFileName[1]);
     sd.bLost = 1;
     if (blank) return true;
-    return DDReloadSurface(&sd, nBpp);
+    return DDReloadSurface(&sd, Screen.nBpp);
 }
 
 bool RestoreSurface(SurfaceVector& surfaces) {
@@ -283,8 +283,8 @@ bool RestoreSurface(SurfaceList& surfaces) {
 }
 
 int RestoreLostSurfaces() {
-    if (lpDTCon || !lpDDCon) return 1;
-    if (!SurfaceLost(PrimarySD)) return 1;
+    if (Screen.lpDTCon || !Screen.lpDDCon) return 1;
+    if (!SurfaceLost(Screen.PrimarySD)) return 1;
     if (!DDRestore()) return 0;
     if (stageImageRestorer && !stageImageRestorer()) return 0;
     if (!RestoreSurface(SceneSurfaces)) return 0;
@@ -295,7 +295,7 @@ int RestoreLostSurfaces() {
 // ---------------------------------------------------------------- palettes
 
 int LoadHbtPalette(int n) {
-    if (lpDTCon || !lpDDCon || nBpp != 8) return 1;
+    if (Screen.lpDTCon || !Screen.lpDDCon || Screen.nBpp != 8) return 1;
     // A number from a damaged option file must neither name another file nor reach past the
     // colour groups.
     n = std::clamp(n, 0, kMaxPaletteNo);
@@ -307,7 +307,7 @@ int LoadHbtPalette(int n) {
         ErrorBoxF("%s の読み込みに失敗！", name);
         return 0;
     }
-    if (!DDLoadPaletteFromFile(Palette, SurfaceDef[0].szFileName, bWindowMode)) {
+    if (!DDLoadPaletteFromFile(Palette, SurfaceDef[0].szFileName, Screen.bWindowMode)) {
         ErrorLog("DDLoadPaletteFromFile失敗");
         return 0;
     }
@@ -322,12 +322,12 @@ int LoadHbtPalette(int n) {
     }
     for (int i = 0; i < 256; ++i) PaletteOrg[i] = Palette[i];
     // 255 entries from entry 0, as the palette has always been set here.
-    if (lpDDPalette) lpDDPalette->SetEntries(0, 0, 255, PaletteOrg);
+    if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 0, 255, PaletteOrg);
     return 1;
 }
 
 void AnimatePaletteColors() {
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         // A step outside the colour range would overflow the channels or leave 0-255.
         const std::int32_t step = std::clamp(EdSystem.nColourAnimStep, 0, 255);
         // The mix of entry 9 is the one in force before this frame's steps.
@@ -353,7 +353,7 @@ void AnimatePaletteColors() {
         AnimatedColorTable[9] = {Rgb(kMixR[mix] * v[9], kMixG[mix] * v[9], kMixB[mix] * v[9]), 7};
         return;
     }
-    if (!lpDDCon || !EdSystem.bPaletteAnimation || nBpp != 8) return;
+    if (!Screen.lpDDCon || !EdSystem.bPaletteAnimation || Screen.nBpp != 8) return;
     if (++colorAnim.nPaletteCount < 6) return;
     colorAnim.nPaletteCount = 0;
     for (int first = 208; first < 240; first += 4) {
@@ -361,7 +361,7 @@ void AnimatePaletteColors() {
         for (int i = first + 3; i > first; --i) PaletteOrg[i] = PaletteOrg[i - 1];
         PaletteOrg[first] = last;
     }
-    if (lpDDPalette) lpDDPalette->SetEntries(0, 208, 32, &PaletteOrg[208]);
+    if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 208, 32, &PaletteOrg[208]);
 }
 
 void ResetPaletteAnimation() {

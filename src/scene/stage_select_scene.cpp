@@ -140,13 +140,13 @@ void cStageSelectScene::Draw() {
             DrawList();
             list.bLost = 0;
         }
-        DDBltRect(&BackBuffer, 0, 0, 640, 480, &list, 0, 0, 0);
+        DDBltRect(&Screen.BackBuffer, 0, 0, 640, 480, &list, 0, 0, 0);
     }
     AnimatePaletteColors();
 }
 
 void cStageSelectScene::FadeIn() {
-    if (nBpp == 8) DrawList();
+    if (Screen.nBpp == 8) DrawList();
     Draw();
     if (cMenuSceneBase::FadeInStep()) m_nState = kStateList;
 }
@@ -213,7 +213,8 @@ void cStageSelectScene::OnList() {
     }
     Draw();
     const CursorState& cur = *MenuCursor.Current();
-    DDBltRect(&BackBuffer, cur.nX, cur.nY, 32, 32, &StdSD[kAccessorySheet], 0, 0, DDBLT_COLORKEY);
+    DDBltRect(&Screen.BackBuffer, cur.nX, cur.nY, 32, 32, &StdSD[kAccessorySheet], 0, 0,
+              DDBLT_COLORKEY);
 }
 
 void cStageSelectScene::Leave() {

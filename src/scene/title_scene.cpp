@@ -118,21 +118,21 @@ void cTitleScene::DrawMenu() {
 }
 
 void cTitleScene::Draw() {
-    DDBltRect(&BackBuffer, 0, 0, 640, 480, &StdSD[kTitlePicture], 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, 0, 0, 640, 480, &StdSD[kTitlePicture], 0, 0, 0);
     if (!SceneSurfaces.empty()) {
         DDSURFACEDATA& menu = SceneSurfaces[0];
         if (menu.bLost) {
             DrawMenu();
             menu.bLost = 0;
         }
-        DDBltRect(&BackBuffer, m_nMenuX, m_nMenuY, menu.nWidth, menu.nHeight, &menu, 0, 0,
+        DDBltRect(&Screen.BackBuffer, m_nMenuX, m_nMenuY, menu.nWidth, menu.nHeight, &menu, 0, 0,
                   DDBLT_COLORKEY);
     }
     AnimatePaletteColors();
 }
 
 void cTitleScene::FadeIn() {
-    if (nBpp == 8) DrawMenu();
+    if (Screen.nBpp == 8) DrawMenu();
     Draw();
     if (cMenuSceneBase::FadeInStep()) m_nState = 1;
 }
@@ -145,7 +145,8 @@ void cTitleScene::OnMenu() {
     if (!(input.wButton & kMenuConfirm)) {
         Draw();
         const CursorState& c = *MenuCursor.Current();
-        DDBltRect(&BackBuffer, c.nX, c.nY, 32, 32, &StdSD[kAccessorySheet], 0, 0, DDBLT_COLORKEY);
+        DDBltRect(&Screen.BackBuffer, c.nX, c.nY, 32, 32, &StdSD[kAccessorySheet], 0, 0,
+                  DDBLT_COLORKEY);
         return;
     }
     PlaySystemSe(SystemSe::Confirm);
@@ -233,11 +234,13 @@ void cTitleScene::OnLoadSlot() {
         m_nStep = 0;
         return;
     }
-    DDBltRect(&BackBuffer, 0, 0, 640, 480, &StdSD[kTitlePicture], 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, 0, 0, 640, 480, &StdSD[kTitlePicture], 0, 0, 0);
     AnimatePaletteColors();
-    DrawSlotList(&BackBuffer, kSlotListX, kSlotListY, SlotSummaries, m_nSlotTop, m_nSlotRows);
+    DrawSlotList(&Screen.BackBuffer, kSlotListX, kSlotListY, SlotSummaries, m_nSlotTop,
+                 m_nSlotRows);
     const CursorState& c = *MenuCursor.Current();
-    DDBltRect(&BackBuffer, c.nX, c.nY, 16, 16, &StdSD[kAccessorySheet], 64, 0, DDBLT_COLORKEY);
+    DDBltRect(&Screen.BackBuffer, c.nX, c.nY, 16, 16, &StdSD[kAccessorySheet], 64, 0,
+              DDBLT_COLORKEY);
 }
 
 void cTitleScene::Leave() {

@@ -253,7 +253,7 @@ bool cWorldMapScene::LoadEntryStage(const cEdMapStage& entry) {
 // ---------------------------------------------------------------- the states
 
 void cWorldMapScene::FadeIn() {
-    if (nBpp == 8) DrawRanking();
+    if (Screen.nBpp == 8) DrawRanking();
     Draw(Progress.m_bBackToMap == 0);
     if (!cMenuSceneBase::FadeInStep()) return;
     if (!m_pEntry || m_pEntry->nKind != 0) {
@@ -373,7 +373,7 @@ void cWorldMapScene::OnConfirmStage() {
     Draw(true);
     DrawMenu(EdSystem, x, kConfirmTop, kConfirmTextFirst, 2, 1);
     const CursorState& cursor = Hero();
-    DDBltRect(&BackBuffer, cursor.nX, cursor.nY, 16, 16, &StdSD[kAccessoryImage], 64, 0,
+    DDBltRect(&Screen.BackBuffer, cursor.nX, cursor.nY, 16, 16, &StdSD[kAccessoryImage], 64, 0,
               DDBLT_COLORKEY);
 }
 
@@ -467,7 +467,7 @@ void cWorldMapScene::Draw(bool bInfo) {
         canvas->bLost = 0;
         RedrawMap();
     }
-    DDBltRect(&BackBuffer, 0, 0, 640, 480, canvas, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, 0, 0, 640, 480, canvas, 0, 0, 0);
     DrawHero();
     if (EdSystem.bMapShowLives != 0) DrawLives();
     if (bInfo && m_pEntry && m_pEntry->nKind == 0) DrawStageInfo();
@@ -477,12 +477,13 @@ void cWorldMapScene::DrawLives() {
     const std::int32_t lives = Progress.m_nLives;
     const bool unlimited = lives == kUnlimitedLives;
     const int w = 16 * ((unlimited ? 1 : Digits(lives)) + 1);
-    Font16.DrawWindow(&BackBuffer, 621 - w, 17, w, 20);
-    DDBltRect(&BackBuffer, 621 - w, 19, 16, 16, &StdSD[kAccessoryImage], 0, 48, DDBLT_COLORKEY);
+    Font16.DrawWindow(&Screen.BackBuffer, 621 - w, 17, w, 20);
+    DDBltRect(&Screen.BackBuffer, 621 - w, 19, 16, 16, &StdSD[kAccessoryImage], 0, 48,
+              DDBLT_COLORKEY);
     if (unlimited)
-        Font16.DrawF(&BackBuffer, 621 - w + 16, 19, "∞");
+        Font16.DrawF(&Screen.BackBuffer, 621 - w + 16, 19, "∞");
     else
-        Font16.DrawF(&BackBuffer, 621 - w + 16, 19, "%d", lives);
+        Font16.DrawF(&Screen.BackBuffer, 621 - w + 16, 19, "%d", lives);
 }
 
 void cWorldMapScene::DrawStageInfo() {
@@ -492,20 +493,20 @@ void cWorldMapScene::DrawStageInfo() {
             panel.bLost = 0;
             DrawRanking();
         }
-        DDBltRect(&BackBuffer, kRankingX, kRankingY, kRankingWidth, kRankingHeight, &panel, 0, 0,
-                  DDBLT_COLORKEY);
+        DDBltRect(&Screen.BackBuffer, kRankingX, kRankingY, kRankingWidth, kRankingHeight, &panel,
+                  0, 0, DDBLT_COLORKEY);
     }
     const bool showBest = EdSystem.bStoryShowScore != 0 && m_nShownBest > 0;
     const int top = showBest ? 184 : 204;
     const int k = CountSjisChars(m_pEntry->strTitle);
     if (k > 0)
         // The title is the author's text, never a format.
-        Font16.DrawWindowF(&BackBuffer, kConfirmCentre - 8 * k, top, 16 * k, 16, "%s",
+        Font16.DrawWindowF(&Screen.BackBuffer, kConfirmCentre - 8 * k, top, 16 * k, 16, "%s",
                            m_pEntry->strTitle.c_str());
     if (showBest) {
         const std::string& label = EdSystem.vecTexts[kScoreText];
         const int w = 16 * (CountSjisChars(label) + Digits(m_nShownBest));
-        Font16.DrawWindowF(&BackBuffer, kConfirmCentre - w / 2, top + 20, w, 16, "%s%d",
+        Font16.DrawWindowF(&Screen.BackBuffer, kConfirmCentre - w / 2, top + 20, w, 16, "%s%d",
                            label.c_str(), m_nShownBest);
     }
 }
@@ -522,7 +523,7 @@ void cWorldMapScene::DrawHero() {
     const int sy = m_nFacing == kFaceLeft || m_nFacing == kFaceRight ? 96 : 64;
     int sx = m_nFacing == kFaceUp || m_nFacing == kFaceLeft ? 64 : 0;
     if (NextHeroWalkFrame()) sx += kCell;
-    DDBltRect(&BackBuffer, kHeroX, kHeroY, kCell, kCell, &StdSD[kAccessoryImage], sx, sy,
+    DDBltRect(&Screen.BackBuffer, kHeroX, kHeroY, kCell, kCell, &StdSD[kAccessoryImage], sx, sy,
               DDBLT_COLORKEY);
 }
 

@@ -103,7 +103,7 @@ void RefreshClientScreen(plat::HWND hwnd) {
     plat::POINT bottomRight{client.right, client.bottom};
     plat::ClientToScreen(hwnd, &topLeft);
     plat::ClientToScreen(hwnd, &bottomRight);
-    rcClientScreen = plat::RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    Screen.rcClientScreen = plat::RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ plat::LRESULT cMainWnd::WndProc(plat::HWND hwnd, std::uint32_t msg, plat::WPARAM
             bActiveApp = static_cast<int>(wParam);
             return 0;
         case plat::WM_GETMINMAXINFO:
-            if (!lpDTCon && lParam) GetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+            if (!Screen.lpDTCon && lParam) GetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
             return 0;
         case plat::WM_KEYDOWN:
             if (wParam == 27) plat::PostMessage(hwnd, plat::WM_CLOSE, 0, 0);

@@ -50,8 +50,8 @@ cNameEntryDialog::cNameEntryDialog(cWindowBase& owner, std::string& name) {
     SetGeometry(0, 0, 100, 100, 640, 480, 0x80000000u, 0, 0, 0, 0, 0);
     lpfnProc = NameEntryDialogProc;
     lpNameEntryDialog = this;
-    nPlaceX = bWindowMode ? owner.ptWindow.x + kPlaceX : kPlaceX;
-    nPlaceY = bWindowMode ? owner.ptWindow.y + kPlaceY : kPlaceY;
+    nPlaceX = Screen.bWindowMode ? owner.ptWindow.x + kPlaceX : kPlaceX;
+    nPlaceY = Screen.bWindowMode ? owner.ptWindow.y + kPlaceY : kPlaceY;
     plat::SetCursorPos(nPlaceX + 80, nPlaceY + 65);
     NameDesc.Set(IDC_NAME_EDIT, &name, kRankNameChars, 1);
 }

@@ -126,7 +126,7 @@ bool CheckScreenMode() {
 int ApplyWindowPlacement(int showCmd) {
     if (!LoadWindowPlacement()) return showCmd;
     MainWnd.MoveTo(WindowPlacement.x, WindowPlacement.y);
-    if (lpDTCon && SystemIni.WindowMode == 2) {
+    if (Screen.lpDTCon && SystemIni.WindowMode == 2) {
         // A size the window could never have had is not restored.
         const int width =
             std::clamp(WindowPlacement.width, 100, plat::GetSystemMetrics(plat::SM_CXSCREEN));
@@ -172,7 +172,7 @@ bool MakeFonts() {
         std::memcpy(def.szFaceName, face.data(), n);
         def.szFaceName[n] = '\0';
         if (def.bCache == 2)
-            def.bCache = lpDTCon ? SystemIni.D3D_FontCache : SystemIni.DD_FontCache;
+            def.bCache = Screen.lpDTCon ? SystemIni.D3D_FontCache : SystemIni.DD_FontCache;
     }
     if (!InitFonts(Fonts, FontDef, kFontCount)) return false;
     Font16.bIcons = EdSystem.nFont16Switch;
@@ -265,14 +265,14 @@ bool OpenDisplayOrFallBack(int showCmd) {
 // The window shown where it stood at the last close, then the display details in the report
 // log.
 void ShowMainWindow(int showCmd) {
-    if (lpDTCon) {
-        lpDTCon->strTextureWarning = kTextureWarning;
+    if (Screen.lpDTCon) {
+        Screen.lpDTCon->strTextureWarning = kTextureWarning;
         LinkSharedSurfaces();
     }
     // A DirectDraw window shows the frame unscaled: it is never sized beyond it.
-    if (!lpDTCon && bWindowed) plat::SetWindowSizeLimits(hWndMain, 100, 100, 640, 480);
+    if (!Screen.lpDTCon && bWindowed) plat::SetWindowSizeLimits(hWndMain, 100, 100, 640, 480);
     if (SystemIni.WindowMode != 0) showCmd = ApplyWindowPlacement(showCmd);
-    plat::ShowWindow(hWndMain, (!lpDTCon && !bWindowed) ? plat::SW_MAXIMIZE : showCmd);
+    plat::ShowWindow(hWndMain, (!Screen.lpDTCon && !bWindowed) ? plat::SW_MAXIMIZE : showCmd);
     LogDisplayInfo(1);
     ErrorLog("DDInit成功");
 }
@@ -280,11 +280,11 @@ void ShowMainWindow(int showCmd) {
 // DirectDraw full screen flips only when vertical sync is on and the monitor keeps up with
 // the frame rate; otherwise, and in a window, the frame is blitted.
 void ChooseBltPresent() {
-    if (!lpDDCon || lpDTCon) return;
+    if (!Screen.lpDDCon || Screen.lpDTCon) return;
     bBltPresent = 1;
-    if (!bWindowed && lpDD) {
+    if (!bWindowed && Screen.lpDD) {
         plat::DWORD hz = 0;
-        lpDD->GetMonitorFrequency(&hz);
+        Screen.lpDD->GetMonitorFrequency(&hz);
         if (SystemIni.VSync != 0 && static_cast<int>(hz) >= SceneMgr.m_nFps) bBltPresent = 0;
     }
 }
@@ -295,7 +295,7 @@ bool PrepareInputAndOptions() {
     for (cInput& input : InputList) input.ResetJoyButtons();
     if (!ReadKeyConfig(DataPathTable[kPathKeyConfig], KeyConfig)) DefaultKeyConfig(KeyConfig);
     LoadOption();
-    return nBpp != 8 || LoadHbtPalette(Option.PaletteNumber());
+    return Screen.nBpp != 8 || LoadHbtPalette(Option.PaletteNumber());
 }
 
 // The title music, the sound-effect slots, DirectSound and the effects at the option's volume.
@@ -359,7 +359,7 @@ bool InitGame(const std::string& commandLine, int showCmd) {
 }
 
 void UnInitGame() {
-    if (lpDTCon || lpDDCon) {
+    if (Screen.lpDTCon || Screen.lpDDCon) {
         if (Font10.m_lpFastFont_FullAdd)
             ReportLog("Font10 : %d", Font10.m_lpFastFont_FullAdd->nCount);
         if (Font16.m_lpFastFont_FullAdd)

@@ -39,8 +39,9 @@ void LogDirect3DBlock(int capsDump) {
     ReportLog("DDI : %s", plat::DisplayDriverDdiVersion());
     plat::D3DCAPS9 caps{};
     const bool haveCaps =
-        lpD3D && lpD3D->GetDeviceCaps(plat::D3DADAPTER_DEFAULT, lpDTCon ? lpDTCon->DeviceType : 1,
-                                      &caps) == plat::D3D_OK;
+        Screen.lpD3D && Screen.lpD3D->GetDeviceCaps(plat::D3DADAPTER_DEFAULT,
+                                                    Screen.lpDTCon ? Screen.lpDTCon->DeviceType : 1,
+                                                    &caps) == plat::D3D_OK;
     if (!haveCaps) return;
     ReportLog("TextureMaxSize : (%d,%d)", static_cast<int>(caps.MaxTextureWidth),
               static_cast<int>(caps.MaxTextureHeight));
@@ -62,11 +63,11 @@ void LogDirect3DBlock(int capsDump) {
 }
 
 void LogDirectDrawBlock() {
-    if (!lpDD) return;
+    if (!Screen.lpDD) return;
     ReportLog("VRAM Total : %.3fMB", static_cast<double>(plat::kSurfaceMemoryBudget) / kMegabyte);
     ReportLog("VRAM Free : %.3fMB", static_cast<double>(FreeDeviceBytes()) / kMegabyte);
     plat::DWORD hz = 0;
-    if (lpDD->GetMonitorFrequency(&hz) == plat::DD_OK)
+    if (Screen.lpDD->GetMonitorFrequency(&hz) == plat::DD_OK)
         ReportLog("RR : %u", static_cast<unsigned>(hz));
 }
 
@@ -126,9 +127,9 @@ int LogSystemInfo() {
 }
 
 int LogDisplayInfo(int capsDump) {
-    if (!ReportLog("Mode : %s", bWindowMode ? "Window" : "Fullscreen")) return 0;
-    ReportLog("Bpp : %d", nBpp);
-    if (lpDTCon)
+    if (!ReportLog("Mode : %s", Screen.bWindowMode ? "Window" : "Fullscreen")) return 0;
+    ReportLog("Bpp : %d", Screen.nBpp);
+    if (Screen.lpDTCon)
         LogDirect3DBlock(capsDump);
     else
         LogDirectDrawBlock();

@@ -62,7 +62,7 @@ int cActorBase::GetPatternBase(GraphicSource& src) const {
     }
     src.bBlend = 0;
     const int colour = m_Chara.nInvincibleColour;
-    if (m_Chara.nShotCollision != 0 && lpDTCon != nullptr && EdSystem.bCompat287 != 0 &&
+    if (m_Chara.nShotCollision != 0 && Screen.lpDTCon != nullptr && EdSystem.bCompat287 != 0 &&
         colour > 0 && colour < kAnimatedColorCount) {
         src.bBlend = 1;
         src.Blend.dwDiffuse = AnimatedColorTable[colour].dwColor;

@@ -22,6 +22,7 @@
 #include "stage/actor.h"
 #include "stage/actor_services.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ void cActorBase::UpdateFlowCues() {
         for (const FlowCue& cue : flow.m_vecCue) {
             if (cue.nStartTick != flow.m_nTickCount) continue;
             AnimeEntry entry;
-            entry.m_Pattern.m_vecSeq.push_back(AnimePatternTable[cue.nAnime]);
+            entry.m_Pattern.m_vecSeq.push_back(Stage.AnimePatternTable[cue.nAnime]);
             entry.m_bLimited = 1;
             entry.m_nLength = cue.nLength;
             entry.m_nHold = cue.nHold;

@@ -13,6 +13,7 @@
 #include "stage/block_map.h"
 #include "stage/game_object.h"
 #include "stage/scroll_axis.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ int cGameObject::TouchesSolidBlock() const {
     const double xs[4] = {m_dX, m_dX, m_dRight, m_dRight};
     const double ys[4] = {m_dY, m_dBottom, m_dY, m_dBottom};
     for (int i = 0; i < 4; ++i)
-        if (BlockMap.CellAt(xs[i], ys[i]).GetHitType(m_nGroup) != 0) return 1;
+        if (Stage.BlockMap.CellAt(xs[i], ys[i]).GetHitType(m_nGroup) != 0) return 1;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "stage/block_map.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ bool ProbeMapBlocked(const cActorBase& actor) {
     const std::int32_t cell =
         FindCornerBlock(actor.m_nCellLeft, actor.m_nCellTop, actor.m_nCellRight,
                         actor.m_nCellBottom, actor.m_nGroup);
-    return BlockMap.Cell(cell).GetHitType(actor.m_nGroup) != kHitNone;
+    return Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup) != kHitNone;
 }
 
 cCharaActor* FindBySerial(ObjectList<cCharaActor>& charas, std::int32_t serial) {
@@ -339,7 +340,7 @@ void StandOnPlatform(cActorBase& actor, ObjectList<cCharaActor>& charas, const C
     actor.m_bFalling = 0;
     actor.m_bKnocked = 0;
     if (IsPlayerOperated(actor))
-        Player[0].m_bJumpForbidden = 0;
+        Stage.Player[0].m_bJumpForbidden = 0;
     else
         actor.m_bHitCeiling = 0;
 }

@@ -12,6 +12,7 @@
 #include "stage/game_object.h"
 #include "stage/hero_actor.h"
 #include "stage/scroll_axis.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ bool RefusesLanding(const cActorBase& actor) {
 }
 
 std::int8_t HitTypeOf(std::int32_t cell, const cActorBase& actor) {
-    return BlockMap.Cell(cell).GetHitType(actor.m_nGroup);
+    return Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup);
 }
 
 std::int64_t Distance(std::int64_t a, std::int64_t b) {
@@ -76,7 +77,7 @@ struct CellChoice {
 // The cell the player's actor stands on is the one under its feet, not the edge's choice;
 // a computer's actor keeps the edge cell.
 cBlock* StandCell(const cActorBase& actor, cBlock& edgeCell) {
-    if (IsPlayerOperated(actor)) return &BlockMap.Cell(FindFootBlock(actor));
+    if (IsPlayerOperated(actor)) return &Stage.BlockMap.Cell(FindFootBlock(actor));
     return &edgeCell;
 }
 
@@ -111,7 +112,8 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
         const std::int64_t step = std::int64_t{actor.m_nBaseBoxH} - 1;
         CellChoice choice;
         for (int i = 0; i < samples; ++i) {
-            const std::int32_t cell = BlockMap.CellIndexAt(x1, static_cast<double>(y1 + i * step));
+            const std::int32_t cell =
+                Stage.BlockMap.CellIndexAt(x1, static_cast<double>(y1 + i * step));
             choice.Offer(cell, HitTypeOf(cell, actor), 0);
         }
         return choice.cell;
@@ -122,7 +124,7 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
         CellChoice choice;
         for (int i = 0; i < samples; ++i) {
             const std::int64_t x = x1 + i * step;
-            const std::int32_t cell = BlockMap.CellIndexAt(static_cast<double>(x), y1);
+            const std::int32_t cell = Stage.BlockMap.CellIndexAt(static_cast<double>(x), y1);
             choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, middle));
         }
         return choice.cell;
@@ -144,7 +146,7 @@ std::int32_t FindFootBlock(const cActorBase& actor) {
         // The division leaves the steps short of the width; the last sample is put on the
         // right edge itself so that the whole width is covered.
         const std::int64_t x = (i == samples - 1) ? right : left + i * step;
-        const std::int32_t cell = BlockMap.CellIndexAt(static_cast<double>(x), bottom);
+        const std::int32_t cell = Stage.BlockMap.CellIndexAt(static_cast<double>(x), bottom);
         choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, centre));
     }
     return choice.cell;
@@ -227,7 +229,7 @@ int CollideBlockRight(cActorBase& actor) {
 
 int CollideBlockDown(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
-    cBlock& edge = BlockMap.Cell(BottomEdgeCell(actor));
+    cBlock& edge = Stage.BlockMap.Cell(BottomEdgeCell(actor));
     actor.m_pStandBlock = &edge;
     const std::int8_t type = edge.GetHitType(actor.m_nGroup);
 
@@ -285,7 +287,7 @@ int RecheckBlocksX(cActorBase& actor) {
 
 int RecheckBlocksY(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
-    cBlock& edge = BlockMap.Cell(BottomEdgeCell(actor));
+    cBlock& edge = Stage.BlockMap.Cell(BottomEdgeCell(actor));
     const std::int8_t type = edge.GetHitType(actor.m_nGroup);
     if (type == kHitSolid) {
         if (DiesOnBlocks(actor)) return kCollideDeath;

@@ -8,8 +8,7 @@
 #include "data/stage_record.h"
 #include "platform/trunc.h"
 #include "stage/actor.h"
-
-cBlockMap BlockMap;
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -150,15 +149,15 @@ bool TestBlockConditions(cBlock& cell) {
 std::int32_t FindCornerBlock(std::int32_t left, std::int32_t top, std::int32_t right,
                              std::int32_t bottom, std::int32_t group) {
     const std::int32_t corners[4] = {
-        BlockMap.CellIndex(left, top),
-        BlockMap.CellIndex(right, top),
-        BlockMap.CellIndex(left, bottom),
-        BlockMap.CellIndex(right, bottom),
+        Stage.BlockMap.CellIndex(left, top),
+        Stage.BlockMap.CellIndex(right, top),
+        Stage.BlockMap.CellIndex(left, bottom),
+        Stage.BlockMap.CellIndex(right, bottom),
     };
     std::int32_t best = corners[0];
-    std::int8_t bestType = BlockMap.Cell(best).GetHitType(group);
+    std::int8_t bestType = Stage.BlockMap.Cell(best).GetHitType(group);
     for (int i = 1; i < 4; ++i) {
-        const std::int8_t type = BlockMap.Cell(corners[i]).GetHitType(group);
+        const std::int8_t type = Stage.BlockMap.Cell(corners[i]).GetHitType(group);
         if (type > bestType) {
             best = corners[i];
             bestType = type;
@@ -174,7 +173,7 @@ bool IsBlocked(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
     const std::int32_t cell =
         FindCornerBlock(actor.m_nCellLeft, actor.m_nCellTop, actor.m_nCellRight,
                         actor.m_nCellBottom, actor.m_nGroup);
-    if (BlockMap.Cell(cell).GetHitType(actor.m_nGroup) != kHitNone) return true;
+    if (Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup) != kHitNone) return true;
     return OverlapsBlockChara(actor, charas);
 }
 

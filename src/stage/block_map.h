@@ -110,8 +110,7 @@ private:
     std::int32_t m_nRows = 0;
 };
 
-// The block map of the running stage.
-extern cBlockMap BlockMap;
+// The block map of the running stage is Stage.BlockMap (stage_state.h).
 
 // Whether the block exists at the moment: always without conditions, and without a test
 // once latched with the latch option on; otherwise its conditions decide, and when they

@@ -237,7 +237,7 @@ int DrawRotate(cActorBase& actor, DDSURFACEDATA* target, GraphicSource& src, int
 // in a work square and stretched from there, so the turn keeps the cell's dots square.
 int DrawRotateSquare(cActorBase& actor, DDSURFACEDATA* target, GraphicSource& src, int paused,
                      int draw) {
-    if (!draw || lpDTCon != nullptr || !NeedsStretch(actor, src))
+    if (!draw || Screen.lpDTCon != nullptr || !NeedsStretch(actor, src))
         return DrawRotate(actor, target, src, paused, draw);
     const int cw = src.nSize * actor.m_nBaseSpriteW, ch = src.nSize * actor.m_nBaseSpriteH;
     const int side = static_cast<int>(std::sqrt(2.0) * cw);
@@ -386,7 +386,7 @@ int DrawBlur(cActorBase& actor, DDSURFACEDATA* target, GraphicSource& src, int p
         EffectPicture pic(actor, src);
         const int x = actor.m_rcScreen.left, y = actor.m_rcScreen.top;
         const int w = actor.m_nSpriteW, h = actor.m_nSpriteH;
-        if (nBpp == 8)
+        if (Screen.nBpp == 8)
             DDBltFlash(target, x, y, w, h, pic.lpSurface, pic.sx, pic.sy, 1, Palette, HbtTable,
                        kBlurFlashColour, Level(actor));
         else

@@ -10,6 +10,7 @@
 #include "platform/trunc.h"
 #include "stage/game_scene.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void EffectInstance::InitHit(std::int32_t number, const DoubleRect& a, const Dou
 void EffectInstance::SetUpAnimation(std::int32_t number) {
     Anim.m_vecSeq.Clear();
     Anim.m_vecSeq.resize(1);
-    Anim.m_vecSeq[0] = EffectPatternTable[static_cast<std::uint16_t>(number)];
+    Anim.m_vecSeq[0] = Stage.EffectPatternTable[static_cast<std::uint16_t>(number)];
     Anim.SetSeq(0, 1);
 }
 
@@ -87,7 +88,7 @@ int EffectInstance::Draw(DDSURFACEDATA* target, int hold) {
     const int y = plat::TruncToInt(dY - lpGame->ScrollY().m_dPos);
     if (bStretched) {
         const bool videoStretch =
-            lpDTCon == nullptr && lpDDCon != nullptr && SystemIni.DD_VideoStretch;
+            Screen.lpDTCon == nullptr && Screen.lpDDCon != nullptr && SystemIni.DD_VideoStretch;
         DDSURFACEDATA* image = &lpGame->EffectImages()[videoStretch ? first : first + 1];
         DDBltScale(target, x, y, nWidth, nHeight, image, WrapMul(pattern, record.nPatWidth), 0,
                    record.nPatWidth, record.nPatHeight, DDBLT_COLORKEY);

@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "platform/trunc.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void ScreenEffectInstance::Init(std::int16_t index, int reversed) {
 
 void CharaEffectInstance::Start(int number, int mode, int repeat) {
     const CharaEffectInstance& prepared =
-        mode == 1 ? CharaEffectStatesRev[number] : CharaEffectStates[number];
+        mode == 1 ? Stage.CharaEffectStatesRev[number] : Stage.CharaEffectStates[number];
     *this = prepared;
     bReversed = mode == 1 ? 1 : 0;
     nNumber = static_cast<std::int16_t>(number);
@@ -141,7 +142,7 @@ void CharaEffectInstance::Start(int number, int mode, int repeat) {
 
 void CharaEffectInstance::Restart() {
     if (nMode == 2) bReversed = bReversed ? 0 : 1;
-    CopyFrom(bReversed ? CharaEffectStatesRev[nNumber] : CharaEffectStates[nNumber]);
+    CopyFrom(bReversed ? Stage.CharaEffectStatesRev[nNumber] : Stage.CharaEffectStates[nNumber]);
     nCounter = 0;
 }
 
@@ -177,7 +178,7 @@ int CharaEffectInstance::Advance() {
 
 void ScreenEffectInstance::Start(int number, int mode, int repeat) {
     const ScreenEffectInstance& prepared =
-        mode == 1 ? ScrEffectStatesRev[number] : ScrEffectStates[number];
+        mode == 1 ? Stage.ScrEffectStatesRev[number] : Stage.ScrEffectStates[number];
     CopyFrom(prepared);
     bReversed = mode == 1 ? 1 : 0;
     nNumber = static_cast<std::int16_t>(number);
@@ -188,7 +189,7 @@ void ScreenEffectInstance::Start(int number, int mode, int repeat) {
 
 void ScreenEffectInstance::Restart() {
     if (nMode == 2) bReversed = bReversed ? 0 : 1;
-    CopyFrom(bReversed ? ScrEffectStatesRev[nNumber] : ScrEffectStates[nNumber]);
+    CopyFrom(bReversed ? Stage.ScrEffectStatesRev[nNumber] : Stage.ScrEffectStates[nNumber]);
     nCounter = 0;
 }
 

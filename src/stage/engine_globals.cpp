@@ -2,16 +2,15 @@
 //   lpGame (game_scene.h)                  the game scene           null
 //   PauseMenuPos, ContinueMenuPos, RankingTablePos (game_scene.h)
 //                                          menu positions           (320,272), (320,272), (184,64)
-//   BlockMap (block_map.h)                 the stage's block cells  empty
+//   Stage (stage_state.h)                  the running stage: BlockMap, Player,
+//                                          CharaList, ItemList and the tables built after a
+//                                          load (AnimePatternTable, EffectPatternTable,
+//                                          CharaEffectStates(Rev), ScrEffectStates(Rev))
+//                                                                        empty, one assignment
 //   block condition evaluator (block_map.h)
 //                                          hook, set by the game scene   every list holds
 //   geometry axes (actor_geometry.h)       hook, set by the game scene   the file's own two,
 //                                                                        default axes
-//   Player, CharaList, ItemList (stage_objects.h)
-//                                          heroes, characters, items     none
-//   AnimePatternTable, EffectPatternTable, CharaEffectStates, CharaEffectStatesRev,
-//   ScrEffectStates, ScrEffectStatesRev (post_load_tables.h)
-//                                          tables built after a load     empty
 //   first-hero lookup (flow_install.h)     hook, set by the game scene   none
 //   the stage's command account (command_budget.h)
 //                                          installed commands            a new, empty one
@@ -37,9 +36,8 @@
 #include "stage/block_map.h"
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
-#include "stage/post_load_tables.h"
 #include "stage/scroll_axis.h"
-#include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 void ResetEngineGlobals() {
     ResetSceneGlobals();
@@ -47,20 +45,11 @@ void ResetEngineGlobals() {
     PauseMenuPos = kPauseMenuStart;
     ContinueMenuPos = kContinueMenuStart;
     RankingTablePos = kRankingTableStart;
-    BlockMap.Clear();
+    Stage = StageState{};
     SetBlockConditionEvaluator(nullptr);
     SetGeometryAxes(nullptr, nullptr);
     GeomAxisX() = ScrollAxis{};
     GeomAxisY() = ScrollAxis{};
-    Player.Clear();
-    CharaList.Clear();
-    ItemList.Clear();
-    AnimePatternTable.Clear();
-    EffectPatternTable.Clear();
-    CharaEffectStates.Clear();
-    CharaEffectStatesRev.Clear();
-    ScrEffectStates.Clear();
-    ScrEffectStatesRev.Clear();
     SetFirstHeroLookup(nullptr);
     ResetStageCommandBudget();
     ResetDistanceAreaColour();

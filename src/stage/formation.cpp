@@ -16,6 +16,7 @@
 #include "stage/projectile.h"
 #include "stage/scroll_axis.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 const double kFormationK = 1 / std::sqrt(2.0);
 
@@ -719,13 +720,14 @@ void SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActo
                 group = firer.m_nGroup;
             else if (shot.nSummonSideMode == 2)
                 group = shot.nSide;
-            scene->SpawnChara(CharaList, x, y, group, facing, shot, *record, scene->CharaSerial());
+            scene->SpawnChara(Stage.CharaList, x, y, group, facing, shot, *record,
+                              scene->CharaSerial());
             break;
         }
         case kCmdSummonItem: {
             const cEdItem* record =
                 PaletteEntry(EdCommonPalette.vecItem, EdStageWork.vecItemPalette, shot);
-            scene->SpawnItem(ItemList, x, y, shot, *record, scene->ItemSerial());
+            scene->SpawnItem(Stage.ItemList, x, y, shot, *record, scene->ItemSerial());
             break;
         }
         default:

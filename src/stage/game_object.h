@@ -236,6 +236,10 @@ public:
     // The index points into this list's own nodes: a list is never copied.
     ObjectList(const ObjectList&) = delete;
     ObjectList& operator=(const ObjectList&) = delete;
+    // A move takes the nodes themselves, so the index still points into the list that holds
+    // them; the stage state is reset by moving a new one in.
+    ObjectList(ObjectList&&) = default;
+    ObjectList& operator=(ObjectList&&) = default;
 
     template <class... Args>
     T& Add(Args&&... args) {

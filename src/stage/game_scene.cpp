@@ -38,6 +38,7 @@
 #include "stage/stage_end.h"
 #include "stage/stage_load.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "stage/state_log.h"
 
 cGameScene* lpGame = nullptr;
@@ -106,7 +107,7 @@ bool FadeOutStep() {
 }
 
 void DrawCursor(int x, int y) {
-    DDBltRect(&BackBuffer, x, y, 16, 16, &StdSD[kAccessorySheet], 64, 0, 1);
+    DDBltRect(&Screen.BackBuffer, x, y, 16, 16, &StdSD[kAccessorySheet], 64, 0, 1);
 }
 
 }  // namespace
@@ -148,9 +149,9 @@ cGameScene::~cGameScene() {
     // Cleared first: nothing may reach the scene through lpGame while it is destroyed.
     if (lpGame == this) lpGame = nullptr;
     // The objects of the stage go with the scene; they point at its lists and axes.
-    CharaList.Clear();
-    ItemList.Clear();
-    Player.Clear();
+    Stage.CharaList.Clear();
+    Stage.ItemList.Clear();
+    Stage.Player.Clear();
     SetFirstHeroLookup(nullptr);
     SetBlockConditionEvaluator(nullptr);
     SetGeometryAxes(nullptr, nullptr);
@@ -206,26 +207,26 @@ void cGameScene::StageStart() {
     if (!editorTestPlay) {
         if (SceneMgr.m_nTitleChoice == TITLE_REPLAY) {
             if (++m_nCaptionFrames < kCaptionFrames) {
-                DDBltRect(&BackBuffer, 256, 224, 128, 32, &StdSD[kWordSheet], 0, 32, 1);
+                DDBltRect(&Screen.BackBuffer, 256, 224, 128, 32, &StdSD[kWordSheet], 0, 32, 1);
                 return;
             }
         } else if (EdStageWork.bStartCaption != 0) {
             if (++m_nCaptionFrames < kCaptionFrames) {
-                DDBltRect(&BackBuffer, 256, 224, 128, 32, &StdSD[kWordSheet], 0, 0, 1);
+                DDBltRect(&Screen.BackBuffer, 256, 224, 128, 32, &StdSD[kWordSheet], 0, 0, 1);
                 // The series number runs to the right of the caption in its 32 x 32 digits.
-                DDDrawNumber(&BackBuffer, 384, 224, 32, 32, &StdSD[kWordSheet], 0, 128, 1,
+                DDDrawNumber(&Screen.BackBuffer, 384, 224, 32, 32, &StdSD[kWordSheet], 0, 128, 1,
                              Progress.m_nSeriesIndex, 1, 0);
                 return;
             }
         } else if (EdStageWork.bStartCaption2 != 0) {
             if (++m_nCaptionFrames2 < kCaptionFrames) {
-                DDBltRect(&BackBuffer, 280, 224, 80, 32, &StdSD[kWordSheet], 0, 160, 1);
+                DDBltRect(&Screen.BackBuffer, 280, 224, 80, 32, &StdSD[kWordSheet], 0, 160, 1);
                 return;
             }
         }
     }
-    if (!Player.Empty()) {
-        cHeroActor& hero = Player[0];
+    if (!Stage.Player.Empty()) {
+        cHeroActor& hero = Stage.Player[0];
         hero.m_AnimPattern.SetSeq(hero.m_bFlying ? 2 : 0, 1);
     }
     m_nCaptionFrames = 0;
@@ -363,22 +364,23 @@ void cGameScene::ResultScreen() {
         const std::string hint = kTextRankingHint < static_cast<int>(EdSystem.vecTexts.Size())
                                      ? EdSystem.vecTexts[kTextRankingHint]
                                      : std::string();
-        Font16.DrawF(&BackBuffer, 320 - CountSjisChars(hint) * 16 / 2, 456, "%s", hint.c_str());
+        Font16.DrawF(&Screen.BackBuffer, 320 - CountSjisChars(hint) * 16 / 2, 456, "%s",
+                     hint.c_str());
     }
     if (EdStageWork.bClearCaption != 0) {
         m_nCaptionFrames += 4;
         // Below 100 the caption comes in interlaced: rows of 4 dots sliding in from both
         // sides as the counter grows; from 100 on it stands still.
         if (m_nCaptionFrames < 100)
-            DDBltInterlace(&BackBuffer, 256, 192, 128, 32, 4, 100 - m_nCaptionFrames,
+            DDBltInterlace(&Screen.BackBuffer, 256, 192, 128, 32, 4, 100 - m_nCaptionFrames,
                            &StdSD[kWordSheet], 0, 64, 1, 0);
         else
-            DDBltRect(&BackBuffer, 256, 192, 128, 32, &StdSD[kWordSheet], 0, 64, 1);
+            DDBltRect(&Screen.BackBuffer, 256, 192, 128, 32, &StdSD[kWordSheet], 0, 64, 1);
     } else {
         m_nCaptionFrames = kResultMinFrames;
     }
     if (m_nCaptionFrames >= kResultMinFrames && SceneMgr.m_bRanking != 0 && !autoClose)
-        DrawStageResult(&BackBuffer, 336, 224, m_vecRank);
+        DrawStageResult(&Screen.BackBuffer, 336, 224, m_vecRank);
 }
 
 void cGameScene::ContinueMenu() {
@@ -422,13 +424,13 @@ void cGameScene::WaitButton() {
     }
     Draw(kDrawStandard);
     if (EdStageWork.bWaitCaption != 0)
-        DDBltRect(&BackBuffer, 248, 224, 144, 32, &StdSD[kWordSheet], 0, 96, 1);
+        DDBltRect(&Screen.BackBuffer, 248, 224, 144, 32, &StdSD[kWordSheet], 0, 96, 1);
 }
 
 void cGameScene::Leave() {
     Draw(kDrawStandard);
     if (!FadeOutStep()) return;
-    DDFillSurface(&BackBuffer, 16);
+    DDFillSurface(&Screen.BackBuffer, 16);
     if (SceneMgr.m_nTitleChoice == TITLE_FREE && Progress.m_bSeries == 0) {
         // The free play's stage is read again for its next attempt.
         const std::string path = EdStageWork.strPath;

@@ -22,7 +22,7 @@ constexpr int kSheetRows = 15;
 constexpr int kShotRows = 30;
 
 bool VideoStretch() {
-    return lpDTCon == nullptr && lpDDCon != nullptr && SystemIni.DD_VideoStretch != 0;
+    return Screen.lpDTCon == nullptr && Screen.lpDDCon != nullptr && SystemIni.DD_VideoStretch != 0;
 }
 
 DDSURFACEDATA* Std(int index) {
@@ -157,7 +157,7 @@ void ResolveGraphicSource(GraphicSource& src, int user, int kind, int number, in
 }
 
 int PickCharacterSheet(int index, int other) {
-    if (lpDTCon != nullptr || lpDDCon == nullptr) return index;
+    if (Screen.lpDTCon != nullptr || Screen.lpDDCon == nullptr) return index;
     const int second = index + kCharaSecondCopy;
     if (index < 0 || second >= kStdSurfaceCount) return index;
     if (other == 0 ? !HasSurface(StdSD[index]) : HasSurface(StdSD[second])) return second;
@@ -167,7 +167,7 @@ int PickCharacterSheet(int index, int other) {
 void SetDrawSurfaces() {
     g_lpMarkStretch = VideoStretch() ? &StdSD[kMarkSheet] : &StdSD[kMarkSheet + 1];
     g_lpWork1 = &StdSD[67];
-    g_lpWork2 = lpDTCon == nullptr && lpDDCon != nullptr ? &StdSD[68] : &StdSD[70];
+    g_lpWork2 = Screen.lpDTCon == nullptr && Screen.lpDDCon != nullptr ? &StdSD[68] : &StdSD[70];
 }
 
 void ResetDrawSurfaces() {

@@ -466,7 +466,7 @@ void cHeroActor::ShowItemMessage(int message, std::int16_t a, std::int16_t b) {
 void cHeroActor::DrawHitBoxes(DDSURFACEDATA* target, int hold) {
     DrawActor(target, hold);
     // At 8 bits per pixel with the palette animation on, the palette itself blinks.
-    const bool paletteBlinks = nBpp == 8 && EdSystem.bPaletteAnimation != 0;
+    const bool paletteBlinks = Screen.nBpp == 8 && EdSystem.bPaletteAnimation != 0;
     for (HitBoxView& v : m_vecHitBoxView) {
         if (v.nMode != 1 && v.nMode != 2) continue;
         // The object box lies at the sprite offsets; the hit boxes at their own offsets

@@ -15,6 +15,7 @@
 #include "stage/hero_actor.h"
 #include "stage/item_object.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int cGameScene::TakeBlockItem(cHeroActor& hero) {
                 return 0;
             }
             item.m_bPresent = 1;
-            const int r = GiveItem(&item, Player[0]);
+            const int r = GiveItem(&item, Stage.Player[0]);
             if (r != 0) return r;
             hero.m_nItemBlockWait = kItemBlockFrames * EdStageWork.speed.nSubSteps;
             taken = true;

@@ -17,6 +17,7 @@
 #include "flow/flow_instance.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -338,9 +339,9 @@ void cGameScene::BreakClashingShots() {
 
 int cGameScene::PickUpItems(cHeroActor& hero) {
     std::vector<ObjectId> ids;
-    ItemList.CollectIds(ids);
+    Stage.ItemList.CollectIds(ids);
     for (ObjectId id : ids) {
-        cItemObject* item = ItemList.Find(id);
+        cItemObject* item = Stage.ItemList.Find(id);
         if (!item || !item->m_bPresent || item->m_Item.bHidden || item->m_Item.nTakeMode == 2)
             continue;
         const HitBoxSet& box = hero.m_ItemBox;
@@ -352,14 +353,14 @@ int cGameScene::PickUpItems(cHeroActor& hero) {
             continue;
         }
         hero.TriggerFlows(kTriggerItemHit);
-        if (!(item = ItemList.Find(id))) continue;
+        if (!(item = Stage.ItemList.Find(id))) continue;
         // An item that stays is taken once per contact.
         if (kind == 1) {
             if (!hero.IsItemUntouched(*item)) continue;
             hero.TouchItem(*item);
         }
         const int r = GiveItem(item, hero);
-        if (kind == 0) ItemList.Remove(id);
+        if (kind == 0) Stage.ItemList.Remove(id);
         if (r != 0) return r;
     }
     return 0;

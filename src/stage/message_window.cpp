@@ -45,7 +45,8 @@ bool UsesAnchor(int position) {
 void MeasureTextWidth(const char* text, std::int32_t* width, std::int32_t* height) {
     // Measured as Font16 draws: a font with a pitch in its cells, cached or not; one without
     // by its face's extents.
-    const plat::SIZE size = Font16.Measure(text ? text : "", lpDTCon ? nullptr : &Font16.Work);
+    const plat::SIZE size =
+        Font16.Measure(text ? text : "", Screen.lpDTCon ? nullptr : &Font16.Work);
     if (width) *width = Clamp32(std::int64_t{size.cx} + 2);
     if (height) *height = Clamp32(std::int64_t{size.cy} + 2);
 }

@@ -27,8 +27,8 @@ DDSURFACEDATA* cGameScene::InsertPicture(CheckedList<PictureObject>::iterator be
     DDSURFACEDEF def;
     def.Set(file, 1, ddMemory, 0, nullptr, nullptr, 0, 0, 0, 0, 0);
     const auto surface = m_listPicSurface.emplace(at(m_listPicSurface));
-    const int result = DDCreateSurfaceFromFile(&*surface, def.szFileName, 1, nBpp, ddMemory, 0,
-                                               nullptr, nullptr, 0, 0, 0);
+    const int result = DDCreateSurfaceFromFile(&*surface, def.szFileName, 1, Screen.nBpp, ddMemory,
+                                               0, nullptr, nullptr, 0, 0, 0);
     if (!DDCheckResult(result)) {
         DDReleaseSurface(&*surface);
         m_listPicSurface.erase(surface);

@@ -15,6 +15,7 @@
 #include "stage/block_map.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -176,8 +177,8 @@ void cGameScene::SpawnBlock(double x, double y, const cEdShot& params, const cEd
     // The cell nearest to a block whose top-left corner is at (x, y).
     const std::int32_t column = plat::TruncToInt(x + 16.5) >> 5;
     const std::int32_t row = plat::TruncToInt(y + 16.5) >> 5;
-    const std::int32_t index = BlockMap.CellIndex(column, row);
-    cBlock& cell = BlockMap.Cell(index);
+    const std::int32_t index = Stage.BlockMap.CellIndex(column, row);
+    cBlock& cell = Stage.BlockMap.Cell(index);
 
     // A guarded cell stays; with the newer rule only while its block is there.
     if (cell.bProtected) {
@@ -234,15 +235,15 @@ int cGameScene::CheckBlockOverlap(int index, int column, int row, const cEdShot&
     const double top = static_cast<double>(row) * kBlockDots;
     const double right = left + kBlockDots - 0.1;
     const double bottom = top + kBlockDots - 0.1;
-    cBlock& cell = BlockMap.Cell(index);
+    cBlock& cell = Stage.BlockMap.Cell(index);
     // Heroes, then the characters that take part.
-    for (cHeroActor& hero : Player) {
+    for (cHeroActor& hero : Stage.Player) {
         if (hero.m_bDying || cell.GetHitType(hero.m_nGroup) == 0) continue;
         if (!hero.RectOverlaps(left, top, right, bottom)) continue;
         hero.m_nHoldFrames = 2;
         if (params.bNoSummonOnHero) return 1;
     }
-    for (cCharaActor& chara : CharaList) {
+    for (cCharaActor& chara : Stage.CharaList) {
         if (!chara.m_bPresent || chara.m_bDying || cell.GetHitType(chara.m_nGroup) == 0) continue;
         if (!chara.RectOverlaps(left, top, right, bottom)) continue;
         chara.m_nHoldFrames = 2;

@@ -22,6 +22,7 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -48,52 +49,53 @@ void cGameScene::Draw(DrawFlags flags) {
     // frame is drawn into the virtual back buffer.
     if (m_ScreenEffect.nNumber != 0) D3DSetVirBackBuffer(1);
     ScrollBackgrounds();
-    DrawBackgrounds(&BackBuffer, 0);
+    DrawBackgrounds(&Screen.BackBuffer, 0);
     // With the stage hidden during the pause, only the front backgrounds and the screen
     // colour follow.
     if (!(flags & kDrawKeepStage) && m_nState == GAMESTATE_PAUSE && EdSystem.bPauseLayer) {
-        DrawBackgrounds(&BackBuffer, 1);
+        DrawBackgrounds(&Screen.BackBuffer, 1);
         DrawScreenColor(frozen);
         return;
     }
-    DrawPictures(&BackBuffer, 0, frozen);
-    DrawBlocks(&BackBuffer, 0);
+    DrawPictures(&Screen.BackBuffer, 0, frozen);
+    DrawBlocks(&Screen.BackBuffer, 0);
 
     const bool layered = EdStageWork.bLayered != 0;
     std::vector<ObjectId> ids;
     for (int pass = 0; pass < (layered ? kZPasses : 1); ++pass) {
         // DrawHero may set the stage up again (a retry), which replaces every object.
-        if (!Player.Empty() && (!layered || ZPass(Player[0].m_Chara.nZ) == pass)) DrawHero(frozen);
+        if (!Stage.Player.Empty() && (!layered || ZPass(Stage.Player[0].m_Chara.nZ) == pass))
+            DrawHero(frozen);
         DrawItems(pass, layered, frozen);
         ids.clear();
-        CharaList.CollectIds(ids);
+        Stage.CharaList.CollectIds(ids);
         for (ObjectId id : ids) {
-            cCharaActor* chara = CharaList.Find(id);
+            cCharaActor* chara = Stage.CharaList.Find(id);
             if (!chara || (layered && ZPass(chara->m_Chara.nZ) != pass)) continue;
             if (DrawChara(*chara, frozen)) RemoveChara(*chara);
         }
         DrawProjectiles(layered ? pass : -1, frozen);
     }
-    DrawBlocks(&BackBuffer, 1);
-    DrawBackgrounds(&BackBuffer, 1);
-    DrawDistanceConditionAreas(&BackBuffer);
-    if (!Player.Empty()) Player[0].DrawSight(&BackBuffer);
-    DrawPictures(&BackBuffer, 1, frozen);
+    DrawBlocks(&Screen.BackBuffer, 1);
+    DrawBackgrounds(&Screen.BackBuffer, 1);
+    DrawDistanceConditionAreas(&Screen.BackBuffer);
+    if (!Stage.Player.Empty()) Stage.Player[0].DrawSight(&Screen.BackBuffer);
+    DrawPictures(&Screen.BackBuffer, 1, frozen);
     // The effects; one that reports its end goes.
     DDBeginSpriteBatch(0);
     for (auto it = m_listEffect.begin(); it != m_listEffect.end();) {
-        if (it->Draw(&BackBuffer, frozen))
+        if (it->Draw(&Screen.BackBuffer, frozen))
             it = m_listEffect.erase(it);
         else
             ++it;
     }
     DDEndSpriteBatch();
-    DrawMessages(&BackBuffer, frozen);
+    DrawMessages(&Screen.BackBuffer, frozen);
     // The screen effect transforms everything drawn so far, not the status bar.
     RunScreenEffect(frozen);
-    DrawStatusBar(&BackBuffer);
-    DrawTimeLimit(&BackBuffer, (flags & kDrawSound) ? 1 : 0);
-    if (flags & kDrawHelpText) DrawHelpText(&BackBuffer);
+    DrawStatusBar(&Screen.BackBuffer);
+    DrawTimeLimit(&Screen.BackBuffer, (flags & kDrawSound) ? 1 : 0);
+    if (flags & kDrawHelpText) DrawHelpText(&Screen.BackBuffer);
     AnimatePaletteColors();
     DrawScreenColor(frozen);
 }
@@ -101,11 +103,11 @@ void cGameScene::Draw(DrawFlags flags) {
 void cGameScene::DrawItems(int pass, bool layered, int frozen) {
     DDBeginSpriteBatch(1);
     DDRegisterSpriteSurface(&StdSD[kMarkSheet]);
-    for (cItemObject& item : ItemList) {
+    for (cItemObject& item : Stage.ItemList) {
         if (!item.m_bPresent || item.m_Item.bHidden || !item.IsOnScreen()) continue;
         if (layered && ZPass(item.m_Item.nField10) != pass) continue;
         item.UpdateScreenRect();
-        item.Draw(&BackBuffer, frozen);
+        item.Draw(&Screen.BackBuffer, frozen);
     }
     DDEndSpriteBatch();
 }
@@ -126,22 +128,22 @@ void cGameScene::DrawScreenColor(int frozen) {
 }
 
 void cGameScene::DrawHero(int frozen) {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     hero.UpdateScreenRect();
     if (hero.m_bDying) {
         // The decision is taken once, in play: the continue menu, game over and the pause
         // draw the hero lying there too. The hero is not touched after it: the decision may
         // set the stage up again.
-        if (hero.DrawDying(&BackBuffer, frozen) && m_nState == GAMESTATE_PLAY) HeroDown();
+        if (hero.DrawDying(&Screen.BackBuffer, frozen) && m_nState == GAMESTATE_PLAY) HeroDown();
         return;
     }
-    hero.DrawHitBoxes(&BackBuffer, frozen);
-    hero.DrawHpGauge(&BackBuffer, frozen);
-    hero.DrawSpGauge(&BackBuffer, frozen);
+    hero.DrawHitBoxes(&Screen.BackBuffer, frozen);
+    hero.DrawHpGauge(&Screen.BackBuffer, frozen);
+    hero.DrawSpGauge(&Screen.BackBuffer, frozen);
 }
 
 int cGameScene::DrawChara(cCharaActor& chara, int frozen) {
-    if (chara.m_bDying) return chara.DrawDying(&BackBuffer, frozen);
+    if (chara.m_bDying) return chara.DrawDying(&Screen.BackBuffer, frozen);
     if (!chara.m_bOnScreen) {
         // Off screen the animation and effect only run on when the character is set to
         // keep animating there.
@@ -154,14 +156,14 @@ int cGameScene::DrawChara(cCharaActor& chara, int frozen) {
     if (chara.m_Chara.bTransparent != 0) {
         chara.GetDrawPattern(frozen);
         chara.AdvanceEffect(frozen);
-        chara.DrawHpGauge(&BackBuffer, frozen);
-        chara.DrawSpGauge(&BackBuffer, frozen);
+        chara.DrawHpGauge(&Screen.BackBuffer, frozen);
+        chara.DrawSpGauge(&Screen.BackBuffer, frozen);
         return 0;
     }
-    chara.DrawActor(&BackBuffer, frozen);
-    chara.DrawHpGauge(&BackBuffer, frozen);
-    chara.DrawSpGauge(&BackBuffer, frozen);
-    chara.DrawCarriedItemIcon(&BackBuffer);
+    chara.DrawActor(&Screen.BackBuffer, frozen);
+    chara.DrawHpGauge(&Screen.BackBuffer, frozen);
+    chara.DrawSpGauge(&Screen.BackBuffer, frozen);
+    chara.DrawCarriedItemIcon(&Screen.BackBuffer);
     return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "stage/game_scene.h"
 #include "stage/stage_end.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -82,10 +83,10 @@ void cGameScene::PlayFrame() {
     if (CheckReplayHotKeys()) return;
     ++m_nFrame;
     // A set-up that failed left no stage; the program is closing.
-    if (Player.Empty()) return;
+    if (Stage.Player.Empty()) return;
 
     // The player's input, filtered as play wants it.
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     cInput& input = InputList[0];
     if (SceneMgr.m_nTitleChoice != TITLE_REPLAY) {
         if (hero.m_bClearDirection) input.ClearDirection();
@@ -120,7 +121,7 @@ void cGameScene::PlayFrame() {
     }
 
     hero.ResetFlowFrameFlags();
-    for (cCharaActor& chara : CharaList)
+    for (cCharaActor& chara : Stage.CharaList)
         if (!chara.m_bDying) chara.ResetFlowFrameFlags();
 
     const std::int32_t b = EdStageWork.speed.nSubSteps;
@@ -134,28 +135,28 @@ void cGameScene::PlayFrame() {
 
 // One tick; false when the frame ends here (a stage end or the hero lost).
 bool cGameScene::RunTick() {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     UpdatePresence();
 
     // Life counters.
     std::vector<ObjectId> ids;
     if (!hero.m_bDying) {
-        CharaList.CollectIds(ids);
+        Stage.CharaList.CollectIds(ids);
         for (ObjectId id : ids) {
-            cCharaActor* chara = CharaList.Find(id);
+            cCharaActor* chara = Stage.CharaList.Find(id);
             if (!chara || chara->m_bDying || chara->m_nLifeFrames == kNoLifeLimit) continue;
             if (--chara->m_nLifeFrames < 0) RemoveChara(*chara);
         }
-        for (auto it = ItemList.begin(); it != ItemList.end();) {
+        for (auto it = Stage.ItemList.begin(); it != Stage.ItemList.end();) {
             if (it->m_nLifeFrames != kNoLifeLimit && --it->m_nLifeFrames < 0)
-                it = ItemList.Erase(it);
+                it = Stage.ItemList.Erase(it);
             else
                 ++it;
         }
     }
 
     // Bookkeeping of the tick, before anything moves.
-    for (cCharaActor& chara : CharaList) {
+    for (cCharaActor& chara : Stage.CharaList) {
         chara.TickImmunity();
         chara.ClearContacts();
         chara.SavePosition();
@@ -206,14 +207,14 @@ bool cGameScene::HeroDies(const char* why) {
 }
 
 bool cGameScene::RunHeroTick() {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     hero.TriggerFlows(kTriggerAlways);
     if (hero.RunFlows(0)) return !EndsFrame(kStepHeroLost);
     // A command may have cleared the stage or lost the hero.
     if (EndsFrame(m_nStageResult)) return false;
     if (m_bCodeKill && SweepDeadActors()) return false;
     if (EndsFrame(ApplyBlockTouch(hero))) return false;
-    if (hero.m_bRiding) RideBlockChara(hero, CharaList);
+    if (hero.m_bRiding) RideBlockChara(hero, Stage.CharaList);
 
     // The horizontal step; the block test sees the position after the screen clamp.
     hero.StepX();
@@ -237,7 +238,8 @@ bool cGameScene::RunHeroTick() {
     };
     if (crushed()) return HeroDies("Dead SP");
     auto mayDie = [&hero] { return !hero.m_bDying && hero.m_nHoldFrames == 0; };
-    if (CollideBlockCharas(hero, CharaList) == kCollideDeath && mayDie()) return HeroDies("Dead 6");
+    if (CollideBlockCharas(hero, Stage.CharaList) == kCollideDeath && mayDie())
+        return HeroDies("Dead 6");
     if ((hero.m_bContactLeft || hero.m_bContactRight) && RecheckBlocksX(hero) == kCollideDeath &&
         mayDie())
         return HeroDies("Dead 7");
@@ -253,23 +255,23 @@ bool cGameScene::RunHeroTick() {
 
 bool cGameScene::RunCharaPass(int blockCharas) {
     std::vector<ObjectId> ids;
-    CharaList.CollectIds(ids);
+    Stage.CharaList.CollectIds(ids);
     for (ObjectId id : ids) {
-        cCharaActor* chara = CharaList.Find(id);
+        cCharaActor* chara = Stage.CharaList.Find(id);
         if (!chara || (chara->m_Chara.b32Mode != 0) != (blockCharas != 0)) continue;
         if (chara->m_bDying || !chara->m_bPresent || !chara->m_bRunning) continue;
 
         chara->TriggerFlows(kTriggerAlways);
         if (chara->RunFlows(0)) {
             // Vanished or out of HP by its own flows.
-            chara = CharaList.Find(id);
+            chara = Stage.CharaList.Find(id);
             if (!chara) continue;
             if (!blockCharas && chara->m_bVanish) {
                 RemoveChara(*chara);
                 continue;
             }
             const int r = HandleCharaDeath(*chara);
-            chara = CharaList.Find(id);
+            chara = Stage.CharaList.Find(id);
             if (ShowsCharaDeath()) {
                 if (r == kStepStageCleared) {
                     if (chara) RemoveChara(*chara);
@@ -285,9 +287,9 @@ bool cGameScene::RunCharaPass(int blockCharas) {
 
         if (m_bCodeKill && SweepDeadActors()) return false;
         // The sweep may have taken this very character.
-        chara = CharaList.Find(id);
+        chara = Stage.CharaList.Find(id);
         if (!chara) continue;
-        if (!blockCharas && chara->m_bRiding) RideBlockChara(*chara, CharaList);
+        if (!blockCharas && chara->m_bRiding) RideBlockChara(*chara, Stage.CharaList);
         bool dies = false;
         bool remove = false;
         if (chara->StepX() == kStepLeftStageSideways) remove = true;
@@ -298,7 +300,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
         if (stepY == kStepFlewOut) remove = true;
         if (CollideBlocksY(*chara) == kCollideDeath) dies = true;
         if (!blockCharas) {
-            if (CollideBlockCharas(*chara, CharaList) == kCollideDeath) dies = true;
+            if (CollideBlockCharas(*chara, Stage.CharaList) == kCollideDeath) dies = true;
             RecheckBlocksX(*chara);
             RecheckBlocksY(*chara);
             if (IsCrushed(*chara)) dies = true;
@@ -308,7 +310,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
             PlaySystemSe(SystemSe::CharaDefeated);
             const int r = HandleCharaDeath(*chara);
             if (r == kStepStageCleared) {
-                if ((chara = CharaList.Find(id))) RemoveChara(*chara);
+                if ((chara = Stage.CharaList.Find(id))) RemoveChara(*chara);
                 return false;
             }
             if (r != 0) return false;
@@ -324,18 +326,18 @@ bool cGameScene::RunCharaPass(int blockCharas) {
 
 void cGameScene::RemoveOutsideAreas() {
     std::vector<ObjectId> ids;
-    CharaList.CollectIds(ids);
+    Stage.CharaList.CollectIds(ids);
     for (ObjectId id : ids) {
-        cCharaActor* chara = CharaList.Find(id);
+        cCharaActor* chara = Stage.CharaList.Find(id);
         if (!chara || chara->m_bDying || !chara->m_bPresent) continue;
         const bool block = chara->m_Chara.b32Mode != 0;
         if (block ? !m_bRemoveOutsideBlockChara : !m_bRemoveOutsideChara) continue;
         if (chara->IsOutOfArea(EdStageWork.AreaLimit[block ? 1 : 0])) RemoveChara(*chara);
     }
     if (!m_bRemoveOutsideItem) return;
-    for (auto it = ItemList.begin(); it != ItemList.end();) {
+    for (auto it = Stage.ItemList.begin(); it != Stage.ItemList.end();) {
         if (it->IsOutOfArea(EdStageWork.AreaLimit[2]))
-            it = ItemList.Erase(it);
+            it = Stage.ItemList.Erase(it);
         else
             ++it;
     }
@@ -344,12 +346,12 @@ void cGameScene::RemoveOutsideAreas() {
 // --- Presence, appearance and the timers ---
 
 void cGameScene::UpdatePresence() {
-    if (!Player.Empty()) {
-        Player[0].m_bPresent = 1;
-        Player[0].m_bOnScreen = 1;
+    if (!Stage.Player.Empty()) {
+        Stage.Player[0].m_bPresent = 1;
+        Stage.Player[0].m_bOnScreen = 1;
     }
     for (std::size_t i = 0; i < m_vecGroupFlag.Size(); ++i) m_vecGroupFlag[static_cast<int>(i)] = 0;
-    for (cCharaActor& chara : CharaList) {
+    for (cCharaActor& chara : Stage.CharaList) {
         if (TestCharaAppearance(chara)) {
             chara.m_bPresent = 1;
             chara.m_bOnScreen = chara.IsOnScreen();
@@ -360,9 +362,9 @@ void cGameScene::UpdatePresence() {
         }
     }
     // Every group flag is raised before any character asks for its group.
-    for (cCharaActor& chara : CharaList)
+    for (cCharaActor& chara : Stage.CharaList)
         chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag) ? 1 : 0;
-    for (cItemObject& item : ItemList) {
+    for (cItemObject& item : Stage.ItemList) {
         item.m_bPresent = TestItemAppearance(item);
         item.m_bOnScreen = item.m_bPresent ? item.IsOnScreen() : 0;
     }
@@ -439,21 +441,21 @@ StepResult cGameScene::HandleCharaDeath(cCharaActor& chara) {
 
 int cGameScene::LoseHero() {
     PlaySystemSe(SystemSe::HeroLost);
-    if (Player.Empty() || Player[0].ActorDeath() != kStepStageCleared) return 0;
+    if (Stage.Player.Empty() || Stage.Player[0].ActorDeath() != kStepStageCleared) return 0;
     EndStage(*this);
     m_nState = GAMESTATE_RESULT;
     return 1;
 }
 
 int cGameScene::SweepDeadActors() {
-    if (Player[0].m_nHp <= 0) {
+    if (Stage.Player[0].m_nHp <= 0) {
         LoseHero();
         return 1;
     }
     std::vector<ObjectId> ids;
-    CharaList.CollectIds(ids);
+    Stage.CharaList.CollectIds(ids);
     for (ObjectId id : ids) {
-        cCharaActor* chara = CharaList.Find(id);
+        cCharaActor* chara = Stage.CharaList.Find(id);
         if (!chara) continue;
         if (chara->m_bVanish) {
             RemoveChara(*chara);
@@ -464,7 +466,7 @@ int cGameScene::SweepDeadActors() {
         // death.
         if (chara->m_nHp > 0 || chara->m_bDying) continue;
         const int r = HandleCharaDeath(*chara);
-        chara = CharaList.Find(id);
+        chara = Stage.CharaList.Find(id);
         if (!ShowsCharaDeath()) {
             if (chara) RemoveChara(*chara);
             if (r != 0) return 1;
@@ -493,7 +495,8 @@ StepResult cGameScene::GiveItem(cItemObject* item, cHeroActor& hero) {
     const ObjectId id = item->Id();
     CheckedVector<cEdCommand> commands = record.vecItemCommand;
     const StepResult result = hero.RunItemCommands(commands);
-    if (cItemObject* still = ItemList.Find(id)) still->m_Item.vecItemCommand = std::move(commands);
+    if (cItemObject* still = Stage.ItemList.Find(id))
+        still->m_Item.vecItemCommand = std::move(commands);
     return result;
 }
 
@@ -510,5 +513,5 @@ void cGameScene::RemoveChara(cCharaActor& chara) {
     // The projectiles homing on it fly on without a target.
     chara.ReleaseHomingShots();
     // Destroying it unhooks the actors it targets and that target it.
-    CharaList.Remove(chara.Id());
+    Stage.CharaList.Remove(chara.Id());
 }

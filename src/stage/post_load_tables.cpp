@@ -3,13 +3,7 @@
 #include <cstdint>
 
 #include "data/database.h"
-
-CheckedVector<ANIMSEQ> AnimePatternTable;
-CheckedVector<ANIMSEQ> EffectPatternTable;
-CheckedVector<CharaEffectInstance> CharaEffectStates;
-CheckedVector<CharaEffectInstance> CharaEffectStatesRev;
-CheckedVector<ScreenEffectInstance> ScrEffectStates;
-CheckedVector<ScreenEffectInstance> ScrEffectStatesRev;
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -111,8 +105,8 @@ void BuildEffectPatternTable(CheckedVector<ANIMSEQ>& table) {
 void BuildPostLoadTables() {
     EdDatabase.vecCharaEffectRev.Assign(EdDatabase.vecCharaEffect);
     EdDatabase.vecScrEffectRev.Assign(EdDatabase.vecScrEffect);
-    BuildAnimePatternTable(AnimePatternTable);
-    BuildEffectPatternTable(EffectPatternTable);
-    InitCharaEffectStates(CharaEffectStates, CharaEffectStatesRev);
-    InitScrEffectStates(ScrEffectStates, ScrEffectStatesRev);
+    BuildAnimePatternTable(Stage.AnimePatternTable);
+    BuildEffectPatternTable(Stage.EffectPatternTable);
+    InitCharaEffectStates(Stage.CharaEffectStates, Stage.CharaEffectStatesRev);
+    InitScrEffectStates(Stage.ScrEffectStates, Stage.ScrEffectStatesRev);
 }

@@ -12,16 +12,8 @@
 #include "gfx/anim_pattern.h"
 #include "stage/effect_instances.h"
 
-// Sequence i belongs to Anime record i: one step per frame, then the closing step (-2 for
-// the "none" animation 0, -4 ending the one-shot animations).
-extern CheckedVector<ANIMSEQ> AnimePatternTable;
-// Sequence i belongs to Effect record i, likewise.
-extern CheckedVector<ANIMSEQ> EffectPatternTable;
-// Element i is prepared from record i of the effect table (plain) or of its reversed copy.
-extern CheckedVector<CharaEffectInstance> CharaEffectStates;
-extern CheckedVector<CharaEffectInstance> CharaEffectStatesRev;
-extern CheckedVector<ScreenEffectInstance> ScrEffectStates;
-extern CheckedVector<ScreenEffectInstance> ScrEffectStatesRev;
+// The tables themselves are members of the stage state (stage_state.h): AnimePatternTable,
+// EffectPatternTable, CharaEffectStates(Rev) and ScrEffectStates(Rev).
 
 // From the Anime table of EdDatabase. A record without frames gets only its closing step.
 void BuildAnimePatternTable(CheckedVector<ANIMSEQ>& table);

@@ -14,12 +14,13 @@
 #include "platform/trunc.h"
 #include "stage/actor_geometry.h"
 #include "stage/block_map.h"
-#include "stage/graphic_source.h"
 #include "stage/formation.h"
 #include "stage/game_scene.h"
+#include "stage/graphic_source.h"
 #include "stage/homing.h"
 #include "stage/scroll_axis.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ cEdSwordType& SwordType(int type) {
 // Whether stretched draws use the second copy of a surface: always, except on the DirectDraw
 // back end with its video-memory stretch.
 bool StretchUsesCopy() {
-    return !(lpDDCon && !lpDTCon && SystemIni.DD_VideoStretch);
+    return !(Screen.lpDDCon && !Screen.lpDTCon && SystemIni.DD_VideoStretch);
 }
 
 // The cells sampled along one side of a box: from `start` every 32 dots, the last at the far
@@ -379,7 +380,7 @@ int cProjectile::UpdateSword() {
 int cProjectile::HitsBlock() {
     if (m_Shot.nBlockMode == 1) return 0;
     auto solid = [this](double x, double y) {
-        return BlockMap.CellAt(x, y).GetHitType(m_nGroup) != 0;
+        return Stage.BlockMap.CellAt(x, y).GetHitType(m_nGroup) != 0;
     };
     if (m_nBoxW > kBlockDots) {
         const double mapW = GeomAxisX().m_nExtent;

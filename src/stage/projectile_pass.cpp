@@ -83,6 +83,6 @@ void cGameScene::DrawProjectiles(int pass, int frozen) {
     for (cProjectile& shot : m_listProjectile) {
         if (!shot.m_bOnScreen || (pass >= 0 && ZPassOf(shot.m_Shot.nZ) != pass)) continue;
         shot.UpdateScreenRect();
-        shot.Draw(&BackBuffer, frozen);
+        shot.Draw(&Screen.BackBuffer, frozen);
     }
 }

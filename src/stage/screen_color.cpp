@@ -26,7 +26,7 @@ constexpr double kPercentToLevel = 2.5500000000000003;
 plat::PALETTEENTRY TintPalette[256];
 
 bool IsDirect3D() {
-    return lpDTCon != nullptr;
+    return Screen.lpDTCon != nullptr;
 }
 
 }  // namespace
@@ -50,7 +50,8 @@ void ScreenColor::Start(const std::int32_t* params, int count) {
     for (int i = 0; i < count && i < 8; ++i) p[i] = params[i];
     const bool toReturn = p[4] != 0;
     if (toReturn) {
-        const bool nothing = IsDirect3D() ? bActive == 0 : (nBpp == 8 && bPaletteTouched == 0);
+        const bool nothing =
+            IsDirect3D() ? bActive == 0 : (Screen.nBpp == 8 && bPaletteTouched == 0);
         if (nothing) return;
     }
     nSavedR = nR;
@@ -119,12 +120,12 @@ void ScreenColor::DrawDirect3D(int frozen) {
         level = 255 - p * s;
     }
     nLevel = static_cast<std::int32_t>(level);
-    if (lpDTCon->bVirBackBuffer) {
+    if (Screen.lpDTCon->bVirBackBuffer) {
         DDSURFACEDATA* work = &StdSD[kTintWorkSurface];
         D3DFillSurface(work, 0xFF000000u | std::uint32_t{nR} << 16 | std::uint32_t{nG} << 8 | nB);
-        DDBltTrans(&BackBuffer, 0, 0, 640, 480, work, 0, 0, 0, HbtTable, nLevel);
+        DDBltTrans(&Screen.BackBuffer, 0, 0, 640, 480, work, 0, 0, 0, HbtTable, nLevel);
     } else {
-        DDChangeColor(&BackBuffer, 0, 0, 640, 480, nLevel, nR, nG, nB);
+        DDChangeColor(&Screen.BackBuffer, 0, 0, 640, 480, nLevel, nR, nG, nB);
     }
     if (frozen) return;
     if (wrapped) {
@@ -139,14 +140,14 @@ void ScreenColor::DrawDirect3D(int frozen) {
 
 void ScreenColor::DrawDirectDraw(int frozen) {
     if (frozen) return;
-    if (nBpp != 8) {
+    if (Screen.nBpp != 8) {
         bActive = 0;
         return;
     }
     const double p = Progress(nFrame, nDuration);
     const double s = nPercent * kPercentToLevel;
     auto setPalette = [](const plat::PALETTEENTRY* entries) {
-        if (lpDDPalette) lpDDPalette->SetEntries(0, 0, 256, entries);
+        if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 0, 256, entries);
     };
     if (bFlash && nFrame >= nDuration) {
         setPalette(PaletteOrg);

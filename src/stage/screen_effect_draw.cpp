@@ -21,6 +21,7 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ constexpr int kWorkA = 67;
 constexpr int kWorkB = 68;
 
 int FilterWork() {
-    return lpDTCon ? kWorkA : kWorkB;
+    return Screen.lpDTCon ? kWorkA : kWorkB;
 }
 
 const double kSqrt2 = std::sqrt(2.0);
@@ -58,19 +59,19 @@ int ClampToInt(std::int64_t value) {
 // The frame copied to a work surface as it is.
 DDSURFACEDATA* CopyFrame(int work) {
     DDSURFACEDATA* sd = &StdSD[work];
-    DDBltRect(sd, 0, 0, kScreenW, kScreenH, &BackBuffer, 0, 0, 0);
+    DDBltRect(sd, 0, 0, kScreenW, kScreenH, &Screen.BackBuffer, 0, 0, 0);
     return sd;
 }
 void FillAll() {
-    DDFillRect(&BackBuffer, 0, 0, kScreenW, kScreenH, kUncovered);
+    DDFillRect(&Screen.BackBuffer, 0, 0, kScreenW, kScreenH, kUncovered);
 }
 
 // The hero's sprite centre on screen; the screen's centre without a hero.
 void HeroCentre(int& hx, int& hy) {
     hx = kScreenW / 2;
     hy = kScreenH / 2;
-    if (Player.Empty()) return;
-    const cHeroActor& hero = Player[0];
+    if (Stage.Player.Empty()) return;
+    const cHeroActor& hero = Stage.Player[0];
     hx = hero.m_rcScreen.left + (hero.m_nSpriteW >> 1);
     hy = hero.m_rcScreen.top + (hero.m_nSpriteH >> 1);
 }
@@ -91,7 +92,7 @@ int AdvanceTime(cGameScene& scene, int frozen) {
 
 // No effect: drawing goes back to the back buffer; it never ends.
 int RunNone(cGameScene&, int) {
-    if (lpDTCon && lpDTCon->bVirBackBuffer) D3DSetVirBackBuffer(0);
+    if (Screen.lpDTCon && Screen.lpDTCon->bVirBackBuffer) D3DSetVirBackBuffer(0);
     return 0;
 }
 
@@ -102,7 +103,7 @@ int RunMove(cGameScene& scene, int frozen) {
     DDSURFACEDATA* work = CopyFrame(kWorkA);
     FillAll();
     D3DSetAlphaOp(1);
-    DDBltRect(&BackBuffer, e.nWorkA, e.nWorkB, kScreenW, kScreenH, work, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, e.nWorkA, e.nWorkB, kScreenW, kScreenH, work, 0, 0, 0);
     D3DResetAlphaOp();
     if (frozen) return 0;
     const std::int32_t* p = Params(scene);
@@ -149,12 +150,12 @@ int RunShakeX(cGameScene& scene, int frozen) {
     const double d = ShakeOffset(scene);
     DDSURFACEDATA* work = CopyFrame(kWorkA);
     if (d > 0)
-        DDFillRect(&BackBuffer, 0, 0, plat::TruncToInt(d + 1), kScreenH, kUncovered);
+        DDFillRect(&Screen.BackBuffer, 0, 0, plat::TruncToInt(d + 1), kScreenH, kUncovered);
     else if (d < 0)
-        DDFillRect(&BackBuffer, plat::TruncToInt(d + kScreenW), 0, plat::TruncToInt(1 - d),
+        DDFillRect(&Screen.BackBuffer, plat::TruncToInt(d + kScreenW), 0, plat::TruncToInt(1 - d),
                    kScreenH, kUncovered);
     D3DSetAlphaOp(1);
-    DDBltRect(&BackBuffer, plat::TruncToInt(d), 0, kScreenW, kScreenH, work, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, plat::TruncToInt(d), 0, kScreenW, kScreenH, work, 0, 0, 0);
     D3DResetAlphaOp();
     if (frozen) return 0;
     Shake(scene);
@@ -167,7 +168,7 @@ int RunShakeY(cGameScene& scene, int frozen) {
     DDSURFACEDATA* work = CopyFrame(kWorkA);
     FillAll();
     D3DSetAlphaOp(1);
-    DDBltRect(&BackBuffer, 0, plat::TruncToInt(d), kScreenW, kScreenH, work, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, 0, plat::TruncToInt(d), kScreenW, kScreenH, work, 0, 0, 0);
     D3DResetAlphaOp();
     if (frozen) return 0;
     Shake(scene);
@@ -182,7 +183,7 @@ int RunInterlace(cGameScene& scene, int frozen, int columns) {
     DDSURFACEDATA* work = CopyFrame(kWorkA);
     FillAll();
     D3DSetAlphaOp(1);
-    DDBltInterlace(&BackBuffer, 0, 0, kScreenW, kScreenH, strip, Level(scene), work, 0, 0, 0,
+    DDBltInterlace(&Screen.BackBuffer, 0, 0, kScreenW, kScreenH, strip, Level(scene), work, 0, 0, 0,
                    columns);
     D3DResetAlphaOp();
     return AdvanceRange(scene, frozen);
@@ -201,8 +202,8 @@ int RunWave(cGameScene& scene, int frozen, int columns) {
     DDSURFACEDATA* work = CopyFrame(kWorkA);
     FillAll();
     D3DSetAlphaOp(1);
-    DDBltWave(&BackBuffer, 0, 0, kScreenW, kScreenH, p[3], e.dLevel, e.nWorkA, AtLeastOne(p[4]),
-              work, 0, 0, 0, columns);
+    DDBltWave(&Screen.BackBuffer, 0, 0, kScreenW, kScreenH, p[3], e.dLevel, e.nWorkA,
+              AtLeastOne(p[4]), work, 0, 0, 0, columns);
     D3DResetAlphaOp();
     if (frozen) return 0;
     if (++e.nWorkA >= 360) e.nWorkA = 0;
@@ -219,8 +220,8 @@ int RunWaveColumns(cGameScene& scene, int frozen) {
 int RunBlink(cGameScene& scene, int frozen) {
     ScreenEffectInstance& e = Effect(scene);
     if (e.nWorkB == 0) {
-        scene.DrawBackgrounds(&BackBuffer, 0);
-        scene.DrawBackgrounds(&BackBuffer, 1);
+        scene.DrawBackgrounds(&Screen.BackBuffer, 0);
+        scene.DrawBackgrounds(&Screen.BackBuffer, 1);
     }
     if (e.nWorkA >= Params(scene)[1]) {
         e.nWorkA = 0;
@@ -236,7 +237,7 @@ int RunRotate(cGameScene& scene, int frozen) {
     DDSURFACEDATA* work = CopyFrame(FilterWork());
     FillAll();
     D3DSetAlphaOp(1);
-    DDBltRotate(&BackBuffer, kScreenW / 2, kScreenH / 2, kScreenW, kScreenH, kScreenW / 2,
+    DDBltRotate(&Screen.BackBuffer, kScreenW / 2, kScreenH / 2, kScreenW, kScreenH, kScreenW / 2,
                 kScreenH / 2, Level(scene), work, 0, 0, 0);
     D3DResetAlphaOp();
     return AdvanceRange(scene, frozen);
@@ -249,7 +250,7 @@ int RunCircle(cGameScene& scene, int frozen) {
     DDSURFACEDATA* work = CopyFrame(kWorkA);
     FillAll();
     D3DSetAlphaOp(1);
-    DDBltCircle(&BackBuffer, hx, hy, hx >= kScreenW / 2 ? hx : kScreenW - hx,
+    DDBltCircle(&Screen.BackBuffer, hx, hy, hx >= kScreenW / 2 ? hx : kScreenW - hx,
                 hy >= kScreenH / 2 ? hy : kScreenH - hy, Level(scene), Params(scene)[3], work, hx,
                 hy, 0);
     D3DResetAlphaOp();
@@ -260,7 +261,7 @@ int RunCircle(cGameScene& scene, int frozen) {
 // hero fills the screen, below it the picture shrinks about the screen's centre.
 int RunZoom(cGameScene& scene, int frozen) {
     DDSURFACEDATA* work = WorkSurface2();
-    DDBltRect(work, 0, 0, kScreenW, kScreenH, &BackBuffer, 0, 0, 0);
+    DDBltRect(work, 0, 0, kScreenW, kScreenH, &Screen.BackBuffer, 0, 0, 0);
     const double z = Effect(scene).dLevel * 0.0015625;
     D3DSetAlphaOp(1);
     if (z >= 1) {
@@ -273,13 +274,13 @@ int RunZoom(cGameScene& scene, int frozen) {
         int y0 = plat::TruncToInt(hy - c * 0.5);
         if (y0 + plat::TruncToInt(c) > kScreenH - 1) y0 = plat::TruncToInt(kScreenH - c);
         if (y0 < 0) y0 = 0;
-        DDBltScale(&BackBuffer, 0, 0, kScreenW, kScreenH, work, x0, y0, plat::TruncToInt(a),
+        DDBltScale(&Screen.BackBuffer, 0, 0, kScreenW, kScreenH, work, x0, y0, plat::TruncToInt(a),
                    plat::TruncToInt(c), DDBLT_COLORKEY);
     } else {
         FillAll();
         const int w = plat::TruncToInt(z * kScreenW), h = plat::TruncToInt(z * kScreenH);
         if (w > 0 && h > 0)
-            DDBltScale(&BackBuffer, plat::TruncToInt((kScreenW - z * kScreenW) * 0.5),
+            DDBltScale(&Screen.BackBuffer, plat::TruncToInt((kScreenW - z * kScreenW) * 0.5),
                        plat::TruncToInt((kScreenH - z * kScreenH) * 0.5), w, h, work, 0, 0,
                        kScreenW, kScreenH, DDBLT_COLORKEY);
     }
@@ -301,12 +302,12 @@ int RunLens(cGameScene& scene, int frozen) {
     const std::int64_t g = ey >= kScreenH / 2 ? ey : kScreenH - std::int64_t{ey};
     const int r = plat::TruncToInt(kSqrt2 * static_cast<double>(f > g ? f : g));
     DDSURFACEDATA* work = &StdSD[FilterWork()];
-    const int side = ClampToInt(std::int64_t{r} * (nBpp == 16 ? 4 : 2));
+    const int side = ClampToInt(std::int64_t{r} * (Screen.nBpp == 16 ? 4 : 2));
     DDFillRect(work, 0, 0, side, side, 0);
-    DDBltRect(work, 0, 0, kScreenW, kScreenH, &BackBuffer, 0, 0, 0);
+    DDBltRect(work, 0, 0, kScreenW, kScreenH, &Screen.BackBuffer, 0, 0, 0);
     FillAll();
     D3DSetAlphaOp(1);
-    DDBltLens(&BackBuffer, ex, ey, r, Level(scene), work, ex, ey, 0, 0);
+    DDBltLens(&Screen.BackBuffer, ex, ey, r, Level(scene), work, ex, ey, 0, 0);
     D3DResetAlphaOp();
     return AdvanceRange(scene, frozen);
 }
@@ -316,7 +317,7 @@ int RunMosaic(cGameScene& scene, int frozen) {
     DDSURFACEDATA* work = CopyFrame(FilterWork());
     FillAll();
     D3DSetAlphaOp(1);
-    DDMosaic(&BackBuffer, 0, 0, kScreenW, kScreenH, Level(scene), work, 0, 0, 0);
+    DDMosaic(&Screen.BackBuffer, 0, 0, kScreenW, kScreenH, Level(scene), work, 0, 0, 0);
     D3DResetAlphaOp();
     return AdvanceRange(scene, frozen);
 }

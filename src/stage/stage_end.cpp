@@ -25,6 +25,7 @@
 #include "stage/hero_actor.h"
 #include "stage/stage_load.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "stage/wait_threads.h"
 
 namespace {
@@ -72,8 +73,8 @@ bool LoadNextStage(cGameScene& scene) {
 }
 
 void StoreHeroes(const cGameScene& scene) {
-    for (int i = 0; i < static_cast<int>(Player.Size()); ++i) {
-        cHeroActor& hero = Player[i];
+    for (int i = 0; i < static_cast<int>(Stage.Player.Size()); ++i) {
+        cHeroActor& hero = Stage.Player[i];
         Progress.StoreCarriedStatus(i, hero.m_Chara, hero.m_nHp, hero.m_nSp,
                                     hero.m_CharaEffect.nNumber, hero.m_CharaEffect.nMode,
                                     hero.m_CharaEffect.bRepeat, scene.TimeLeft(), Progress.m_nLives,
@@ -125,9 +126,9 @@ void GiveStageTotals(cGameScene& scene) {
     if (scene.NoTimeLimit() == 0)
         p.m_nRestTime = Saturate(std::int64_t{p.m_nRestTime} + scene.TimeLeft());
     p.m_nClearTime = Saturate(std::int64_t{p.m_nClearTime} + scene.PlayTime());
-    if (!Player.Empty()) {
-        p.m_nRestHP = Saturate(std::int64_t{p.m_nRestHP} + Player[0].m_nHp);
-        p.m_nRestSP = Saturate(std::int64_t{p.m_nRestSP} + Player[0].m_nSp);
+    if (!Stage.Player.Empty()) {
+        p.m_nRestHP = Saturate(std::int64_t{p.m_nRestHP} + Stage.Player[0].m_nHp);
+        p.m_nRestSP = Saturate(std::int64_t{p.m_nRestSP} + Stage.Player[0].m_nSp);
     }
 
     const std::int32_t step = EdSystem.nExtraLifeScore;
@@ -144,7 +145,7 @@ void GiveStageTotals(cGameScene& scene) {
         PlaySystemSe(SystemSe::ExtraLife);
         // The extra-life mark rises over the hero while the play stands still.
         MessageSettings notice =
-            RisingNotice(MESSAGE_EXTRA_LIFE, Player.Empty() ? 0 : Player[0].m_nSerial);
+            RisingNotice(MESSAGE_EXTRA_LIFE, Stage.Player.Empty() ? 0 : Stage.Player[0].m_nSerial);
         notice.bWait = 1;
         const MessageWindow* window = scene.AddMessage(notice);
         scene.PauseWait().Set(WAIT_EXTRA_LIFE, 0, kMessageIconFrames, 0);

@@ -13,6 +13,7 @@
 #include "stage/block_map.h"
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ void cGameScene::DrawBackgrounds(DDSURFACEDATA* target, int layer) {
 }
 
 void cGameScene::DrawBlocks(DDSURFACEDATA* target, int layer) {
-    if (BlockMap.CellCount() == 0) return;
+    if (Stage.BlockMap.CellCount() == 0) return;
     const int scrollX = plat::TruncToInt(m_ScrollX.m_dPos);
     const int scrollY = plat::TruncToInt(m_ScrollY.m_dPos);
     const int firstColumn = scrollX >> 5, firstRow = scrollY >> 5;
@@ -152,11 +153,11 @@ void cGameScene::DrawBlocks(DDSURFACEDATA* target, int layer) {
     DDRegisterSpriteSurface(&StdSD[kMarkSheet]);
     for (int r = 0; r < kBlockRows; ++r) {
         const int row = firstRow + r;
-        if (row < 0 || row >= BlockMap.Rows()) continue;
+        if (row < 0 || row >= Stage.BlockMap.Rows()) continue;
         for (int c = 0; c < kBlockColumns; ++c) {
             const int column = firstColumn + c;
-            if (column < 0 || column >= BlockMap.Columns()) continue;
-            cBlock& cell = BlockMap.Cell(BlockMap.CellIndex(column, row));
+            if (column < 0 || column >= Stage.BlockMap.Columns()) continue;
+            cBlock& cell = Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(column, row));
             if (cell.nGraphic == 0 || cell.nDrawLayer != layer || cell.bHidden) continue;
             if (!TestBlockConditions(cell)) continue;
             cell.Draw(target, 32 * c - dx, 32 * r - dy);

@@ -1,10 +1,7 @@
 #include "stage/stage_objects.h"
 
 #include "base/checked_vector.h"
-
-HeroVector Player;
-ObjectList<cCharaActor> CharaList;
-ObjectList<cItemObject> ItemList;
+#include "stage/stage_state.h"
 
 void HeroVector::Reset(std::size_t count) {
     m_heroes.clear();
@@ -20,19 +17,19 @@ cHeroActor& HeroVector::operator[](int index) {
 }
 
 cHeroActor* FirstHero() {
-    return Player.Empty() ? nullptr : &Player[0];
+    return Stage.Player.Empty() ? nullptr : &Stage.Player[0];
 }
 
 cActorBase* FindActorBySerial(std::int32_t serial) {
-    for (cHeroActor& hero : Player)
+    for (cHeroActor& hero : Stage.Player)
         if (hero.m_nSerial == serial) return &hero;
-    for (cCharaActor& chara : CharaList)
+    for (cCharaActor& chara : Stage.CharaList)
         if (chara.m_nSerial == serial) return &chara;
     return nullptr;
 }
 
 cActorBase* FindActorById(ObjectId id) {
-    for (cHeroActor& hero : Player)
+    for (cHeroActor& hero : Stage.Player)
         if (hero.Id() == id) return &hero;
-    return CharaList.Find(id);
+    return Stage.CharaList.Find(id);
 }

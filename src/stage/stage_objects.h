@@ -34,9 +34,8 @@ private:
     std::deque<cHeroActor> m_heroes;
 };
 
-extern HeroVector Player;
-extern ObjectList<cCharaActor> CharaList;
-extern ObjectList<cItemObject> ItemList;
+// The heroes, characters and items themselves are members of the stage state
+// (stage_state.h): Stage.Player, Stage.CharaList and Stage.ItemList.
 
 // The first hero, or null while there is none.
 cHeroActor* FirstHero();

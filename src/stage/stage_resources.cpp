@@ -20,6 +20,7 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ void AddFromFile(SurfaceVector& surfaces, SurfaceDefVector& defs, const std::str
     // Each image can take a while to decode, and a failed one does not end the loops over the
     // tables: a thread told to end stops here rather than after every image.
     plat::CancellationPoint();
-    const int result = DDCreateSurfaceFromFile(&sd, def.szFileName, 1, nBpp, ddMemory, 0, share,
-                                               nullptr, mirrorWidth, 0, 0);
+    const int result = DDCreateSurfaceFromFile(&sd, def.szFileName, 1, Screen.nBpp, ddMemory, 0,
+                                               share, nullptr, mirrorWidth, 0, 0);
     if (!DDCheckResult(result)) ErrorLog(failure, def.szFileName);
     // In Direct3D a copy owns no texture: it draws with the first image's, mirrored by its
     // cells where it has them. DirectDraw loads every copy as a surface of its own.
-    if (lpDTCon && share) sd.lpShareSD = share;
+    if (Screen.lpDTCon && share) sd.lpShareSD = share;
 }
 
 void ReleaseAll(SurfaceVector& surfaces, SurfaceDefVector& defs) {
@@ -140,12 +141,12 @@ void cGameScene::BuildShotCellSheets() {
 void BuildSightMask(cGameScene&) {
     // Without an open display there is nothing to build the mask on (and no lack of memory
     // to report); the stage's set-up builds it once a display exists.
-    if (lpDTCon == nullptr && lpDDCon == nullptr) return;
+    if (Screen.lpDTCon == nullptr && Screen.lpDDCon == nullptr) return;
     DDSURFACEDATA& mask = StdSD[kSightMaskSurface];
     DDSURFACEDATA& hole = StdSD[kSightHoleSurface];
     DDReleaseSurface(&mask);
     DDReleaseSurface(&hole);
-    const std::int64_t sight = Player.Empty() ? 0 : Player[0].m_nSight;
+    const std::int64_t sight = Stage.Player.Empty() ? 0 : Stage.Player[0].m_nSight;
     // The hero's sight is 0 to 40 half blocks; a damaged value must not ask for a surface
     // beyond any device.
     const int s = sight < 0 ? 0 : (sight > 640 ? 640 : static_cast<int>(sight));
@@ -157,9 +158,9 @@ void BuildSightMask(cGameScene&) {
     }
     DDFillSurface(&mask, 16);
     if (s == 0) return;
-    const int shape = Player[0].m_Chara.nSightShape;
+    const int shape = Stage.Player[0].m_Chara.nSightShape;
     // The window is made of the transparent colour: in Direct3D a texel of no alpha.
-    const bool direct3D = lpDTCon != nullptr;
+    const bool direct3D = Screen.lpDTCon != nullptr;
     if (shape != 1 && shape != 2) {
         if (direct3D)
             D3DFillRect(&mask, w / 2 - s, h / 2 - s, 2 * s, 2 * s, 0);
@@ -177,7 +178,7 @@ void BuildSightMask(cGameScene&) {
     if (direct3D)
         D3DFillSurface(&hole, 0);
     else if (EdSystem.nColourMode != 0)
-        D3DFillSurface(&hole, dwColorKey);
+        D3DFillSurface(&hole, Screen.dwColorKey);
     else
         DDFillSurface(&hole, 0);
     DDBltCircle(&mask, w / 2, h / 2, s, s, s, 1, &hole, s, s, 0);

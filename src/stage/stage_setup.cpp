@@ -33,6 +33,7 @@
 #include "stage/game_scene.h"
 #include "stage/replay_file.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -160,9 +161,9 @@ void RestartStageClocks() {
 
 // At 8 bits the palette as it is now is the one fades return to.
 void KeepPaletteForFades() {
-    if (nBpp != 8) return;
+    if (Screen.nBpp != 8) return;
     std::memcpy(PaletteOrg, Palette, sizeof PaletteOrg);
-    if (lpDDPalette) lpDDPalette->SetEntries(0, 0, 256, PaletteOrg);
+    if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 0, 256, PaletteOrg);
 }
 
 }  // namespace
@@ -199,10 +200,10 @@ void cGameScene::SetStage(int restart, int fresh) {
         const std::int32_t b = EdStageWork.speed.nSubSteps;
         SetUpScrollAxes();
         // A map too large to hold is a failed allocation.
-        if (!BlockMap.Build(EdStageWork)) Abort();
+        if (!Stage.BlockMap.Build(EdStageWork)) Abort();
         PlaceHeroes(heroIndex);
         CentreViewOnHero();
-        if (Player[0].m_Chara.nSightShape != 0) BuildSightMask(*this);
+        if (Stage.Player[0].m_Chara.nSightShape != 0) BuildSightMask(*this);
         m_vecStageVar.Clear();
         m_vecStageVar.resize(kStageVarCount, 0);
         PlaceCharasAndItems();
@@ -239,9 +240,9 @@ void cGameScene::SetStage(int restart, int fresh) {
         // the old hero, say, would still point into the block map just replaced.
         m_vecGroupList.Clear();
         m_vecGroupList.resize(kActorGroupCount);
-        CharaList.Clear();
-        ItemList.Clear();
-        Player.Clear();
+        Stage.CharaList.Clear();
+        Stage.ItemList.Clear();
+        Stage.Player.Clear();
         ErrorBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
         plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
     }
@@ -254,8 +255,8 @@ void cGameScene::EmptyRunTimeLists() {
     m_listProjectile.Clear();
     m_vecGroupList.Clear();
     m_vecGroupList.resize(kActorGroupCount);
-    CharaList.Clear();
-    ItemList.Clear();
+    Stage.CharaList.Clear();
+    Stage.ItemList.Clear();
     // The commands of the new attempt are counted afresh (the hero of the former one,
     // replaced below, no longer counts).
     ResetStageCommandBudget();
@@ -276,12 +277,12 @@ void cGameScene::SetUpScrollAxes() {
 // The hero, at its placement (or where a warp put it).
 void cGameScene::PlaceHeroes(int heroIndex) {
     m_nPlayers = 1;
-    Player.Reset(1);
+    Stage.Player.Reset(1);
     ErrorLog("A");
     for (int i = 0; i < m_nPlayers; ++i) {
         cEdChara& r = EdStageWork.vecChara[heroIndex];
         if (Progress.m_bWarpPos) r.nFacing = static_cast<std::int8_t>(Progress.m_nWarpDir);
-        cHeroActor& hero = Player[i];
+        cHeroActor& hero = Stage.Player[i];
         const int serial = m_nCharaSerial++;
         if (hero.Init(serial, r, (r.nPlaceX + 10.0) * kBlockDots + kHalfBlockDots,
                       (r.nPlaceY + 10.0) * kBlockDots + kHalfBlockDots) == kInstallFailed)
@@ -305,7 +306,7 @@ void cGameScene::PlaceHeroes(int heroIndex) {
 
 // The view centred on the hero.
 void cGameScene::CentreViewOnHero() {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     m_ScrollX.m_dPos = hero.m_dX - kViewW / 2 + hero.m_nBoxW / 2;
     m_ScrollY.m_dPos = hero.m_dY - kViewH / 2 + hero.m_nBoxH / 2;
     m_ScrollX.Clamp();
@@ -327,12 +328,12 @@ void cGameScene::PlaceCharasAndItems() {
         if (k < 0 || k >= itemCount) {
             // An index that names no placement (a damaged file) carries nothing.
             if (k != -1) ErrorLog("carried item %d of character %d ignored", k, c);
-            result = PlaceChara(CharaList, r.nPlaceX, r.nPlaceY, m_nCharaSerial, r, nullptr);
+            result = PlaceChara(Stage.CharaList, r.nPlaceX, r.nPlaceY, m_nCharaSerial, r, nullptr);
         } else {
             cEdItem itemRecord = EdStageWork.vecItem[k];
             cItemObject carried;
             if (carried.Init(m_nItemSerial++, itemRecord, 1) == kUnrollFailed) Abort();
-            result = PlaceChara(CharaList, r.nPlaceX, r.nPlaceY, m_nCharaSerial, r, &carried);
+            result = PlaceChara(Stage.CharaList, r.nPlaceX, r.nPlaceY, m_nCharaSerial, r, &carried);
             itemTaken[k] = 1;
         }
         if (result == kInstallFailed) Abort();
@@ -342,7 +343,8 @@ void cGameScene::PlaceCharasAndItems() {
     for (int k = 0; k < itemCount; ++k) {
         if (itemTaken[k]) continue;
         const cEdItem& r = EdStageWork.vecItem[k];
-        if (PlaceItem(ItemList, r.nPlaceX, r.nPlaceY, m_nItemSerial, r) == kUnrollFailed) Abort();
+        if (PlaceItem(Stage.ItemList, r.nPlaceX, r.nPlaceY, m_nItemSerial, r) == kUnrollFailed)
+            Abort();
     }
     ErrorLog("12");
     ErrorLog("C");
@@ -354,8 +356,8 @@ void cGameScene::FillGroupLists() {
     auto addToGroup = [this](cActorBase& actor) {
         m_vecGroupList[GroupListIndex(actor.m_nGroup)].push_back(&actor);
     };
-    addToGroup(Player[0]);
-    for (cCharaActor& chara : CharaList) addToGroup(chara);
+    addToGroup(Stage.Player[0]);
+    for (cCharaActor& chara : Stage.CharaList) addToGroup(chara);
 }
 
 // No message, effect, screen colour or picture of the attempt before stays.
@@ -396,22 +398,22 @@ void cGameScene::ResetCountersAndTime() {
 void cGameScene::RunBeforeStartFlows() {
     const bool everyone = EdSystem.bCompat697 != 0;
     if (!everyone) UpdatePresence();
-    Player[0].TriggerFlows(kTriggerBeforeStart);
+    Stage.Player[0].TriggerFlows(kTriggerBeforeStart);
     // By id: a flow may add or remove characters while the list is walked.
     std::vector<ObjectId> ids;
-    CharaList.CollectIds(ids);
+    Stage.CharaList.CollectIds(ids);
     for (ObjectId id : ids) {
-        cCharaActor* chara = CharaList.Find(id);
+        cCharaActor* chara = Stage.CharaList.Find(id);
         if (chara && (everyone || chara->m_bPresent)) chara->TriggerFlows(kTriggerBeforeStart);
     }
     for (ObjectId id : ids) {
-        cCharaActor* chara = CharaList.Find(id);
+        cCharaActor* chara = Stage.CharaList.Find(id);
         if (!chara) continue;
         if (chara->m_bVanish) {
             RemoveChara(*chara);
         } else if (chara->m_nHp <= 0) {
             HandleCharaDeath(*chara);
-            if ((chara = CharaList.Find(id))) RemoveChara(*chara);
+            if ((chara = Stage.CharaList.Find(id))) RemoveChara(*chara);
         }
     }
 }

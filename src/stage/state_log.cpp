@@ -8,6 +8,7 @@
 #include "platform/random.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -121,15 +122,15 @@ std::FILE* OpenLog(const std::string& path) {
 std::uint64_t HashPlayState(cGameScene& scene) {
     StateHash h;
     // Each list starts with its length, so that where one list ends is part of the hash.
-    h.Add(static_cast<std::uint64_t>(Player.Size()));
-    for (cHeroActor& hero : Player) {
+    h.Add(static_cast<std::uint64_t>(Stage.Player.Size()));
+    for (cHeroActor& hero : Stage.Player) {
         AddActor(h, hero);
         AddHeroBlockState(h, hero);
     }
-    h.Add(static_cast<std::uint64_t>(CharaList.Size()));
-    for (const cCharaActor& chara : CharaList) AddActor(h, chara);
-    h.Add(static_cast<std::uint64_t>(ItemList.Size()));
-    for (const cItemObject& item : ItemList) {
+    h.Add(static_cast<std::uint64_t>(Stage.CharaList.Size()));
+    for (const cCharaActor& chara : Stage.CharaList) AddActor(h, chara);
+    h.Add(static_cast<std::uint64_t>(Stage.ItemList.Size()));
+    for (const cItemObject& item : Stage.ItemList) {
         h.Add(item.m_dX);
         h.Add(item.m_dY);
     }
@@ -167,11 +168,11 @@ std::uint64_t HashPlayState(cGameScene& scene) {
 }
 
 std::string FormatStateLine(std::uint32_t frame, cGameScene& scene) {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     // The first characters' positions, "-" while there is none.
     std::string positions;
     int shown = 0;
-    for (const cCharaActor& chara : CharaList) {
+    for (const cCharaActor& chara : Stage.CharaList) {
         if (shown == kStateLogCharas) break;
         char pos[64];
         std::snprintf(pos, sizeof pos, "%s%.17g,%.17g", shown == 0 ? "" : ";", chara.m_dX,
@@ -188,14 +189,14 @@ std::string FormatStateLine(std::uint32_t frame, cGameScene& scene) {
                   frame, scene.Frame(), scene.m_nState, hero.m_dX, hero.m_dY, hero.m_dVX,
                   hero.m_dVY, hero.m_bDying, hero.m_bFalling, hero.m_bAirborne,
                   hero.m_bContactLeft != 0, hero.m_bContactRight != 0, hero.m_bContactUp != 0,
-                  hero.m_bContactDown != 0, CharaList.Size(), Progress.m_nLives, hero.m_nHp,
-                  Progress.m_nScore, Progress.m_nStageScore, ItemList.Size(), positions.c_str(),
-                  static_cast<unsigned long long>(HashPlayState(scene)));
+                  hero.m_bContactDown != 0, Stage.CharaList.Size(), Progress.m_nLives, hero.m_nHp,
+                  Progress.m_nScore, Progress.m_nStageScore, Stage.ItemList.Size(),
+                  positions.c_str(), static_cast<unsigned long long>(HashPlayState(scene)));
     return line;
 }
 
 void WriteStateLine(const std::string& path, cGameScene& scene) {
-    if (Player.Empty()) return;
+    if (Stage.Player.Empty()) return;
     std::FILE* file = OpenLog(path);
     if (!file) return;
     // The frame is presented after the scene has run: it is the next one counted.

@@ -17,6 +17,7 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ void DrawGaugeItem(DDSURFACEDATA* target, int x, int item, const cEdSystemSubB& 
         gx += 16 * CountSjisChars(hud.strLabel);
     }
     std::int32_t value = 0, max = 0;
-    if (!Player.Empty()) {
-        const cHeroActor& hero = Player[0];
+    if (!Stage.Player.Empty()) {
+        const cHeroActor& hero = Stage.Player[0];
         value = sp ? hero.m_nSp : hero.m_nHp;
         max = sp ? hero.m_Chara.nMaxSp : hero.m_Chara.nMaxHp;
     }

@@ -181,7 +181,8 @@ unsigned RankingThread(void* argument) {
         const int place = table >= 0 && table < static_cast<int>(scene.Ranks().Size())
                               ? scene.Ranks()[table]
                               : -1;
-        DrawRankTable(&BackBuffer, Ranking, RankingTablePos.x, RankingTablePos.y, table, place);
+        DrawRankTable(&Screen.BackBuffer, Ranking, RankingTablePos.x, RankingTablePos.y, table,
+                      place);
         PresentFrame();
     }
     return 1;

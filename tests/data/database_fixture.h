@@ -21,6 +21,7 @@
 #include "platform/seams.h"
 #include "stage/engine_globals.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 #include "support/temp_dir.h"
 
 namespace database_test {
@@ -66,12 +67,12 @@ protected:
         EdDatabase.SetDefaults();
         EdDatabase.vecCharaEffectRev.Clear();
         EdDatabase.vecScrEffectRev.Clear();
-        AnimePatternTable.Clear();
-        EffectPatternTable.Clear();
-        CharaEffectStates.Clear();
-        CharaEffectStatesRev.Clear();
-        ScrEffectStates.Clear();
-        ScrEffectStatesRev.Clear();
+        Stage.AnimePatternTable.Clear();
+        Stage.EffectPatternTable.Clear();
+        Stage.CharaEffectStates.Clear();
+        Stage.CharaEffectStatesRev.Clear();
+        Stage.ScrEffectStates.Clear();
+        Stage.ScrEffectStatesRev.Clear();
     }
     // Dispatches what was posted to the window; the number of close requests so far.
     int PumpCloses() {

@@ -127,7 +127,7 @@ public:
                 if (direct3D) {
                     D3DPresentFrame(60, 0, 0);
                 } else {
-                    PrimarySD.lpDS->lpDDSurface->Flip(nullptr, plat::DDFLIP_WAIT);
+                    Screen.PrimarySD.lpDS->lpDDSurface->Flip(nullptr, plat::DDFLIP_WAIT);
                     std::this_thread::sleep_for(15ms);
                 }
                 frames_ = n;
@@ -145,11 +145,11 @@ public:
     }
     static void Fill(std::uint32_t argb) {
         cSurfaceLock lock;
-        if (!lock.Lock(&BackBuffer)) return;
-        for (int y = 0; y < BackBuffer.nHeight; ++y) {
+        if (!lock.Lock(&Screen.BackBuffer)) return;
+        for (int y = 0; y < Screen.BackBuffer.nHeight; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(lock.m_lpBits) +
                         static_cast<std::ptrdiff_t>(y) * lock.m_nPitch;
-            for (int x = 0; x < BackBuffer.nWidth; ++x) row[x] = argb;
+            for (int x = 0; x < Screen.BackBuffer.nWidth; ++x) row[x] = argb;
         }
     }
 
@@ -229,15 +229,17 @@ TEST_F(RealFullScreen, LeftForABoxOrAChooserWhileFramesGoOnInBothBackEnds) {
 std::uint32_t ShowIndexZero() {
     {
         cSurfaceLock lock;
-        if (!lock.Lock(&BackBuffer)) return 0;
+        if (!lock.Lock(&Screen.BackBuffer)) return 0;
         const std::ptrdiff_t rowBytes =
             static_cast<std::ptrdiff_t>(lock.m_nPitch) * lock.m_nBytePerPixel;
-        for (int y = 0; y < BackBuffer.nHeight; ++y)
+        for (int y = 0; y < Screen.BackBuffer.nHeight; ++y)
             std::memset(lock.m_lpBits + y * rowBytes, 0,
-                        static_cast<std::size_t>(BackBuffer.nWidth) * lock.m_nBytePerPixel);
+                        static_cast<std::size_t>(Screen.BackBuffer.nWidth) * lock.m_nBytePerPixel);
     }
     // Presented from another thread, as the game thread does.
-    std::thread([] { PrimarySD.lpDS->lpDDSurface->Flip(nullptr, plat::DDFLIP_WAIT); }).join();
+    std::thread([] {
+        Screen.PrimarySD.lpDS->lpDDSurface->Flip(nullptr, plat::DDFLIP_WAIT);
+    }).join();
     return ShownCentre();
 }
 
@@ -248,7 +250,7 @@ std::uint32_t Argb(const plat::PALETTEENTRY& e) {
 
 plat::PALETTEENTRY EntryZero() {
     plat::PALETTEENTRY e{};
-    lpDDPalette->GetEntries(0, 0, 1, &e);
+    Screen.lpDDPalette->GetEntries(0, 0, 1, &e);
     return e;
 }
 
@@ -259,7 +261,7 @@ TEST_F(RealFullScreen, EightBitDirectDrawShowsEntryZeroBlackDuringAChooser) {
         ASSERT_TRUE(
             DDInit(0, main_, 640, 480, 8, 0, 0, 1, 60, 0, StdSD, SurfaceDef, kStdSurfaceCount));
         PaletteOrg[0] = own;
-        lpDDPalette->SetEntries(0, 0, 1, &own);
+        Screen.lpDDPalette->SetEntries(0, 0, 1, &own);
         EXPECT_EQ(ShowIndexZero(), Argb(own));
         std::uint32_t shownDuring = 0;
         plat::PALETTEENTRY entryDuring{1, 1, 1, 0};

@@ -93,7 +93,7 @@ TEST(RealWindow, PresentedFrameIsWhatTheWindowShows) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(DDInit(c.direct3D, hwnd, 640, 480, 32, 0, 1, 1, 60, 0, StdSD, SurfaceDef,
                            kStdSurfaceCount));
-        DrawPattern(&BackBuffer, c.direct3D ? 7 : 91);
+        DrawPattern(&Screen.BackBuffer, c.direct3D ? 7 : 91);
         if (c.direct3D) {
             ASSERT_EQ(D3DPresentFrame(60, 0, 0), 1);
         } else {
@@ -101,9 +101,9 @@ TEST(RealWindow, PresentedFrameIsWhatTheWindowShows) {
             // would be the window's repaint of the frame shown before.
             plat::HRESULT hr = plat::DDERR_GENERIC;
             std::thread game([&] {
-                plat::RECT r = rcClientScreen;
-                hr = PrimarySD.lpDS->lpDDSurface->Blt(&r, BackBuffer.lpDS->lpDDSurface, nullptr,
-                                                      plat::DDBLT_WAIT, nullptr);
+                plat::RECT r = Screen.rcClientScreen;
+                hr = Screen.PrimarySD.lpDS->lpDDSurface->Blt(
+                    &r, Screen.BackBuffer.lpDS->lpDDSurface, nullptr, plat::DDBLT_WAIT, nullptr);
             });
             game.join();
             ASSERT_EQ(hr, plat::DD_OK);
@@ -113,7 +113,7 @@ TEST(RealWindow, PresentedFrameIsWhatTheWindowShows) {
         ASSERT_TRUE(plat::ReadWindowPixels(shown, w, h));
         ASSERT_EQ(w, 640);
         ASSERT_EQ(h, 480);
-        const std::vector<std::uint32_t> expected = BackBufferPixels(&BackBuffer);
+        const std::vector<std::uint32_t> expected = BackBufferPixels(&Screen.BackBuffer);
         ASSERT_EQ(shown.size(), expected.size());
         int differing = 0, first = -1;
         for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -22,6 +22,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -209,13 +210,13 @@ protected:
     void SetUp() override {
         BuildParamDescTable();
         ResetEngineGlobals();
-        Player.Clear();
+        Stage.Player.Clear();
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
         actor.m_vecVar.resize(kCharaVarCount, 0);
     }
     void TearDown() override {
-        Player.Clear();
+        Stage.Player.Clear();
         scene_.reset();
         ResetEngineGlobals();
     }
@@ -362,8 +363,8 @@ TEST_F(Arranges, ItemCommandsMeetTheCharacterNumberingAndListsApplyInOrder) {
     item.nCmdKind = 1;
     item.nCmdType = 18;
     item.vecParam[0] = 1;
-    Player.Reset(1);
-    cHeroActor& hero = Player[0];
+    Stage.Player.Reset(1);
+    cHeroActor& hero = Stage.Player[0];
     hero.m_vecVar.resize(kCharaVarCount, 0);
     cEdCommand arrange;
     arrange.nCmdKind = 1;

@@ -25,6 +25,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "support/stage_world.h"
 
 namespace cmdtest {
@@ -99,19 +100,19 @@ protected:
         ResetStage(1);
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
-        Player.Reset(1);
+        Stage.Player.Reset(1);
         Prepare(Hero(), 0, 0);
         lpGame->GroupLists()[0].push_back(&Hero());
     }
     void TearDown() override {
-        Player.Clear();
-        CharaList.Clear();
+        Stage.Player.Clear();
+        Stage.CharaList.Clear();
         scene_.reset();
         ResetEngineGlobals();
         plat::SetSeams(previousSeams_);
     }
 
-    static cHeroActor& Hero() { return Player[0]; }
+    static cHeroActor& Hero() { return Stage.Player[0]; }
 
     // The hero at map (640, 600) of an open block map, with room to move on the scroll axes.
     static void PlaceHeroOnOpenMap() {
@@ -142,7 +143,7 @@ protected:
     // A computer character in CharaList and in its group's list, whose sprite's top-left
     // corner lies at view (x, y).
     cCharaActor& AddChara(int group, int x, int y) {
-        cCharaActor& c = CharaList.Add();
+        cCharaActor& c = Stage.CharaList.Add();
         Prepare(c, 1, group);
         c.m_nSerial = ++serial_;
         c.m_rcScreen = {x, y, x + 31, y + 31};

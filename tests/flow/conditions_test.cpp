@@ -23,6 +23,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -116,8 +117,8 @@ protected:
             axis->m_dPos = 0;
             axis->m_nExtent = 4000;
         }
-        Player.Reset(1);
-        hero = &Player[0];
+        Stage.Player.Reset(1);
+        hero = &Stage.Player[0];
         Shape(*hero, 0);
         Shape(self, 1);
         Shape(other, 1);
@@ -565,7 +566,7 @@ TEST_F(ConditionWorld, DistanceToTheTargetAndWithoutOne) {
     // A measure to neither the hero nor the target has nothing to measure to.
     EXPECT_FALSE(TestCondition(Distance(2, 0, 1), &self));
     EXPECT_FALSE(TestCondition(Distance(0, 0, 1), nullptr));
-    Player.Clear();
+    Stage.Player.Clear();
     EXPECT_FALSE(TestCondition(Distance(0, 0, 1), &self));
 }
 
@@ -589,7 +590,7 @@ TEST_F(ConditionWorld, BlocksAndAppearancesAskTheirConditionsOfTheFirstHero) {
     cell.nCondMode = 2;
     EXPECT_FALSE(TestBlockConditionsOfHero(cell));
     cell.nCondMode = 0;
-    Player.Clear();
+    Stage.Player.Clear();
     EXPECT_FALSE(TestBlockConditionsOfHero(cell));
 
     // The service the appearance tests call is the same evaluation.

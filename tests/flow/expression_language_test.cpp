@@ -23,6 +23,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         plat::SetSeams(seams);
         plat::ClearShownBoxes();
         ResetEngineGlobals();
-        Player.Clear();
+        Stage.Player.Clear();
         EdStageWork.SetGameSpeed(10);
         Progress.m_nLives = 3;
         Progress.m_nScore = 1200;
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override {
         self.ReleaseTargets();
-        Player.Clear();
+        Stage.Player.Clear();
         scene_.reset();
         ResetEngineGlobals();
         plat::ClearShownBoxes();
@@ -292,8 +293,8 @@ TEST_F(CodeWorld, TargetsAndHeroesAsOwners) {
     EXPECT_EQ(RunCode("hp = 0", &self), 1);
     EXPECT_EQ(scene_->CodeKill(), 0);
 
-    Player.Reset(1);
-    cHeroActor& hero = Player[0];
+    Stage.Player.Reset(1);
+    cHeroActor& hero = Stage.Player[0];
     hero.m_Chara.nMaxHp = 30;
     hero.m_nHp = 3;
     EXPECT_EQ(RunCode("pl.hp = 99 C1 = pl.hp", &self), 1);

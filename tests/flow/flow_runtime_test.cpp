@@ -26,6 +26,7 @@
 #include "stage/game_scene.h"
 #include "stage/hero_actor.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ protected:
         EdDatabase.vecAnime.push_back(Anime({}));
         EdDatabase.vecAnime.push_back(Anime({{2, 0}, {3, 0}, {4, 1}, {5, 0}}));
         EdDatabase.vecAnime.push_back(Anime({{4, 1}}));
-        BuildAnimePatternTable(AnimePatternTable);
+        BuildAnimePatternTable(Stage.AnimePatternTable);
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
         SetSpeed(10);
@@ -708,9 +709,9 @@ TEST_F(FlowRuntime, FiredCueSkipsAndHoldsAsItsValuesSay) {
         EXPECT_EQ(e.m_Pattern.m_nCount, c.count) << c.what;
         ASSERT_EQ(e.m_Pattern.m_vecSeq.Size(), 1u) << c.what;
         const ANIMSEQ& seq = e.m_Pattern.m_vecSeq[0];
-        ASSERT_EQ(seq.Size(), AnimePatternTable[c.cue.nAnime].Size()) << c.what;
+        ASSERT_EQ(seq.Size(), Stage.AnimePatternTable[c.cue.nAnime].Size()) << c.what;
         for (int s = 0; s < static_cast<int>(seq.Size()); ++s) {
-            const int frames = AnimePatternTable[c.cue.nAnime][s].nFrames;
+            const int frames = Stage.AnimePatternTable[c.cue.nAnime][s].nFrames;
             EXPECT_EQ(seq[s].nFrames, s == c.lockedStep ? c.lockedFrames : frames)
                 << c.what << " step " << s;
         }

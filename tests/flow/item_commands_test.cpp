@@ -30,6 +30,7 @@
 #include "stage/item_object.h"
 #include "stage/message_fixture.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ TEST_F(ItemCommands, PresentationTypesReachTheirWorkers) {
     EdDatabase.vecScrEffect.resize(2);
     EdDatabase.vecScrEffect[1].nKind = 4;
     EdDatabase.vecScrEffect[1].anParam[0] = 10;
-    BuildAnimePatternTable(AnimePatternTable);
+    BuildAnimePatternTable(Stage.AnimePatternTable);
     BuildPostLoadTables();
     EdStageWork.vecBackground.Clear();
     EdStageWork.vecBackground.resize(1);
@@ -258,7 +259,7 @@ TEST_F(ItemCommands, PresentationTypesReachTheirWorkers) {
     EdDatabase.vecAnime = animes;
     EdDatabase.vecCharaEffect = charaEffects;
     EdDatabase.vecScrEffect = screenEffects;
-    BuildAnimePatternTable(AnimePatternTable);
+    BuildAnimePatternTable(Stage.AnimePatternTable);
     BuildPostLoadTables();
 }
 
@@ -412,7 +413,7 @@ TEST_F(ItemCommands, FlowChangeFromAStageStartRunFollowsTheRun) {
 // arranges apply twice. One taken for good has nothing kept.
 TEST_F(ItemCommands, AStayingItemKeepsItsArrangedCommands) {
     Progress.m_vecVariable[1] = 10;
-    cItemObject& item = ItemList.Add();
+    cItemObject& item = Stage.ItemList.Add();
     item.m_nGraphicNo = 1;
     item.m_bPresent = 1;
     item.m_Item.nTakeMode = 1;
@@ -432,7 +433,7 @@ TEST_F(ItemCommands, AStayingItemKeepsItsArrangedCommands) {
     EXPECT_EQ(lpGame->GiveItem(&loose, Hero()), 0);
     EXPECT_EQ(Progress.m_nScore, 40 + 35);
     EXPECT_EQ(loose.m_Item.vecItemCommand[2].vecParam[8], 25);
-    ItemList.Clear();
+    Stage.ItemList.Clear();
 }
 
 // Two messages in one item: the first opens as usual (its window zooms in), the second
@@ -449,7 +450,7 @@ protected:
         return cmd;
     }
     void RunList(CheckedVector<cEdCommand> list) {
-        ASSERT_TRUE(OnGameThread([&] { EXPECT_EQ(Player[0].RunItemCommands(list), 0); }));
+        ASSERT_TRUE(OnGameThread([&] { EXPECT_EQ(Stage.Player[0].RunItemCommands(list), 0); }));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "command_world.h"
 #include "data/common_palette.h"
 #include "data/item_record.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST_F(ItemGet, OtherPalettesAndNoHeroDoNothing) {
         Run(palette, 1);
         EXPECT_EQ(lpGame->StageResult(), 0) << palette;
     }
-    Player.Clear();
+    Stage.Player.Clear();
     Run(kItemGetStage, 1);
     EXPECT_EQ(lpGame->StageResult(), 0);
 }

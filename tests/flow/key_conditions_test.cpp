@@ -19,6 +19,7 @@
 #include "stage/actor_services.h"
 #include "stage/engine_globals.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -408,12 +409,12 @@ TEST_F(KeyConditionTest, SequenceReadsTheFirstHerosInput) {
     Play({{kDirLeft, 0, 2}});
     const std::vector<cEdKeyCondition> right = {Key({Held(kKeyRight)})};
 
-    Player.Reset(1);
-    Player[0].m_pInput = &heroInput;
+    Stage.Player.Reset(1);
+    Stage.Player[0].m_pInput = &heroInput;
     EXPECT_TRUE(Sequence(right, 0)) << "the hero's input";
-    Player[0].m_pInput = nullptr;
+    Stage.Player[0].m_pInput = nullptr;
     EXPECT_FALSE(Sequence(right, 0)) << "a hero without input: the first input state";
-    Player.Clear();
+    Stage.Player.Clear();
     EXPECT_FALSE(Sequence(right, 0)) << "no hero: the first input state";
     EXPECT_TRUE(Sequence({Key({Held(kKeyLeft)})}, 0)) << "no hero: the first input state";
 }

@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/script_state.h"
 #include "stage/message_fixture.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         plat::ResetScriptState();
         TearDownMessages();
     }
-    cHeroActor& Hero() { return Player[0]; }
+    cHeroActor& Hero() { return Stage.Player[0]; }
     // Frames the command showed, run on a game thread of its own.
     int Run(const cEdCommand& cmd, int chained = 0) {
         const std::uint32_t before = plat::FrameCount();
@@ -260,7 +261,7 @@ TEST_F(MessageCommandTest, AStageStartMessageWaitsForTheKey) {
     EXPECT_TRUE(game->Messages().empty());
     EXPECT_TRUE(game->MessageSurfaces().empty());
     EXPECT_FALSE(game->SetStageFailed());
-    ASSERT_FALSE(Player.Empty());
+    ASSERT_FALSE(Stage.Player.Empty());
     EXPECT_EQ(PendingCloses(), 0);
 }
 
@@ -277,10 +278,10 @@ TEST_F(MessageCommandTest, ADeathFlowMessageWaitsForTheKeyThenTheRetryFollows) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(plat::FrameCount(), 13u);
     EXPECT_TRUE(game->Messages().empty());
-    ASSERT_FALSE(Player.Empty());
-    EXPECT_EQ(Player[0].m_bDying, 1);
-    for (int i = 0; i < 600 && Player[0].m_bDying; ++i) DrawFrames(1);
-    EXPECT_EQ(Player[0].m_bDying, 0) << "no retry";
+    ASSERT_FALSE(Stage.Player.Empty());
+    EXPECT_EQ(Stage.Player[0].m_bDying, 1);
+    for (int i = 0; i < 600 && Stage.Player[0].m_bDying; ++i) DrawFrames(1);
+    EXPECT_EQ(Stage.Player[0].m_bDying, 0) << "no retry";
     EXPECT_EQ(Progress.m_nLives, 2);
     EXPECT_EQ(PendingCloses(), 0);
 }

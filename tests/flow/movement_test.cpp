@@ -25,6 +25,7 @@
 #include "stage/game_scene.h"
 #include "stage/scroll_axis.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "support/stage_world.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST_F(MoveTest, DirectionOfEachChoiceByFacingAndCapturedInput) {
 }
 
 TEST_F(MoveTest, CurrentInputDirectionOverridesTheCapturedOne) {
-    Player.Clear();
+    Stage.Player.Clear();
     InputList = CheckedVector<cInput>(1);
     cInput& in = InputList[0];
     for (KeyEventLog& log : in.DirLog) log[0].active = 0;
@@ -660,10 +661,10 @@ class GroundTurnTest : public MoveTest {
 protected:
     void SetUp() override {
         MoveTest::SetUp();
-        ASSERT_TRUE(BlockMap.Build(40, 25));
+        ASSERT_TRUE(Stage.BlockMap.Build(40, 25));
     }
     static void Solid(int col, int row) {
-        BlockMap.Cell(BlockMap.CellIndex(col, row)).nHitType = 1;
+        Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(col, row)).nHitType = 1;
     }
     static constexpr double kTopOnRow20 = 20 * 32 - 24;
 };
@@ -689,7 +690,7 @@ TEST_F(GroundTurnTest, TurnsAtWallsAndLedgesFromTheNextTick) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(BlockMap.Build(40, 25));
+        ASSERT_TRUE(Stage.BlockMap.Build(40, 25));
         for (int col : c.floor) Solid(col, 20);
         if (c.wallColumn >= 0) {
             Solid(c.wallColumn, 19);
@@ -745,11 +746,11 @@ TEST_F(GroundTurnTest, TurnOnAMovingPlatformUndoesItsMotion) {
         {0, -2, kS - 2},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(BlockMap.Build(40, 25));
+        ASSERT_TRUE(Stage.BlockMap.Build(40, 25));
         Solid(11, 19);
         Solid(13, 19);
-        CharaList.Clear();
-        cCharaActor& platform = CharaList.Add();
+        Stage.CharaList.Clear();
+        cCharaActor& platform = Stage.CharaList.Add();
         platform.m_nSerial = 77;
         platform.m_dX = 500;
         cCharaActor a;
@@ -1122,7 +1123,7 @@ TEST_F(MoveTest, DispatcherRunsTheHandlerOfTheCommandType) {
         {0, 1, 0},  {1, 1, 0},  {2, 1 - kS, 0}, {3, 1 - kS, 0}, {7, 1, 0},  {8, 0, 0},  {9, 1, 1},
         {11, 1, 0}, {20, 1, 0}, {38, 1, 0},     {39, 1, 0},     {40, 1, 0}, {-1, 1, 0},
     };
-    ASSERT_TRUE(BlockMap.Build(40, 25));
+    ASSERT_TRUE(Stage.BlockMap.Build(40, 25));
     for (const Case& c : cases) {
         cCharaActor a;
         Make(a, 0, 0);

@@ -17,9 +17,11 @@
 #include "data/effect_records.h"
 #include "flow/command_dispatch.h"
 #include "flow/flow_operation_command.h"
+#include "gfx/display.h"
 #include "scene/scene_fixture.h"
 #include "stage/graphic_source.h"
 #include "stage/post_load_tables.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ void PrepareAnimes() {
     EdDatabase.vecAnime.push_back(Anime({}));
     EdDatabase.vecAnime.push_back(Anime({3, 4}));
     EdDatabase.vecAnime.push_back(Anime({7}));
-    BuildAnimePatternTable(AnimePatternTable);
+    BuildAnimePatternTable(Stage.AnimePatternTable);
 }
 
 // A scene without a display (one is opened by the tests that draw), the project's tables,
@@ -244,10 +246,10 @@ TEST_F(Presentation, ScreenEffectZeroEndsTheEffectAndTheVirtualBackBuffer) {
     EXPECT_EQ(lpGame->ScreenEffect().bRepeat, 1);
     // The effect's frames are drawn to the virtual back buffer.
     D3DSetVirBackBuffer(1);
-    ASSERT_EQ(lpDTCon->bVirBackBuffer, 1);
+    ASSERT_EQ(Screen.lpDTCon->bVirBackBuffer, 1);
     Run(CmdScreenEffect, Command(kScreenEffect, {0, 0, 0}));
     EXPECT_EQ(lpGame->ScreenEffect().nNumber, 0);
-    EXPECT_EQ(lpDTCon->bVirBackBuffer, 0);
+    EXPECT_EQ(Screen.lpDTCon->bVirBackBuffer, 0);
 }
 
 TEST_F(Presentation, ScreenEffectZeroWithoutDirect3D) {

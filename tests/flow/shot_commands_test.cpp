@@ -16,6 +16,7 @@
 #include "flow/flow_instance.h"
 #include "platform/random.h"
 #include "stage/projectile_world.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -190,12 +191,12 @@ TEST_F(ShotCommandTest, SummonsMakeOnlyWhatTheyMay) {
         shot.nSummonIndex = static_cast<std::int16_t>(c.index);
         shot.bLifeLimit = 1;
         shot.nLife = 4;
-        const std::size_t before = CharaList.Size();
+        const std::size_t before = Stage.CharaList.Size();
         CmdSummonChara(*firer, cmd);
-        EXPECT_EQ(CharaList.Size() - before, static_cast<std::size_t>(c.made));
+        EXPECT_EQ(Stage.CharaList.Size() - before, static_cast<std::size_t>(c.made));
         EXPECT_EQ(PendingCloses(), 0);
         if (c.made) {
-            const cCharaActor& summoned = *std::prev(CharaList.end());
+            const cCharaActor& summoned = *std::prev(Stage.CharaList.end());
             EXPECT_EQ(summoned.m_nLifeFrames, kB * 6 * 4);
         }
     }
@@ -229,10 +230,10 @@ TEST_F(ShotCommandTest, ASummonedCharacterTakesTheSideAndFacingTheRecordSays) {
         shot.nSide = 4;
         shot.nSummonSideMode = static_cast<std::int8_t>(c.sideMode);
         shot.bReverseFacing = static_cast<std::int8_t>(c.reverse);
-        const std::size_t before = CharaList.Size();
+        const std::size_t before = Stage.CharaList.Size();
         CmdSummonChara(*firer, cmd);
-        ASSERT_EQ(CharaList.Size(), before + 1);
-        const cCharaActor& summoned = *std::prev(CharaList.end());
+        ASSERT_EQ(Stage.CharaList.Size(), before + 1);
+        const cCharaActor& summoned = *std::prev(Stage.CharaList.end());
         EXPECT_EQ(summoned.m_nGroup, c.group);
         EXPECT_EQ(summoned.m_bFacingRight, c.facing);
     }
@@ -250,13 +251,13 @@ TEST_F(ShotCommandTest, AToggleTurnsACellCoveredTwiceOnceAFiring) {
     shot.nFormation = 2;  // a fan: both blocks at one point
     shot.nCount = 2;
     // Forward (left) of the firer at map (640, 640): the cell of column 19, row 20.
-    const int cell = BlockMap.CellIndex(19, 20);
+    const int cell = Stage.BlockMap.CellIndex(19, 20);
     CmdSummonBlock(*firer, cmd);
-    EXPECT_EQ(BlockMap.Cell(cell).nGraphic, 7) << "on, not on and off again";
+    EXPECT_EQ(Stage.BlockMap.Cell(cell).nGraphic, 7) << "on, not on and off again";
     for (int t = 1; t < 6 * kB; ++t) CmdSummonBlock(*firer, cmd);
-    EXPECT_EQ(BlockMap.Cell(cell).nGraphic, 7) << "nothing between firings";
+    EXPECT_EQ(Stage.BlockMap.Cell(cell).nGraphic, 7) << "nothing between firings";
     CmdSummonBlock(*firer, cmd);
-    EXPECT_EQ(BlockMap.Cell(cell).nGraphic, 0) << "the next firing takes it away";
+    EXPECT_EQ(Stage.BlockMap.Cell(cell).nGraphic, 0) << "the next firing takes it away";
 }
 
 }  // namespace

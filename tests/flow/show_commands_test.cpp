@@ -27,6 +27,7 @@
 #include "stage/hero_actor.h"
 #include "stage/post_load_tables.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "stage/wait_control.h"
 
 namespace {
@@ -71,7 +72,7 @@ protected:
         game = EnterSampleStage("data\\stg4\\forest-1.stg4");
         ASSERT_NE(game, nullptr);
         ASSERT_EQ(PendingCloses(), 0);
-        ASSERT_FALSE(CharaList.Empty());
+        ASSERT_FALSE(Stage.CharaList.Empty());
         EdDatabase.vecPicture.resize(4);
         EdDatabase.vecPicture[kTallPicture].strFile = "bmp\\WorldEvent.bmp";
         EdDatabase.vecPicture[kWidePicture].strFile = "bmp\\Symbol.bmp";
@@ -90,7 +91,7 @@ protected:
         TearDownWorld();
     }
 
-    cActorBase& Actor() { return *CharaList.begin(); }
+    cActorBase& Actor() { return *Stage.CharaList.begin(); }
     void Effect(const EffectCmd& c) { CmdEffect(Actor(), c.Make()); }
     void Picture(const PictureCmd& c) { CmdPicture(Actor(), c.Make()); }
     // Frames presented while a command runs on a game thread.
@@ -442,7 +443,7 @@ TEST_F(ShowCommands, AnItemsListReachesTheEffectAndPictureWorkers) {
     list.push_back(asItem(PictureCmd{.byId = 1, .id = 4}.Make(), 17));
     ASSERT_EQ(list[0].FlowType(), 29);
     ASSERT_EQ(list[2].FlowType(), 32);
-    EXPECT_EQ(Presented([&] { EXPECT_EQ(Player[0].RunItemCommands(list), 0); }), 6);
+    EXPECT_EQ(Presented([&] { EXPECT_EQ(Stage.Player[0].RunItemCommands(list), 0); }), 6);
     ASSERT_EQ(game->Effects().size(), 1u);
     EXPECT_EQ(game->Effects().begin()->nWidth, 2 * record.nPatWidth);
     EXPECT_EQ(Pictures(), (std::vector<std::pair<int, int>>{{kTallPicture, 4}}));

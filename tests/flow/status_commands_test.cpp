@@ -20,6 +20,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ class StatusCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetEngineGlobals();
-        Player.Clear();
+        Stage.Player.Clear();
         EdStageWork.SetGameSpeed(10);
         Progress.m_nLives = 3;
         Progress.m_nScore = 1200;
@@ -104,7 +105,7 @@ protected:
     }
     void TearDown() override {
         self.ReleaseTargets();
-        Player.Clear();
+        Stage.Player.Clear();
         scene_.reset();
         ResetEngineGlobals();
     }
@@ -308,8 +309,8 @@ TEST_F(StatusCommands, FlagsOfActorsAndOfTheSystem) {
     // Flight: nothing for a computer's actor; the first hero's for a player's.
     CmdStatus2(self, Flag(0, kFlagFly, 1));
     EXPECT_EQ(self.m_Chara.nBlockCollision, 0);
-    Player.Reset(1);
-    cHeroActor& hero = Player[0];
+    Stage.Player.Reset(1);
+    cHeroActor& hero = Stage.Player[0];
     hero.m_nOperator = 0;
     CmdStatus2(hero, Flag(0, kFlagFly, 2));
     EXPECT_EQ(hero.m_Chara.nBlockCollision, 2);

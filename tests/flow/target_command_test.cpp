@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "command_world.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
         Hero().m_rcScreen = {0, 0, 31, 31};
     }
     void TearDown() override {
-        for (cCharaActor& c : CharaList) c.ReleaseTargets();
+        for (cCharaActor& c : Stage.CharaList) c.ReleaseTargets();
         Hero().ReleaseTargets();
         CommandWorld::TearDown();
     }
@@ -195,7 +196,7 @@ TEST_F(SetTarget, ActorsThatGoLeaveNoPointerBehind) {
     EXPECT_TRUE(self_->m_vecTargetedBy.empty());
     selfish.reset();
     // Every list still readable.
-    for (cCharaActor& c : CharaList)
+    for (cCharaActor& c : Stage.CharaList)
         for (cActorBase* a : c.m_vecTargetedBy) EXPECT_NE(a, nullptr);
 }
 

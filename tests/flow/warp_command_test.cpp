@@ -17,6 +17,7 @@
 #include "stage/block_map.h"
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
+#include "stage/stage_state.h"
 #include "support/stage_world.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST_F(Warp, ToAPointOfEachKind) {
 
 TEST_F(Warp, IntoAWallOrOutOfTheAreaEveryPositionValueComesBack) {
     // A wall two blocks right of the actor: map column 22 (x 704..735), row 19.
-    BlockMap.Cell(BlockMap.CellIndex(22, 19)).nHitType = 1;
+    Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(22, 19)).nHitType = 1;
     actor_.m_dX = kX + 0.375;  // a fraction that must come back exactly
     actor_.OnMovedX();
     actor_.UpdateScreenRect();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "platform/d3d9.h"
 
@@ -20,10 +21,10 @@ protected:
         Paint(&a, {"r"});
         Paint(&b, {"g"});
         Paint(&c, {"b"});
-        Paint(&BackBuffer, {"wwww"});
+        Paint(&Screen.BackBuffer, {"wwww"});
     }
-    int Groups() const { return lpDevice->IndexBuffersCreated() - groupsBefore; }
-    void StartCounting() { groupsBefore = lpDevice->IndexBuffersCreated(); }
+    int Groups() const { return Screen.lpDevice->IndexBuffersCreated() - groupsBefore; }
+    void StartCounting() { groupsBefore = Screen.lpDevice->IndexBuffersCreated(); }
 
     DDSURFACEDATA a, b, c;
     int groupsBefore = 0;
@@ -39,16 +40,16 @@ TEST_P(Batches, SortedBatchDrawsRegisteredSourcesInOrder) {
     DDRegisterSpriteSurface(&b);
     DDRegisterSpriteSurface(&a);  // once only
     for (int x : {0, 1}) {
-        DDBltRect(&BackBuffer, x, 0, 1, 1, &b, 0, 0, 0);
-        DDBltRect(&BackBuffer, x, 0, 1, 1, &a, 0, 0, 0);
+        DDBltRect(&Screen.BackBuffer, x, 0, 1, 1, &b, 0, 0, 0);
+        DDBltRect(&Screen.BackBuffer, x, 0, 1, 1, &a, 0, 0, 0);
     }
     ASSERT_EQ(SpriteBatch.entries.size(), 4u);
     EXPECT_EQ(SpriteBatch.entries[0].nKey, 200000);
     EXPECT_EQ(SpriteBatch.entries[1].nKey, 100001);
     EXPECT_EQ(SpriteBatch.order.size(), 2u);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 2), "ww");  // nothing drawn before the end
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 2), "ww");  // nothing drawn before the end
     EXPECT_EQ(DDEndSpriteBatch(), 1);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 2), "gg");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 2), "gg");
     EXPECT_EQ(Groups(), 2);
     EXPECT_EQ(SpriteBatch.bActive, 0);
     EXPECT_TRUE(SpriteBatch.entries.empty());
@@ -58,21 +59,21 @@ TEST_P(Batches, SortedBatchDrawsRegisteredSourcesInOrder) {
     DDRegisterSpriteSurface(&a);  // only a sorted batch registers
     EXPECT_TRUE(SpriteBatch.order.empty());
     for (int x : {0, 1}) {
-        DDBltRect(&BackBuffer, x, 0, 1, 1, &b, 0, 0, 0);
-        DDBltRect(&BackBuffer, x, 0, 1, 1, &a, 0, 0, 0);
+        DDBltRect(&Screen.BackBuffer, x, 0, 1, 1, &b, 0, 0, 0);
+        DDBltRect(&Screen.BackBuffer, x, 0, 1, 1, &a, 0, 0, 0);
     }
     DDEndSpriteBatch();
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 2), "rr");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 2), "rr");
     EXPECT_EQ(Groups(), 4);
 }
 
 TEST_P(Batches, UnregisteredSourcesComeFirst) {
     DDBeginSpriteBatch(1);
     DDRegisterSpriteSurface(&b);
-    DDBltRect(&BackBuffer, 0, 0, 1, 1, &b, 0, 0, 0);
-    DDBltRect(&BackBuffer, 0, 0, 1, 1, &c, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, 0, 0, 1, 1, &b, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, 0, 0, 1, 1, &c, 0, 0, 0);
     DDEndSpriteBatch();
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 1), "g");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 1), "g");
 }
 
 // Fills into one target separated by a fill into another form three groups; consecutive
@@ -92,11 +93,11 @@ TEST_P(Batches, RectangleBatchGroupsRunsOfOneTarget) {
 
     StartCounting();
     DDBeginRectBatch();
-    DDFillRect(&BackBuffer, 0, 0, 1, 1, 7);
-    DDFillRect(&BackBuffer, 1, 0, 2, 1, 6);
+    DDFillRect(&Screen.BackBuffer, 0, 0, 1, 1, 7);
+    DDFillRect(&Screen.BackBuffer, 1, 0, 2, 1, 6);
     DDEndRectBatch();
     EXPECT_EQ(Groups(), 1);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 4), "bggw");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 4), "bggw");
 }
 
 TEST_P(Batches, EndingAnEmptyBatchOnlyClosesIt) {
@@ -109,20 +110,21 @@ TEST_P(Batches, EndingAnEmptyBatchOnlyClosesIt) {
     EXPECT_EQ(RectBatch.bActive, 0);
     EXPECT_EQ(SpriteBatch.bActive, 0);
     // Closed, a blit draws at once again.
-    DDBltRect(&BackBuffer, 0, 0, 1, 1, &a, 0, 0, 0);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 1), "r");
+    DDBltRect(&Screen.BackBuffer, 0, 0, 1, 1, &a, 0, 0, 0);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 1), "r");
 }
 
 // A blit queued with a blend is drawn with it, though the blend was reset before the end.
 TEST_P(Batches, BlendStateIsTakenWhenQueued) {
     DDBeginSpriteBatch(0);
     const DDBLEND grey{0xFF808080u, plat::D3DTOP_MODULATE};
-    DDBltBlend(&BackBuffer, 0, 0, 1, 1, &a, 0, 0, 0, &grey);
-    DDBltRect(&BackBuffer, 1, 0, 1, 1, &a, 0, 0, 0);
-    EXPECT_EQ(lpDTCon->dwDiffuse, 0xFFFFFFFFu);
+    DDBltBlend(&Screen.BackBuffer, 0, 0, 1, 1, &a, 0, 0, 0, &grey);
+    DDBltRect(&Screen.BackBuffer, 1, 0, 1, 1, &a, 0, 0, 0);
+    EXPECT_EQ(Screen.lpDTCon->dwDiffuse, 0xFFFFFFFFu);
     DDEndSpriteBatch();
-    EXPECT_EQ(Colour(&BackBuffer, 0, 0), Quantised(Storage(&BackBuffer)->Format(), 0xFF800000u));
-    EXPECT_EQ(Shows(&BackBuffer, 0, 1, 2), "r");
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 0, 0),
+              Quantised(Storage(&Screen.BackBuffer)->Format(), 0xFF800000u));
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 1, 2), "r");
 }
 
 // An opaque copy of a keyed texture leaves the transparent colour where the image is
@@ -132,10 +134,10 @@ TEST_P(Batches, KeyedOpaqueCopyClearsFirst) {
     ASSERT_TRUE(DDCreateSurface(&keyed, 2, 1, 1, 0, 0, nullptr, 0));
     Paint(&keyed, {"kr"});
     DDBeginSpriteBatch(0);
-    DDBltRect(&BackBuffer, 0, 0, 2, 1, &keyed, 0, 0, 0);
-    DDBltRect(&BackBuffer, 2, 0, 2, 1, &keyed, 0, 0, 1);
+    DDBltRect(&Screen.BackBuffer, 0, 0, 2, 1, &keyed, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, 2, 0, 2, 1, &keyed, 0, 0, 1);
     DDEndSpriteBatch();
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 4), "krwr");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 4), "krwr");
 }
 
 const DisplayConfig kDirect3DConfigs[] = {kD3D16Window, kD3D16Full, kD3D32Window};
@@ -147,13 +149,13 @@ TEST_P(DirectDrawBatches, NothingIsBatched) {
     DDSURFACEDATA a;
     ASSERT_TRUE(DDCreateSurface(&a, 1, 1, 0, 0, 0, nullptr, 0));
     Paint(&a, {"r"});
-    Paint(&BackBuffer, {"ww"});
+    Paint(&Screen.BackBuffer, {"ww"});
     EXPECT_EQ(DDBeginSpriteBatch(1), 0);
     EXPECT_EQ(DDBeginRectBatch(), 0);
     EXPECT_EQ(DDRegisterSpriteSurface(&a), 0);
-    DDBltRect(&BackBuffer, 0, 0, 1, 1, &a, 0, 0, 0);
-    DDFillRect(&BackBuffer, 1, 0, 1, 1, 6);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 2), "rg");
+    DDBltRect(&Screen.BackBuffer, 0, 0, 1, 1, &a, 0, 0, 0);
+    DDFillRect(&Screen.BackBuffer, 1, 0, 1, 1, 6);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 2), "rg");
     EXPECT_EQ(DDEndSpriteBatch(), 0);
     EXPECT_EQ(DDEndRectBatch(), 0);
 }

@@ -10,6 +10,7 @@
 
 #include "draw_fixture.h"
 #include "gen/sample_images.h"
+#include "gfx/display.h"
 #include "gfx/palette_file.h"
 #include "platform/ddraw.h"
 #include "support/byte_builder.h"
@@ -183,8 +184,8 @@ public:
     // The transparent colour of the image files at 16 bits, as the palette image sets it.
     static void SetImageKey() {
         const plat::RGBTRIPLE magenta{255, 0, 255};
-        if (lpDTCon) lpDTCon->rgbTransmit16 = magenta;
-        if (lpDDCon) lpDDCon->rgbTransmit16 = magenta;
+        if (Screen.lpDTCon) Screen.lpDTCon->rgbTransmit16 = magenta;
+        if (Screen.lpDDCon) Screen.lpDDCon->rgbTransmit16 = magenta;
     }
 };
 
@@ -209,7 +210,7 @@ TEST_P(BitmapDepths, LoadsIntoEverySurfaceFormat) {
                 EXPECT_EQ(RawPixel(&sd, x, y), static_cast<std::uint32_t>(index));
             } else if (letter == 'k') {
                 // The loader makes the key transparent black; DirectDraw keeps the key pixel.
-                EXPECT_EQ(RawPixel(&sd, x, y), config.direct3D ? 0u : dwColorKey);
+                EXPECT_EQ(RawPixel(&sd, x, y), config.direct3D ? 0u : Screen.dwColorKey);
             } else {
                 EXPECT_EQ(Colour(&sd, x, y), ColourOf(letter));
             }
@@ -280,8 +281,8 @@ TEST_P(SixteenBitBitmaps, KeyCollisions) {
     EXPECT_EQ(RawPixel(&sd, 1, 0), 0xF81Eu);
     EXPECT_EQ(RawPixel(&sd, 2, 0), 0u);
     // With black as the key: near-black is moved up.
-    dwColorKey = 0;
-    lpDDCon->rgbTransmit16 = plat::RGBTRIPLE{0, 0, 0};
+    Screen.dwColorKey = 0;
+    Screen.lpDDCon->rgbTransmit16 = plat::RGBTRIPLE{0, 0, 0};
     ASSERT_EQ(DDCreateSurfaceFromFile(&sd, kFile, 1, 16, 0, 0, nullptr, nullptr, 0, 0, 0), 0);
     EXPECT_EQ(RawPixel(&sd, 0, 0), 0xF81Fu);
     EXPECT_EQ(RawPixel(&sd, 2, 0), 1u);
@@ -340,8 +341,10 @@ TEST_P(Bitmaps, PaletteImage) {
     plat::PALETTEENTRY sample[256];
     gen::SamplePalette(sample);
     for (auto& e : Palette) e = plat::PALETTEENTRY{};
-    if (lpDTCon) lpDTCon->rgbTransmit = lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{};
-    if (lpDDCon) lpDDCon->rgbTransmit = lpDDCon->rgbTransmit16 = plat::RGBTRIPLE{};
+    if (Screen.lpDTCon)
+        Screen.lpDTCon->rgbTransmit = Screen.lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{};
+    if (Screen.lpDDCon)
+        Screen.lpDDCon->rgbTransmit = Screen.lpDDCon->rgbTransmit16 = plat::RGBTRIPLE{};
     ASSERT_TRUE(DDLoadPaletteFromFile(Palette, "bmp\\plt\\Palette.bmp", 1));
     for (int i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
@@ -367,7 +370,7 @@ TEST_P(Bitmaps, PaletteImage) {
         EXPECT_EQ(p.peFlags, want.peFlags);
     }
     if (Bpp() == 8) {
-        const plat::PALETTEENTRY* hw = lpDDPalette->Entries();
+        const plat::PALETTEENTRY* hw = Screen.lpDDPalette->Entries();
         EXPECT_EQ(hw[200].peRed, sample[200].peRed);
         EXPECT_EQ(hw[200].peBlue, sample[200].peBlue);
     }
@@ -378,23 +381,23 @@ TEST_P(Bitmaps, PaletteImage) {
         return a.rgbtRed == b.rgbtRed && a.rgbtGreen == b.rgbtGreen && a.rgbtBlue == b.rgbtBlue;
     };
     if (Direct3D() && Bpp() == 32) {
-        EXPECT_TRUE(same(lpDTCon->rgbTransmit, magenta));
-        EXPECT_EQ(lpDTCon->dwTransmitBack, 0xFFFF00FFu);
-        EXPECT_EQ(dwColorKey, 0u);
+        EXPECT_TRUE(same(Screen.lpDTCon->rgbTransmit, magenta));
+        EXPECT_EQ(Screen.lpDTCon->dwTransmitBack, 0xFFFF00FFu);
+        EXPECT_EQ(Screen.dwColorKey, 0u);
     } else if (Direct3D()) {
-        EXPECT_TRUE(same(lpDTCon->rgbTransmit16, magenta));
-        EXPECT_TRUE(same(lpDTCon->rgbTransmit, plat::RGBTRIPLE{31, 0, 31}));
-        EXPECT_EQ(lpDTCon->wTransmitBack_16, 0xFC1Fu);
+        EXPECT_TRUE(same(Screen.lpDTCon->rgbTransmit16, magenta));
+        EXPECT_TRUE(same(Screen.lpDTCon->rgbTransmit, plat::RGBTRIPLE{31, 0, 31}));
+        EXPECT_EQ(Screen.lpDTCon->wTransmitBack_16, 0xFC1Fu);
         EXPECT_NE(ErrorText().find("SetTrans(filename) lpDTCon->wTransmit_16 = (0)"),
                   std::string::npos);
     } else if (Bpp() == 8) {
-        EXPECT_EQ(dwColorKey, 0u);
+        EXPECT_EQ(Screen.dwColorKey, 0u);
     } else if (Bpp() == 16) {
-        EXPECT_EQ(dwColorKey, 0xF81Fu);
-        EXPECT_TRUE(same(lpDDCon->rgbTransmit16, magenta));
+        EXPECT_EQ(Screen.dwColorKey, 0xF81Fu);
+        EXPECT_TRUE(same(Screen.lpDDCon->rgbTransmit16, magenta));
     } else {
-        EXPECT_EQ(dwColorKey, 0xFF00FFu);
-        EXPECT_TRUE(same(lpDDCon->rgbTransmit, magenta));
+        EXPECT_EQ(Screen.dwColorKey, 0xFF00FFu);
+        EXPECT_TRUE(same(Screen.lpDDCon->rgbTransmit, magenta));
     }
     EXPECT_FALSE(DDLoadPaletteFromFile(Palette, "bmp\\plt\\None.bmp", 1));
     EXPECT_EQ(DDSetTransmit("bmp\\plt\\None.bmp"), 0);
@@ -451,23 +454,23 @@ TEST_P(Direct3DBitmaps, TextureSizeRulesForFiles) {
     std::vector<std::string> rows(60, std::string(100, 'g'));
     rows[59][99] = 'r';
     WriteTestBitmap(kHostFile, rows);
-    lpDTCon->bPow2 = 1;
+    Screen.lpDTCon->bPow2 = 1;
     DDSURFACEDATA sd;
     ASSERT_EQ(DDCreateSurfaceFromFile(&sd, kFile, 0, Bpp(), 0, 0, nullptr, nullptr, 0, 0, 0), 0);
     EXPECT_EQ(sd.nWidth, 100);
     EXPECT_EQ(sd.nHeight, 60);
     EXPECT_EQ(sd.nTexWidth, 128);
     EXPECT_EQ(sd.nTexHeight, 64);
-    lpDTCon->bSquareOnly = 1;
+    Screen.lpDTCon->bSquareOnly = 1;
     DDSURFACEDATA square;
     ASSERT_EQ(DDCreateSurfaceFromFile(&square, kFile, 0, Bpp(), 0, 0, nullptr, nullptr, 0, 0, 0),
               0);
     EXPECT_EQ(square.nTexWidth, 128);
     EXPECT_EQ(square.nTexHeight, 128);
     // Drawn through the quad, the last pixel of the image is where it belongs.
-    DDBltRect(&BackBuffer, 0, 0, 100, 60, &square, 0, 0, 0);
-    EXPECT_EQ(Colour(&BackBuffer, 99, 59), Argb(kRed));
-    EXPECT_EQ(Colour(&BackBuffer, 98, 59), Argb(kGreen));
+    DDBltRect(&Screen.BackBuffer, 0, 0, 100, 60, &square, 0, 0, 0);
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 99, 59), Argb(kRed));
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 98, 59), Argb(kGreen));
 }
 
 // Out of video memory a file texture is made in system memory and drawn in software.
@@ -481,9 +484,9 @@ TEST_P(Direct3DBitmaps, VideoMemoryFullFallsBackToSystemMemory) {
         ReportText().find("VRAM不足のためシステムメモリにテクスチャを作成します。(bmp\\Image.bmp)"),
         std::string::npos);
     Fail({});
-    Paint(&BackBuffer, {"wwww"});
-    DDBltRect(&BackBuffer, 0, 0, 4, 1, &sd, 0, 0, 1);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 4), "wrbr");
+    Paint(&Screen.BackBuffer, {"wwww"});
+    DDBltRect(&Screen.BackBuffer, 0, 0, 4, 1, &sd, 0, 0, 1);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 4), "wrbr");
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, Bitmaps, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);

@@ -12,6 +12,7 @@
 
 #include "draw_fixture.h"
 #include "gfx/batch.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/surface_tables.h"
 #include "platform/clock.h"
@@ -233,17 +234,17 @@ TEST_P(Blits, MirrorRectangles) {
 TEST_P(Blits, ColourKeyOntoTheBackBuffer) {
     ASSERT_TRUE(DDCreateSurface(&src, 4, 1, 1, 0, 0, nullptr, 0));
     Paint(&src, {"krgk"});
-    Paint(&BackBuffer, {"bbbbbb"});
-    DDBltRect(&BackBuffer, 0, 0, 4, 1, &src, 0, 0, 1);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 6), "brgbbb");
-    DDBltRect(&BackBuffer, 0, 0, 4, 1, &src, 0, 0, 0);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 6), "krgkbb");
+    Paint(&Screen.BackBuffer, {"bbbbbb"});
+    DDBltRect(&Screen.BackBuffer, 0, 0, 4, 1, &src, 0, 0, 1);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 6), "brgbbb");
+    DDBltRect(&Screen.BackBuffer, 0, 0, 4, 1, &src, 0, 0, 0);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 6), "krgkbb");
     // A surface without key keeps its flag-0 copy exact in Direct3D too (nothing cleared).
     DDSURFACEDATA plain;
     ASSERT_TRUE(DDCreateSurface(&plain, 4, 1, 0, 0, 0, nullptr, 0));
     Paint(&plain, {"wrgw"});
-    DDBltRect(&BackBuffer, 1, 0, 4, 1, &plain, 0, 0, 0);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 6), "kwrgwb");
+    DDBltRect(&Screen.BackBuffer, 1, 0, 4, 1, &plain, 0, 0, 0);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 6), "kwrgwb");
 }
 
 // A keyed sheet loaded from a bitmap is transparent where the bitmap has the transparent
@@ -256,20 +257,20 @@ TEST_P(Blits, KeyedBitmapBlitsTransparent) {
     const int set[] = {4};
     ASSERT_TRUE(DDLoadSurfaceSet(StdSD, set, 1));
     DDSURFACEDATA* sheet = &StdSD[4];
-    Paint(&BackBuffer, {"wwwwww", "wwwwww"});
-    DDBltRect(&BackBuffer, 0, 0, 6, 2, sheet, 0, 0, 1);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 6), "wrgwbw");
-    EXPECT_EQ(Shows(&BackBuffer, 1, 0, 6), "gwwrwb");
+    Paint(&Screen.BackBuffer, {"wwwwww", "wwwwww"});
+    DDBltRect(&Screen.BackBuffer, 0, 0, 6, 2, sheet, 0, 0, 1);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 6), "wrgwbw");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 1, 0, 6), "gwwrwb");
     if (Direct3D() || GetParam().bpp != 32) return;
     for (int x = 0; x < 6; ++x) EXPECT_EQ(RawPixel(sheet, x, 0) >> 24, 0u) << x;
-    plat::DDCOLORKEY key{0xFF000000u | dwColorKey, 0xFF000000u | dwColorKey};
+    plat::DDCOLORKEY key{0xFF000000u | Screen.dwColorKey, 0xFF000000u | Screen.dwColorKey};
     ASSERT_EQ(sheet->lpDS->lpDDSurface->SetColorKey(plat::DDCKEY_SRCBLT, &key), plat::DD_OK);
-    D3DFillRect(sheet, 4, 0, 1, 1, 0xFF000000u | dwColorKey);  // the 'b' becomes transparent
+    D3DFillRect(sheet, 4, 0, 1, 1, 0xFF000000u | Screen.dwColorKey);  // the 'b' becomes transparent
     EXPECT_EQ(RawPixel(sheet, 4, 0), RawPixel(sheet, 0, 0));
-    Paint(&BackBuffer, {"wwwwww", "wwwwww"});
-    DDBltRect(&BackBuffer, 0, 0, 6, 2, sheet, 0, 0, 1);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 6), "wrgwww");
-    EXPECT_EQ(Shows(&BackBuffer, 1, 0, 6), "gwwrwb");
+    Paint(&Screen.BackBuffer, {"wwwwww", "wwwwww"});
+    DDBltRect(&Screen.BackBuffer, 0, 0, 6, 2, sheet, 0, 0, 1);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 6), "wrgwww");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 1, 0, 6), "gwwrwb");
 }
 
 // DirectDraw ignores the blend; Direct3D modulates by the vertex colour and blends by alpha
@@ -290,9 +291,9 @@ TEST_P(Blits, BlendedBlits) {
         EXPECT_EQ(Shows(&dst, 0), "rr");
         return;
     }
-    EXPECT_EQ(lpDTCon->dwDiffuse, 0xFFFFFFFFu);
-    EXPECT_EQ(lpDTCon->dwColorOp, plat::D3DTOP_MODULATE);
-    EXPECT_EQ(lpDTCon->dwAlphaOp, plat::D3DTOP_SELECTARG1);
+    EXPECT_EQ(Screen.lpDTCon->dwDiffuse, 0xFFFFFFFFu);
+    EXPECT_EQ(Screen.lpDTCon->dwColorOp, plat::D3DTOP_MODULATE);
+    EXPECT_EQ(Screen.lpDTCon->dwAlphaOp, plat::D3DTOP_SELECTARG1);
     if (Bpp() == 32) {
         EXPECT_EQ(RawPixel(&dst, 0, 0), 0xFF800000u);
         EXPECT_EQ(RawPixel(&dst, 1, 0), 0xBF80007Fu);
@@ -321,21 +322,22 @@ TEST_P(Blits, MirroredStandardSurfaceDrawsFromItsSheet) {
         EXPECT_EQ(StdSD[23].lpDT->lpTexture, nullptr);
     }
     for (int cell = 0; cell < 2; ++cell) {
-        Paint(&BackBuffer, {std::string(40, 'b'), std::string(40, 'b')});
-        DDBltRect(&BackBuffer, 0, 0, 32, 2, &StdSD[23], cell * 32, 0, 0);
+        Paint(&Screen.BackBuffer, {std::string(40, 'b'), std::string(40, 'b')});
+        DDBltRect(&Screen.BackBuffer, 0, 0, 32, 2, &StdSD[23], cell * 32, 0, 0);
         for (int y = 0; y < 2; ++y) {
             std::string expected =
                 rows[static_cast<std::size_t>(y)].substr(static_cast<std::size_t>(cell) * 32, 32);
             std::reverse(expected.begin(), expected.end());
-            EXPECT_EQ(Shows(&BackBuffer, y, 0, 32), expected) << "cell " << cell << " row " << y;
+            EXPECT_EQ(Shows(&Screen.BackBuffer, y, 0, 32), expected)
+                << "cell " << cell << " row " << y;
         }
     }
     // Half a cell at an offset is mirrored inside its cell.
-    Paint(&BackBuffer, {std::string(40, 'b')});
-    DDBltRect(&BackBuffer, 0, 0, 8, 1, &StdSD[23], 40, 0, 1);
+    Paint(&Screen.BackBuffer, {std::string(40, 'b')});
+    DDBltRect(&Screen.BackBuffer, 0, 0, 8, 1, &StdSD[23], 40, 0, 1);
     std::string cell1 = rows[0].substr(32, 32);
     std::reverse(cell1.begin(), cell1.end());
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 8), cell1.substr(8, 8));
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 8), cell1.substr(8, 8));
 }
 
 // A surface that holds nothing is nothing to draw from or into.
@@ -451,13 +453,13 @@ TEST_P(SoftwareBlits, SystemTextureOntoTheBackBuffer) {
     const std::uint32_t olive = Bpp() == 32 ? 0xFF808000u : (0x8000u | 16u << 10 | 16u << 5);
     Storage(&sys)->SetPixel(0, 0, white);
     Storage(&sys)->SetPixel(1, 0, olive);
-    DDBltRect(&BackBuffer, 0, 0, 2, 1, &sys, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, 0, 0, 2, 1, &sys, 0, 0, 0);
     if (GetParam().bpp == 16 && GetParam().windowMode == 0) {
-        EXPECT_EQ(RawPixel(&BackBuffer, 0, 0), 31u << 11 | 62u << 5 | 31u);
-        EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), 16u << 11 | 32u << 5);
+        EXPECT_EQ(RawPixel(&Screen.BackBuffer, 0, 0), 31u << 11 | 62u << 5 | 31u);
+        EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), 16u << 11 | 32u << 5);
     } else {
-        EXPECT_EQ(RawPixel(&BackBuffer, 0, 0), white);
-        EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), olive);
+        EXPECT_EQ(RawPixel(&Screen.BackBuffer, 0, 0), white);
+        EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), olive);
     }
 }
 

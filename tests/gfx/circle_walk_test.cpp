@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "display_fixture.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "support/cpu_clock.h"
 
@@ -87,7 +88,7 @@ protected:
 
     static std::chrono::nanoseconds Cost(int cx, int cy, int r) {
         const auto start = testsupport::ThreadCpuTime();
-        for (int i = 0; i < 200; ++i) DDDrawCircle(&BackBuffer, cx, cy, r, 5);
+        for (int i = 0; i < 200; ++i) DDDrawCircle(&Screen.BackBuffer, cx, cy, r, 5);
         return testsupport::ThreadCpuTime() - start;
     }
 };

@@ -9,6 +9,7 @@
 #include "base/base_globals.h"
 #include "base/globals.h"
 #include "display_fixture.h"
+#include "gfx/display.h"
 #include "gfx/gfx_globals.h"
 #include "gfx/surface.h"
 #include "platform/ddraw.h"
@@ -84,7 +85,7 @@ TEST_P(CreationFailures, LeaveTheirLinesAndTheirResult) {
     ASSERT_TRUE(Open(c.config));
     SetTestPalette();
     hWndMain = window;
-    if (lpDTCon) lpDTCon->strTextureWarning = "テクスチャを作れません";
+    if (Screen.lpDTCon) Screen.lpDTCon->strTextureWarning = "テクスチャを作れません";
     plat::ClearShownBoxes();
     const std::string before = ReportText();
     const int objects = plat::LiveDeviceObjects();
@@ -154,13 +155,13 @@ TEST_P(FullScreenFadeSurface, FailureIsCode4) {
     EXPECT_EQ(ErrorText(), "CREATESURFACE_ERR\r\n");
     EXPECT_EQ(bDDInit, 0);
     // The steps before it succeeded: the flipping primary and its back buffer exist.
-    ASSERT_NE(PrimarySD.lpDS, nullptr);
-    EXPECT_NE(PrimarySD.lpDS->lpDDSurface, nullptr);
-    EXPECT_NE(BackBuffer.lpDS->lpDDSurface, nullptr);
-    EXPECT_TRUE(FadeSD.lpDS == nullptr || FadeSD.lpDS->lpDDSurface == nullptr);
-    EXPECT_EQ(lpDDPalette, nullptr);
+    ASSERT_NE(Screen.PrimarySD.lpDS, nullptr);
+    EXPECT_NE(Screen.PrimarySD.lpDS->lpDDSurface, nullptr);
+    EXPECT_NE(Screen.BackBuffer.lpDS->lpDDSurface, nullptr);
+    EXPECT_TRUE(Screen.FadeSD.lpDS == nullptr || Screen.FadeSD.lpDS->lpDDSurface == nullptr);
+    EXPECT_EQ(Screen.lpDDPalette, nullptr);
     DDUnInit();
-    EXPECT_EQ(lpDDCon, nullptr);
+    EXPECT_EQ(Screen.lpDDCon, nullptr);
     EXPECT_EQ(plat::LiveDeviceObjects(), baseObjects);
 }
 

@@ -75,25 +75,25 @@ public:
         for (int i = 0; i < 9; ++i) Palette[i] = colours[i];
         if (!config.direct3D && config.bpp == 16) {
             for (auto& e : Palette) {
-                e.peRed = static_cast<std::uint8_t>(e.peRed * PixFmt.nMaxR / 255);
-                e.peGreen = static_cast<std::uint8_t>(e.peGreen * PixFmt.nMaxG / 255);
-                e.peBlue = static_cast<std::uint8_t>(e.peBlue * PixFmt.nMaxB / 255);
+                e.peRed = static_cast<std::uint8_t>(e.peRed * Screen.PixFmt.nMaxR / 255);
+                e.peGreen = static_cast<std::uint8_t>(e.peGreen * Screen.PixFmt.nMaxG / 255);
+                e.peBlue = static_cast<std::uint8_t>(e.peBlue * Screen.PixFmt.nMaxB / 255);
             }
         }
         for (int i = 0; i < 256; ++i) PaletteOrg[i] = Palette[i];
-        if (lpDDPalette) lpDDPalette->SetEntries(0, 0, 256, Palette);
+        if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 0, 256, Palette);
         if (config.direct3D && config.bpp == 16) {
             // As the palette image would set them: its colour-table entry 0 is the colour
             // of the image files that loads as transparent.
-            lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{kKey.peBlue, kKey.peGreen, kKey.peRed};
+            Screen.lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{kKey.peBlue, kKey.peGreen, kKey.peRed};
             DDSetTransmit(31, 0, 31);
         } else if (config.bpp == 8) {
-            dwColorKey = 0;
+            Screen.dwColorKey = 0;
         } else if (config.bpp == 16) {
             // As the palette image would set it (the direct form is refused at 16 bits
             // with a debug box).
             const std::uint8_t key[3] = {Palette[0].peRed, Palette[0].peGreen, Palette[0].peBlue};
-            dwColorKey = DDPalToRGB16(key);
+            Screen.dwColorKey = DDPalToRGB16(key);
         } else {
             DDSetTransmit(255, 0, 255);
         }

@@ -50,28 +50,28 @@ TEST_P(EveryConfig, OpensWithTheFormatsAndContextsOfItsBackEnd) {
     EXPECT_EQ(bDDInitOnce, 1);
     EXPECT_NE(ReportText().find("VSync : 0"), std::string::npos);
     if (c.direct3D) {
-        ASSERT_NE(lpDTCon, nullptr);
-        EXPECT_EQ(lpDDCon, nullptr);
+        ASSERT_NE(Screen.lpDTCon, nullptr);
+        EXPECT_EQ(Screen.lpDDCon, nullptr);
         const bool full16 = c.bpp == 16 && !c.windowMode;
         const plat::D3DFORMAT back = c.bpp == 32 ? plat::D3DFMT_X8R8G8B8
                                      : full16    ? plat::D3DFMT_R5G6B5
                                                  : plat::D3DFMT_A1R5G5B5;
         const plat::D3DFORMAT texture = c.bpp == 32 ? plat::D3DFMT_A8R8G8B8 : plat::D3DFMT_A1R5G5B5;
-        EXPECT_EQ(lpDTCon->BackBufferFormat, back);
-        EXPECT_EQ(lpDTCon->TextureFormat, texture);
-        EXPECT_EQ(lpDTCon->DisplayFormat, back);
-        EXPECT_EQ(StorageFormat(&BackBuffer), back);
-        EXPECT_EQ(StorageFormat(&VirBackBuffer), texture);
-        EXPECT_EQ(StorageFormat(&WorkSD), texture);
+        EXPECT_EQ(Screen.lpDTCon->BackBufferFormat, back);
+        EXPECT_EQ(Screen.lpDTCon->TextureFormat, texture);
+        EXPECT_EQ(Screen.lpDTCon->DisplayFormat, back);
+        EXPECT_EQ(StorageFormat(&Screen.BackBuffer), back);
+        EXPECT_EQ(StorageFormat(&Screen.VirBackBuffer), texture);
+        EXPECT_EQ(StorageFormat(&Screen.WorkSD), texture);
         if (c.bpp == 32) {
-            EXPECT_EQ(PixFmt.nShiftR, 16);
-            EXPECT_EQ(PixFmt.nShiftA, 24);
-            EXPECT_EQ(PixFmt.nMaxG, 255);
+            EXPECT_EQ(Screen.PixFmt.nShiftR, 16);
+            EXPECT_EQ(Screen.PixFmt.nShiftA, 24);
+            EXPECT_EQ(Screen.PixFmt.nMaxG, 255);
         } else {
-            EXPECT_EQ(PixFmt.nShiftR, 10);
-            EXPECT_EQ(PixFmt.nMaxA, 1);
-            EXPECT_EQ(PixFmtBack.nShiftR, full16 ? 11 : 10);
-            EXPECT_EQ(PixFmtBack.nMaxG, full16 ? 63 : 31);
+            EXPECT_EQ(Screen.PixFmt.nShiftR, 10);
+            EXPECT_EQ(Screen.PixFmt.nMaxA, 1);
+            EXPECT_EQ(Screen.PixFmtBack.nShiftR, full16 ? 11 : 10);
+            EXPECT_EQ(Screen.PixFmtBack.nMaxG, full16 ? 63 : 31);
         }
         EXPECT_NE(ReportText().find("Device HAL-HARD"), std::string::npos);
         const char* name = back == plat::D3DFMT_X8R8G8B8 ? "X8R8G8B8"
@@ -80,40 +80,40 @@ TEST_P(EveryConfig, OpensWithTheFormatsAndContextsOfItsBackEnd) {
         EXPECT_NE(ReportText().find(name), std::string::npos);
         // The back buffer is the device's and no texture of the list; the virtual back
         // buffer and the work surface are render targets 1 and 2.
-        EXPECT_STREQ(BackBuffer.szSurfaceType, "BackBuffer");
-        EXPECT_EQ(BackBuffer.lpDT->dwID, 0u);
-        EXPECT_FALSE(Listed(&BackBuffer));
-        EXPECT_STREQ(VirBackBuffer.szSurfaceType, "VirBackBuffer");
-        EXPECT_STREQ(WorkSD.szSurfaceType, "WorkSD");
-        EXPECT_EQ(VirBackBuffer.lpDT->dwID, 1u);
-        EXPECT_EQ(WorkSD.lpDT->dwID, 2u);
-        EXPECT_TRUE(Listed(&VirBackBuffer) && Listed(&WorkSD));
-        EXPECT_EQ(lpDTCon->nDTCount, 3);
-        EXPECT_EQ(lpDTCon->dwColorOp, 4u);
-        EXPECT_EQ(lpDTCon->dwAlphaOp, 2u);
-        EXPECT_EQ(lpDTCon->d3dpp.PresentationInterval, plat::D3DPRESENT_INTERVAL_IMMEDIATE);
+        EXPECT_STREQ(Screen.BackBuffer.szSurfaceType, "BackBuffer");
+        EXPECT_EQ(Screen.BackBuffer.lpDT->dwID, 0u);
+        EXPECT_FALSE(Listed(&Screen.BackBuffer));
+        EXPECT_STREQ(Screen.VirBackBuffer.szSurfaceType, "VirBackBuffer");
+        EXPECT_STREQ(Screen.WorkSD.szSurfaceType, "WorkSD");
+        EXPECT_EQ(Screen.VirBackBuffer.lpDT->dwID, 1u);
+        EXPECT_EQ(Screen.WorkSD.lpDT->dwID, 2u);
+        EXPECT_TRUE(Listed(&Screen.VirBackBuffer) && Listed(&Screen.WorkSD));
+        EXPECT_EQ(Screen.lpDTCon->nDTCount, 3);
+        EXPECT_EQ(Screen.lpDTCon->dwColorOp, 4u);
+        EXPECT_EQ(Screen.lpDTCon->dwAlphaOp, 2u);
+        EXPECT_EQ(Screen.lpDTCon->d3dpp.PresentationInterval, plat::D3DPRESENT_INTERVAL_IMMEDIATE);
     } else {
-        ASSERT_NE(lpDDCon, nullptr);
-        EXPECT_EQ(lpDTCon, nullptr);
+        ASSERT_NE(Screen.lpDDCon, nullptr);
+        EXPECT_EQ(Screen.lpDTCon, nullptr);
         const plat::D3DFORMAT format = plat::DisplayFormatForDepth(c.bpp);
-        for (DDSURFACEDATA* sd : {&PrimarySD, &BackBuffer, &FadeSD}) {
+        for (DDSURFACEDATA* sd : {&Screen.PrimarySD, &Screen.BackBuffer, &Screen.FadeSD}) {
             EXPECT_EQ(StorageFormat(sd), format);
             EXPECT_EQ(sd->nWidth, 640);
             EXPECT_EQ(sd->nHeight, 480);
         }
-        EXPECT_TRUE(FadeSD.lpDS->lpDDSurface->InSystemMemory());
-        EXPECT_EQ(FadeSD.nDDMemory, 1);
-        EXPECT_FALSE(BackBuffer.lpDS->lpDDSurface->InSystemMemory());
+        EXPECT_TRUE(Screen.FadeSD.lpDS->lpDDSurface->InSystemMemory());
+        EXPECT_EQ(Screen.FadeSD.nDDMemory, 1);
+        EXPECT_FALSE(Screen.BackBuffer.lpDS->lpDDSurface->InSystemMemory());
         if (c.bpp == 16) {
-            EXPECT_EQ(PixFmt.nShiftR, 11);
-            EXPECT_EQ(PixFmt.nMaxG, 63);
+            EXPECT_EQ(Screen.PixFmt.nShiftR, 11);
+            EXPECT_EQ(Screen.PixFmt.nMaxG, 63);
         }
         if (c.windowMode) {
-            EXPECT_EQ(nDesktopBpp, 32);
-            EXPECT_EQ(rcClientScreen.right - rcClientScreen.left, 640);
-            EXPECT_NE(lpDDClipper, nullptr);
+            EXPECT_EQ(Screen.nDesktopBpp, 32);
+            EXPECT_EQ(Screen.rcClientScreen.right - Screen.rcClientScreen.left, 640);
+            EXPECT_NE(Screen.lpDDClipper, nullptr);
         }
-        EXPECT_NE(lpDDPalette, nullptr);
+        EXPECT_NE(Screen.lpDDPalette, nullptr);
     }
 }
 
@@ -124,11 +124,11 @@ TEST_P(EveryConfig, UnInitReleasesEveryDeviceObjectAndBothContexts) {
     DDReleaseSurface(&extra);
     plat::ClearShownBoxes();
     DDUnInit();
-    EXPECT_EQ(lpDTCon, nullptr);
-    EXPECT_EQ(lpDDCon, nullptr);
-    EXPECT_EQ(lpD3D, nullptr);
-    EXPECT_EQ(lpDevice, nullptr);
-    EXPECT_EQ(lpDD, nullptr);
+    EXPECT_EQ(Screen.lpDTCon, nullptr);
+    EXPECT_EQ(Screen.lpDDCon, nullptr);
+    EXPECT_EQ(Screen.lpD3D, nullptr);
+    EXPECT_EQ(Screen.lpDevice, nullptr);
+    EXPECT_EQ(Screen.lpDD, nullptr);
     EXPECT_EQ(StdSD[63].lpDT, nullptr);
     EXPECT_EQ(StdSD[63].lpDS, nullptr);
     EXPECT_TRUE(SDList.empty());
@@ -139,7 +139,7 @@ TEST_P(EveryConfig, UnInitReleasesEveryDeviceObjectAndBothContexts) {
 
 TEST_P(EveryConfig, PresentCountsOneFrame) {
     const std::uint32_t before = plat::FrameCount();
-    DDFillSurface(&BackBuffer, 5);
+    DDFillSurface(&Screen.BackBuffer, 5);
     if (GetParam().direct3D) {
         EXPECT_EQ(D3DPresentFrame(60, 0, 0), 1);
     } else if (GetParam().windowMode) {
@@ -147,14 +147,15 @@ TEST_P(EveryConfig, PresentCountsOneFrame) {
         // the window's repaint, which counts no frame.
         plat::HRESULT hr = plat::DDERR_GENERIC;
         std::thread game([&] {
-            plat::RECT r = rcClientScreen;
-            hr = PrimarySD.lpDS->lpDDSurface->Blt(&r, BackBuffer.lpDS->lpDDSurface, nullptr,
-                                                  plat::DDBLT_WAIT, nullptr);
+            plat::RECT r = Screen.rcClientScreen;
+            hr = Screen.PrimarySD.lpDS->lpDDSurface->Blt(&r, Screen.BackBuffer.lpDS->lpDDSurface,
+                                                         nullptr, plat::DDBLT_WAIT, nullptr);
         });
         game.join();
         EXPECT_EQ(hr, plat::DD_OK);
     } else {
-        EXPECT_EQ(PrimarySD.lpDS->lpDDSurface->Flip(nullptr, plat::DDFLIP_NOVSYNC), plat::DD_OK);
+        EXPECT_EQ(Screen.PrimarySD.lpDS->lpDDSurface->Flip(nullptr, plat::DDFLIP_NOVSYNC),
+                  plat::DD_OK);
     }
     EXPECT_EQ(plat::FrameCount(), before + 1);
     std::vector<std::uint32_t> frame;
@@ -359,11 +360,11 @@ TEST_P(SetupFailure, IsLoggedAndLeavesNothingBehind) {
     for (const char* line : s.report) EXPECT_NE(report.find(line), std::string::npos) << line;
     for (const char* line : s.errors) EXPECT_NE(errors.find(line), std::string::npos) << line;
     if (s.vsync) {
-        EXPECT_EQ(bVSync, 0);
+        EXPECT_EQ(Screen.bVSync, 0);
     }
     DDUnInit();
-    EXPECT_EQ(lpDTCon, nullptr);
-    EXPECT_EQ(lpDDCon, nullptr);
+    EXPECT_EQ(Screen.lpDTCon, nullptr);
+    EXPECT_EQ(Screen.lpDDCon, nullptr);
     EXPECT_EQ(plat::LiveDeviceObjects(), baseObjects);
 }
 
@@ -373,37 +374,37 @@ INSTANTIATE_TEST_SUITE_P(Steps, SetupFailure, ::testing::ValuesIn(kSetupSteps),
 TEST_F(Display, Direct3DBelowDdi9IsRefusedAndDirectDrawOpensInstead) {
     Fail({"d3d_ddi_version"});
     EXPECT_FALSE(Open(kD3D32Window));
-    EXPECT_EQ(lpD3D, nullptr);
+    EXPECT_EQ(Screen.lpD3D, nullptr);
     EXPECT_NE(ReportText().find("ビデオカードのドライバがDirectX9をサポートしていません！ 8"),
               std::string::npos);
     // What start-up does next: release and open DirectDraw with the same arguments.
     DDUnInit();
     EXPECT_TRUE(Open(kDD32Window));
-    EXPECT_EQ(lpDTCon, nullptr);
-    EXPECT_NE(lpDDCon, nullptr);
+    EXPECT_EQ(Screen.lpDTCon, nullptr);
+    EXPECT_NE(Screen.lpDDCon, nullptr);
 }
 
 TEST_F(Display, Direct3DAt24BitsFailsBeforeAnyDevice) {
     EXPECT_FALSE(Open(DisplayConfig{"D3D24", "D3D24", 1, 1, 24}));
-    EXPECT_EQ(lpDevice, nullptr);
+    EXPECT_EQ(Screen.lpDevice, nullptr);
     DDUnInit();
     EXPECT_EQ(plat::LiveDeviceObjects(), baseObjects);
 }
 
 TEST_F(Display, VerticalSyncKeptWhenTheDisplayRunsAt60Hz) {
     ASSERT_TRUE(Open(kD3D32Window, 1));
-    EXPECT_EQ(bVSync, 1);
+    EXPECT_EQ(Screen.bVSync, 1);
     EXPECT_NE(ReportText().find("RefreshRate : 60"), std::string::npos);
-    EXPECT_EQ(lpDTCon->d3dpp.PresentationInterval, plat::D3DPRESENT_INTERVAL_DEFAULT);
+    EXPECT_EQ(Screen.lpDTCon->d3dpp.PresentationInterval, plat::D3DPRESENT_INTERVAL_DEFAULT);
 }
 
 TEST_F(Display, DirectDrawOpenedTwiceReleasesTheFirstDisplay) {
     ASSERT_TRUE(Open(kDD16Full));
     const int once = plat::LiveDeviceObjects();
     ASSERT_TRUE(Open(kDD16Full));
-    ASSERT_NE(lpDDCon, nullptr);
+    ASSERT_NE(Screen.lpDDCon, nullptr);
     EXPECT_EQ(plat::LiveDeviceObjects(), once);
-    lpDDCon->rgbTransmit = plat::RGBTRIPLE{1, 2, 3};  // the context in use is alive
+    Screen.lpDDCon->rgbTransmit = plat::RGBTRIPLE{1, 2, 3};  // the context in use is alive
 }
 
 TEST_F(Display, LeakedDirectDrawSurfaceIsReportedAtUnInit) {
@@ -436,18 +437,18 @@ TEST_F(Display, LostDirect3DDeviceMinimisesTheFullScreenWindowUntilReset) {
 TEST_F(Display, VirtualBackBufferCopiesOnceWhenTurnedOff) {
     ASSERT_TRUE(Open(kD3D32Window));
     SetTestPalette();
-    DDFillSurface(&BackBuffer, 7);
+    DDFillSurface(&Screen.BackBuffer, 7);
     D3DSetVirBackBuffer(1);
-    DDSURFACEDATA* target = &BackBuffer;
+    DDSURFACEDATA* target = &Screen.BackBuffer;
     EXPECT_EQ(D3DRedirectBackBuffer(&target), 1);
-    EXPECT_EQ(target, &VirBackBuffer);
-    DDFillSurface(&BackBuffer, 5);  // drawn into the virtual back buffer
-    EXPECT_EQ(Colour(&BackBuffer, 3, 3), Argb(kBlue));
+    EXPECT_EQ(target, &Screen.VirBackBuffer);
+    DDFillSurface(&Screen.BackBuffer, 5);  // drawn into the virtual back buffer
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 3, 3), Argb(kBlue));
     D3DSetVirBackBuffer(0);
-    EXPECT_EQ(Colour(&BackBuffer, 3, 3), Argb(kRed));
-    DDFillSurface(&VirBackBuffer, 6);
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 3, 3), Argb(kRed));
+    DDFillSurface(&Screen.VirBackBuffer, 6);
     D3DSetVirBackBuffer(0);
-    EXPECT_EQ(Colour(&BackBuffer, 3, 3), Argb(kRed));
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 3, 3), Argb(kRed));
 }
 
 // Boxes while the display is open: full screen switches to the dialog mode around the box,

@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "effect_fixture.h"
+#include "gfx/display.h"
 #include "gfx/effect_colour.h"
 #include "gfx/effect_lens.h"
 #include "gfx/hbt_table.h"
@@ -21,7 +22,7 @@ protected:
     bool Transparent(int x, int y) {
         const std::uint32_t p = RawPixel(&src, x, y);
         if (Direct3D()) return Bpp() == 32 ? (p >> 24) == 0 : (p & 0xA000) == 0;
-        return p == dwColorKey;
+        return p == Screen.dwColorKey;
     }
     bool InSource(int x, int y) const {
         return x >= 0 && y >= 0 && x < src.nWidth && y < src.nHeight;
@@ -147,7 +148,7 @@ TEST_P(BlurMosaic, MosaicSamplesOrAveragesEachBlock) {
                         for (int j = c; j < std::min(c + 3, 5); ++j) {
                             if (mode == 1 && Transparent(sx + j, sy + i)) continue;
                             const Rgb e = ChannelsOf(&src, sx + j, sy + i);
-                            const DDPIXFMT& f = PixFmt;
+                            const DDPIXFMT& f = Screen.PixFmt;
                             s[0] += Bpp() == 32 ? e.r : e.r * 255 / f.nMaxR;
                             s[1] += Bpp() == 32 ? e.g : e.g * 255 / f.nMaxG;
                             s[2] += Bpp() == 32 ? e.b : e.b * 255 / f.nMaxB;
@@ -158,8 +159,9 @@ TEST_P(BlurMosaic, MosaicSamplesOrAveragesEachBlock) {
                     if (n) {
                         want = {unsigned(s[0] / n), unsigned(s[1] / n), unsigned(s[2] / n)};
                         if (Bpp() == 16)
-                            want = {want.r * PixFmt.nMaxR / 255, want.g * PixFmt.nMaxG / 255,
-                                    want.b * PixFmt.nMaxB / 255};
+                            want = {want.r * Screen.PixFmt.nMaxR / 255,
+                                    want.g * Screen.PixFmt.nMaxG / 255,
+                                    want.b * Screen.PixFmt.nMaxB / 255};
                     }
                 }
                 for (int i = r; i < std::min(r + 3, 4); ++i)
@@ -220,48 +222,51 @@ INSTANTIATE_TEST_SUITE_P(Configs, BlurMosaic, ::testing::ValuesIn(kDisplayConfig
 class FullScreenBackBuffer : public EffectTest {
 protected:
     static std::uint32_t ToBack(std::uint32_t p) {
-        const unsigned r = (p >> PixFmt.nShiftR) & PixFmt.nMaxR,
-                       g = (p >> PixFmt.nShiftG) & PixFmt.nMaxG,
-                       b = (p >> PixFmt.nShiftB) & PixFmt.nMaxB;
-        return r << PixFmtBack.nShiftR | (g * 2) << PixFmtBack.nShiftG | b << PixFmtBack.nShiftB;
+        const unsigned r = (p >> Screen.PixFmt.nShiftR) & Screen.PixFmt.nMaxR,
+                       g = (p >> Screen.PixFmt.nShiftG) & Screen.PixFmt.nMaxG,
+                       b = (p >> Screen.PixFmt.nShiftB) & Screen.PixFmt.nMaxB;
+        return r << Screen.PixFmtBack.nShiftR | (g * 2) << Screen.PixFmtBack.nShiftG |
+               b << Screen.PixFmtBack.nShiftB;
     }
 };
 
 TEST_P(FullScreenBackBuffer, PixelEffectsDoubleTheGreen) {
-    ASSERT_EQ(PixFmtBack.nMaxG, 63);
+    ASSERT_EQ(Screen.PixFmtBack.nMaxG, 63);
     Make(&src, {"gwr", "rgw"}, DTMEMORYTYPE_SYSTEM);
-    Paint(&BackBuffer, {"bbbb", "bbbb"});
+    Paint(&Screen.BackBuffer, {"bbbb", "bbbb"});
     // Mosaic of 1: a copy.
-    EXPECT_TRUE(DDMosaic(&BackBuffer, 0, 0, 3, 2, 1, &src, 0, 0, 0));
+    EXPECT_TRUE(DDMosaic(&Screen.BackBuffer, 0, 0, 3, 2, 1, &src, 0, 0, 0));
     for (int x = 0; x < 3; ++x)
-        EXPECT_EQ(RawPixel(&BackBuffer, x, 1), ToBack(RawPixel(&src, x, 1)));
+        EXPECT_EQ(RawPixel(&Screen.BackBuffer, x, 1), ToBack(RawPixel(&src, x, 1)));
     // Blur at the top-left corner: the pixel alone.
-    Paint(&BackBuffer, {"bbbb", "bbbb"});
-    EXPECT_TRUE(DDBlur(&BackBuffer, 0, 0, 3, 2, 1, 1, &src, 0, 0, 0));
-    EXPECT_EQ(RawPixel(&BackBuffer, 0, 0), ToBack(RawPixel(&src, 0, 0)));
+    Paint(&Screen.BackBuffer, {"bbbb", "bbbb"});
+    EXPECT_TRUE(DDBlur(&Screen.BackBuffer, 0, 0, 3, 2, 1, 1, &src, 0, 0, 0));
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 0, 0), ToBack(RawPixel(&src, 0, 0)));
     // Lens of depth 0: the centre everywhere inside.
-    Paint(&BackBuffer, {"bbbb", "bbbb"});
-    EXPECT_TRUE(DDBltLens(&BackBuffer, 1, 0, 1, 0, &src, 1, 1, 0, 0));
-    EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), ToBack(RawPixel(&src, 1, 1)));
+    Paint(&Screen.BackBuffer, {"bbbb", "bbbb"});
+    EXPECT_TRUE(DDBltLens(&Screen.BackBuffer, 1, 0, 1, 0, &src, 1, 1, 0, 0));
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), ToBack(RawPixel(&src, 1, 1)));
     // Software flash at level 1 from a system-memory texture: half-way to the colour, the
     // green of the back buffer the sum itself.
-    Paint(&BackBuffer, {"bbbb", "bbbb"});
-    EXPECT_TRUE(DDBltFlash(&BackBuffer, 0, 0, 1, 1, &src, 0, 0, 0, Palette, HbtTable, 8, 1));
-    const unsigned maxG = PixFmt.nMaxG, maxR = PixFmt.nMaxR;
-    EXPECT_EQ(RawPixel(&BackBuffer, 0, 0), ((0 + maxR) >> 1) << PixFmtBack.nShiftR |
-                                               (maxG + maxG) << PixFmtBack.nShiftG |
-                                               ((0 + PixFmt.nMaxB) >> 1) << PixFmtBack.nShiftB);
+    Paint(&Screen.BackBuffer, {"bbbb", "bbbb"});
+    EXPECT_TRUE(DDBltFlash(&Screen.BackBuffer, 0, 0, 1, 1, &src, 0, 0, 0, Palette, HbtTable, 8, 1));
+    const unsigned maxG = Screen.PixFmt.nMaxG, maxR = Screen.PixFmt.nMaxR;
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 0, 0), ((0 + maxR) >> 1) << Screen.PixFmtBack.nShiftR |
+                                                      (maxG + maxG) << Screen.PixFmtBack.nShiftG |
+                                                      ((0 + Screen.PixFmt.nMaxB) >> 1)
+                                                          << Screen.PixFmtBack.nShiftB);
     // Software translucency: the back buffer read in its own format, the source's green
     // counted twice.
-    Paint(&BackBuffer, {"bbbb", "bbbb"});
-    const std::uint32_t d = RawPixel(&BackBuffer, 0, 0);
-    EXPECT_TRUE(DDBltTrans(&BackBuffer, 0, 0, 1, 1, &src, 0, 0, 0, HbtTable, 0));
-    const unsigned dr = (d >> PixFmtBack.nShiftR) & PixFmtBack.nMaxR,
-                   dg = (d >> PixFmtBack.nShiftG) & PixFmtBack.nMaxG,
-                   db = (d >> PixFmtBack.nShiftB) & PixFmtBack.nMaxB;
-    EXPECT_EQ(RawPixel(&BackBuffer, 0, 0), (dr >> 1) << PixFmtBack.nShiftR |
-                                               ((2 * maxG + dg) >> 1) << PixFmtBack.nShiftG |
-                                               (db >> 1) << PixFmtBack.nShiftB);
+    Paint(&Screen.BackBuffer, {"bbbb", "bbbb"});
+    const std::uint32_t d = RawPixel(&Screen.BackBuffer, 0, 0);
+    EXPECT_TRUE(DDBltTrans(&Screen.BackBuffer, 0, 0, 1, 1, &src, 0, 0, 0, HbtTable, 0));
+    const unsigned dr = (d >> Screen.PixFmtBack.nShiftR) & Screen.PixFmtBack.nMaxR,
+                   dg = (d >> Screen.PixFmtBack.nShiftG) & Screen.PixFmtBack.nMaxG,
+                   db = (d >> Screen.PixFmtBack.nShiftB) & Screen.PixFmtBack.nMaxB;
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 0, 0), (dr >> 1) << Screen.PixFmtBack.nShiftR |
+                                                      ((2 * maxG + dg) >> 1)
+                                                          << Screen.PixFmtBack.nShiftG |
+                                                      (db >> 1) << Screen.PixFmtBack.nShiftB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Direct3D16, FullScreenBackBuffer, ::testing::Values(kD3D16Full),

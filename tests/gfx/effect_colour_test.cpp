@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "effect_fixture.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/hbt_table.h"
 #include "platform/clock.h"
@@ -27,8 +28,9 @@ protected:
     // The Direct3D texture pixel of channels in its own units (alpha field set).
     std::uint32_t TexturePixel(unsigned r, unsigned g, unsigned b) {
         if (Bpp() == 32) return 0xFF000000u | r << 16 | g << 8 | b;
-        return r << PixFmt.nShiftR | g << PixFmt.nShiftG | b << PixFmt.nShiftB |
-               (unsigned(PixFmt.nMaxA) & 1u) << PixFmt.nShiftA;
+        return r << Screen.PixFmt.nShiftR | g << Screen.PixFmt.nShiftG |
+               b << Screen.PixFmt.nShiftB |
+               (unsigned(Screen.PixFmt.nMaxA) & 1u) << Screen.PixFmt.nShiftA;
     }
 };
 
@@ -77,7 +79,8 @@ TEST_P(ColourEffects, FlashLevelsInSoftware) {
         EXPECT_TRUE(DDBltFlash(&dst, 0, 0, 2, 1, &src, 0, 0, 1, Palette, HbtTable, kBlue, level));
         EXPECT_EQ(Shows(&dst, 0, 1, 2), "w") << "mode 1 skips the transparent pixel";
         const Rgb s = ChannelsOf(&src, 0, 0);
-        const unsigned mr = Bpp() == 32 ? 255 : PixFmt.nMaxR, mb = Bpp() == 32 ? 255 : PixFmt.nMaxB;
+        const unsigned mr = Bpp() == 32 ? 255 : Screen.PixFmt.nMaxR,
+                       mb = Bpp() == 32 ? 255 : Screen.PixFmt.nMaxB;
         unsigned r, b;
         if (Direct3D()) {
             if (level < 1) continue;
@@ -149,9 +152,12 @@ TEST_P(ColourEffects, Translucency) {
         Rgb want{(s.r + d.r) >> 1, (s.g + d.g) >> 1, (s.b + d.b) >> 1};
         if (!Direct3D() && Bpp() == 16) {
             auto e = [](unsigned v, int m) { return v * 255 / unsigned(m); };
-            want = {((e(s.r, PixFmt.nMaxR) + e(d.r, PixFmt.nMaxR)) >> 1) * PixFmt.nMaxR / 255,
-                    ((e(s.g, PixFmt.nMaxG) + e(d.g, PixFmt.nMaxG)) >> 1) * PixFmt.nMaxG / 255,
-                    ((e(s.b, PixFmt.nMaxB) + e(d.b, PixFmt.nMaxB)) >> 1) * PixFmt.nMaxB / 255};
+            want = {((e(s.r, Screen.PixFmt.nMaxR) + e(d.r, Screen.PixFmt.nMaxR)) >> 1) *
+                        Screen.PixFmt.nMaxR / 255,
+                    ((e(s.g, Screen.PixFmt.nMaxG) + e(d.g, Screen.PixFmt.nMaxG)) >> 1) *
+                        Screen.PixFmt.nMaxG / 255,
+                    ((e(s.b, Screen.PixFmt.nMaxB) + e(d.b, Screen.PixFmt.nMaxB)) >> 1) *
+                        Screen.PixFmt.nMaxB / 255};
         }
         EXPECT_EQ(ChannelsOf(&dst, 0, 0), want);
         EXPECT_EQ(Shows(&dst, 0, 1, 3), Direct3D() ? "." + std::string("b") : "rb")
@@ -191,12 +197,12 @@ TEST_P(ColourEffects, TintOverTheRealBackBufferLaysTheColourOver) {
     if (!Direct3D()) GTEST_SKIP() << "DirectDraw refuses the tint";
     // The real back buffer is no texture: the quad reads white for it, so the colour is laid
     // over the picture at 255 - nAlpha (the screen colour of the play screen).
-    DDFillSurface(&BackBuffer, 0);
-    ASSERT_EQ(Colour(&BackBuffer, 7, 9) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(DDChangeColor(&BackBuffer, 0, 0, 640, 480, 255, 255, 0, 0), 1);
-    EXPECT_EQ(Colour(&BackBuffer, 7, 9) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(DDChangeColor(&BackBuffer, 0, 0, 640, 480, 0, 255, 0, 0), 1);
-    EXPECT_EQ(Colour(&BackBuffer, 7, 9) & 0xFFFFFFu, 0xFF0000u);
+    DDFillSurface(&Screen.BackBuffer, 0);
+    ASSERT_EQ(Colour(&Screen.BackBuffer, 7, 9) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(DDChangeColor(&Screen.BackBuffer, 0, 0, 640, 480, 255, 255, 0, 0), 1);
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 7, 9) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(DDChangeColor(&Screen.BackBuffer, 0, 0, 640, 480, 0, 255, 0, 0), 1);
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 7, 9) & 0xFFFFFFu, 0xFF0000u);
 }
 
 TEST_P(ColourEffects, HostileParametersStayBounded) {

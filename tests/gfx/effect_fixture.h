@@ -6,6 +6,7 @@
 
 #include "draw_fixture.h"
 #include "gfx/batch.h"
+#include "gfx/display.h"
 
 class EffectTest : public DrawTest {
 public:
@@ -43,7 +44,8 @@ protected:
     static Rgb ChannelsOf(DDSURFACEDATA* sd, int x, int y) {
         const std::uint32_t p = RawPixel(sd, x, y);
         if (Storage(sd)->BytesPerPixel() == 4) return {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
-        const DDPIXFMT f = (sd == &BackBuffer && !bWindowMode) ? PixFmtBack : PixFmt;
+        const DDPIXFMT f =
+            (sd == &Screen.BackBuffer && !Screen.bWindowMode) ? Screen.PixFmtBack : Screen.PixFmt;
         return {(p >> f.nShiftR) & unsigned(f.nMaxR), (p >> f.nShiftG) & unsigned(f.nMaxG),
                 (p >> f.nShiftB) & unsigned(f.nMaxB)};
     }

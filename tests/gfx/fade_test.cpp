@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "draw_fixture.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "platform/ddraw.h"
 
@@ -18,8 +19,8 @@ using plat::PALETTEENTRY;
 // Runs with a display depth for the palette operations that depend on it.
 class DepthFor {
 public:
-    explicit DepthFor(int bpp) : saved_(nBpp) { nBpp = bpp; }
-    ~DepthFor() { nBpp = saved_; }
+    explicit DepthFor(int bpp) : saved_(Screen.nBpp) { Screen.nBpp = bpp; }
+    ~DepthFor() { Screen.nBpp = saved_; }
 
 private:
     int saved_;
@@ -99,16 +100,17 @@ protected:
         // Both fades back to their start, whatever an earlier test left.
         DDFadeOut(PaletteOrg, 0, 255, 0, 0, 0, 10, Palette, true);
         DDFadeIn(PaletteOrg, 0, 255, 0, 0, 0, 10, Palette, true);
-        if (lpDDPalette) lpDDPalette->SetEntries(0, 0, 256, Palette);
+        if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 0, 256, Palette);
     }
     // The colour the display shows at a back-buffer pixel (8 bits: through the display's
     // palette).
     std::uint32_t Shown(int x, int y) {
         if (Bpp() == 8) {
-            const PALETTEENTRY& e = lpDDPalette->Entries()[RawPixel(&BackBuffer, x, y)];
+            const PALETTEENTRY& e =
+                Screen.lpDDPalette->Entries()[RawPixel(&Screen.BackBuffer, x, y)];
             return Argb(e);
         }
-        return Colour(&BackBuffer, x, y) | 0xFF000000u;
+        return Colour(&Screen.BackBuffer, x, y) | 0xFF000000u;
     }
     bool Out(bool reset = false) {
         return DDFadeOut(PaletteOrg, 0, 255, 0, 0, 0, 10, Palette, reset);
@@ -116,13 +118,13 @@ protected:
     bool In(bool reset = false) {
         return DDFadeIn(PaletteOrg, 0, 255, 0, 0, 0, 10, Palette, reset);
     }
-    std::uint32_t Format() { return Storage(&BackBuffer)->Format(); }
+    std::uint32_t Format() { return Storage(&Screen.BackBuffer)->Format(); }
 };
 
 // Ten calls of step 10: the first draws the start frame, the tenth the end frame and says so.
 TEST_P(Fades, TenCallsFromTheStartFrameToTheEnd) {
     for (int call = 1; call <= 10; ++call) {
-        DDFillSurface(&BackBuffer, 8);  // the scene draws its frame
+        DDFillSurface(&Screen.BackBuffer, 8);  // the scene draws its frame
         EXPECT_EQ(Out(), call == 10) << call;
         if (call == 1) {
             EXPECT_EQ(Shown(3, 3), Argb(kWhite));
@@ -130,7 +132,7 @@ TEST_P(Fades, TenCallsFromTheStartFrameToTheEnd) {
     }
     EXPECT_EQ(Shown(3, 3), 0xFF000000u);
     for (int call = 1; call <= 10; ++call) {
-        DDFillSurface(&BackBuffer, 8);
+        DDFillSurface(&Screen.BackBuffer, 8);
         EXPECT_EQ(In(), call == 10) << call;
         if (call == 1) {
             EXPECT_EQ(Shown(3, 3), 0xFF000000u);
@@ -144,7 +146,7 @@ TEST_P(Fades, TenCallsFromTheStartFrameToTheEnd) {
 // through 8-bit space and back; 8 bits: the same on the palette entry.
 TEST_P(Fades, MidpointToThePixel) {
     for (int call = 1; call <= 5; ++call) {
-        DDFillSurface(&BackBuffer, 8);
+        DDFillSurface(&Screen.BackBuffer, 8);
         Out();
     }
     std::uint32_t expected;
@@ -156,7 +158,7 @@ TEST_P(Fades, MidpointToThePixel) {
         expected = 0xFFC3C3C3u;
     EXPECT_EQ(Shown(5, 5), expected);
     if (Bpp() == 8) {
-        EXPECT_EQ(RawPixel(&BackBuffer, 5, 5), 8u);  // pixels untouched
+        EXPECT_EQ(RawPixel(&Screen.BackBuffer, 5, 5), 8u);  // pixels untouched
     }
 }
 
@@ -164,10 +166,10 @@ TEST_P(Fades, MidpointToThePixel) {
 // and 32-bit DirectDraw recolour the copy of the screen taken at the first call, so the
 // picture stands still.
 TEST_P(Fades, DrawingDuringAFade) {
-    DDFillSurface(&BackBuffer, 8);
+    DDFillSurface(&Screen.BackBuffer, 8);
     Out();
-    DDFillRect(&BackBuffer, 0, 0, 4, 4, 5);  // new red drawing over the white
-    Out();                                   // 80 degrees
+    DDFillRect(&Screen.BackBuffer, 0, 0, 4, 4, 5);  // new red drawing over the white
+    Out();                                          // 80 degrees
     const std::uint32_t shown = Shown(1, 1);
     if (!Direct3D() && Bpp() != 8) {
         // The frozen white, faded: (255 * trunc(sin(80) * 256)) >> 8 = 251.
@@ -183,17 +185,17 @@ TEST_P(Fades, DrawingDuringAFade) {
 
 // bReset draws the end at once and reports it; the next call starts a new fade.
 TEST_P(Fades, ResetJumpsToTheEnd) {
-    DDFillSurface(&BackBuffer, 8);
+    DDFillSurface(&Screen.BackBuffer, 8);
     Out();
     Out();
-    DDFillSurface(&BackBuffer, 8);
+    DDFillSurface(&Screen.BackBuffer, 8);
     EXPECT_TRUE(Out(true));
     EXPECT_EQ(Shown(2, 2), 0xFF000000u);
-    DDFillSurface(&BackBuffer, 8);
-    if (lpDDPalette) lpDDPalette->SetEntries(0, 0, 256, Palette);
+    DDFillSurface(&Screen.BackBuffer, 8);
+    if (Screen.lpDDPalette) Screen.lpDDPalette->SetEntries(0, 0, 256, Palette);
     EXPECT_FALSE(Out());
     EXPECT_EQ(Shown(2, 2), Argb(kWhite));
-    DDFillSurface(&BackBuffer, 8);
+    DDFillSurface(&Screen.BackBuffer, 8);
     EXPECT_TRUE(In(true));
     EXPECT_EQ(Shown(2, 2), Argb(kWhite));
 }

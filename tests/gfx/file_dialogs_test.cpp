@@ -9,6 +9,7 @@
 #include <string>
 
 #include "display_fixture.h"
+#include "gfx/display.h"
 #include "platform/cp932.h"
 #include "platform/ddraw.h"
 #include "platform/file_chooser.h"
@@ -108,18 +109,18 @@ TEST_F(FileDialogs, EightBitDirectDrawGetsPaletteEntryZeroBack) {
     for (const DisplayConfig& c : kDisplayConfigs) {
         ASSERT_TRUE(Open(c)) << c.name;
         SetTestPalette();
-        if (lpDDPalette) {
+        if (Screen.lpDDPalette) {
             // Something else in entry 0 before: the chooser's end writes the stored one.
             const plat::PALETTEENTRY red{200, 0, 0, 0};
-            lpDDPalette->SetEntries(0, 0, 1, &red);
+            Screen.lpDDPalette->SetEntries(0, 0, 1, &red);
         }
         for (const char* script : {"dialog open cancel", "dialog open a.stg4_000"}) {
             plat::LoadScriptText(script, "");
             char buffer[260];
             GetOpenFileName(nullptr, buffer, sizeof buffer, "", "t", kFilter, "", 0, nullptr);
-            if (lpDDPalette) {
+            if (Screen.lpDDPalette) {
                 plat::PALETTEENTRY entry{};
-                lpDDPalette->GetEntries(0, 0, 1, &entry);
+                Screen.lpDDPalette->GetEntries(0, 0, 1, &entry);
                 const bool eightBit = !c.direct3D && c.bpp == 8;
                 EXPECT_EQ(entry.peRed, eightBit ? PaletteOrg[0].peRed : 200) << c.name << script;
                 EXPECT_EQ(entry.peGreen, eightBit ? PaletteOrg[0].peGreen : 0) << c.name;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "display_fixture.h"
+#include "gfx/display.h"
 #include "gfx/surface_lock.h"
 #include "platform/d3d9.h"
 #include "platform/ddraw.h"
@@ -94,7 +95,7 @@ TEST_P(Fills, PaletteZeroDiffersBetweenTheBackEnds) {
     } else {
         EXPECT_EQ(Colour(&plain, 1, 1), Argb(kKey));
         EXPECT_EQ(Colour(&keyed, 1, 1), Argb(kKey));
-        EXPECT_EQ(RawPixel(&keyed, 1, 1), dwColorKey);
+        EXPECT_EQ(RawPixel(&keyed, 1, 1), Screen.dwColorKey);
     }
 }
 
@@ -210,19 +211,19 @@ TEST_P(Fills, LockGivesThePixelsOfEveryFormat) {
 }
 
 TEST_P(Fills, TheBackBufferIsLockedInPlace) {
-    DDFillSurface(&BackBuffer, 6);
+    DDFillSurface(&Screen.BackBuffer, 6);
     cSurfaceLock lock;
-    ASSERT_TRUE(lock.Lock(&BackBuffer));
-    EXPECT_EQ(lock.m_lpSD, &BackBuffer);
+    ASSERT_TRUE(lock.Lock(&Screen.BackBuffer));
+    EXPECT_EQ(lock.m_lpSD, &Screen.BackBuffer);
     const bool full = !GetParam().windowMode;
     EXPECT_EQ(IsFullScreenBackBuffer(lock.m_lpSD), full ? 1 : 0);
-    EXPECT_EQ(IsFullScreenBackBuffer(&FadeSD), 0);
+    EXPECT_EQ(IsFullScreenBackBuffer(&Screen.FadeSD), 0);
     // Locked surfaces refuse other drawing until released.
     if (!Direct3D()) {
-        EXPECT_EQ(DDFillRect(&BackBuffer, 0, 0, 1, 1, 5), plat::DDERR_SURFACEBUSY);
+        EXPECT_EQ(DDFillRect(&Screen.BackBuffer, 0, 0, 1, 1, 5), plat::DDERR_SURFACEBUSY);
     }
     lock.Release();
-    EXPECT_EQ(Colour(&BackBuffer, 10, 10), Argb(kGreen));
+    EXPECT_EQ(Colour(&Screen.BackBuffer, 10, 10), Argb(kGreen));
 }
 
 TEST_P(Fills, DirectDrawLockIsDirectDrawOnly) {
@@ -254,12 +255,12 @@ protected:
 };
 
 TEST_F(Direct3DFills, RedirectedBackBufferIsNoFullScreenBackBuffer) {
-    DDSURFACEDATA* target = &BackBuffer;
+    DDSURFACEDATA* target = &Screen.BackBuffer;
     EXPECT_EQ(IsFullScreenBackBuffer(target), 0);  // a window
     D3DSetVirBackBuffer(1);
     cSurfaceLock lock;
-    ASSERT_TRUE(lock.Lock(&BackBuffer));
-    EXPECT_EQ(lock.m_lpSD, &VirBackBuffer);
+    ASSERT_TRUE(lock.Lock(&Screen.BackBuffer));
+    EXPECT_EQ(lock.m_lpSD, &Screen.VirBackBuffer);
     EXPECT_EQ(IsFullScreenBackBuffer(lock.m_lpSD), 0);
     lock.Release();
     D3DSetVirBackBuffer(0);

@@ -11,6 +11,7 @@
 
 #include "base/sjis.h"
 #include "draw_fixture.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/font.h"
 #include "platform/synthetic_glyph_source.h"
@@ -124,7 +125,7 @@ protected:
         plat::InjectGlyphSource(nullptr);
     }
     // The back buffer's top-left 320 x 160 filled with the ground.
-    void Ground() { DDFillRect(&BackBuffer, 0, 0, 320, 160, kGround); }
+    void Ground() { DDFillRect(&Screen.BackBuffer, 0, 0, 320, 160, kGround); }
     void Make(int height, int pitch, int line, int cache, DDSURFACEDATA* icons = nullptr) {
         font.Create("ＭＳ ゴシック", 0, height, pitch, line, kTextColour, &windowSD, 1, 6, icons,
                     cache);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "font_fixture.h"
+#include "gfx/display.h"
 #include "gfx/font_tables.h"
 #include "gfx/restore.h"
 #include "platform/d3d9.h"
@@ -52,10 +53,11 @@ TEST_P(FontText, GlyphsLandWhereTheLayoutSays) {
             font.MakeHalfCache();
             font.MakeFullCache(1);
             Ground();
-            font.Draw(&BackBuffer, 3, 2, c.text.c_str(), 0);
+            font.Draw(&Screen.BackBuffer, 3, 2, c.text.c_str(), 0);
             TextModel model;
             model.centre = c.centre;
-            EXPECT_EQ(Region(&BackBuffer, 0, 0, 100, 70), model.Draw(c.text, 3, 2, 0, 0, 100, 70));
+            EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 100, 70),
+                      model.Draw(c.text, 3, 2, 0, 0, 100, 70));
         }
     }
 }
@@ -67,11 +69,12 @@ TEST_P(FontText, TenDotFont) {
         font.Release();
         font.Create("ＭＳ ゴシック", 0, 9, 10, 10, kTextColour, &windowSD, 1, 6, nullptr, cache);
         Ground();
-        font.Draw(&BackBuffer, 5, 5, "FPS60( 1)", 0);
+        font.Draw(&Screen.BackBuffer, 5, 5, "FPS60( 1)", 0);
         TextModel model;
         model.height = 9;
         model.pitch = model.line = 10;
-        EXPECT_EQ(Region(&BackBuffer, 0, 0, 110, 20), model.Draw("FPS60( 1)", 5, 5, 0, 0, 110, 20));
+        EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 110, 20),
+                  model.Draw("FPS60( 1)", 5, 5, 0, 0, 110, 20));
     }
 }
 
@@ -82,8 +85,8 @@ TEST_P(FontText, GlyphsLargerThanTheirCellsAreCutAtTheCell) {
         font.Release();
         font.Create("ＭＳ ゴシック", 0, 20, 6, 12, kTextColour, &windowSD, 1, 6, nullptr, cache);
         Ground();
-        font.Draw(&BackBuffer, 4, 4, "AB漢\nC字", 0);
-        pictures[cache] = Region(&BackBuffer, 0, 0, 40, 40);
+        font.Draw(&Screen.BackBuffer, 4, 4, "AB漢\nC字", 0);
+        pictures[cache] = Region(&Screen.BackBuffer, 0, 0, 40, 40);
     }
     EXPECT_EQ(pictures[0], pictures[1]);
     // Nothing beyond the last cell of the first line (x 4 + 3 * 6) nor below the second.
@@ -105,7 +108,7 @@ TEST_P(FontText, LetterIcons) {
         Make(16, 16, 16, cache, &iconSD);
         EXPECT_EQ(font.bIcons, 1);
         Ground();
-        font.Draw(&BackBuffer, 0, 0, "abA", 0);
+        font.Draw(&Screen.BackBuffer, 0, 0, "abA", 0);
         TextModel model;
         model.iconCells = true;
         Picture expected = model.Draw("abA", 0, 0, 0, 0, 48, 16);
@@ -114,11 +117,11 @@ TEST_P(FontText, LetterIcons) {
                 expected[y][x] = 'g';
                 expected[y][16 + x] = y % 2 == 0 ? 'g' : 'w';
             }
-        EXPECT_EQ(Region(&BackBuffer, 0, 0, 48, 16), expected);
+        EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 48, 16), expected);
 
         Ground();
-        font.Draw(&BackBuffer, 0, 0, "abA", 1);
-        EXPECT_EQ(Region(&BackBuffer, 0, 0, 48, 16), model.Draw("abA", 0, 0, 0, 0, 48, 16));
+        font.Draw(&Screen.BackBuffer, 0, 0, "abA", 1);
+        EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 48, 16), model.Draw("abA", 0, 0, 0, 0, 48, 16));
     }
 }
 
@@ -131,16 +134,16 @@ TEST_P(FontText, DoubleByteCacheGrowsOnceAndAFullCacheDrawsDirectly) {
     EXPECT_EQ(full->nCount, 256);
     TextModel model;
     const Picture expected = model.Draw("漢", 0, 0, 0, 0, 16, 16);
-    font.Draw(&BackBuffer, 0, 0, "漢", 0);
+    font.Draw(&Screen.BackBuffer, 0, 0, "漢", 0);
     EXPECT_EQ(full->nCount, 257);
     ASSERT_NE(full->Find("漢"), nullptr);
     EXPECT_EQ(full->Find("漢")->nIndex, 256);
-    EXPECT_EQ(Region(&BackBuffer, 0, 0, 16, 16), expected);
+    EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 16, 16), expected);
     // The cell holds the glyph: a second draw blits it.
     Ground();
-    font.Draw(&BackBuffer, 0, 0, "漢漢", 0);
+    font.Draw(&Screen.BackBuffer, 0, 0, "漢漢", 0);
     EXPECT_EQ(full->nCount, 257);
-    EXPECT_EQ(Region(&BackBuffer, 0, 0, 32, 16), model.Draw("漢漢", 0, 0, 0, 0, 32, 16));
+    EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 32, 16), model.Draw("漢漢", 0, 0, 0, 0, 32, 16));
 
     // Fill the cache with codes nobody draws; the next new character is drawn directly.
     for (unsigned code = 0x8940; full->nCount < full->nCapacity; ++code) {
@@ -148,10 +151,10 @@ TEST_P(FontText, DoubleByteCacheGrowsOnceAndAFullCacheDrawsDirectly) {
         full->Add(bytes);
     }
     Ground();
-    font.Draw(&BackBuffer, 0, 0, "字", 0);
+    font.Draw(&Screen.BackBuffer, 0, 0, "字", 0);
     EXPECT_EQ(full->nCount, full->nCapacity);
     EXPECT_EQ(full->Find("字"), nullptr);
-    EXPECT_EQ(Region(&BackBuffer, 0, 0, 16, 16), model.Draw("字", 0, 0, 0, 0, 16, 16));
+    EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 16, 16), model.Draw("字", 0, 0, 0, 0, 16, 16));
 }
 
 // Cache sizes: 16 x 16 single-byte cells, and the double-byte cache by back end and size.
@@ -180,7 +183,7 @@ TEST_P(FontText, CacheWithoutPitchDrawsUncached) {
     EXPECT_NE(ErrorText().find("※フォントクラスで文字間が未設定！"), std::string::npos);
     EXPECT_EQ(font.m_lpFastFont_Half, nullptr);
     EXPECT_EQ(font.m_lpFastFont_FullAdd, nullptr);
-    font.Draw(&BackBuffer, 2, 1, "AあB\nC", 0);
+    font.Draw(&Screen.BackBuffer, 2, 1, "AあB\nC", 0);
     // Proportional: each glyph follows the previous one's advance, lines one line height
     // apart, glyphs at the cell's top-left.
     Picture expected(40, std::string(60, 'b'));
@@ -189,7 +192,7 @@ TEST_P(FontText, CacheWithoutPitchDrawsUncached) {
     model.Ink(expected, 0, 0, 0x82A0, 2 + 8, 1);
     model.Ink(expected, 0, 0, 'B', 2 + 8 + 16, 1);
     model.Ink(expected, 0, 0, 'C', 2, 17);
-    EXPECT_EQ(Region(&BackBuffer, 0, 0, 60, 40), expected);
+    EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 60, 40), expected);
 }
 
 // Text into a surface that is not a render target goes through the work surface and gives
@@ -213,7 +216,7 @@ TEST_P(FontText, SurfaceThatIsNotARenderTarget) {
 // Window boxes: sized to the text when w = h = 0, centred on the background for 10000.
 TEST_P(FontText, WindowBoxes) {
     Make(16, 16, 16, 0);
-    font.DrawWindowF(&BackBuffer, 10, 20, 0, 0, "%s%d", "A", 7);  // 2 cells: 32 x 16
+    font.DrawWindowF(&Screen.BackBuffer, 10, 20, 0, 0, "%s%d", "A", 7);  // 2 cells: 32 x 16
     Picture expected = TextModel{}.Draw("A7", 10, 20, 0, 0, 60, 50);
     for (int y = 19; y <= 36; ++y)
         for (int x = 9; x <= 42; ++x)
@@ -221,18 +224,18 @@ TEST_P(FontText, WindowBoxes) {
                 expected[y][x] = 'g';  // the frame, one dot outside
             else if (expected[y][x] != 'r')
                 expected[y][x] = 'w';  // the background's top-left
-    EXPECT_EQ(Region(&BackBuffer, 0, 0, 60, 50), expected);
+    EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 60, 50), expected);
 
     // Centred: x = 200 / 2 - 32 / 2 = 84.
     Ground();
-    font.DrawWindowF(&BackBuffer, 10000, 100, 0, 0, "AB");
-    EXPECT_EQ(Shows(&BackBuffer, 100, 82, 92), "bgwwwwwwww");
-    EXPECT_EQ(Shows(&BackBuffer, 100, 114, 118), "wwgb");
+    font.DrawWindowF(&Screen.BackBuffer, 10000, 100, 0, 0, "AB");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 100, 82, 92), "bgwwwwwwww");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 100, 114, 118), "wwgb");
 
     // A wrapped box is the same as a box sized to the text.
     Ground();
-    font.DrawWrap(&BackBuffer, 10, 20, "A7");
-    EXPECT_EQ(Region(&BackBuffer, 0, 0, 60, 50), expected);
+    font.DrawWrap(&Screen.BackBuffer, 10, 20, "A7");
+    EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 60, 50), expected);
 }
 
 // DrawWindowF cuts its formatted text on a character boundary: 1022 'A' and a double-byte
@@ -241,9 +244,9 @@ TEST_P(FontText, WindowBoxes) {
 TEST_P(FontText, FormattedTextIsCutOnACharacterBoundary) {
     Make(16, 1, 16, 0);
     const std::string text = std::string(1022, 'A') + "あ";
-    font.DrawWindowF(&BackBuffer, -1000, 40, 0, 0, "%s", text.c_str());
+    font.DrawWindowF(&Screen.BackBuffer, -1000, 40, 0, 0, "%s", text.c_str());
     // The frame's top row runs from x - 1 to x + w: to 22 for 1022 characters of one dot.
-    EXPECT_EQ(Shows(&BackBuffer, 39, 20, 25), "gggbb");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 39, 20, 25), "gggbb");
 }
 
 TEST_P(FontText, TextSizes) {
@@ -279,14 +282,14 @@ TEST_P(FontText, DeviceLoss) {
     DDSURFACEDATA strip;
     ASSERT_TRUE(DDCreateSurface(&strip, 160, 16, 1, 0, 0, nullptr, 0));
     RenderDigits(&strip, font);
-    font.Draw(&BackBuffer, 0, 0, "A漢", 0);  // one added glyph to restore too
-    const Picture text = Region(&BackBuffer, 0, 0, 40, 16);
-    DDBltRect(&BackBuffer, 0, 20, 160, 16, &strip, 0, 0, 1);
-    const Picture digits = Region(&BackBuffer, 0, 20, 160, 16);
+    font.Draw(&Screen.BackBuffer, 0, 0, "A漢", 0);  // one added glyph to restore too
+    const Picture text = Region(&Screen.BackBuffer, 0, 0, 40, 16);
+    DDBltRect(&Screen.BackBuffer, 0, 20, 160, 16, &strip, 0, 0, 1);
+    const Picture digits = Region(&Screen.BackBuffer, 0, 20, 160, 16);
     EXPECT_EQ(digits, TextModel{}.Draw("0123456789", 0, 20, 0, 20, 160, 16));
 
     if (Direct3D()) {
-        lpDevice->SimulateDeviceLoss();
+        Screen.lpDevice->SimulateDeviceLoss();
         EXPECT_EQ(DDRestoreSurface(), 0);
         EXPECT_EQ(DDRestoreSurface(), 1);
         EXPECT_NE(ErrorText().find("Font i = 0"), std::string::npos);
@@ -294,7 +297,7 @@ TEST_P(FontText, DeviceLoss) {
         RenderDigits(&strip, font);
         strip.bLost = 0;
     } else {
-        lpDD->SimulateSurfaceLoss();
+        Screen.lpDD->SimulateSurfaceLoss();
         EXPECT_TRUE(DDRestore());
         if (strip.lpDS->lpDDSurface->IsLost() == plat::DDERR_SURFACELOST) {
             strip.lpDS->lpDDSurface->Restore();
@@ -303,10 +306,10 @@ TEST_P(FontText, DeviceLoss) {
         SetTestPalette();
     }
     Ground();
-    font.Draw(&BackBuffer, 0, 0, "A漢", 0);
-    EXPECT_EQ(Region(&BackBuffer, 0, 0, 40, 16), text);
-    DDBltRect(&BackBuffer, 0, 20, 160, 16, &strip, 0, 0, 1);
-    EXPECT_EQ(Region(&BackBuffer, 0, 20, 160, 16), digits);
+    font.Draw(&Screen.BackBuffer, 0, 0, "A漢", 0);
+    EXPECT_EQ(Region(&Screen.BackBuffer, 0, 0, 40, 16), text);
+    DDBltRect(&Screen.BackBuffer, 0, 20, 160, 16, &strip, 0, 0, 1);
+    EXPECT_EQ(Region(&Screen.BackBuffer, 0, 20, 160, 16), digits);
     DDReleaseSurface(&strip);
 }
 

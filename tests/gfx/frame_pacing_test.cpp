@@ -5,6 +5,7 @@
 #include "base/base_globals.h"
 #include "draw_fixture.h"
 #include "gen/sample_images.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/frame_timing.h"
 #include "gfx/gfx_globals.h"
@@ -41,25 +42,25 @@ TEST_P(FramePacing, PresentWaitsForTheFrameTime) {
 
 TEST_P(FramePacing, OverlayIsDrawnInItsColour) {
     ASSERT_TRUE(gen::WriteSampleBitmap("bmp/Debug.bmp", gen::DebugFontImage()));
-    lpDTCon->rgbTransmit = plat::RGBTRIPLE{255, 0, 255};
-    lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{255, 0, 255};
+    Screen.lpDTCon->rgbTransmit = plat::RGBTRIPLE{255, 0, 255};
+    Screen.lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{255, 0, 255};
     const int debug[] = {1};
     ASSERT_TRUE(DDLoadSurfaceSet(StdSD, debug, 1));
-    DDFillSurface(&BackBuffer, 7);
+    DDFillSurface(&Screen.BackBuffer, 7);
     // Green modulates the white glyphs to green.
     EXPECT_TRUE(PaceFrame(60, 1, 0xFF00FF00u));
     int green = 0, blue = 0;
     for (int y = 16; y < 64; ++y) {
         for (int x = 0; x < 160; ++x) {
-            const std::uint32_t c = Colour(&BackBuffer, x, y) | 0xFF000000u;
+            const std::uint32_t c = Colour(&Screen.BackBuffer, x, y) | 0xFF000000u;
             green += c == Argb(kGreen);
             blue += c == Argb(kBlue);
         }
     }
     EXPECT_GT(green, 100);
     EXPECT_GT(blue, 100);
-    EXPECT_EQ(Shows(&BackBuffer, 8, 0, 640).find('g'), std::string::npos);  // above the text
-    EXPECT_EQ(lpDTCon->dwDiffuse, 0xFFFFFFFFu);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 8, 0, 640).find('g'), std::string::npos);  // above the text
+    EXPECT_EQ(Screen.lpDTCon->dwDiffuse, 0xFFFFFFFFu);
     DDReleaseSurface(&StdSD[1]);
 }
 

@@ -17,7 +17,7 @@ class FrameTiming : public ::testing::Test {
 protected:
     void SetUp() override { Start(0x00010000); }
     void TearDown() override {
-        lpDTCon = nullptr;
+        Screen.lpDTCon = nullptr;
         plat::UseRealClock();
     }
     void Start(std::uint32_t ms) {
@@ -116,7 +116,7 @@ TEST_F(FrameTiming, PacingScheduleRestartsEverySecond) {
     DTCONTEXT context;
     EXPECT_TRUE(PaceFrame(60, 0, 0));  // no Direct3D context: always ready
     Step(1);
-    lpDTCon = &context;
+    Screen.lpDTCon = &context;
     const std::uint32_t base = Now();
     std::vector<std::uint32_t> passed;
     for (int k = 0; k < 62; ++k) passed.push_back(WaitPacing(60) - base);
@@ -139,7 +139,7 @@ TEST_F(FrameTiming, PacingScheduleRestartsEverySecond) {
 TEST_F(FrameTiming, PacingAcrossTheWrap) {
     Start(0xFFFFFFF8u);
     DTCONTEXT context;
-    lpDTCon = &context;
+    Screen.lpDTCon = &context;
     EXPECT_TRUE(PaceFrame(60, 0, 0));
     EXPECT_FALSE(PaceFrame(60, 0, 0));
     EXPECT_EQ(WaitPacing(60), 0xFFFFFFF8u + 17u);

@@ -19,6 +19,7 @@
 
 #include "draw_fixture.h"
 #include "gen/sample_images.h"
+#include "gfx/display.h"
 #include "gfx/effect_blur.h"
 #include "gfx/effect_circle.h"
 #include "gfx/effect_colour.h"
@@ -77,18 +78,20 @@ protected:
     // palette image.
     void LoadSampleImages() {
         ASSERT_TRUE(gen::WriteSampleImages("."));
-        if (lpDTCon) lpDTCon->rgbTransmit = lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{};
-        if (lpDDCon) lpDDCon->rgbTransmit = lpDDCon->rgbTransmit16 = plat::RGBTRIPLE{};
+        if (Screen.lpDTCon)
+            Screen.lpDTCon->rgbTransmit = Screen.lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{};
+        if (Screen.lpDDCon)
+            Screen.lpDDCon->rgbTransmit = Screen.lpDDCon->rgbTransmit16 = plat::RGBTRIPLE{};
         ASSERT_TRUE(DDLoadPaletteFromFile(Palette, "bmp\\plt\\Palette.bmp", 1));
         ASSERT_EQ(DDSetTransmit("bmp\\plt\\Palette.bmp"), 1);
         std::memcpy(PaletteOrg, Palette, sizeof Palette);
-        if (Bpp() == 8) lpDDPalette->SetEntries(0, 0, 256, Palette);
+        if (Bpp() == 8) Screen.lpDDPalette->SetEntries(0, 0, 256, Palette);
         LinkSharedSurfaces();
         const int set[] = {2, 4, 5, 20};
         ASSERT_TRUE(DDLoadSurfaceSet(StdSD, set, 4));
     }
 
-    void DrawScene(DDSURFACEDATA* target = &BackBuffer) {
+    void DrawScene(DDSURFACEDATA* target = &Screen.BackBuffer) {
         for (int ty = 0; ty < 15; ++ty) {
             for (int tx = 0; tx < 20; ++tx) {
                 const int n = (tx * 7 + ty * 3) % 40;
@@ -117,9 +120,10 @@ protected:
         for (int y = 0; y < 480; ++y) {
             for (int x = 0; x < 640; ++x) {
                 if (Bpp() == 8)
-                    out.push_back(Argb(lpDDPalette->Entries()[RawPixel(&BackBuffer, x, y)]));
+                    out.push_back(
+                        Argb(Screen.lpDDPalette->Entries()[RawPixel(&Screen.BackBuffer, x, y)]));
                 else
-                    out.push_back(Colour(&BackBuffer, x, y) | 0xFF000000u);
+                    out.push_back(Colour(&Screen.BackBuffer, x, y) | 0xFF000000u);
             }
         }
         return out;
@@ -160,7 +164,7 @@ protected:
 TEST_P(Golden, CompositeFrame) {
     LoadSampleImages();
     DDFadeOut(PaletteOrg, 0, 255, 0, 0, 0, 10, Palette, true);
-    if (Bpp() == 8) lpDDPalette->SetEntries(0, 0, 256, Palette);
+    if (Bpp() == 8) Screen.lpDDPalette->SetEntries(0, 0, 256, Palette);
     // Five frames of a fade-out: the last drawn at 50 degrees.
     for (int frame = 0; frame < 5; ++frame) {
         DrawScene();
@@ -189,7 +193,7 @@ TEST_P(Golden, EffectsFrame) {
     DrawScene(&scene);
     for (int y = 0; y < 480; y += 32)
         for (int x = 0; x < 640; x += 32)
-            DDBltRect(&BackBuffer, x, y, 32, 32, &StdSD[2], 224, 0, 0);
+            DDBltRect(&Screen.BackBuffer, x, y, 32, 32, &StdSD[2], 224, 0, 0);
     // Cell (c, r) at (160 c, 160 r) reads the same place of the scene.
     auto at = [](int cell, int* x, int* y) {
         *x = cell % 4 * 160;
@@ -197,33 +201,35 @@ TEST_P(Golden, EffectsFrame) {
     };
     int x, y;
     at(0, &x, &y);
-    DDBltWave(&BackBuffer, x, y, 160, 160, 2, 12.0, 45, 2, &scene, x, y, 0, 1);
+    DDBltWave(&Screen.BackBuffer, x, y, 160, 160, 2, 12.0, 45, 2, &scene, x, y, 0, 1);
     at(1, &x, &y);
-    DDBltInterlace(&BackBuffer, x, y, 160, 160, 8, 12, &scene, x, y, 0, 0);
+    DDBltInterlace(&Screen.BackBuffer, x, y, 160, 160, 8, 12, &scene, x, y, 0, 0);
     at(2, &x, &y);
-    DDBltTurn(&BackBuffer, x, y, 160, 160, &scene, x, y, &StdSD[4], 0, 0, 160, 160, 0, 30, 0);
+    DDBltTurn(&Screen.BackBuffer, x, y, 160, 160, &scene, x, y, &StdSD[4], 0, 0, 160, 160, 0, 30,
+              0);
     at(3, &x, &y);
-    DDBltSplit4(&BackBuffer, x + 8, y + 8, 144, 144, &scene, x + 8, y + 8, 6, 0);
+    DDBltSplit4(&Screen.BackBuffer, x + 8, y + 8, 144, 144, &scene, x + 8, y + 8, 6, 0);
     at(4, &x, &y);
-    DDBlur(&BackBuffer, x, y, 160, 160, 3, 2, &scene, x, y, 0);
+    DDBlur(&Screen.BackBuffer, x, y, 160, 160, 3, 2, &scene, x, y, 0);
     at(5, &x, &y);
-    DDMosaic(&BackBuffer, x, y, 160, 160, 12, &scene, x, y, 0);
+    DDMosaic(&Screen.BackBuffer, x, y, 160, 160, 12, &scene, x, y, 0);
     at(6, &x, &y);
-    DDBltFlash(&BackBuffer, x, y, 160, 160, &scene, x, y, 0, Palette, HbtTable, 200, 2);
+    DDBltFlash(&Screen.BackBuffer, x, y, 160, 160, &scene, x, y, 0, Palette, HbtTable, 200, 2);
     at(7, &x, &y);
-    DDBltHalfTrans(&BackBuffer, x, y, 160, 160, &scene, x + 40, y, 0, HbtTable);
+    DDBltHalfTrans(&Screen.BackBuffer, x, y, 160, 160, &scene, x + 40, y, 0, HbtTable);
     at(8, &x, &y);
-    DDBltCircle(&BackBuffer, x + 80, y + 80, 80, 80, 70, 1, &scene, x + 80, y + 80, 0);
+    DDBltCircle(&Screen.BackBuffer, x + 80, y + 80, 80, 80, 70, 1, &scene, x + 80, y + 80, 0);
     at(9, &x, &y);
-    DDBltLens(&BackBuffer, x + 80, y + 80, 70, 40, &scene, x + 80, y + 80, 0, 0);
+    DDBltLens(&Screen.BackBuffer, x + 80, y + 80, 70, 40, &scene, x + 80, y + 80, 0, 0);
     at(10, &x, &y);
-    DDBltRotate(&BackBuffer, x + 80, y + 80, 120, 100, 60, 50, 30, &scene, x + 20, y + 30, 0);
+    DDBltRotate(&Screen.BackBuffer, x + 80, y + 80, 120, 100, 60, 50, 30, &scene, x + 20, y + 30,
+                0);
     at(11, &x, &y);
     DDSURFACEDATA tinted;  // the tint covers a whole surface: a cell of its own
     ASSERT_TRUE(DDCreateSurface(&tinted, 160, 160, 0, 0, DTMEMORYTYPE_VIDEO_RT, nullptr, 0));
     DDBltRect(&tinted, 0, 0, 160, 160, &scene, x, y, 0);
     DDChangeColor(&tinted, 0, 0, 160, 160, 96, 255, 128, 0);
-    DDBltRect(&BackBuffer, x, y, 160, 160, &tinted, 0, 0, 0);
+    DDBltRect(&Screen.BackBuffer, x, y, 160, 160, &tinted, 0, 0, 0);
     DDReleaseSurface(&tinted);
     const std::vector<std::uint32_t> actual = Frame();
     DDReleaseSurface(&scene);
@@ -252,7 +258,7 @@ TEST_P(Golden, EffectsFromMemoryFrame) {
     DDReleaseSurface(&scene);
     for (int y = 0; y < 480; y += 32)
         for (int x = 0; x < 640; x += 32)
-            DDBltRect(&BackBuffer, x, y, 32, 32, &StdSD[2], 224, 0, 0);
+            DDBltRect(&Screen.BackBuffer, x, y, 32, 32, &StdSD[2], 224, 0, 0);
     auto at = [](int cell, int* x, int* y) {
         *x = cell % 4 * 160;
         *y = cell / 4 * 160;
@@ -260,22 +266,25 @@ TEST_P(Golden, EffectsFromMemoryFrame) {
     int x, y;
     for (int level = 1; level <= 4; ++level) {
         at(level - 1, &x, &y);
-        DDBltFlash(&BackBuffer, x, y, 160, 160, &memory, x, y, 0, Palette, HbtTable, 200, level);
+        DDBltFlash(&Screen.BackBuffer, x, y, 160, 160, &memory, x, y, 0, Palette, HbtTable, 200,
+                   level);
     }
     at(4, &x, &y);
-    DDBltFlash(&BackBuffer, x, y, 160, 160, &memory, x, y, 1, Palette, HbtTable, 200, 1);
+    DDBltFlash(&Screen.BackBuffer, x, y, 160, 160, &memory, x, y, 1, Palette, HbtTable, 200, 1);
     at(5, &x, &y);
-    DDBltFlash(&BackBuffer, x, y, 160, 160, &memory, x, y, 1, Palette, HbtTable, 200, 3);
+    DDBltFlash(&Screen.BackBuffer, x, y, 160, 160, &memory, x, y, 1, Palette, HbtTable, 200, 3);
     at(6, &x, &y);
-    DDBltHalfTrans(&BackBuffer, x, y, 160, 160, &memory, x + 40, y, 0, HbtTable);
+    DDBltHalfTrans(&Screen.BackBuffer, x, y, 160, 160, &memory, x + 40, y, 0, HbtTable);
     at(7, &x, &y);
-    DDBltHalfTrans(&BackBuffer, x, y, 160, 160, &memory, x, y, 1, HbtTable);
+    DDBltHalfTrans(&Screen.BackBuffer, x, y, 160, 160, &memory, x, y, 1, HbtTable);
     at(8, &x, &y);
-    DDBltTrans(&BackBuffer, x, y, 160, 160, &memory, x, y, 1, HbtTable, 200);
+    DDBltTrans(&Screen.BackBuffer, x, y, 160, 160, &memory, x, y, 1, HbtTable, 200);
     at(9, &x, &y);
-    DDBltRotate(&BackBuffer, x + 80, y + 80, 120, 100, 60, 50, 30, &memory, x + 20, y + 30, 0);
+    DDBltRotate(&Screen.BackBuffer, x + 80, y + 80, 120, 100, 60, 50, 30, &memory, x + 20, y + 30,
+                0);
     at(10, &x, &y);
-    DDBltRotate(&BackBuffer, x + 80, y + 80, 140, 140, 70, 70, 300, &memory, x + 10, y + 10, 1);
+    DDBltRotate(&Screen.BackBuffer, x + 80, y + 80, 140, 140, 70, 70, 300, &memory, x + 10, y + 10,
+                1);
     const std::vector<std::uint32_t> actual = Frame();
     DDReleaseSurface(&memory);
     for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
@@ -290,7 +299,7 @@ TEST_P(Golden, DescendersFrame) {
     LoadSampleImages();
     plat::InjectGlyphSource(nullptr);
     ResetFontDefs();
-    DDFillSurface(&BackBuffer, 0);
+    DDFillSurface(&Screen.BackBuffer, 0);
     const char* const text = "Ag_jpqy,;";
     int y = 8;
     for (const FONTDEF& def : {FontDef[1], FontDef[2]}) {
@@ -299,10 +308,10 @@ TEST_P(Golden, DescendersFrame) {
             font.Create(def.szFaceName, 0, def.nHeight, def.nPitch, def.nLineHeight,
                         def.nColorIndex, nullptr, 1, 240, nullptr, cache);
             for (int i = 0; i < 9; ++i)
-                DDFillRect(&BackBuffer, 16 + i * def.nPitch, y, def.nPitch, def.nLineHeight,
+                DDFillRect(&Screen.BackBuffer, 16 + i * def.nPitch, y, def.nPitch, def.nLineHeight,
                            i % 2 ? 18 : 20);
-            font.Draw(&BackBuffer, 16, y, text, 1);
-            if (lpDTCon) D3DEndScene();
+            font.Draw(&Screen.BackBuffer, 16, y, text, 1);
+            if (Screen.lpDTCon) D3DEndScene();
             font.Release();
             y += def.nLineHeight + 8;
         }

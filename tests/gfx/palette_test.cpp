@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "display_fixture.h"
+#include "gfx/display.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -38,25 +39,25 @@ Expected ExpectedFor(const DisplayConfig& c) {
 
 TEST_P(Palettes, TransparentColourInEveryForm) {
     const Expected e = ExpectedFor(GetParam());
-    EXPECT_EQ(dwColorKey, e.colorKey);
-    if (lpDTCon) {
-        EXPECT_EQ(lpDTCon->dwTransmit, 0u);
-        EXPECT_EQ(lpDTCon->dwTransmitBack, e.transmitBack);
-        EXPECT_EQ(lpDTCon->wTransmit_16, 0);
-        EXPECT_EQ(lpDTCon->wTransmitBack_16, e.transmitBack16);
+    EXPECT_EQ(Screen.dwColorKey, e.colorKey);
+    if (Screen.lpDTCon) {
+        EXPECT_EQ(Screen.lpDTCon->dwTransmit, 0u);
+        EXPECT_EQ(Screen.lpDTCon->dwTransmitBack, e.transmitBack);
+        EXPECT_EQ(Screen.lpDTCon->wTransmit_16, 0);
+        EXPECT_EQ(Screen.lpDTCon->wTransmitBack_16, e.transmitBack16);
         // The channels as given: 5-bit values at 16 bits.
-        EXPECT_EQ(lpDTCon->rgbTransmit.rgbtRed, GetParam().bpp == 16 ? 31 : 255);
-        EXPECT_EQ(lpDTCon->rgbTransmit.rgbtGreen, 0);
+        EXPECT_EQ(Screen.lpDTCon->rgbTransmit.rgbtRed, GetParam().bpp == 16 ? 31 : 255);
+        EXPECT_EQ(Screen.lpDTCon->rgbTransmit.rgbtGreen, 0);
         EXPECT_NE(ErrorText().find("SetTrans lpDTCon->rgbTransmit.rgbtRed = "), std::string::npos);
     } else if (GetParam().bpp == 32) {
-        EXPECT_EQ(lpDDCon->rgbTransmit.rgbtRed, 255);
-        EXPECT_EQ(lpDDCon->rgbTransmit.rgbtBlue, 255);
+        EXPECT_EQ(Screen.lpDDCon->rgbTransmit.rgbtRed, 255);
+        EXPECT_EQ(Screen.lpDDCon->rgbTransmit.rgbtBlue, 255);
     } else if (GetParam().bpp == 16) {
         // The direct form works at 16 bits too, and says that it should not be used.
-        dwColorKey = 0;
+        Screen.dwColorKey = 0;
         plat::ClearShownBoxes();
         DDSetTransmit(255, 0, 255);
-        EXPECT_EQ(dwColorKey, e.colorKey);
+        EXPECT_EQ(Screen.dwColorKey, e.colorKey);
         EXPECT_NE(ErrorText().find("※16bit色で"), std::string::npos);
         ASSERT_EQ(plat::ShownBoxes().size(), 1u);
         EXPECT_EQ(plat::ShownBoxes()[0].text, "Tr 63519 RGB32(255,0,255) -> RGB16(255,0,255)");
@@ -67,7 +68,7 @@ TEST_P(Palettes, PaletteNumbersBecomeDeviceColours) {
     const Expected e = ExpectedFor(GetParam());
     EXPECT_EQ(PalNumToRGB(5), e.red);
     EXPECT_EQ(PalNumToRGB(0), e.zero);
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         EXPECT_EQ(PalNumToRGB(256), 0u);
         EXPECT_NE(ErrorText().find("PalNumToRGB(DWORD dwPalNum) Err dwPalNum = 256"),
                   std::string::npos);
@@ -84,7 +85,7 @@ TEST_P(Palettes, SixteenBitHelpersBelongToDirectDraw) {
     DDPIXFMT fmt;
     fmt.nShiftA = 77;
     DDGetPixelFormat(&fmt);
-    if (lpDTCon) {
+    if (Screen.lpDTCon) {
         EXPECT_EQ(DDPalToRGB16(magenta), 0);
         EXPECT_NE(ErrorText().find("DDPalToRGB16はDirect3Dでは未対応"), std::string::npos);
         EXPECT_EQ(fmt.nMaxR, 0);  // untouched

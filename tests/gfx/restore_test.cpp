@@ -8,6 +8,7 @@
 #include <string>
 
 #include "draw_fixture.h"
+#include "gfx/display.h"
 #include "gfx/surface_tables.h"
 #include "platform/d3d9.h"
 #include "platform/ddraw.h"
@@ -17,7 +18,8 @@ namespace {
 class Direct3DRestore : public DrawTest {};
 
 TEST_P(Direct3DRestore, ResetWhenTheDeviceAllowsItThenEverySurfaceAgain) {
-    lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{255, 0, 255};  // the image files' key at 16 bits
+    Screen.lpDTCon->rgbTransmit16 =
+        plat::RGBTRIPLE{255, 0, 255};  // the image files' key at 16 bits
     WriteTestBitmap("bmp/Plain.bmp", {"krgbw"});
     std::string sheet(64, 'g');
     sheet[0] = 'r';
@@ -39,7 +41,7 @@ TEST_P(Direct3DRestore, ResetWhenTheDeviceAllowsItThenEverySurfaceAgain) {
     const std::size_t listed = SDList.size();
     plat::ShowWindow(window, plat::SW_SHOWNORMAL);
 
-    lpDevice->SimulateDeviceLoss();
+    Screen.lpDevice->SimulateDeviceLoss();
     EXPECT_EQ(D3DPresentFrame(60, 0, 0), 0);
     EXPECT_EQ(plat::IsIconic(window), GetParam().windowMode == 0);
     // Not resettable yet: the video-memory textures are given back, the attempt fails.
@@ -47,23 +49,24 @@ TEST_P(Direct3DRestore, ResetWhenTheDeviceAllowsItThenEverySurfaceAgain) {
     EXPECT_EQ(file.lpDT->lpTexture, nullptr);
     EXPECT_EQ(blank.lpDT->lpTexture, nullptr);
     EXPECT_EQ(sys.lpDT->lpTexture, sysTexture);
-    EXPECT_EQ(DDBltRect(&BackBuffer, 0, 0, 4, 1, &file, 0, 0, 0), 0);  // nothing to draw with
+    EXPECT_EQ(DDBltRect(&Screen.BackBuffer, 0, 0, 4, 1, &file, 0, 0, 0),
+              0);  // nothing to draw with
     EXPECT_NE(ErrorText().find("復旧失敗…リセット可能な状態ではありません…"), std::string::npos);
     EXPECT_EQ(D3DPresentFrame(60, 0, 0), 0);
 
     EXPECT_EQ(DDRestoreSurface(), 1);
-    EXPECT_FALSE(lpDevice->IsLost());
+    EXPECT_FALSE(Screen.lpDevice->IsLost());
     EXPECT_FALSE(plat::IsIconic(window));
     EXPECT_EQ(SDList.size(), listed);
     EXPECT_EQ(file.lpDT->dwID, fileId);
     EXPECT_EQ(blank.lpDT->dwID, blankId);
     // Files show their images again, the mirrored sheet mirrored, with their key flag.
-    Paint(&BackBuffer, {std::string(40, 'w')});
-    DDBltRect(&BackBuffer, 0, 0, 5, 1, &file, 0, 0, 1);
-    DDBltRect(&BackBuffer, 8, 0, 32, 1, &mirrored, 0, 0, 0);
-    EXPECT_EQ(Shows(&BackBuffer, 0, 0, 5), "wrgbw");
-    EXPECT_EQ(Shows(&BackBuffer, 0, 8, 9), "g");
-    EXPECT_EQ(Shows(&BackBuffer, 0, 39, 40), "r");
+    Paint(&Screen.BackBuffer, {std::string(40, 'w')});
+    DDBltRect(&Screen.BackBuffer, 0, 0, 5, 1, &file, 0, 0, 1);
+    DDBltRect(&Screen.BackBuffer, 8, 0, 32, 1, &mirrored, 0, 0, 0);
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 0, 5), "wrgbw");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 8, 9), "g");
+    EXPECT_EQ(Shows(&Screen.BackBuffer, 0, 39, 40), "r");
     EXPECT_EQ(file.lpDT->bColorKey, 1);
     // A blank surface comes back flagged lost, in the transparent colour; a system-memory
     // texture kept its pixels (and is flagged as every blank surface is).
@@ -106,19 +109,19 @@ TEST_P(DirectDrawRestore, StandardSurfacesByPlacement) {
     Paint(&StdSD[67], {"rrrr"});
     if (Bpp() == 8) {
         plat::PALETTEENTRY grey{9, 9, 9, 0};
-        lpDDPalette->SetEntries(0, 5, 1, &grey);
+        Screen.lpDDPalette->SetEntries(0, 5, 1, &grey);
     }
     for (int i : set) StdSD[i].bLost = 0;  // the owners drew them
 
     EXPECT_TRUE(DDRestore());  // nothing lost: nothing done
     EXPECT_EQ(StdSD[67].bLost, 0);
 
-    lpDD->SimulateSurfaceLoss();
+    Screen.lpDD->SimulateSurfaceLoss();
     EXPECT_EQ(StdSD[2].lpDS->lpDDSurface->IsLost(), plat::DDERR_SURFACELOST);
     EXPECT_TRUE(DDRestore());
     for (int i : set) EXPECT_EQ(StdSD[i].lpDS->lpDDSurface->IsLost(), plat::DD_OK) << i;
-    EXPECT_EQ(PrimarySD.lpDS->lpDDSurface->IsLost(), plat::DD_OK);
-    EXPECT_EQ(BackBuffer.lpDS->lpDDSurface->IsLost(), plat::DD_OK);
+    EXPECT_EQ(Screen.PrimarySD.lpDS->lpDDSurface->IsLost(), plat::DD_OK);
+    EXPECT_EQ(Screen.BackBuffer.lpDS->lpDDSurface->IsLost(), plat::DD_OK);
     EXPECT_EQ(Shows(&StdSD[2], 0), "rgbw");
     EXPECT_EQ(StdSD[2].bLost, 0);
     EXPECT_EQ(Shows(&StdSD[3], 0), "wwww");
@@ -126,9 +129,9 @@ TEST_P(DirectDrawRestore, StandardSurfacesByPlacement) {
     EXPECT_EQ(StdSD[67].bLost, 1);
     EXPECT_EQ(RawPixel(&StdSD[67], 0, 0), 0u);
     // The fades' copy of the screen can be locked again.
-    EXPECT_EQ(FadeSD.lpDS->lpDDSurface->IsLost(), plat::DD_OK);
+    EXPECT_EQ(Screen.FadeSD.lpDS->lpDDSurface->IsLost(), plat::DD_OK);
     if (Bpp() == 8) {
-        EXPECT_EQ(lpDDPalette->Entries()[5].peRed, PaletteOrg[5].peRed);
+        EXPECT_EQ(Screen.lpDDPalette->Entries()[5].peRed, PaletteOrg[5].peRed);
     }
     // Direct3D's reset is not this back end's.
     EXPECT_EQ(DDRestoreSurface(), 1);

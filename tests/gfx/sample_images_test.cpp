@@ -12,6 +12,7 @@
 #include <string>
 
 #include "draw_fixture.h"
+#include "gfx/display.h"
 #include "gfx/fade.h"
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
@@ -66,14 +67,14 @@ TEST(SampleImages, PaletteImageHoldsThePaletteTwice) {
 TEST(SampleImages, HalfMixTablesFollowTheirPalettes) {
     PALETTEENTRY base[256], mine[256], players[256];
     gen::SamplePalette(base);
-    const int savedBpp = nBpp;
-    nBpp = 8;
+    const int savedBpp = Screen.nBpp;
+    Screen.nBpp = 8;
     for (int n : {0, 5, 11}) {
         gen::HbtPalette(base, n, mine);
         PalRotate(players, 16, 207, n * 16, 1, base);
         for (int i = 0; i < 256; ++i) EXPECT_TRUE(Same(mine[i], players[i])) << n << " " << i;
     }
-    nBpp = savedBpp;
+    Screen.nBpp = savedBpp;
     gen::HbtPalette(base, 13, mine);
     for (int g = 0; g < 12; ++g)
         for (int j = 0; j < 16; ++j) EXPECT_TRUE(Same(mine[16 + 16 * g + j], base[32 + j]));
@@ -111,8 +112,10 @@ TEST_P(SampleGame, EveryStandardImageLoads) {
         EXPECT_TRUE(plat::FileExists(name)) << name;
     }
     EXPECT_TRUE(plat::FileExists("bmp\\back\\Back8.bmp"));
-    if (lpDTCon) lpDTCon->rgbTransmit = lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{};
-    if (lpDDCon) lpDDCon->rgbTransmit = lpDDCon->rgbTransmit16 = plat::RGBTRIPLE{};
+    if (Screen.lpDTCon)
+        Screen.lpDTCon->rgbTransmit = Screen.lpDTCon->rgbTransmit16 = plat::RGBTRIPLE{};
+    if (Screen.lpDDCon)
+        Screen.lpDDCon->rgbTransmit = Screen.lpDDCon->rgbTransmit16 = plat::RGBTRIPLE{};
     ASSERT_TRUE(DDLoadPaletteFromFile(Palette, SurfaceDef[0].szFileName, 1));
     ASSERT_EQ(DDSetTransmit(SurfaceDef[0].szFileName), 1);
     LinkSharedSurfaces();
@@ -132,7 +135,7 @@ TEST_P(SampleGame, EveryStandardImageLoads) {
     EXPECT_EQ(StdSD[4].nHeight, 480);
     // The transparent colour is the palette image's first pixel: the character sheets'
     // background is transparent.
-    EXPECT_EQ(RawPixel(&StdSD[4], 0, 0), Direct3D() ? 0u : dwColorKey);
+    EXPECT_EQ(RawPixel(&StdSD[4], 0, 0), Direct3D() ? 0u : Screen.dwColorKey);
     for (int i = 0; i < kStdSurfaceCount; ++i) DDReleaseSurface(&StdSD[i]);
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/globals.h"
 #include "display_fixture.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "platform/d3d9.h"
 #include "platform/ddraw.h"
@@ -104,7 +105,7 @@ TEST_P(Surfaces, VideoMemoryFullFallsBackToSystemMemory) {
 TEST_P(Surfaces, NoMemoryAtAllFailsWithTheLogLine) {
     hWndMain = window;
     if (Direct3D()) {
-        lpDTCon->strTextureWarning = "warning";
+        Screen.lpDTCon->strTextureWarning = "warning";
         Fail({"d3d_system_texture"});
     } else {
         Fail({"ddraw_surface"});
@@ -251,8 +252,8 @@ TEST_F(Direct3DSurfaces, TexturesFollowTheDeviceSizeRules) {
         {1, 0, 640, 480, 1024, 512}, {1, 0, 128, 1, 128, 1},   {0, 1, 30, 70, 70, 70},
     };
     for (const Case& c : cases) {
-        lpDTCon->bPow2 = c.pow2;
-        lpDTCon->bSquareOnly = c.square;
+        Screen.lpDTCon->bPow2 = c.pow2;
+        Screen.lpDTCon->bSquareOnly = c.square;
         DDSURFACEDATA sd;
         ASSERT_TRUE(DDCreateSurface(&sd, c.w, c.h, 0, 0, 0, nullptr, 0));
         EXPECT_EQ(sd.nWidth, c.w);
@@ -260,8 +261,8 @@ TEST_F(Direct3DSurfaces, TexturesFollowTheDeviceSizeRules) {
         EXPECT_EQ(sd.nTexWidth, c.texW) << c.w << "x" << c.h;
         EXPECT_EQ(sd.nTexHeight, c.texH) << c.w << "x" << c.h;
     }
-    lpDTCon->bPow2 = 1;
-    lpDTCon->bSquareOnly = 0;
+    Screen.lpDTCon->bPow2 = 1;
+    Screen.lpDTCon->bSquareOnly = 0;
     int w = 0, h = 3;
     D3DAdjustTextureSize(&w, &h);
     EXPECT_EQ(w, 0);

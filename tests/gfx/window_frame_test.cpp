@@ -6,6 +6,7 @@
 #include <string>
 
 #include "draw_fixture.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/number_sprite.h"
 
@@ -16,9 +17,9 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         if (HasFatalFailure()) return;
-        DDFillRect(&BackBuffer, 0, 0, 64, 16, 7);
+        DDFillRect(&Screen.BackBuffer, 0, 0, 64, 16, 7);
     }
-    std::string Row(int y, int w = 16) { return Shows(&BackBuffer, y, 0, w); }
+    std::string Row(int y, int w = 16) { return Shows(&Screen.BackBuffer, y, 0, w); }
 };
 
 TEST_P(FrameTest, FramesLieInsideTheirRectangle) {
@@ -35,8 +36,8 @@ TEST_P(FrameTest, FramesLieInsideTheirRectangle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DDFillRect(&BackBuffer, 0, 0, 64, 16, 7);
-        DDDrawFrame(&BackBuffer, 1, 1, 5, 4, c.thick, 5);
+        DDFillRect(&Screen.BackBuffer, 0, 0, 64, 16, 7);
+        DDDrawFrame(&Screen.BackBuffer, 1, 1, 5, 4, c.thick, 5);
         for (int y = 0; y < 6; ++y) EXPECT_EQ(Row(y, 8), c.rows[y]) << y;
     }
 }
@@ -45,13 +46,13 @@ TEST_P(FrameTest, WindowIsTheBackgroundWithAFrameOutside) {
     DDSURFACEDATA back;
     ASSERT_TRUE(DDCreateSurface(&back, 8, 8, 1, 0, 0, nullptr, 0));
     Paint(&back, std::vector<std::string>(8, "wwwrgggg"));
-    DDDrawWindow(&BackBuffer, 2, 1, 4, 2, &back, 1, 6);
+    DDDrawWindow(&Screen.BackBuffer, 2, 1, 4, 2, &back, 1, 6);
     EXPECT_EQ(Row(0, 8), "bggggggb");
     EXPECT_EQ(Row(1, 8), "bgwwwrgb");
     EXPECT_EQ(Row(3, 8), "bggggggb");
     // Frame 0: the background alone.
-    DDFillRect(&BackBuffer, 0, 0, 64, 16, 7);
-    DDDrawWindow(&BackBuffer, 2, 1, 4, 2, &back, 0, 6);
+    DDFillRect(&Screen.BackBuffer, 0, 0, 64, 16, 7);
+    DDDrawWindow(&Screen.BackBuffer, 2, 1, 4, 2, &back, 0, 6);
     EXPECT_EQ(Row(0, 8), "bbbbbbbb");
     EXPECT_EQ(Row(1, 8), "bbwwwrbb");
     EXPECT_EQ(Row(3, 8), "bbbbbbbb");
@@ -87,8 +88,8 @@ TEST_P(FrameTest, Numbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DDFillRect(&BackBuffer, 0, 0, 64, 16, 7);
-        DDDrawNumber(&BackBuffer, 2, 0, 2, 1, &strip, 0, 0, 1, c.value, c.field, c.centre);
+        DDFillRect(&Screen.BackBuffer, 0, 0, 64, 16, 7);
+        DDDrawNumber(&Screen.BackBuffer, 2, 0, 2, 1, &strip, 0, 0, 1, c.value, c.field, c.centre);
         EXPECT_EQ(Row(0, 24), c.shows);
     }
     DDReleaseSurface(&strip);

@@ -17,6 +17,7 @@
 #include "base/paths.h"
 #include "data/ranking.h"
 #include "gen/project.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/font_tables.h"
 #include "gfx/palette_file.h"
@@ -63,7 +64,7 @@ protected:
         for (int t : on) rule.vecTableOn[t] = 1;
     }
     void ExpectGolden(const char* name) {
-        const plat::SoftSurface& back = BackBuffer.lpDS->lpDDSurface->Pixels();
+        const plat::SoftSurface& back = Screen.BackBuffer.lpDS->lpDDSurface->Pixels();
         std::vector<std::uint32_t> pixels(640 * 480);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = back.Pixel(x, y) | 0xFF000000u;
@@ -99,18 +100,18 @@ TEST_F(RankingDrawTest, TablesAndResultBox) {
     set.m_vecTable[0].Add("z", 7);
     set.m_vecTable[2].Add("abc", 12345);
     set.m_vecTable[2].Add("def", 600000);
-    DDFillRect(&BackBuffer, 0, 0, 640, 480, 16);
+    DDFillRect(&Screen.BackBuffer, 0, 0, 640, 480, 16);
     Font16.bIcons = 1;
     // Two tables on: the hint; Japanese title; place 1 highlighted.
     EnableTables({0, 2});
-    DrawRankTable(&BackBuffer, set, 8, 8, 0, 1);
+    DrawRankTable(&Screen.BackBuffer, set, 8, 8, 0, 1);
     // One table on: no hint; English title; no highlight.
     EnableTables({2});
     SystemIni.English = 1;
-    DrawRankTable(&BackBuffer, set, 330, 8, 2, -1);
+    DrawRankTable(&Screen.BackBuffer, set, 330, 8, 2, -1);
     SystemIni.English = 0;
     // A table the set does not hold draws nothing.
-    DrawRankTable(&BackBuffer, set, 330, 8, 7, 0);
+    DrawRankTable(&Screen.BackBuffer, set, 330, 8, 7, 0);
 
     // The result box of a direct play: every line the stage shows, cursors for the score
     // and the clear time.
@@ -125,7 +126,7 @@ TEST_F(RankingDrawTest, TablesAndResultBox) {
     CheckedVector<std::int32_t> places(kRankTables, -1);
     places[0] = 2;
     places[2] = 0;
-    DrawStageResult(&BackBuffer, 16, 376, places);
+    DrawStageResult(&Screen.BackBuffer, 16, 376, places);
     // The letters were written with the font's icon setting off for a moment only.
     EXPECT_EQ(Font16.bIcons, 1);
     ExpectGolden("ranking_tables_DD32Window.png");
@@ -134,14 +135,14 @@ TEST_F(RankingDrawTest, TablesAndResultBox) {
 // The menus draw on this fixture's display with its fonts, but only while start-up's switch
 // is on: a menu of no rows draws nothing either way.
 TEST_F(RankingDrawTest, MenusDrawOnlyWhileTheMenuFontIsOn) {
-    const plat::SoftSurface& back = BackBuffer.lpDS->lpDDSurface->Pixels();
+    const plat::SoftSurface& back = Screen.BackBuffer.lpDS->lpDDSurface->Pixels();
     const auto snapshot = [&] {
         std::vector<std::uint32_t> pixels;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) pixels.push_back(back.Pixel(x, y));
         return pixels;
     };
-    DDFillRect(&BackBuffer, 0, 0, 640, 480, 0);
+    DDFillRect(&Screen.BackBuffer, 0, 0, 640, 480, 0);
     const std::vector<std::uint32_t> blank = snapshot();
     const int x = EdSystem.MenuLeft(320, 19, 3, 1);
     bMenuWindowFont = 0;

@@ -14,6 +14,7 @@
 #include "base/paths.h"
 #include "base/zero_padded.h"
 #include "gen/project.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/font_tables.h"
 #include "gfx/palette_file.h"
@@ -269,10 +270,10 @@ TEST_F(SaveSlotsTest, SlotListFrame) {
     CheckedVector<SlotSummary> summaries(kSaveSlotCount);
     summaries[96].m_bUsed = 1;
     summaries[96].m_Time = plat::VirtualLocalTime(0);
-    DDFillRect(&BackBuffer, 0, 0, 640, 480, 16);
-    DrawSlotList(&BackBuffer, 160, 80, summaries, 95, 10);
+    DDFillRect(&Screen.BackBuffer, 0, 0, 640, 480, 16);
+    DrawSlotList(&Screen.BackBuffer, 160, 80, summaries, 95, 10);
 
-    const plat::SoftSurface& back = BackBuffer.lpDS->lpDDSurface->Pixels();
+    const plat::SoftSurface& back = Screen.BackBuffer.lpDS->lpDDSurface->Pixels();
     std::vector<std::uint32_t> pixels(640 * 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) pixels[y * 640 + x] = back.Pixel(x, y) | 0xFF000000u;

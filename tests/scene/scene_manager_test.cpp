@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gen/bmp_writer.h"
+#include "gfx/display.h"
 #include "gfx/fade.h"
 #include "gfx/hbt_table.h"
 #include "platform/cp932.h"
@@ -281,8 +282,8 @@ TEST_P(SceneFrame, LostDisplayIsRecovered) {
         EXPECT_GE(Requests(WM_USER_RESTORE).size(), 1u);
     } else {
         EXPECT_TRUE(Requests(WM_USER_RESTORE).empty());
-        ASSERT_NE(PrimarySD.lpDS, nullptr);
-        EXPECT_NE(PrimarySD.lpDS->lpDDSurface->IsLost(), plat::DDERR_SURFACELOST);
+        ASSERT_NE(Screen.PrimarySD.lpDS, nullptr);
+        EXPECT_NE(Screen.PrimarySD.lpDS->lpDDSurface->IsLost(), plat::DDERR_SURFACELOST);
     }
 }
 
@@ -298,7 +299,7 @@ TEST_P(DirectDrawFrame, LimiterSleepsInWholeMilliseconds) {
 TEST_P(DirectDrawFrame, SurfaceThatCannotBeReloadedEndsTheFrames) {
     ASSERT_TRUE(DDAddSurfaceToVector(SceneSurfaces, SceneSurfaceDefs, 8, 8, 1, 0, 0, nullptr));
     std::snprintf(SceneSurfaces.back().szFileName, 260, "bmp\\Gone.bmp");
-    lpDD->SimulateSurfaceLoss();
+    Screen.lpDD->SimulateSurfaceLoss();
     SceneMgr.m_nScene = 9;
     EXPECT_EQ(Frames(1), std::vector<int>{0});
     EXPECT_EQ(plat::FrameCount(), 0u);  // nothing presented
@@ -307,7 +308,7 @@ TEST_P(DirectDrawFrame, SurfaceThatCannotBeReloadedEndsTheFrames) {
 TEST_P(DirectDrawFrame, BlankSceneSurfacesAreMarkedForRedrawAfterALoss) {
     ASSERT_TRUE(DDAddSurfaceToVector(SceneSurfaces, SceneSurfaceDefs, 8, 8, 1, 0, 0, nullptr));
     SceneSurfaces.back().bLost = 0;
-    lpDD->SimulateSurfaceLoss();
+    Screen.lpDD->SimulateSurfaceLoss();
     SceneMgr.m_nScene = 9;
     EXPECT_EQ(Frames(1), std::vector<int>{1});
     EXPECT_EQ(SceneSurfaces.back().bLost, 1);
@@ -384,7 +385,7 @@ TEST_F(PaletteTest, HbtPaletteRotatesOrCopiesTheColourGroups) {
     EXPECT_EQ(Palette[15].peRed, 15);  // outside the groups: untouched
     EXPECT_EQ(Palette[208].peRed, 208);
     EXPECT_EQ(PaletteOrg[16].peRed, 192);
-    EXPECT_EQ(lpDDPalette->Entries()[16].peRed, 192);
+    EXPECT_EQ(Screen.lpDDPalette->Entries()[16].peRed, 192);
 
     ASSERT_EQ(LoadHbtPalette(12), 1);
     for (int g = 1; g <= 12; ++g)
@@ -403,7 +404,7 @@ TEST_F(PaletteTest, MissingFilesFailWithTheirMessages) {
               "\x82\xCC\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xC9\x8E\xB8\x94\x73\x81\x49");
 
     ASSERT_EQ(LoadHbtPalette(4), 1);
-    EXPECT_EQ(lpDDPalette->Entries()[16].peRed, 80);  // rotated by 64
+    EXPECT_EQ(Screen.lpDDPalette->Entries()[16].peRed, 80);  // rotated by 64
 
     // The palette image gone: logged, no box.
     ASSERT_TRUE(plat::DeleteFile("bmp\\plt\\Palette.bmp"));
@@ -436,7 +437,7 @@ TEST_F(PaletteTest, EightBitFadesKeepTheLoadedColoursAndDarkenTheDisplay) {
     game->m_nState = GAMESTATE_LEAVE;
     for (int i = 0; i < 40 && game->m_nState == GAMESTATE_LEAVE; ++i) game->Run();
     ASSERT_EQ(game->m_nState, -1);
-    const plat::PALETTEENTRY* shown = lpDDPalette->Entries();
+    const plat::PALETTEENTRY* shown = Screen.lpDDPalette->Entries();
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(Palette[i].peRed, i) << i;
         EXPECT_EQ(Palette[i].peGreen, 255 - i) << i;
@@ -523,7 +524,7 @@ TEST_F(PaletteTest, EightBitPaletteGroupsTurnEverySixthFrame) {
         for (int i = 0; i < 4; ++i) group.push_back(PaletteOrg[first + i].peRed);
         EXPECT_EQ(group, (std::vector<int>{first + 3, first, first + 1, first + 2})) << first;
     }
-    EXPECT_EQ(lpDDPalette->Entries()[208].peRed, 211);
+    EXPECT_EQ(Screen.lpDDPalette->Entries()[208].peRed, 211);
     EXPECT_EQ(PaletteOrg[207].peRed, 207);
     EXPECT_EQ(PaletteOrg[240].peRed, 240);
     EdSystem.bPaletteAnimation = 0;

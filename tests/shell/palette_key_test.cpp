@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gen/project.h"
+#include "gfx/display.h"
 #include "gfx/palette.h"
 #include "scene/scene_fixture.h"
 
@@ -32,14 +33,14 @@ struct KeyState {
 
 KeyState Current() {
     KeyState s;
-    if (lpDTCon) {
-        s.rgb = lpDTCon->rgbTransmit;
-        s.rgb16 = lpDTCon->rgbTransmit16;
-    } else if (lpDDCon) {
-        s.rgb = lpDDCon->rgbTransmit;
-        s.rgb16 = lpDDCon->rgbTransmit16;
+    if (Screen.lpDTCon) {
+        s.rgb = Screen.lpDTCon->rgbTransmit;
+        s.rgb16 = Screen.lpDTCon->rgbTransmit16;
+    } else if (Screen.lpDDCon) {
+        s.rgb = Screen.lpDDCon->rgbTransmit;
+        s.rgb16 = Screen.lpDDCon->rgbTransmit16;
     }
-    s.colorKey = dwColorKey;
+    s.colorKey = Screen.dwColorKey;
     return s;
 }
 
@@ -73,8 +74,8 @@ TEST_P(PaletteKey, FixedColourGoesWhereTheDepthReadsIt) {
     const plat::RGBTRIPLE fixed{kBlue, kGreen, kRed};
     ASSERT_FALSE(Same(fromFile.rgb, fixed));
 
-    if (lpDTCon) lpDTCon->rgbTransmit16 = opened.rgb16;
-    if (lpDDCon) lpDDCon->rgbTransmit16 = opened.rgb16;
+    if (Screen.lpDTCon) Screen.lpDTCon->rgbTransmit16 = opened.rgb16;
+    if (Screen.lpDDCon) Screen.lpDDCon->rgbTransmit16 = opened.rgb16;
     EdSystem.nColourMode = 1;
     ASSERT_TRUE(LoadPaletteAndKey());
     const KeyState now = Current();
@@ -86,7 +87,7 @@ TEST_P(PaletteKey, FixedColourGoesWhereTheDepthReadsIt) {
             break;
         case 32:
             EXPECT_TRUE(Same(now.rgb, fixed));
-            if (lpDDCon && !lpDTCon) {
+            if (Screen.lpDDCon && !Screen.lpDTCon) {
                 EXPECT_EQ(now.colorKey, 0x000A141Eu);
             }
             break;

@@ -17,6 +17,7 @@
 #include "stage/post_load_tables.h"
 #include "stage/projectile.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -435,7 +436,7 @@ protected:
         EdDatabase.vecEffect[1].vecFrame.resize(2);
         EdDatabase.vecEffect[2].nPatWidth = 8;
         EdDatabase.vecEffect[2].nPatHeight = 8;
-        BuildEffectPatternTable(EffectPatternTable);
+        BuildEffectPatternTable(Stage.EffectPatternTable);
     }
     // The two numbers a hit effect draws, from the same seed.
     static void ExpectedJitter(unsigned seed, int span, int& x, int& y) {
@@ -529,21 +530,21 @@ TEST_F(HitEffectTest, DrawEndsAtTheClosingStepOrAtOnceWithoutFrames) {
 // --- Finding actors ---
 
 TEST_F(DamageTest, FindActorBySerialAsksTheHeroFirst) {
-    Player.Reset(1);
-    Player[0].m_nSerial = 4;
-    cCharaActor& a = CharaList.Add();
+    Stage.Player.Reset(1);
+    Stage.Player[0].m_nSerial = 4;
+    cCharaActor& a = Stage.CharaList.Add();
     a.m_nSerial = 4;
-    cCharaActor& b = CharaList.Add();
+    cCharaActor& b = Stage.CharaList.Add();
     b.m_nSerial = 7;
-    cCharaActor& c = CharaList.Add();
+    cCharaActor& c = Stage.CharaList.Add();
     c.m_nSerial = 7;
-    EXPECT_EQ(FindActorBySerial(4), &Player[0]);
+    EXPECT_EQ(FindActorBySerial(4), &Stage.Player[0]);
     EXPECT_EQ(FindActorBySerial(7), &b);
     EXPECT_EQ(FindActorBySerial(9), nullptr);
     EXPECT_EQ(FindActorById(c.Id()), &c);
-    EXPECT_EQ(FindActorById(Player[0].Id()), &Player[0]);
+    EXPECT_EQ(FindActorById(Stage.Player[0].Id()), &Stage.Player[0]);
     const ObjectId gone = b.Id();
-    CharaList.Remove(gone);
+    Stage.CharaList.Remove(gone);
     EXPECT_EQ(FindActorById(gone), nullptr);
 }
 

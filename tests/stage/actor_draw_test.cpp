@@ -23,6 +23,7 @@
 #include "stage/graphic_source.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ protected:
         ResetEngineGlobals();
         Prepare();
         ASSERT_TRUE(Open(kDD8Full));
-        ASSERT_EQ(nBpp, 8);
+        ASSERT_EQ(Screen.nBpp, 8);
         ASSERT_TRUE(DDCreateSurface(&m_target, kSize, kSize, 0, 0, 0, nullptr, 0));
         DDFillSurface(&m_target, kBackground);
         SetDrawSurfaces();
@@ -435,8 +436,8 @@ TEST_F(DrawPixelTest, OwnBitmapsFourSurfacesPerRecordAndAMissingFileIsLogged) {
 // The sight mask: its size, its darkness and its window of each shape.
 TEST_F(DrawPixelTest, SightMaskSizesDarknessAndHoles) {
     cGameScene scene;
-    Player.Reset(1);
-    cHeroActor& hero = Player[0];
+    Stage.Player.Reset(1);
+    cHeroActor& hero = Stage.Player[0];
     const struct {
         const char* name;
         int sight, shape;
@@ -469,8 +470,8 @@ TEST_F(DrawPixelTest, SightMaskSizesDarknessAndHoles) {
 
 TEST_F(DrawPixelTest, SightFollowsTheHeroAheadForForwardShapesAndStaysOnTheMask) {
     cGameScene scene;
-    Player.Reset(1);
-    cHeroActor& hero = Player[0];
+    Stage.Player.Reset(1);
+    cHeroActor& hero = Stage.Player[0];
     hero.m_nSight = 40;
     hero.m_nSpriteW = hero.m_nSpriteH = 32;
     DDSURFACEDATA screen;
@@ -524,12 +525,12 @@ TEST(SightMaskDirect3D, WindowIsTransparentTheRestOpaque) {
     ASSERT_TRUE(display.Open(kD3D32Window));
     {
         cGameScene scene;
-        Player.Reset(1);
-        Player[0].m_nSight = 20;
+        Stage.Player.Reset(1);
+        Stage.Player[0].m_nSight = 20;
         DDSURFACEDATA* mask = &StdSD[kSightMaskSurface];
         for (int shape : {1, 3}) {
             SCOPED_TRACE(shape);
-            Player[0].m_Chara.nSightShape = static_cast<std::int8_t>(shape);
+            Stage.Player[0].m_Chara.nSightShape = static_cast<std::int8_t>(shape);
             BuildSightMask(scene);
             EXPECT_EQ(RawPixel(mask, 0, 0) >> 24, 0xFFu);
             EXPECT_EQ(RawPixel(mask, 660, 500), 0u);

@@ -16,6 +16,7 @@
 #include "stage/block_map.h"
 #include "stage/engine_globals.h"
 #include "stage/scroll_axis.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -756,9 +757,9 @@ TEST_F(Geometry, HitBoxFromSizeCentredOrStanding) {
 }
 
 TEST_F(Geometry, BlocksUnderTheBox) {
-    ASSERT_TRUE(BlockMap.Build(20, 10));
+    ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
     // A solid block at stage (5, 3) = map cell (15, 13), exempting group 4.
-    cBlock& cell = BlockMap.Cell(BlockMap.CellIndex(15, 13));
+    cBlock& cell = Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(15, 13));
     cell.nHitType = 1;
     cell.nExemptSide = 4;
     cCharaActor a;

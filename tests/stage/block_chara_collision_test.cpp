@@ -30,6 +30,7 @@
 #include "stage/hero_actor.h"
 #include "stage/scroll_axis.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,11 +51,11 @@ protected:
         ResetEngineGlobals();
         EdStageWork.SetGameSpeed(GetParam());
         ASSERT_EQ(EdStageWork.speed.nSubSteps, GetParam());
-        ASSERT_TRUE(BlockMap.Build(20, 10));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
         SetAxis(m_axisX, 1280);
         SetAxis(m_axisY, 960);
         SetGeometryAxes(&m_axisX, &m_axisY);
-        Player.Reset(1);
+        Stage.Player.Reset(1);
         m_log = m_dir.path + "/Error.txt";
         SetErrorLog(1, m_log);
     }
@@ -85,9 +86,9 @@ protected:
     // (prevX, prevY) at the start of the tick.
     cActorBase& Actor(int op, int fly, double x, double y, double prevX, double prevY) {
         // A fresh actor every time: nothing of an earlier case rides along.
-        if (op == kPlayer) Player.Reset(1);
+        if (op == kPlayer) Stage.Player.Reset(1);
         m_chara = std::make_unique<cCharaActor>();
-        cActorBase& a = op == kPlayer ? static_cast<cActorBase&>(Player[0]) : *m_chara;
+        cActorBase& a = op == kPlayer ? static_cast<cActorBase&>(Stage.Player[0]) : *m_chara;
         a.Init(kActorSerial, op, 0, 1, nullptr, 0, 0, 0, kW, kH, kW, kH, 1, fly, 0);
         Place(a, prevX, prevY);
         a.SavePosition();
@@ -99,7 +100,7 @@ protected:
     // A block character with the box (l, t)–(r, b) that moved by (vx, vy) in this tick.
     static cCharaActor& Block(int serial, double l, double t, double r, double b, double vx = 0,
                               double vy = 0) {
-        cCharaActor& c = CharaList.Add();
+        cCharaActor& c = Stage.CharaList.Add();
         c.Init(serial, kComputer, 1, 1, nullptr, 0, 0, 0, static_cast<int>(r - l + 1),
                static_cast<int>(b - t + 1), 32, 32, 0, kWalk, 0);
         c.m_Chara.b32Mode = 1;
@@ -141,7 +142,7 @@ protected:
     }
 
     static void SolidCell(int col, int row) {
-        BlockMap.Cell(BlockMap.CellIndex(col, row)).nHitType = kHitSolid;
+        Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(col, row)).nHitType = kHitSolid;
     }
 
     TempDir m_dir;
@@ -174,7 +175,7 @@ TEST_P(BlockCharaTest, WalkerLandsFromAboveOnlyThroughTheFeetUnlessItFallsFast) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         std::remove(m_log.c_str());
         cCharaActor& platform = Block(1, 0, 200, 63, 215);
         AddTriggerFlows(platform, {kTriggerRiddenByHero, kTriggerRiddenByChara});
@@ -182,7 +183,7 @@ TEST_P(BlockCharaTest, WalkerLandsFromAboveOnlyThroughTheFeetUnlessItFallsFast) 
         a.m_dVY = c.vyTimesB / B();
         a.m_bJumping = 1;
         a.m_bAirborne = 1;
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         EXPECT_EQ(a.m_dY, c.expTop);
         EXPECT_EQ(a.m_dBottom, c.expTop + kH - 1);
         EXPECT_EQ(a.m_bRiding, c.landed ? 1 : 0);
@@ -215,12 +216,12 @@ TEST_P(BlockCharaTest, CeilingNeedsTheHorizontalOverlapToExceedTheVerticalByTheT
                           {"just outside: a side", 0.05, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         const double v = 6 - 0.4 / B() + c.margin;
         const double bottom = 100 + v - 1;
         Block(1, 30, 40, 200, bottom);
         cActorBase& a = Walker(20, 100);
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         if (c.ceiling) {
             EXPECT_EQ(a.m_dY, bottom + 1);
             EXPECT_EQ(a.m_dX, 20);
@@ -255,10 +256,10 @@ TEST_P(BlockCharaTest, SidePushLeavesAWalkerADotAndAHalfAwayAndAFlyerOnTheNextDo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         Block(1, c.l, c.t, c.r, c.b);
         cActorBase& a = Actor(kComputer, c.fly, c.x, 100, c.x, 100);
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         EXPECT_EQ(a.m_dX, c.expX);
         EXPECT_EQ(a.m_dRight, c.expX + kW - 1);
         EXPECT_EQ(a.m_dY, 100);
@@ -272,7 +273,7 @@ TEST_P(BlockCharaTest, SidePushLeavesAWalkerADotAndAHalfAwayAndAFlyerOnTheNextDo
 TEST_P(BlockCharaTest, WalkerStandsOnABlockMetOnlyByItsFeet) {
     Block(1, 0, 120, 100, 200);
     cActorBase& a = Walker(30, 100);
-    EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+    EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
     EXPECT_EQ(a.m_dY, 120 - kH);
     EXPECT_EQ(a.m_bRiding, 1);
     EXPECT_EQ(a.m_nRideSerial, 1);
@@ -299,13 +300,13 @@ TEST_P(BlockCharaTest, BlockMovingAwayNeverDragsAFlyer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         // Level with the flyer's sides, clear of its top and bottom rows.
         Block(1, 0, 101, 29, 122, c.blockVx, 0);
         cActorBase& a = Actor(kComputer, kFlyHit, 25, 100, 25, 100);
         a.m_dVX = c.actorVx;
         a.m_dMoveVX = 3;
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         EXPECT_EQ(a.m_dX, c.pushed ? 30 : 25);
         EXPECT_EQ(a.m_bContactLeft, c.pushed ? 1 : 0);
         EXPECT_EQ(a.m_dMoveVX, 0);
@@ -327,11 +328,11 @@ TEST_P(BlockCharaTest, FlyerOfBlockMode2DiesOnTouchAndAPassThroughFlyerIsIgnored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         Block(1, 0, 90, 29, 200);
         cActorBase& a = Actor(kComputer, c.fly, 25, 100, 25, 100);
         AddTriggerFlows(a, {kTriggerBlockCharaHit});
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), c.result);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), c.result);
         EXPECT_EQ(Started(a, kTriggerBlockCharaHit), c.touched);
         EXPECT_EQ(a.m_bContactLeft, c.touched ? 1 : 0);
         if (!c.touched) {
@@ -354,7 +355,7 @@ TEST_P(BlockCharaTest, RideCarriesByThePlatformsMoveAndVerticallyOnlyWhenItFlies
                           {"falling platform", kWalk, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         const double dx = 1.5 / B();
         const double dy = 2.25 / B();
         cCharaActor& platform = Block(7, 100 + dx, 200 + dy, 163 + dx, 215 + dy, dx, dy);
@@ -366,16 +367,16 @@ TEST_P(BlockCharaTest, RideCarriesByThePlatformsMoveAndVerticallyOnlyWhenItFlies
         a.m_rcRide = DoubleRect{100, 200, 163, 215};
         a.m_dVX = 0.5;
         a.m_dVY = 0;
-        RideBlockChara(a, CharaList);
+        RideBlockChara(a, Stage.CharaList);
         EXPECT_NEAR(a.m_dVX, 0.5 + dx, 1e-9);
         EXPECT_NEAR(a.m_dVY, c.vertical ? dy : 0.0, 1e-9);
     }
     // A flyer is never carried, and a platform that is gone carries no one.
-    CharaList.Clear();
+    Stage.CharaList.Clear();
     cActorBase& a = Walker(120, 176);
     a.m_bRiding = 1;
     a.m_nRideSerial = 7;
-    RideBlockChara(a, CharaList);
+    RideBlockChara(a, Stage.CharaList);
     EXPECT_EQ(a.m_dVX, 0);
 }
 
@@ -384,7 +385,7 @@ TEST_P(BlockCharaTest, RideTriggersFollowTheRider) {
     // tick it touches or rides.
     for (int op : {kPlayer, kComputer}) {
         SCOPED_TRACE(op);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         cCharaActor& platform = Block(7, 100, 200, 163, 215, 1, 0);
         AddTriggerFlows(platform, {kTriggerRiddenByHero, kTriggerRiddenByChara});
         cActorBase& a = Actor(op, kWalk, 120, 176, 120, 176);
@@ -392,22 +393,22 @@ TEST_P(BlockCharaTest, RideTriggersFollowTheRider) {
         a.m_bRiding = 1;
         a.m_nRideSerial = 7;
         a.m_rcRide = DoubleRect{99, 200, 162, 215};
-        RideBlockChara(a, CharaList);
+        RideBlockChara(a, Stage.CharaList);
         EXPECT_EQ(Started(platform, kTriggerRiddenByHero), op == kPlayer);
         EXPECT_TRUE(Started(platform, kTriggerRiddenByChara));
         // Standing on top, the boxes do not overlap: riding alone raises 5 and 6.
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         EXPECT_TRUE(Started(a, kTriggerBlockCharaHit));
         EXPECT_TRUE(Started(a, kTriggerBlockCharaRide));
         EXPECT_EQ(a.m_bRiding, 1);
         EXPECT_EQ(a.m_rcRide, (DoubleRect{100, 200, 163, 215}));
     }
     // Neither touching nor riding: nothing.
-    CharaList.Clear();
+    Stage.CharaList.Clear();
     Block(7, 300, 200, 363, 215);
     cActorBase& a = Walker(120, 176);
     AddTriggerFlows(a, {kTriggerBlockCharaHit, kTriggerBlockCharaRide});
-    EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+    EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
     EXPECT_FALSE(Started(a, kTriggerBlockCharaHit));
     EXPECT_FALSE(Started(a, kTriggerBlockCharaRide));
 }
@@ -416,14 +417,14 @@ TEST_P(BlockCharaTest, HeroLandingOnAPlatformRaisesBothRideTriggersAndLiftsTheJu
     cCharaActor& platform = Block(7, 100, 200, 163, 215);
     AddTriggerFlows(platform, {kTriggerRiddenByHero, kTriggerRiddenByChara});
     cActorBase& a = Actor(kPlayer, kWalk, 120, 180, 120, 176);
-    Player[0].m_bJumpForbidden = 1;
+    Stage.Player[0].m_bJumpForbidden = 1;
     a.m_dVY = 0.5 / B();
-    EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+    EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
     EXPECT_EQ(a.m_bRiding, 1);
     EXPECT_EQ(a.m_dY, 176);
     EXPECT_TRUE(Started(platform, kTriggerRiddenByHero));
     EXPECT_TRUE(Started(platform, kTriggerRiddenByChara));
-    EXPECT_EQ(Player[0].m_bJumpForbidden, 0);
+    EXPECT_EQ(Stage.Player[0].m_bJumpForbidden, 0);
 }
 
 TEST_P(BlockCharaTest, RideIsKeptPassedOnOrLeft) {
@@ -444,7 +445,7 @@ TEST_P(BlockCharaTest, RideIsKeptPassedOnOrLeft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         // The actor's bottom is 199; a platform under it starts 3 dots lower.
         if (c.ownUnder) Block(7, 100, 202, 163, 217);
         if (!c.ownUnder) Block(7, 300, 202, 363, 217);
@@ -455,7 +456,7 @@ TEST_P(BlockCharaTest, RideIsKeptPassedOnOrLeft) {
         a.m_dKnockVY = c.knockVY;
         a.m_nJumpCount = 3;
         a.m_dVY = 1;
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         EXPECT_EQ(a.m_bRiding, c.riding ? 1 : 0);
         if (c.riding) {
             EXPECT_EQ(a.m_nRideSerial, c.serial);
@@ -485,8 +486,8 @@ TEST_P(BlockCharaTest, DescendingPlatformIsNotBoardedWhereTheMapIsSolid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
-        BlockMap.Build(20, 10);
+        Stage.CharaList.Clear();
+        Stage.BlockMap.Build(20, 10);
         // The actor's cell rectangle is column 3, rows 5 and 6; its top-left corner cell.
         if (c.solid) SolidCell(3, 5);
         Block(1, 64, 200, 160, 215, 0, c.vy);
@@ -494,7 +495,7 @@ TEST_P(BlockCharaTest, DescendingPlatformIsNotBoardedWhereTheMapIsSolid) {
         a.m_bRiding = 1;
         a.m_nRideSerial = 1;
         a.m_rcRide = DoubleRect{64, 200 - c.vy, 160, 215 - c.vy};
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         EXPECT_EQ(a.m_dY, c.landed ? 176 : 180);
         EXPECT_EQ(a.m_bRiding, c.landed ? 1 : 0);
     }
@@ -514,15 +515,15 @@ TEST_P(BlockCharaTest, PushDownUnderARisingBlockIsRefusedWhenBlocked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
-        BlockMap.Build(20, 10);
+        Stage.CharaList.Clear();
+        Stage.BlockMap.Build(20, 10);
         if (c.solid) SolidCell(3, 6);  // the bottom-left corner cell of the actor's rectangle
         // A block whose bottom (185) is in the actor's upper half, wider than it.
         Block(1, 60, 150, 160, 185, 0, c.vy);
         // Another block character at the actor's lower right, inside the candidate place.
         if (c.otherBlock) Block(2, 124, 190, 140, 200);
         cActorBase& a = Walker(110, 180);
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         EXPECT_EQ(a.m_dY, c.pushed ? 186 : 180);
         EXPECT_EQ(a.m_bAirborne, c.pushed ? 1 : 0);
     }
@@ -559,12 +560,12 @@ TEST_P(BlockCharaTest, SqueezedFromTwoSidesIsACrush) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         int serial = 1;
         for (const auto& b : c.blocks)
             if (b[2] > b[0]) Block(serial++, b[0], b[1], b[2], b[3], 0, b[4]);
         cActorBase& a = Actor(kComputer, c.fly, 25, 100, 25, 100);
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), c.result);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), c.result);
     }
 }
 
@@ -577,8 +578,8 @@ TEST_P(BlockCharaTest, NudgeOutOfMapBlocksIsAtMostFifteenTenths) {
     const Case cases[] = {{"shallow", 0.25, 0.3}, {"deep", 4, 1.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
-        BlockMap.Build(20, 10);
+        Stage.CharaList.Clear();
+        Stage.BlockMap.Build(20, 10);
         // Column 2 (64..95) solid in rows 3 and 4; the block on the left pushes a flyer to
         // its right edge + 1, so that the box reaches `depth` dots into column 2.
         SolidCell(2, 3);
@@ -586,7 +587,7 @@ TEST_P(BlockCharaTest, NudgeOutOfMapBlocksIsAtMostFifteenTenths) {
         const double pushedLeft = 64 + c.depth - kW + 1;
         Block(1, 0, 90, pushedLeft - 1, 200);
         cActorBase& a = Actor(kComputer, kFlyHit, pushedLeft - 5, 100, pushedLeft - 5, 100);
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), 0);
         EXPECT_EQ(a.m_bContactLeft, 1);
         EXPECT_NEAR(a.m_dX, pushedLeft - c.expShift, 1e-9);
     }
@@ -610,22 +611,24 @@ TEST_P(BlockCharaTest, OnlyPresentLivingBlockCharactersOtherThanTheActorTakePart
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         // Over the whole actor, and under its feet.
         cCharaActor& x = Block(c.serial, 0, 0, 200, 300);
         x.m_Chara.b32Mode = static_cast<std::int8_t>(c.blockFlag);
         x.m_bDying = c.dying;
         x.m_bPresent = c.present;
         cActorBase& a = Actor(kComputer, kFlyHit, 25, 100, 25, 100);
-        EXPECT_EQ(CollideBlockCharas(a, CharaList), c.active ? 2 : 0);
+        EXPECT_EQ(CollideBlockCharas(a, Stage.CharaList), c.active ? 2 : 0);
         EXPECT_EQ(a.m_dX, c.active ? 0 : 25);
-        EXPECT_EQ(FindBlockCharaUnderFeet(a, CharaList) != nullptr, c.active);
-        EXPECT_EQ(OverlapsOtherBlockChara(a, CharaList, DoubleRect{25, 100, 40, 123}, 0), c.active);
+        EXPECT_EQ(FindBlockCharaUnderFeet(a, Stage.CharaList) != nullptr, c.active);
+        EXPECT_EQ(OverlapsOtherBlockChara(a, Stage.CharaList, DoubleRect{25, 100, 40, 123}, 0),
+                  c.active);
         // The excluded serial is skipped as well.
-        EXPECT_FALSE(OverlapsOtherBlockChara(a, CharaList, DoubleRect{25, 100, 40, 123}, c.serial));
+        EXPECT_FALSE(
+            OverlapsOtherBlockChara(a, Stage.CharaList, DoubleRect{25, 100, 40, 123}, c.serial));
         a.m_bRiding = 1;
         a.m_nRideSerial = c.serial;
-        EXPECT_EQ(IsOnRiddenBlockChara(a, CharaList), c.active);
+        EXPECT_EQ(IsOnRiddenBlockChara(a, Stage.CharaList), c.active);
     }
 }
 
@@ -636,17 +639,17 @@ TEST_P(BlockCharaTest, CornersCountWhenCoveredInTheActorsBoxOrInTheGivenOne) {
     Block(2, 60, 0, 99, 300);
     cActorBase& a = Walker(20, 100);
     // Left corners in block 1 (present box), right corners in block 2 (given box at 70..85).
-    EXPECT_TRUE(AreCornersInBlockCharas(a, CharaList, DoubleRect{60, 100, 75, 123}));
+    EXPECT_TRUE(AreCornersInBlockCharas(a, Stage.CharaList, DoubleRect{60, 100, 75, 123}));
     // The given box covers its left corners only: the right ones stay uncovered.
-    EXPECT_FALSE(AreCornersInBlockCharas(a, CharaList, DoubleRect{40, 100, 55, 123}));
+    EXPECT_FALSE(AreCornersInBlockCharas(a, Stage.CharaList, DoubleRect{40, 100, 55, 123}));
     // The lower corners are taken one dot up: a block character that ends on the bottom row
     // does not cover them.
-    CharaList.Clear();
+    Stage.CharaList.Clear();
     Block(1, 0, 0, 200, 122);
-    EXPECT_TRUE(AreCornersInBlockCharas(a, CharaList, DoubleRect{20, 100, 35, 123}));
-    CharaList.Clear();
+    EXPECT_TRUE(AreCornersInBlockCharas(a, Stage.CharaList, DoubleRect{20, 100, 35, 123}));
+    Stage.CharaList.Clear();
     Block(1, 0, 0, 200, 121);
-    EXPECT_FALSE(AreCornersInBlockCharas(a, CharaList, DoubleRect{20, 100, 35, 123}));
+    EXPECT_FALSE(AreCornersInBlockCharas(a, Stage.CharaList, DoubleRect{20, 100, 35, 123}));
 }
 
 }  // namespace

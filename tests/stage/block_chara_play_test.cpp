@@ -11,6 +11,7 @@
 #include "stage/block_chara_collision.h"
 #include "stage/sample_forest.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ protected:
         InputList[0].wDir = 0;
         game->PlayFrame();
     }
-    static cHeroActor& Hero() { return Player[0]; }
+    static cHeroActor& Hero() { return Stage.Player[0]; }
     static cCharaActor* FindChara(int serial) {
-        for (cCharaActor& chara : CharaList)
+        for (cCharaActor& chara : Stage.CharaList)
             if (chara.m_nSerial == serial) return &chara;
         return nullptr;
     }
@@ -54,7 +55,7 @@ protected:
         record.b32Mode = 1;
         record.nBlockCollision = 1;
         record.vecFlow.Clear();
-        cCharaActor& chara = CharaList.Add();
+        cCharaActor& chara = Stage.CharaList.Add();
         EXPECT_EQ(chara.Init(serial, record, nullptr, x, y, 0), 0);
         chara.m_dX = x;
         chara.m_dY = y;
@@ -112,7 +113,7 @@ TEST_F(BlockCharaPlayTest, OrdinaryCharacterRidesAPlatformInTheCharacterPass) {
     EXPECT_EQ(walker->m_nRideSerial, 60);
     EXPECT_EQ(walker->m_dBottom, FindChara(60)->m_dY - 1);
     // Removed, the platform is found by no one: the ride ends in the next tick.
-    CharaList.Remove(FindChara(60)->Id());
+    Stage.CharaList.Remove(FindChara(60)->Id());
     Frame();
     walker = FindChara(kWalkerSerial);
     ASSERT_NE(walker, nullptr);

@@ -21,6 +21,7 @@
 #include "stage/engine_globals.h"
 #include "stage/hero_actor.h"
 #include "stage/scroll_axis.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ protected:
     void SetUp() override {
         ResetEngineGlobals();
         EdStageWork.SetGameSpeed(2);  // b = 2: the air limit is 16 ticks
-        ASSERT_TRUE(BlockMap.Build(20, 10));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
         SetAxis(m_axisX, 1280);
         SetAxis(m_axisY, 960);
         SetGeometryAxes(&m_axisX, &m_axisY);
@@ -66,8 +67,8 @@ protected:
         a.m_nHigh = a.m_nAreaHigh = a.m_nExtent = extent;
     }
 
-    static std::int32_t Index(int col, int row) { return BlockMap.CellIndex(col, row); }
-    static cBlock& Cell(int col, int row) { return BlockMap.Cell(Index(col, row)); }
+    static std::int32_t Index(int col, int row) { return Stage.BlockMap.CellIndex(col, row); }
+    static cBlock& Cell(int col, int row) { return Stage.BlockMap.Cell(Index(col, row)); }
     static cBlock& SetBlock(int col, int row, int type) {
         cBlock& cell = Cell(col, row);
         cell.nHitType = static_cast<std::int8_t>(type);
@@ -336,7 +337,7 @@ TEST_F(BlockCollisionTest, EdgeSamplesChooseTheMostSolidCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(BlockMap.Build(20, 10));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
         SetBlocks(c.blocks);
         cCharaActor a;
         Shape(a, kComputer, kWalk, c.w, c.h, c.giant);
@@ -374,7 +375,7 @@ TEST_F(BlockCollisionTest, FootSamplesAreOddAndPreferTheCentre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(BlockMap.Build(20, 10));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
         SetBlocks(c.blocks);
         cCharaActor a;
         Shape(a, kPlayer, kWalk, c.w, 24, c.giant);
@@ -418,7 +419,7 @@ TEST_F(BlockCollisionTest, LatchedBlockStaysSolidAfterItsConditionsFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(BlockMap.Build(20, 10));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
         cBlock& wall = SetBlock(3, 3, kHitSolid);
         wall.vecCondition.push_back(cEdCondition{});
         wall.bCondLatch = static_cast<std::int8_t>(c.latchOption);
@@ -760,7 +761,7 @@ TEST_F(BlockCollisionTest, SidesAreTestedTowardTheMotionFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(BlockMap.Build(20, 10));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
         SetBlocks(c.blocks);
         cCharaActor a;
         if (c.vertical) {

@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "stage/actor.h"
 #include "stage/engine_globals.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -103,48 +104,49 @@ TEST_F(BlockMapTest, CellIndexFollowsTheRowStrideForSeveralWidths) {
     const Case cases[] = {{0, 0, 32}, {12, 3, 32}, {13, 15, 64}, {45, 2, 128}, {200, 10, 256}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << " height " << c.height);
-        ASSERT_TRUE(BlockMap.Build(c.width, c.height));
-        EXPECT_EQ(BlockMap.Pitch(), c.pitch);
-        EXPECT_EQ(BlockMap.Columns(), c.width + 20);
-        EXPECT_EQ(BlockMap.Rows(), c.height + 20);
-        EXPECT_EQ(BlockMap.CellCount(), c.pitch * (c.height + 20));
+        ASSERT_TRUE(Stage.BlockMap.Build(c.width, c.height));
+        EXPECT_EQ(Stage.BlockMap.Pitch(), c.pitch);
+        EXPECT_EQ(Stage.BlockMap.Columns(), c.width + 20);
+        EXPECT_EQ(Stage.BlockMap.Rows(), c.height + 20);
+        EXPECT_EQ(Stage.BlockMap.CellCount(), c.pitch * (c.height + 20));
         // Stage block (x, y) is map cell (x + 10, y + 10).
-        EXPECT_EQ(BlockMap.CellIndex(10, 10), 10 + 10 * c.pitch);
-        EXPECT_EQ(BlockMap.CellIndex(c.width + 19, c.height + 19),
+        EXPECT_EQ(Stage.BlockMap.CellIndex(10, 10), 10 + 10 * c.pitch);
+        EXPECT_EQ(Stage.BlockMap.CellIndex(c.width + 19, c.height + 19),
                   c.width + 19 + (c.height + 19) * c.pitch);
         // Points are truncated, then divided by 32 with the sign kept.
-        EXPECT_EQ(BlockMap.CellIndexAt(320.0, 320.0), BlockMap.CellIndex(10, 10));
-        EXPECT_EQ(BlockMap.CellIndexAt(351.99, 383.5), BlockMap.CellIndex(10, 11));
-        EXPECT_EQ(BlockMap.CellIndexAt(-0.75, 31.9), 0);
-        EXPECT_EQ(BlockMap.CellIndexAt(-33.0, 64.0), -2 + 2 * c.pitch);
+        EXPECT_EQ(Stage.BlockMap.CellIndexAt(320.0, 320.0), Stage.BlockMap.CellIndex(10, 10));
+        EXPECT_EQ(Stage.BlockMap.CellIndexAt(351.99, 383.5), Stage.BlockMap.CellIndex(10, 11));
+        EXPECT_EQ(Stage.BlockMap.CellIndexAt(-0.75, 31.9), 0);
+        EXPECT_EQ(Stage.BlockMap.CellIndexAt(-33.0, 64.0), -2 + 2 * c.pitch);
     }
 }
 
 TEST_F(BlockMapTest, IndicesBeyondAnIntAreNoCell) {
-    ASSERT_TRUE(BlockMap.Build(100, 10));  // shift 7
-    EXPECT_EQ(BlockMap.CellIndex(0, INT_MAX), -1);
-    EXPECT_EQ(BlockMap.CellIndex(INT_MAX, 1), -1);
-    EXPECT_EQ(BlockMap.CellIndex(0, INT_MIN), -1);
+    ASSERT_TRUE(Stage.BlockMap.Build(100, 10));  // shift 7
+    EXPECT_EQ(Stage.BlockMap.CellIndex(0, INT_MAX), -1);
+    EXPECT_EQ(Stage.BlockMap.CellIndex(INT_MAX, 1), -1);
+    EXPECT_EQ(Stage.BlockMap.CellIndex(0, INT_MIN), -1);
     // A position that is not a number truncates to INT_MIN: a bad index, not a wrap.
-    EXPECT_LT(BlockMap.CellIndexAt(0.0, std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_LT(Stage.BlockMap.CellIndexAt(0.0, std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST_F(BlockMapTest, AnAccessOutsideTheMapYieldsCellZeroAndAsksToClose) {
-    ASSERT_TRUE(BlockMap.Build(0, 0));
-    BlockMap.Cell(0).nGraphic = 77;
-    for (std::int32_t index : {BlockMap.CellCount(), -1, INT_MAX}) {
-        EXPECT_EQ(BlockMap.Cell(index).nGraphic, 77) << index;
+    ASSERT_TRUE(Stage.BlockMap.Build(0, 0));
+    Stage.BlockMap.Cell(0).nGraphic = 77;
+    for (std::int32_t index : {Stage.BlockMap.CellCount(), -1, INT_MAX}) {
+        EXPECT_EQ(Stage.BlockMap.Cell(index).nGraphic, 77) << index;
     }
     EXPECT_EQ(PumpCloses(), 3);
 }
 
 TEST_F(BlockMapTest, IndexOfKnowsOnlyItsOwnCells) {
-    ASSERT_TRUE(BlockMap.Build(5, 5));
-    EXPECT_EQ(BlockMap.IndexOf(&BlockMap.Cell(0)), 0);
-    EXPECT_EQ(BlockMap.IndexOf(&BlockMap.Cell(BlockMap.CellCount() - 1)), BlockMap.CellCount() - 1);
+    ASSERT_TRUE(Stage.BlockMap.Build(5, 5));
+    EXPECT_EQ(Stage.BlockMap.IndexOf(&Stage.BlockMap.Cell(0)), 0);
+    EXPECT_EQ(Stage.BlockMap.IndexOf(&Stage.BlockMap.Cell(Stage.BlockMap.CellCount() - 1)),
+              Stage.BlockMap.CellCount() - 1);
     const cBlock other;
-    EXPECT_EQ(BlockMap.IndexOf(&other), -1);
-    EXPECT_EQ(BlockMap.IndexOf(nullptr), -1);
+    EXPECT_EQ(Stage.BlockMap.IndexOf(&other), -1);
+    EXPECT_EQ(Stage.BlockMap.IndexOf(nullptr), -1);
 }
 
 // ---- Building ----
@@ -163,9 +165,9 @@ TEST_F(BlockMapTest, BuildPlacesTheStagesBlocksWithTheMargin) {
     stage.vecBlock.push_back(MakeBlock(30, 0, 9, 1));     // right of the map, inside the stride
     stage.vecBlock.push_back(MakeBlock(0, 25, 9, 1));     // below the map
     stage.vecBlock.push_back(MakeBlock(0, -11, 9, 1));    // above the map
-    ASSERT_TRUE(BlockMap.Build(stage));
-    ASSERT_EQ(BlockMap.Pitch(), 64);
-    ASSERT_EQ(BlockMap.CellCount(), 64 * 35);
+    ASSERT_TRUE(Stage.BlockMap.Build(stage));
+    ASSERT_EQ(Stage.BlockMap.Pitch(), 64);
+    ASSERT_EQ(Stage.BlockMap.CellCount(), 64 * 35);
 
     struct Expect {
         std::int32_t column, row;
@@ -175,20 +177,20 @@ TEST_F(BlockMapTest, BuildPlacesTheStagesBlocksWithTheMargin) {
     const Expect placed[] = {
         {10, 10, 3, 1}, {29, 24, 4, 2}, {13, 14, 6, 0}, {0, 0, 7, 1}, {39, 34, 8, 1}};
     int found = 0;
-    for (std::int32_t i = 0; i < BlockMap.CellCount(); ++i) {
-        cBlock& cell = BlockMap.Cell(i);
+    for (std::int32_t i = 0; i < Stage.BlockMap.CellCount(); ++i) {
+        cBlock& cell = Stage.BlockMap.Cell(i);
         EXPECT_EQ(cell.m_bLatch, 0);
         if (cell.nGraphic != 0) ++found;
     }
     EXPECT_EQ(found, 5);  // the four off the map are not anywhere
     for (const Expect& e : placed) {
-        const cBlock& cell = BlockMap.Cell(BlockMap.CellIndex(e.column, e.row));
+        const cBlock& cell = Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(e.column, e.row));
         EXPECT_EQ(cell.nGraphic, e.graphic) << e.column << "," << e.row;
         EXPECT_EQ(cell.nHitType, e.hitType) << e.column << "," << e.row;
     }
 
     // A default cell: nothing to draw or hit, no guard, no exemption.
-    const cBlock& blank = BlockMap.Cell(BlockMap.CellIndex(11, 10));
+    const cBlock& blank = Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(11, 10));
     EXPECT_EQ(blank.nGraphic, 0);
     EXPECT_EQ(blank.nHitType, 0);
     EXPECT_EQ(blank.bProtected, 0);
@@ -205,12 +207,12 @@ TEST_F(BlockMapTest, AbsurdSizesAreRefusedWithoutAllocating) {
                             {2000, 1000}, {1005, 1004}, {1004, 1005}, {16365, 15}};
     for (const Case& c : refused) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        ASSERT_TRUE(BlockMap.Build(20, 15));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 15));
         EXPECT_FALSE(cBlockMap::IsPlayableSize(c.width, c.height));
-        EXPECT_FALSE(BlockMap.Build(c.width, c.height));
+        EXPECT_FALSE(Stage.BlockMap.Build(c.width, c.height));
         // The old map is gone too: nothing is left that the refused stage could address.
-        EXPECT_EQ(BlockMap.CellCount(), 0);
-        EXPECT_EQ(BlockMap.Shift(), 0);
+        EXPECT_EQ(Stage.BlockMap.CellCount(), 0);
+        EXPECT_EQ(Stage.BlockMap.Shift(), 0);
     }
     // The largest map allowed: 1024 × 1024 cells.
     EXPECT_TRUE(cBlockMap::IsPlayableSize(1004, 1004));
@@ -223,8 +225,8 @@ TEST_F(BlockMapTest, RefusedStageBuildsNothing) {
     stage.nWidth = -5;
     stage.nHeight = 10;
     stage.vecBlock.push_back(MakeBlock(0, 0, 3, 1));
-    EXPECT_FALSE(BlockMap.Build(stage));
-    EXPECT_EQ(BlockMap.CellCount(), 0);
+    EXPECT_FALSE(Stage.BlockMap.Build(stage));
+    EXPECT_EQ(Stage.BlockMap.CellCount(), 0);
 }
 
 // ---- The cell ----
@@ -348,12 +350,12 @@ TEST_F(BlockMapTest, TheStandInEvaluatorLetsEveryBlockExist) {
 // ---- Corners ----
 
 TEST_F(BlockMapTest, CornerBlockWithTheHighestTypeEarliestOnTies) {
-    ASSERT_TRUE(BlockMap.Build(20, 15));
+    ASSERT_TRUE(Stage.BlockMap.Build(20, 15));
     // The rectangle of columns 12..14 and rows 12..13.
-    const std::int32_t tl = BlockMap.CellIndex(12, 12);
-    const std::int32_t tr = BlockMap.CellIndex(14, 12);
-    const std::int32_t bl = BlockMap.CellIndex(12, 13);
-    const std::int32_t br = BlockMap.CellIndex(14, 13);
+    const std::int32_t tl = Stage.BlockMap.CellIndex(12, 12);
+    const std::int32_t tr = Stage.BlockMap.CellIndex(14, 12);
+    const std::int32_t bl = Stage.BlockMap.CellIndex(12, 13);
+    const std::int32_t br = Stage.BlockMap.CellIndex(14, 13);
     struct Case {
         std::int8_t types[4];  // top-left, top-right, bottom-left, bottom-right
         std::int32_t expected;
@@ -366,22 +368,22 @@ TEST_F(BlockMapTest, CornerBlockWithTheHighestTypeEarliestOnTies) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << int{c.types[0]} << int{c.types[1]} << int{c.types[2]} << int{c.types[3]});
-        BlockMap.Cell(tl).nHitType = c.types[0];
-        BlockMap.Cell(tr).nHitType = c.types[1];
-        BlockMap.Cell(bl).nHitType = c.types[2];
-        BlockMap.Cell(br).nHitType = c.types[3];
+        Stage.BlockMap.Cell(tl).nHitType = c.types[0];
+        Stage.BlockMap.Cell(tr).nHitType = c.types[1];
+        Stage.BlockMap.Cell(bl).nHitType = c.types[2];
+        Stage.BlockMap.Cell(br).nHitType = c.types[3];
         EXPECT_EQ(FindCornerBlock(12, 12, 14, 13, 3), c.expected);
     }
 
     // Only the corners count: a solid cell inside the rectangle is not seen.
-    for (std::int32_t i : {tl, tr, bl, br}) BlockMap.Cell(i).nHitType = 0;
-    BlockMap.Cell(BlockMap.CellIndex(13, 12)).nHitType = 1;
+    for (std::int32_t i : {tl, tr, bl, br}) Stage.BlockMap.Cell(i).nHitType = 0;
+    Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(13, 12)).nHitType = 1;
     EXPECT_EQ(FindCornerBlock(12, 12, 14, 13, 3), tl);
 
     // A corner exempt for the group counts as no contact.
-    BlockMap.Cell(tl).nHitType = 1;
-    BlockMap.Cell(tr).nHitType = 2;
-    BlockMap.Cell(tr).nExemptSide = 3;
+    Stage.BlockMap.Cell(tl).nHitType = 1;
+    Stage.BlockMap.Cell(tr).nHitType = 2;
+    Stage.BlockMap.Cell(tr).nExemptSide = 3;
     EXPECT_EQ(FindCornerBlock(12, 12, 14, 13, 3), tl);
     EXPECT_EQ(FindCornerBlock(12, 12, 14, 13, 4), tr);
 
@@ -395,7 +397,7 @@ class BlockedPlaceTest : public BlockMapTest {
 protected:
     void SetUp() override {
         BlockMapTest::SetUp();
-        ASSERT_TRUE(BlockMap.Build(20, 15));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 15));
         actor.m_nSerial = 1;
         actor.m_nGroup = 2;
         actor.SetFlyMode(0);
@@ -432,12 +434,12 @@ TEST_F(BlockedPlaceTest, BlocksUnderTheBox) {
         {"flying against blocks", 2, 1, 255, true},
         {"flying, dies on blocks", 3, 2, 255, true},
     };
-    const std::int32_t corner = BlockMap.CellIndex(13, 13);  // bottom-right
+    const std::int32_t corner = Stage.BlockMap.CellIndex(13, 13);  // bottom-right
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         actor.SetFlyMode(c.flyMode);
-        BlockMap.Cell(corner).nHitType = c.hitType;
-        BlockMap.Cell(corner).nExemptSide = c.exempt;
+        Stage.BlockMap.Cell(corner).nHitType = c.hitType;
+        Stage.BlockMap.Cell(corner).nExemptSide = c.exempt;
         EXPECT_EQ(IsBlocked(actor, charas), c.expected);
     }
 }
@@ -445,7 +447,7 @@ TEST_F(BlockedPlaceTest, BlocksUnderTheBox) {
 TEST_F(BlockedPlaceTest, BlockOnlyBetweenTheCornersIsNotSeen) {
     // A box three cells high: the middle row is not a corner.
     PlaceBox(actor, 400.0, 384.0, 16, 96);  // rows 12..14
-    BlockMap.Cell(BlockMap.CellIndex(12, 13)).nHitType = 1;
+    Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(12, 13)).nHitType = 1;
     EXPECT_FALSE(IsBlocked(actor, charas));
 }
 

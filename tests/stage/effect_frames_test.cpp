@@ -16,6 +16,7 @@
 
 #include "data/database.h"
 #include "data/effect_records.h"
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
@@ -27,6 +28,7 @@
 #include "stage/post_load_tables.h"
 #include "stage/sample_forest.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -98,10 +100,10 @@ protected:
             game->Draw(frozen ? kDrawKeepStage | kDrawFrozen : kDrawKeepStage);
             // DirectDraw's back buffer goes to the presenter as it is: the test's window has
             // no place on a desktop to be copied to.
-            if (lpDTCon)
+            if (Screen.lpDTCon)
                 PresentFrame();
             else
-                plat::PresentFrame(BackBuffer.lpDS->lpDDSurface->Pixels(), PaletteOrg);
+                plat::PresentFrame(Screen.BackBuffer.lpDS->lpDDSurface->Pixels(), PaletteOrg);
         }
     }
     // A picture of one colour in the scene's lists, as a picture command leaves it.
@@ -125,16 +127,16 @@ protected:
     void PlaceWalkers(int giant) {
         cEdChara record = EdStageWork.vecChara[kWalkerRecord];
         record.nGiant = static_cast<std::int16_t>(giant);
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         std::int32_t serial = 100;
         for (int k = 1; k < kCharaEffectKinds; ++k) {
             const int i = k - 1;
             const int column = giant > 1 ? 1 + 2 * (i % 8) : 2 + 2 * (i % 8);
             const int row = giant > 1 ? 2 + 5 * (i / 8) : 3 + 4 * (i / 8);
-            ASSERT_EQ(game->PlaceChara(CharaList, column, row, serial, record, nullptr), 0);
+            ASSERT_EQ(game->PlaceChara(Stage.CharaList, column, row, serial, record, nullptr), 0);
         }
         int k = 1;
-        for (cCharaActor& chara : CharaList) {
+        for (cCharaActor& chara : Stage.CharaList) {
             chara.m_bPresent = 1;
             chara.m_bOnScreen = 1;
             chara.m_CharaEffect.Start(k++, 0, 1);
@@ -230,7 +232,7 @@ TEST_P(EffectFrames, ScreenEffectsFrozenPicturesAndLayers) {
     ASSERT_TRUE(game->AddPicture(scaled, "bmp\\Mark.bmp"));
     // A plain picture of layer 1 over the hero, held at its screen place, and an animation
     // effect at twice its cells' size over its right part.
-    const IntRect hero = Player[0].m_rcScreen;
+    const IntRect hero = Stage.Player[0].m_rcScreen;
     const int ox = hero.left - 16, oy = hero.top - 8;
     AddSolidPicture(1, vx + ox, vy + oy, 64, 48, 41)
         .Set(2, vx + ox, vy + oy, 64, 48, 1, 1, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);

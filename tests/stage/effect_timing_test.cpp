@@ -208,7 +208,7 @@ TEST_F(EffectTiming, DyingWithAnEffectThatNeverEndsCountsAsNoEffect) {
         chara.m_nOperator = 1;
         chara.m_bDying = 1;
         chara.m_CharaEffect.Start(1, 0, 0);
-        EXPECT_EQ(chara.DrawDying(&BackBuffer, 0), 1);
+        EXPECT_EQ(chara.DrawDying(&Screen.BackBuffer, 0), 1);
     }
     // A death effect that ends keeps the character until its end.
     CharaRecord(1, {1, 0, 32, 0, 0});
@@ -217,7 +217,7 @@ TEST_F(EffectTiming, DyingWithAnEffectThatNeverEndsCountsAsNoEffect) {
     chara.m_bDying = 1;
     chara.m_CharaEffect.Start(1, 0, 0);
     int frame = 1;
-    while (frame < 100 && chara.DrawDying(&BackBuffer, 0) == 0) ++frame;
+    while (frame < 100 && chara.DrawDying(&Screen.BackBuffer, 0) == 0) ++frame;
     EXPECT_EQ(frame, 7);  // 32 dots in 6 frames: past 32 in the 7th
 }
 
@@ -234,7 +234,7 @@ protected:
         m_scene->PictureDefs().emplace_back();
         return added;
     }
-    std::uint32_t At(int x, int y) { return RawPixel(&BackBuffer, x, y); }
+    std::uint32_t At(int x, int y) { return RawPixel(&Screen.BackBuffer, x, y); }
 };
 
 TEST_F(PictureTiming, ATimedPictureGoesAtItsDrawAfterItsTimeWithItsOwnSurface) {
@@ -242,12 +242,12 @@ TEST_F(PictureTiming, ATimedPictureGoesAtItsDrawAfterItsTimeWithItsOwnSurface) {
     Add(0, PICTURE_FOR_TIME, 60, 24, 41);
     Add(1, PICTURE_UNTIL_STAGE_END, 0, 32, 42);
     // Held frames keep a picture's time unless the game waits for it.
-    for (int i = 0; i < 10; ++i) m_scene->DrawPictures(&BackBuffer, 0, 1);
+    for (int i = 0; i < 10; ++i) m_scene->DrawPictures(&Screen.BackBuffer, 0, 1);
     EXPECT_EQ(std::next(m_scene->Pictures().begin())->nFramesLeft, 60);
     int draws = 0;
     while (m_scene->Pictures().size() == 3 && draws < 100) {
-        DDFillSurface(&BackBuffer, 1);
-        m_scene->DrawPictures(&BackBuffer, 0, 0);
+        DDFillSurface(&Screen.BackBuffer, 1);
+        m_scene->DrawPictures(&Screen.BackBuffer, 0, 0);
         ++draws;
         if (m_scene->Pictures().size() == 3) {
             EXPECT_EQ(At(20, 0), 41u) << draws;
@@ -261,13 +261,13 @@ TEST_F(PictureTiming, ATimedPictureGoesAtItsDrawAfterItsTimeWithItsOwnSurface) {
     EXPECT_EQ(m_scene->PictureSurfaces().begin()->nWidth, 16);
     EXPECT_EQ(std::next(m_scene->PictureSurfaces().begin())->nWidth, 32);
     // Layer 1 is its own pass; the until-key picture stays.
-    for (int i = 0; i < 100; ++i) m_scene->DrawPictures(&BackBuffer, 1, 0);
+    for (int i = 0; i < 100; ++i) m_scene->DrawPictures(&Screen.BackBuffer, 1, 0);
     EXPECT_EQ(m_scene->Pictures().size(), 2u);
     // A waiting picture's time runs in held frames too.
     PictureObject& waiting = Add(0, PICTURE_FOR_TIME, 1, 8, 43);
     waiting.bWait = 1;
-    m_scene->DrawPictures(&BackBuffer, 0, 1);
-    m_scene->DrawPictures(&BackBuffer, 0, 1);
+    m_scene->DrawPictures(&Screen.BackBuffer, 0, 1);
+    m_scene->DrawPictures(&Screen.BackBuffer, 0, 1);
     EXPECT_EQ(m_scene->Pictures().size(), 2u);
     m_scene->ClearPictures();
     EXPECT_TRUE(m_scene->PictureSurfaces().empty());
@@ -285,9 +285,9 @@ TEST_F(PictureTiming, AScreenFixedPictureKeepsThePlaceOfItsSet) {
     moving.Set(1, 300.9, 300, 16, 8, 0, 1, 100, PICTURE_UNTIL_KEY, 0, 0, 0, 0);
     m_scene->ScrollX().m_dPos = 150;
     m_scene->ScrollY().m_dPos = 10;
-    DDFillSurface(&BackBuffer, 1);
-    m_scene->DrawPictures(&BackBuffer, 0, 0);
-    m_scene->DrawPictures(&BackBuffer, 1, 0);
+    DDFillSurface(&Screen.BackBuffer, 1);
+    m_scene->DrawPictures(&Screen.BackBuffer, 0, 0);
+    m_scene->DrawPictures(&Screen.BackBuffer, 1, 0);
     EXPECT_EQ(At(200, 150), 40u);
     EXPECT_EQ(At(199, 150), 1u);
     // The other follows the view: 300 - 150, 300 - 10.

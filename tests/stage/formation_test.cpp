@@ -10,6 +10,7 @@
 #include "data/command_record.h"
 #include "flow/flow_instance.h"
 #include "stage/projectile_world.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
 constexpr double K = 0.7071067811865475;
 
 TEST_F(FormationTest, NothingIsMadeForACountOfZeroOrLess) {
-    firer->m_pTarget = &Player[0];
+    firer->m_pTarget = &Stage.Player[0];
     for (int formation = 0; formation < kFormationKinds; ++formation) {
         for (int count : {0, -1}) {
             SCOPED_TRACE(formation);
@@ -206,7 +207,7 @@ TEST_F(FormationTest, BurstSpreadsEvenlyFromTheCentre) {
 
 TEST_F(FormationTest, SurroundNeedsItsReferenceAndClosesIn) {
     EXPECT_TRUE(Run(Shot(5, 4, 6), Along(2)).empty()) << "no target";
-    firer->m_pTarget = &Player[0];  // screen (580, 320)
+    firer->m_pTarget = &Stage.Player[0];  // screen (580, 320)
     std::vector<Made> made = Run(Shot(5, 4, 0), Along(2));
     ASSERT_EQ(made.size(), 4u);
     for (const Made& m : made) {
@@ -270,7 +271,7 @@ TEST_F(FormationTest, AimAngleLooksAtTheTarget) {
     firer->m_bFacingRight = 0;
     EXPECT_EQ(AimAngle(600, 600, *firer, shot, spawn), 0);
     // The hero's sprite centre is at map (916, 656).
-    firer->m_pTarget = &Player[0];
+    firer->m_pTarget = &Stage.Player[0];
     EXPECT_EQ(AimAngle(800, 656, *firer, shot, spawn), 180) << "to the right";
     EXPECT_EQ(AimAngle(916, 800, *firer, shot, spawn), 90) << "above";
     // 180 + 26.57 degrees: rounded to the nearest degree, not cut.
@@ -281,8 +282,8 @@ TEST_F(FormationTest, AimAngleLooksAtTheTarget) {
 
 TEST_F(FormationTest, AimAngleLeadsATargetThatScrollsAlong) {
     game->ScrollX().m_dAutoSpeed = 0.5;
-    Player[0].m_bScrollSync = 1;
-    firer->m_pTarget = &Player[0];
+    Stage.Player[0].m_bScrollSync = 1;
+    firer->m_pTarget = &Stage.Player[0];
     cEdShot shot = Shot(0, 1);
     shot.nSpeed = 20;
     // The target straight to the right on screen, the shot at 0.2 dots per tick against a

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "gen/project.h"
+#include "gfx/display.h"
 #include "platform/ddraw.h"
 #include "platform/host_path.h"
 #include "scene/menu_cursor.h"
@@ -121,7 +122,7 @@ TEST_F(GameSceneTest, ClearCaptionSlidesInInterlaced) {
     constexpr std::uint32_t kRed = 0x00FF0000u;
     for (int y = 64; y < 96; ++y)
         for (int x = 0; x < 128; ++x) sheet.SetPixel(x, y, kRed);
-    plat::SoftSurface& back = BackBuffer.lpDS->lpDDSurface->Pixels();
+    plat::SoftSurface& back = Screen.BackBuffer.lpDS->lpDDSurface->Pixels();
     // The first and last red column of a back-buffer row (-1, -1 when none).
     auto redSpan = [&](int y) {
         int first = -1, last = -1;

@@ -17,6 +17,7 @@
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "flow/flow_instance.h"
+#include "gfx/display.h"
 #include "gfx/display_fixture.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
@@ -1151,7 +1152,7 @@ protected:
         HeroFixture::SetUp();
         Prepare();
         ASSERT_TRUE(Open(kDD8Full));
-        ASSERT_EQ(nBpp, 8);
+        ASSERT_EQ(Screen.nBpp, 8);
         ASSERT_TRUE(DDCreateSurface(&m_sd, kSize, kSize, 0, 0, 0, nullptr, 0));
         Make(m_hero);
         // The sprite's top-left on screen.

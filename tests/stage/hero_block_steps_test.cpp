@@ -13,6 +13,7 @@
 #include "stage/block_map.h"
 #include "stage/hero_actor.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ protected:
     void TearDown() override {
         SetBlockConditionEvaluator(nullptr);
         failConditions = false;
-        Player.Clear();
-        BlockMap.Clear();
+        Stage.Player.Clear();
+        Stage.BlockMap.Clear();
         TearDownWorld();
     }
     // A walking hero standing on cell (3, 5) of an empty map, at b ticks per frame.
@@ -55,17 +56,19 @@ protected:
         EdStageWork.dGravity = gravity;
         EdStageWork.SetGameSpeed(b);
         ASSERT_EQ(EdStageWork.speed.nSubSteps, b);
-        ASSERT_TRUE(BlockMap.Build(20, 10));
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
         SetBlockConditionEvaluator(&Conditions);
         failConditions = false;
-        Player.Reset(1);
+        Stage.Player.Reset(1);
         Hero().Init(0, 0, kHeroGroup, 1, nullptr, 0, 0, 0, 16, 24, 32, 32, 1, 0, 0);
         Hero().m_nHp = 10;
         StandOn(Cell(3, 5));
         SentMessages().clear();
     }
-    static cHeroActor& Hero() { return Player[0]; }
-    static cBlock& Cell(int col, int row) { return BlockMap.Cell(BlockMap.CellIndex(col, row)); }
+    static cHeroActor& Hero() { return Stage.Player[0]; }
+    static cBlock& Cell(int col, int row) {
+        return Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(col, row));
+    }
     static cBlock& TouchBlock(int col, int row, int effect, int x) {
         cBlock& cell = Cell(col, row);
         cell.nHitType = kHitSolid;

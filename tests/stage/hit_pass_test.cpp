@@ -14,6 +14,7 @@
 #include "scene/scene_fixture.h"
 #include "stage/post_load_tables.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -67,15 +68,15 @@ protected:
         game->SetStageResult(0);
         game->Projectiles().Clear();
         BuildHitTicks(game->HitTicks(), 10, 0);
-        Player.Reset(1);
-        CharaList.Clear();
-        ItemList.Clear();
+        Stage.Player.Reset(1);
+        Stage.CharaList.Clear();
+        Stage.ItemList.Clear();
         SentMessages().clear();
     }
     void TearDown() override {
-        CharaList.Clear();
-        ItemList.Clear();
-        Player.Clear();
+        Stage.CharaList.Clear();
+        Stage.ItemList.Clear();
+        Stage.Player.Clear();
         TearDownWorld();
     }
 
@@ -90,7 +91,7 @@ protected:
         SetPlace(actor, box);
     }
     cHeroActor& Hero(int group = 0, const Box& box = kAway, std::int32_t hp = 10) {
-        cHeroActor& hero = Player[0];
+        cHeroActor& hero = Stage.Player[0];
         Prepare(hero, group, box, hp);
         hero.m_nOperator = 0;
         SetBox(hero.m_ItemBox, box);
@@ -99,10 +100,10 @@ protected:
     }
     cCharaActor& Chara(int group, const Box& box = kHere, std::int32_t hp = 10,
                        std::int32_t power = 0, int impact = 0) {
-        cCharaActor& chara = CharaList.Add();
+        cCharaActor& chara = Stage.CharaList.Add();
         Prepare(chara, group, box, hp);
         chara.m_nOperator = 1;
-        chara.m_nSerial = static_cast<std::int32_t>(CharaList.Size());
+        chara.m_nSerial = static_cast<std::int32_t>(Stage.CharaList.Size());
         chara.m_Chara.nBodyPower = power;
         chara.m_Chara.nBodyImpact = static_cast<std::int8_t>(impact);
         game->GroupLists()[group].push_back(&chara);
@@ -202,7 +203,7 @@ TEST_F(HitPassTest, InvincibleStatusTwoIsPassedByShotsOnly) {
     EXPECT_NE(game->Projectiles().Find(shotId), nullptr);
     // The body still meets the hero, which is pushed by its impact.
     EXPECT_TRUE(Started(ghost, kTriggerCharaHit));
-    EXPECT_EQ(Player[0].m_bKnocked, 1);
+    EXPECT_EQ(Stage.Player[0].m_bKnocked, 1);
 }
 
 TEST_F(HitPassTest, OnScreenSettingLeavesOutWhatIsNotOnScreen) {
@@ -387,7 +388,7 @@ TEST_F(HitPassTest, KillingShotStillGivesItsItemUnlessTheDeathEndedTheStage) {
     }
     // Without a hero nothing is given, and nothing breaks.
     Fresh();
-    Player.Clear();
+    Stage.Player.Clear();
     Chara(1, kHere, 3);
     cProjectile& shot = Shot(0, kHere, 1);
     shot.m_Shot.nItemPalette = 1;
@@ -577,7 +578,7 @@ TEST_F(HitPassTest, HitEffectsJoinTheSceneAdvanceWhenDrawnAndGoAtTheirEnd) {
     EdDatabase.vecEffect.Clear();
     EdDatabase.vecEffect.resize(3);
     EdDatabase.vecEffect[1].vecFrame.resize(2);
-    BuildEffectPatternTable(EffectPatternTable);
+    BuildEffectPatternTable(Stage.EffectPatternTable);
     Hero(0, kHere, 50);
     cCharaActor& a = Chara(1, kHere, 10, 1);
     a.m_Chara.nEffect = 1;
@@ -609,7 +610,7 @@ TEST_F(HitPassTest, HitEffectsJoinTheSceneAdvanceWhenDrawnAndGoAtTheirEnd) {
 class PickUpTest : public HitPassTest {
 protected:
     cItemObject& Item(int kind, const Box& box = kHere, int sound = 1) {
-        cItemObject& item = ItemList.Add();
+        cItemObject& item = Stage.ItemList.Add();
         item.m_nGraphicNo = 3;
         item.m_Item.nGraphic = 3;
         item.m_Item.nTakeMode = static_cast<std::int8_t>(kind);
@@ -637,8 +638,8 @@ TEST_F(PickUpTest, ItemsOfEachKindAreTakenAsTheyShould) {
 
     EXPECT_EQ(game->PickUpItems(hero), 0);
     EXPECT_TRUE(Started(hero, kTriggerItemHit));
-    EXPECT_EQ(ItemList.Find(coin), nullptr);
-    EXPECT_EQ(ItemList.Size(), 5u);
+    EXPECT_EQ(Stage.ItemList.Find(coin), nullptr);
+    EXPECT_EQ(Stage.ItemList.Size(), 5u);
     // Staying on the spring takes it no more; the contact flows start on every tick.
     for (int tick = 0; tick < 3; ++tick) {
         EXPECT_EQ(game->PickUpItems(hero), 0);
@@ -664,8 +665,8 @@ TEST_F(PickUpTest, ResultOfAnItemEndsTheWalkAfterTheItemIsGone) {
     const ObjectId nextId = Item(0, kHere, 2).Id();
     hero.m_nHp = 0;  // the item's commands find the hero without HP: result 2
     EXPECT_EQ(game->PickUpItems(hero), 2);
-    EXPECT_EQ(ItemList.Find(poisonId), nullptr);
-    EXPECT_NE(ItemList.Find(nextId), nullptr);
+    EXPECT_EQ(Stage.ItemList.Find(poisonId), nullptr);
+    EXPECT_NE(Stage.ItemList.Find(nextId), nullptr);
     EXPECT_EQ(Takes(2), 0);
 }
 

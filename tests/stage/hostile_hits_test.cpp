@@ -24,6 +24,7 @@
 #include "flow/vanish_command.h"
 #include "stage/post_load_tables.h"
 #include "stage/projectile_world.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ protected:
         game->Projectiles().Clear();
         for (int g = 0; g < kActorGroupCount; ++g) game->ShotGroupLists()[g].clear();
         ClearCharas();
-        ItemList.Clear();
+        Stage.ItemList.Clear();
         EdStageWork.nHitFrequency = 0;
         EdStageWork.bActorMeet = 0;
         EdStageWork.nHeroInvincible = EdStageWork.nCharaInvincible = 1;
@@ -103,7 +104,7 @@ protected:
         game->SetNextStage(-1);
         game->ClearCodeKill();
         Progress.m_nSeriesIndex = 4;
-        cHeroActor& hero = Player[0];
+        cHeroActor& hero = Stage.Player[0];
         hero.m_nHp = hero.m_Chara.nMaxHp = 10;
         Boxes(hero, 100, 100);
         hero.m_ItemBox = hero.m_BodyBox;
@@ -175,7 +176,7 @@ protected:
     }
     // A lying item of take `kind` whose commands are `commands`, under the hero.
     cItemObject& Item(int kind, int sound, std::initializer_list<cEdCommand> commands = {}) {
-        cItemObject& item = ItemList.Add();
+        cItemObject& item = Stage.ItemList.Add();
         item.m_nGraphicNo = item.m_Item.nGraphic = 3;
         item.m_Item.nTakeMode = static_cast<std::int8_t>(kind);
         item.m_Item.nTakeSound = static_cast<std::int16_t>(sound);
@@ -233,18 +234,18 @@ TEST_F(HostileHitsTest, DeathFlowVanishesAGroupDuringTheContactWalk) {
         EXPECT_EQ(mate.m_nHp, 10);
         EXPECT_EQ(attacker.m_bVanish, c.attackersGo ? 1 : 0);
         EXPECT_EQ(mate.m_bVanish, c.attackersGo ? 1 : 0);
-        EXPECT_EQ(Player[0].m_nHp, c.heroLost ? 0 : 10);
+        EXPECT_EQ(Stage.Player[0].m_nHp, c.heroLost ? 0 : 10);
         EXPECT_EQ(game->CodeKill(), c.victimGoes ? 0 : 1);
         EXPECT_EQ(Sounds(), (std::vector<int>{kSeHit, kSeCharaDefeated}));
-        ASSERT_EQ(CharaList.Size(), 3u);
+        ASSERT_EQ(Stage.CharaList.Size(), 3u);
 
         // The sweep after the flows takes the vanished ones out of the stage.
         EXPECT_EQ(game->SweepDeadActors(), c.heroLost ? 1 : 0);
         if (c.heroLost) continue;
-        EXPECT_EQ(CharaList.Find(attackerId) == nullptr, c.attackersGo);
-        EXPECT_EQ(CharaList.Find(mateId) == nullptr, c.attackersGo);
+        EXPECT_EQ(Stage.CharaList.Find(attackerId) == nullptr, c.attackersGo);
+        EXPECT_EQ(Stage.CharaList.Find(mateId) == nullptr, c.attackersGo);
         EXPECT_EQ(game->GroupLists()[1].empty(), c.attackersGo);
-        EXPECT_EQ(CharaList.Find(victimId) == nullptr, c.victimGoes);
+        EXPECT_EQ(Stage.CharaList.Find(victimId) == nullptr, c.victimGoes);
         EXPECT_EQ(game->GroupLists()[2].empty(), c.victimGoes);
         // A later pass walks what is left, without the dying victim.
         EXPECT_EQ(game->ResolveHits(), 0);
@@ -327,11 +328,11 @@ TEST_F(HostileHitsTest, DeathFlowSummonsWhileThePassWalks) {
         EXPECT_EQ(game->ResolveHits(), 0);
         EXPECT_EQ(victim.m_bDying, 1);
         EXPECT_EQ(attacker.m_nHp, 10);
-        ASSERT_EQ(CharaList.Size(), 2u + c.charas);
-        EXPECT_EQ(ItemList.Size(), static_cast<std::size_t>(c.items));
+        ASSERT_EQ(Stage.CharaList.Size(), 2u + c.charas);
+        EXPECT_EQ(Stage.ItemList.Size(), static_cast<std::size_t>(c.items));
         // The summoned characters joined their record's group, untouched in this pass.
         EXPECT_EQ(game->GroupLists()[1].size(), 1u + c.charas);
-        for (const cCharaActor& made : CharaList) {
+        for (const cCharaActor& made : Stage.CharaList) {
             if (&made == &attacker || &made == &victim) continue;
             EXPECT_EQ(made.m_nGroup, 1);
             EXPECT_EQ(made.m_nHp, 5);
@@ -401,7 +402,7 @@ TEST_F(HostilePickUpTest, ItemThatClearsTheStageEndsTheWalk) {
         Fresh();
         EdStageWork.vecItemPalette.resize(3);
         EdStageWork.vecItemPalette[2].vecItemCommand.push_back(ClearStage());
-        cHeroActor& hero = Player[0];
+        cHeroActor& hero = Stage.Player[0];
         const cEdCommand command =
             c.viaItemGet ? ItemCommand(kItemGetItem, {kItemGetStage, 2}, 2) : ClearStage();
         const ObjectId clearing = Item(c.kind, 1, {command}).Id();
@@ -409,8 +410,8 @@ TEST_F(HostilePickUpTest, ItemThatClearsTheStageEndsTheWalk) {
 
         EXPECT_EQ(game->PickUpItems(hero), 1);
         EXPECT_EQ(game->NextStage(), 5);
-        EXPECT_EQ(ItemList.Find(clearing) == nullptr, c.itemGoes);
-        EXPECT_NE(ItemList.Find(after), nullptr);
+        EXPECT_EQ(Stage.ItemList.Find(clearing) == nullptr, c.itemGoes);
+        EXPECT_NE(Stage.ItemList.Find(after), nullptr);
         EXPECT_EQ(Takes(1), 1);
         EXPECT_EQ(Takes(2), 0);
     }
@@ -419,7 +420,7 @@ TEST_F(HostilePickUpTest, ItemThatClearsTheStageEndsTheWalk) {
 // Only death flows run inside the walk: the hero's item-contact flow, which summons items, is
 // started there and summons in the hero's next flow pass; the walk takes what lay there.
 TEST_F(HostilePickUpTest, ContactFlowOnlyStartsInTheWalk) {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     cEdFlow flow;
     flow.nTrigger = kTriggerItemHit;
     flow.vecCommand.push_back(Summon(kCmdSummonItem, 2));
@@ -431,11 +432,11 @@ TEST_F(HostilePickUpTest, ContactFlowOnlyStartsInTheWalk) {
     const ObjectId spring = Item(1, 2).Id();
 
     EXPECT_EQ(game->PickUpItems(hero), 0);
-    EXPECT_EQ(ItemList.Find(coin), nullptr);
-    EXPECT_NE(ItemList.Find(spring), nullptr);
+    EXPECT_EQ(Stage.ItemList.Find(coin), nullptr);
+    EXPECT_NE(Stage.ItemList.Find(spring), nullptr);
     EXPECT_EQ(Takes(1), 1);
     EXPECT_EQ(Takes(2), 1);
-    EXPECT_EQ(ItemList.Size(), 1u);
+    EXPECT_EQ(Stage.ItemList.Size(), 1u);
     EXPECT_EQ(hero.m_vecFlow[0].m_bRunning, 1);
 }
 

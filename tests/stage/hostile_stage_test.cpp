@@ -27,6 +27,7 @@
 #include "scene/scene_fixture.h"
 #include "stage/stage_load.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "support/sanitizer.h"
 
 namespace {
@@ -107,7 +108,7 @@ std::string Expect(bool holds, const char* what) {
 
 std::string GravityIsDefault() {
     if (EdStageWork.dGravity != 0.4) return "gravity not repaired";
-    if (!std::isfinite(Player[0].m_dY)) return "the hero's position is not finite";
+    if (!std::isfinite(Stage.Player[0].m_dY)) return "the hero's position is not finite";
     return {};
 }
 
@@ -184,7 +185,7 @@ const std::vector<HostileCase>& Cases() {
          },
          Outcome::Plays,
          [] {
-             const cEdFlow& flow = Player[0].m_Chara.vecFlow[0];
+             const cEdFlow& flow = Stage.Player[0].m_Chara.vecFlow[0];
              return Expect(flow.vecKeyCondition[0].vecKeyState.Size() == 19,
                            "key states not padded");
          }},
@@ -232,9 +233,10 @@ protected:
         game->m_nState = GAMESTATE_PLAY;
         if (c.outcome == Outcome::SpawnFails) {
             const cEdChara record = CharaWith(EdStageWork, LoopFlow(1 << 20, StraightMove()));
-            const std::size_t before = CharaList.Size();
-            game->SpawnChara(CharaList, 320, 320, 1, 0, cEdShot{}, record, game->CharaSerial());
-            if (CharaList.Size() != before) return Fail("the summon stayed");
+            const std::size_t before = Stage.CharaList.Size();
+            game->SpawnChara(Stage.CharaList, 320, 320, 1, 0, cEdShot{}, record,
+                             game->CharaSerial());
+            if (Stage.CharaList.Size() != before) return Fail("the summon stayed");
             return ExpectBoxAndClose(kSpawnBox);
         }
         for (int i = 0; i < kFramesPlayed; ++i) game->PlayFrame();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display.h"
 #include "gfx/font_tables.h"
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
@@ -37,7 +38,7 @@ protected:
     // The forest in a game scene on the display; `cache` is Font16's glyph-cache mode.
     void SetUpMessages(const DisplayConfig& display, int cache = 2) {
         SetUpWorld();
-        savedColorKey = dwColorKey;
+        savedColorKey = Screen.dwColorKey;
         ASSERT_TRUE(OpenDisplay(display));
         ASSERT_TRUE(UseSampleForestImages());
         SceneMgr.m_nScene = SCENE_GAME;
@@ -53,7 +54,7 @@ protected:
         ResetFontDefs();
         // The cache mode as start-up decides it: 2 takes the back end's choice.
         for (FONTDEF& def : FontDef)
-            if (def.bCache == 2) def.bCache = cache == 2 ? (lpDTCon ? 0 : 1) : cache;
+            if (def.bCache == 2) def.bCache = cache == 2 ? (Screen.lpDTCon ? 0 : 1) : cache;
         ASSERT_TRUE(InitFonts(Fonts, FontDef, kFontCount));
         bActiveApp = 1;
         plat::ResetFrames();
@@ -64,17 +65,17 @@ protected:
         ResetFontDefs();
         TearDownWorld();
         // The sample's transparent colour must not reach the tests that run after.
-        dwColorKey = savedColorKey;
+        Screen.dwColorKey = savedColorKey;
     }
 
     // Draws frames as the play does (frozen: as a pause or a wait does) and presents them.
     void DrawFrames(int n, int frozen = 0) {
         for (int i = 0; i < n; ++i) {
             game->Draw(frozen ? kDrawKeepStage | kDrawFrozen : kDrawKeepStage);
-            if (lpDTCon)
+            if (Screen.lpDTCon)
                 PresentFrame();
             else
-                plat::PresentFrame(BackBuffer.lpDS->lpDDSurface->Pixels(), PaletteOrg);
+                plat::PresentFrame(Screen.BackBuffer.lpDS->lpDDSurface->Pixels(), PaletteOrg);
         }
     }
     static std::vector<std::uint32_t> Latest() {

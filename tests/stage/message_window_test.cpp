@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "platform/image_decoder.h"
@@ -18,6 +19,7 @@
 #include "stage/actor_services.h"
 #include "stage/message_fixture.h"
 #include "stage/stage_end.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -38,18 +40,20 @@ protected:
         s.bFixedToScreen = fixed;
         s.bKeepInside = keep;
         s.nDurationKind = MESSAGE_UNTIL_STAGE_END;
-        s.nAnchor = Player[0].m_nSerial;
+        s.nAnchor = Stage.Player[0].m_nSerial;
         return game->AddMessage(s);
     }
     void Scroll(double x, double y) {
         game->ScrollX().m_dPos = x;
         game->ScrollY().m_dPos = y;
     }
-    int Update(MessageWindow& w, int frozen = 0) { return w.Update(*game, &BackBuffer, frozen); }
+    int Update(MessageWindow& w, int frozen = 0) {
+        return w.Update(*game, &Screen.BackBuffer, frozen);
+    }
 };
 
 TEST_F(MessageWindowTest, PositionModesOnAScrolledView) {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     hero.m_dX = 300.5;
     hero.m_dY = 200;
     hero.m_nSpriteW = 32;
@@ -87,7 +91,7 @@ TEST_F(MessageWindowTest, PositionModesOnAScrolledView) {
 }
 
 TEST_F(MessageWindowTest, FixedWindowsKeepTheirScreenPlaceAndOthersFollow) {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     struct Case {
         int mode, fixed;
         int dx, dy;  // how far the window moves on screen when the view and the hero move
@@ -139,7 +143,7 @@ TEST_F(MessageWindowTest, KeepInsideHoldsTheScreenBelowTheStatusBar) {
 }
 
 TEST_F(MessageWindowTest, AGoneAnchorEndsATextWindowButNotAnIcon) {
-    cCharaActor& chara = *CharaList.begin();
+    cCharaActor& chara = *Stage.CharaList.begin();
     const int serial = chara.m_nSerial;
     MessageSettings s;
     s.nKind = MESSAGE_TEXT;
@@ -381,11 +385,11 @@ namespace {
 // The notices over the hero: an item's icon rising for 30 frames as the play goes on, and
 // the extra-life mark, for which the play stands still 30 frames per life.
 TEST_F(MessageWindowTest, NoticesRiseOverTheHeroAndGo) {
-    OpenItemMessage(Player[0], 1, 1, 0);
+    OpenItemMessage(Stage.Player[0], 1, 1, 0);
     ASSERT_EQ(game->Messages().size(), 1u);
     const MessageWindow& icon = *game->Messages().begin();
     EXPECT_EQ(icon.nKind, MESSAGE_ICON);
-    EXPECT_EQ(icon.nAnchor, Player[0].m_nSerial);
+    EXPECT_EQ(icon.nAnchor, Stage.Player[0].m_nSerial);
     EXPECT_EQ(icon.nPosition, MESSAGE_ABOVE_HERO);
     EXPECT_TRUE(game->MessageSurfaces().empty());
     DrawFrames(30);

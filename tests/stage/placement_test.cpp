@@ -13,6 +13,7 @@
 #include "scene/scene_fixture.h"
 #include "stage/block_map.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
     void SetUpStage() {
         game->SetStage(0, 1);
         ASSERT_FALSE(game->SetStageFailed());
-        ASSERT_EQ(Player.Size(), 1u);
+        ASSERT_EQ(Stage.Player.Size(), 1u);
     }
 
     // A computer character of group 1 worth 100 points.
@@ -100,9 +101,9 @@ protected:
     }
     // Map cell (column, row).
     static cBlock& Cell(int column, int row) {
-        return BlockMap.Cell(BlockMap.CellIndex(column, row));
+        return Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(column, row));
     }
-    static int Index(int column, int row) { return BlockMap.CellIndex(column, row); }
+    static int Index(int column, int row) { return Stage.BlockMap.CellIndex(column, row); }
 
     cGameScene* game = nullptr;
 };
@@ -127,7 +128,7 @@ TEST_F(PlacementTest, PlaceCharaMakesEachCopyThatLiesInsideTheStage) {
         {"mirrored", 0, 64, 1, 1, {x0, x0 - 64, x0 - 128}},
     };
     for (const Case& c : cases) {
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         cEdChara r = Walker();
         r.nClones = 2;
         r.nPlaceOffsetX = static_cast<std::int16_t>(c.offsetX);
@@ -139,13 +140,13 @@ TEST_F(PlacementTest, PlaceCharaMakesEachCopyThatLiesInsideTheStage) {
         heart.nGraphic = 2;
         ASSERT_EQ(carried.Init(9, heart, 1), 0);
         std::int32_t serial = 5;
-        EXPECT_EQ(game->PlaceChara(CharaList, 5, 12, serial, r, &carried), 0) << c.name;
-        EXPECT_EQ(Xs(CharaList), c.xs) << c.name;
+        EXPECT_EQ(game->PlaceChara(Stage.CharaList, 5, 12, serial, r, &carried), 0) << c.name;
+        EXPECT_EQ(Xs(Stage.CharaList), c.xs) << c.name;
         std::vector<int> serials;
         for (int i = 0; i < static_cast<int>(c.xs.size()); ++i) serials.push_back(5 + i);
-        EXPECT_EQ(Serials(CharaList), serials) << c.name;
+        EXPECT_EQ(Serials(Stage.CharaList), serials) << c.name;
         EXPECT_EQ(serial, 5 + static_cast<int>(c.xs.size())) << c.name;
-        for (const cCharaActor& chara : CharaList) {
+        for (const cCharaActor& chara : Stage.CharaList) {
             // The home point is the centre of the placement block; all share the item.
             EXPECT_DOUBLE_EQ(chara.m_dHomeX, 480 + 16) << c.name;
             EXPECT_DOUBLE_EQ(chara.m_dHomeY, 704 + 16) << c.name;
@@ -171,16 +172,16 @@ TEST_F(PlacementTest, PlaceItemPutsTheItemOnItsBlockByItsOffsets) {
     };
     std::int32_t serial = 3;
     for (const Case& c : cases) {
-        ItemList.Clear();
+        Stage.ItemList.Clear();
         cEdItem r = Coin();
         r.nField5 = static_cast<std::int16_t>(c.dx);
         r.nField6 = static_cast<std::int16_t>(c.dy);
         const std::int32_t before = serial;
-        EXPECT_EQ(game->PlaceItem(ItemList, c.column, c.row, serial, r), 0);
-        ASSERT_EQ(ItemList.Size(), c.added ? 1u : 0u) << c.dx << "," << c.dy;
+        EXPECT_EQ(game->PlaceItem(Stage.ItemList, c.column, c.row, serial, r), 0);
+        ASSERT_EQ(Stage.ItemList.Size(), c.added ? 1u : 0u) << c.dx << "," << c.dy;
         EXPECT_EQ(serial, before + (c.added ? 1 : 0)) << c.dx << "," << c.dy;
         if (!c.added) continue;
-        const cItemObject& item = *ItemList.begin();
+        const cItemObject& item = *Stage.ItemList.begin();
         EXPECT_EQ(item.m_nSerial, before);
         EXPECT_DOUBLE_EQ(item.m_dX, 482.5 + c.dx) << c.dx;
         EXPECT_DOUBLE_EQ(item.m_dY, 706 + c.dy) << c.dy;
@@ -194,9 +195,9 @@ TEST_F(PlacementTest, SpawnCharaStandsAtTheDotPositionWithItsHomePointBeyondTheM
     cEdShot params;
     const cEdChara record = Walker();
     std::int32_t serial = 4;
-    game->SpawnChara(CharaList, 600, 500, 2, 1, params, record, serial);
-    ASSERT_EQ(CharaList.Size(), 1u);
-    const cCharaActor& c = *CharaList.begin();
+    game->SpawnChara(Stage.CharaList, 600, 500, 2, 1, params, record, serial);
+    ASSERT_EQ(Stage.CharaList.Size(), 1u);
+    const cCharaActor& c = *Stage.CharaList.begin();
     EXPECT_EQ(c.m_nSerial, 4);
     EXPECT_EQ(serial, 5);
     EXPECT_DOUBLE_EQ(c.m_dX, 600 + c.m_nOffsetX);
@@ -230,7 +231,7 @@ TEST_F(PlacementTest, SpawnCharaLifeAndScoreComeFromTheSummon) {
         {0, 10, 10, 1, kLifeUnlimited, 0},
     };
     for (const Case& c : cases) {
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         EdStageWork.SetGameSpeed(c.level);
         cEdShot params;
         params.bLifeLimit = static_cast<std::int8_t>(c.lifeFlag);
@@ -238,10 +239,10 @@ TEST_F(PlacementTest, SpawnCharaLifeAndScoreComeFromTheSummon) {
         params.bNoScore = static_cast<std::int8_t>(c.noScore);
         const cEdChara record = Walker();
         std::int32_t serial = 0;
-        game->SpawnChara(CharaList, 600, 500, 1, 0, params, record, serial);
-        ASSERT_EQ(CharaList.Size(), 1u);
-        EXPECT_EQ(CharaList.begin()->m_nLifeFrames, c.lifeFrames) << c.life << " " << c.level;
-        EXPECT_EQ(CharaList.begin()->m_Chara.nScore, c.score) << c.noScore;
+        game->SpawnChara(Stage.CharaList, 600, 500, 1, 0, params, record, serial);
+        ASSERT_EQ(Stage.CharaList.Size(), 1u);
+        EXPECT_EQ(Stage.CharaList.begin()->m_nLifeFrames, c.lifeFrames) << c.life << " " << c.level;
+        EXPECT_EQ(Stage.CharaList.begin()->m_Chara.nScore, c.score) << c.noScore;
         EXPECT_EQ(record.nScore, 100);
         game->GroupLists()[1].clear();
     }
@@ -253,17 +254,17 @@ TEST_F(PlacementTest, SpawnedCharactersGoToTheFrontOfTheirGroupAndPlacedOnesToTh
     placed.nPlaceY = 12;
     EdStageWork.vecChara.push_back(placed);
     SetUpStage();
-    ASSERT_EQ(CharaList.Size(), 1u);
-    cCharaActor* first = &*CharaList.begin();
+    ASSERT_EQ(Stage.CharaList.Size(), 1u);
+    cCharaActor* first = &*Stage.CharaList.begin();
     ASSERT_EQ(Group(1), (std::vector<cActorBase*>{first}));
 
     cEdChara summoned = Walker();
     summoned.nClones = 1;
     summoned.nPlaceStepX = 40;
     cEdShot params;
-    game->SpawnChara(CharaList, 600, 500, 1, 0, params, summoned, game->CharaSerial());
-    ASSERT_EQ(CharaList.Size(), 3u);
-    auto it = CharaList.begin();
+    game->SpawnChara(Stage.CharaList, 600, 500, 1, 0, params, summoned, game->CharaSerial());
+    ASSERT_EQ(Stage.CharaList.Size(), 3u);
+    auto it = Stage.CharaList.begin();
     cCharaActor* copy0 = &*++it;
     cCharaActor* copy1 = &*++it;
     EXPECT_EQ(copy0->m_nSerial, 2);
@@ -287,14 +288,14 @@ TEST_F(PlacementTest, SpawnIntoAWallOrOutsideTheStageMakesNothing) {
         {"left of the map", -20, 500, false},
     };
     for (const Case& c : cases) {
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         game->GroupLists()[1].clear();
         cEdShot params;
         params.bLifeLimit = 1;
         params.nLife = 10;
         std::int32_t serial = 7;
-        game->SpawnChara(CharaList, c.x, c.y, 1, 0, params, Walker(), serial);
-        EXPECT_EQ(CharaList.Size(), c.made ? 1u : 0u) << c.name;
+        game->SpawnChara(Stage.CharaList, c.x, c.y, 1, 0, params, Walker(), serial);
+        EXPECT_EQ(Stage.CharaList.Size(), c.made ? 1u : 0u) << c.name;
         EXPECT_EQ(serial, c.made ? 8 : 7) << c.name;
         EXPECT_EQ(game->GroupLists()[1].size(), c.made ? 1u : 0u) << c.name;
     }
@@ -317,18 +318,18 @@ TEST_F(PlacementTest, SpawnItemStandsAtTheDotPositionWithItsLife) {
         {"pushed outside by its offset", 600, 500, 1200, 0, false, 0},
     };
     for (const Case& c : cases) {
-        ItemList.Clear();
+        Stage.ItemList.Clear();
         cEdShot params;
         params.bLifeLimit = static_cast<std::int8_t>(c.lifeFlag);
         params.nLife = 5;
         cEdItem r = Coin();
         r.nField5 = static_cast<std::int16_t>(c.dx);
         std::int32_t serial = 2;
-        game->SpawnItem(ItemList, c.x, c.y, params, r, serial);
-        ASSERT_EQ(ItemList.Size(), c.made ? 1u : 0u) << c.name;
+        game->SpawnItem(Stage.ItemList, c.x, c.y, params, r, serial);
+        ASSERT_EQ(Stage.ItemList.Size(), c.made ? 1u : 0u) << c.name;
         EXPECT_EQ(serial, c.made ? 3 : 2) << c.name;
         if (!c.made) continue;
-        const cItemObject& item = *ItemList.begin();
+        const cItemObject& item = *Stage.ItemList.begin();
         EXPECT_EQ(item.m_nSerial, 2);
         EXPECT_DOUBLE_EQ(item.m_dX, c.x + item.m_nOffsetX + c.dx) << c.name;
         EXPECT_DOUBLE_EQ(item.m_dY, c.y + item.m_nOffsetY) << c.name;
@@ -420,7 +421,7 @@ TEST_F(PlacementTest, ToggleChangesACellOnlyOncePerSummon) {
 
     // A toggle that puts a block over the hero with the refusal set is taken back and not
     // recorded, so the cell stays free for the rest of the summon.
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     const int heroColumn = static_cast<int>(hero.m_dX) >> 5;
     const int heroRow = static_cast<int>(hero.m_dY) >> 5;
     params.bNoSummonOnHero = 1;
@@ -464,7 +465,7 @@ TEST_F(PlacementTest, GuardedCellsKeepTheirBlock) {
 
 TEST_F(PlacementTest, BlockOverTheHeroHoldsItsCrushAndIsTakenBackWhenRefused) {
     SetUpStage();
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     // The hero's box (392.5 .. 407.5, 712 .. 735) lies in map cell (12, 22).
     ASSERT_EQ(static_cast<int>(hero.m_dX) >> 5, 12);
     ASSERT_EQ(static_cast<int>(hero.m_dY) >> 5, 22);
@@ -504,7 +505,7 @@ TEST_F(PlacementTest, OverlapIsTestedOnTheClosedSquareOfTheCell) {
     const int row = 10;
     cBlock& cell = Cell(column, row);
     cell.CopyBlock(SolidBlock(6));
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     struct Case {
         double left;
         int result;
@@ -551,9 +552,9 @@ TEST_F(PlacementTest, OverlapCountsOnlyPresentLivingCharacters) {
     const int row = 10;
     Cell(column, row).CopyBlock(SolidBlock(6));
     std::int32_t serial = 1;
-    ASSERT_EQ(game->PlaceChara(CharaList, 5, 12, serial, Walker(), nullptr), 0);
-    ASSERT_EQ(CharaList.Size(), 1u);
-    cCharaActor& chara = *CharaList.begin();
+    ASSERT_EQ(game->PlaceChara(Stage.CharaList, 5, 12, serial, Walker(), nullptr), 0);
+    ASSERT_EQ(Stage.CharaList.Size(), 1u);
+    cCharaActor& chara = *Stage.CharaList.begin();
     chara.m_dX = 1290;
     chara.m_dRight = 1305;
     chara.m_dY = 330;
@@ -590,8 +591,8 @@ TEST_F(PlacementTest, OverlapCountsOnlyPresentLivingCharacters) {
 TEST_F(PlacementTest, SummonedBlockOverACharacterIsRefusedOnlyWithTheCharacterFlag) {
     SetUpStage();
     std::int32_t serial = 1;
-    ASSERT_EQ(game->PlaceChara(CharaList, 10, 12, serial, Walker(), nullptr), 0);
-    cCharaActor& chara = *CharaList.begin();
+    ASSERT_EQ(game->PlaceChara(Stage.CharaList, 10, 12, serial, Walker(), nullptr), 0);
+    cCharaActor& chara = *Stage.CharaList.begin();
     chara.m_bPresent = 1;
     const int column = static_cast<int>(chara.m_dX) >> 5;
     const int row = static_cast<int>(chara.m_dY) >> 5;

@@ -14,6 +14,7 @@
 #include "scene/scene_fixture.h"
 #include "stage/sample_forest.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -91,9 +92,9 @@ protected:
         return -1;
     }
 
-    static cHeroActor& Hero() { return Player[0]; }
+    static cHeroActor& Hero() { return Stage.Player[0]; }
     static cCharaActor* FindChara(int serial) {
-        for (cCharaActor& chara : CharaList)
+        for (cCharaActor& chara : Stage.CharaList)
             if (chara.m_nSerial == serial) return &chara;
         return nullptr;
     }
@@ -337,7 +338,7 @@ TEST_F(PlayFrameTest, AreaRemovalLooksOnlyInTheFirstTickOfAFrame) {
         EXPECT_EQ(walker->IsOutOfArea(EdStageWork.AreaLimit[0]), areaOn) << areaOn;
         Frame();
         EXPECT_EQ(FindChara(kWalkerSerial) == nullptr, areaOn == 1) << areaOn;
-        EXPECT_EQ(GroupListTotal(), 1 + static_cast<int>(CharaList.Size())) << areaOn;
+        EXPECT_EQ(GroupListTotal(), 1 + static_cast<int>(Stage.CharaList.Size())) << areaOn;
     }
 }
 
@@ -356,14 +357,14 @@ TEST_F(PlayFrameTest, LifeCountersRemoveCharactersAndItemsAfterTheirTicks) {
         cCharaActor* walker = FindChara(kWalkerSerial);
         const cActorBase* walkerAddress = walker;
         walker->m_nLifeFrames = c.life;
-        const std::size_t items = ItemList.Size();
-        ItemList.begin()->m_nLifeFrames = c.life;
+        const std::size_t items = Stage.ItemList.Size();
+        Stage.ItemList.begin()->m_nLifeFrames = c.life;
         int charaGone = 0;
         int itemGone = 0;
         for (int tick = 1; tick <= 5; ++tick) {
             Frame();
             if (!charaGone && !FindChara(kWalkerSerial)) charaGone = tick;
-            if (!itemGone && ItemList.Size() < items) itemGone = tick;
+            if (!itemGone && Stage.ItemList.Size() < items) itemGone = tick;
         }
         EXPECT_EQ(charaGone, c.goneAfter) << c.life << " " << c.heroDying;
         EXPECT_EQ(itemGone, c.goneAfter) << c.life << " " << c.heroDying;
@@ -609,7 +610,7 @@ TEST_F(PlayFrameTest, KillActorLeavesTheHeroToItsCallerAndKillsACharacterOnce) {
 // or death count moves on, and the next unfrozen frame goes on from there.
 TEST_F(PlayFrameTest, FrozenDrawsKeepAnimationsGaugesAndDeathsStill) {
     Start();
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     hero.m_bDying = 1;
     cCharaActor* walker = FindChara(kWalkerSerial);
     ASSERT_NE(walker, nullptr);

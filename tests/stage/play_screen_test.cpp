@@ -17,6 +17,7 @@
 #include "stage/game_scene.h"
 #include "stage/graphic_source.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 #include "stage_display.h"
 
 namespace {
@@ -215,9 +216,9 @@ TEST_F(PlayScreenTest, StatusBarLaysItemsOutWithIntegerGaps) {
         hud.bIconLabel = 1;
         hud.nDigits = 0;
     }
-    Player.Reset(1);
-    Player[0].m_Chara.nMaxHp = 10;
-    Player[0].m_nHp = 4;
+    Stage.Player.Reset(1);
+    Stage.Player[0].m_Chara.nMaxHp = 10;
+    Stage.Player[0].m_nHp = 4;
     EdStageWork.bStatusShown = 1;
     // Score (16 + 4 x 16 = 80) and HP (16 + 50 = 66): gap (638 - 146) / 3 = 164.
     EdSystem.vecHudItems[0].bShown = 1;
@@ -238,7 +239,7 @@ TEST_F(PlayScreenTest, StatusBarLaysItemsOutWithIntegerGaps) {
     m_scene->DrawStatusBar(&m_screen);
     EXPECT_EQ(At(hpX + 16, 3), 82u);
     // A maximum of 0 fills nothing.
-    Player[0].m_Chara.nMaxHp = 0;
+    Stage.Player[0].m_Chara.nMaxHp = 0;
     m_scene->DrawStatusBar(&m_screen);
     EXPECT_EQ(At(hpX + 16, 3), 80u);
     // Shown off, or no item shown: nothing at all.
@@ -266,15 +267,15 @@ TEST_F(PlayScreenTest, HiddenPauseShowsOnlyTheFrontBackgrounds) {
     EdSystem.bPauseLayer = 1;
     m_scene->m_nState = GAMESTATE_PAUSE;
     m_scene->Draw(kDrawFrozen | kDrawHelpText);
-    EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), 101u);  // the far background through the key
-    EXPECT_EQ(RawPixel(&BackBuffer, 5, 0), 105u);  // the front one
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), 101u);  // the far background through the key
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 5, 0), 105u);  // the front one
     // Kept (the pause of a wait), or the setting off: the status bar over the stage.
     m_scene->Draw(kDrawStandard | kDrawFrozen);
-    EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), 2u);
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), 2u);
     EdSystem.bPauseLayer = 0;
     m_scene->Draw(kDrawFrozen | kDrawHelpText);
-    EXPECT_EQ(RawPixel(&BackBuffer, 1, 0), 2u);
-    EXPECT_EQ(RawPixel(&BackBuffer, 5, 30), 105u);
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 1, 0), 2u);
+    EXPECT_EQ(RawPixel(&Screen.BackBuffer, 5, 30), 105u);
 }
 
 }  // namespace

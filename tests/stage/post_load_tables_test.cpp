@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/database_fixture.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -42,18 +43,18 @@ TEST_F(PostLoad, AnimationStepsHoldTimesTimesSixLocksFromTheKeyFrameAndTheirEndS
     SetFrames(EdDatabase.vecAnime[5], {{9, 0x40000000, 0}});
     BuildPostLoadTables();
 
-    ASSERT_EQ(AnimePatternTable.Size(), 6u);
-    EXPECT_EQ(AnimePatternTable[0], Steps({{7, 0, 1}, {8, 0, 1}, {-2, 0, 1}}));
-    EXPECT_EQ(AnimePatternTable[1], Steps({{-4, 0, 0}}));
-    EXPECT_EQ(AnimePatternTable[2], Steps({{1, 12, 0}, {2, 12, 1}, {3, 24, 1}, {-4, 0, 0}}));
-    EXPECT_EQ(AnimePatternTable[3], Steps({{4, 6, 0}, {5, 6, 0}, {-4, 0, 0}}));
-    EXPECT_EQ(AnimePatternTable[4], Steps({{6, 6, 1}, {-4, 0, 0}}));
-    EXPECT_EQ(AnimePatternTable[5], Steps({{9, INT32_MIN, 0}, {-4, 0, 0}}));
+    ASSERT_EQ(Stage.AnimePatternTable.Size(), 6u);
+    EXPECT_EQ(Stage.AnimePatternTable[0], Steps({{7, 0, 1}, {8, 0, 1}, {-2, 0, 1}}));
+    EXPECT_EQ(Stage.AnimePatternTable[1], Steps({{-4, 0, 0}}));
+    EXPECT_EQ(Stage.AnimePatternTable[2], Steps({{1, 12, 0}, {2, 12, 1}, {3, 24, 1}, {-4, 0, 0}}));
+    EXPECT_EQ(Stage.AnimePatternTable[3], Steps({{4, 6, 0}, {5, 6, 0}, {-4, 0, 0}}));
+    EXPECT_EQ(Stage.AnimePatternTable[4], Steps({{6, 6, 1}, {-4, 0, 0}}));
+    EXPECT_EQ(Stage.AnimePatternTable[5], Steps({{9, INT32_MIN, 0}, {-4, 0, 0}}));
 
     // A one-shot animation played by the sequencer ends with -4 after its frames.
     cAnimPattern play;
     play.m_vecSeq.resize(1);
-    play.m_vecSeq[0] = AnimePatternTable[3];
+    play.m_vecSeq[0] = Stage.AnimePatternTable[3];
     play.SetSeq(0, 1);
     std::vector<int> shown;
     for (int i = 0; i < 13; ++i) shown.push_back(play.Next());
@@ -69,10 +70,10 @@ TEST_F(PostLoad, EffectStepsAreNeverLocked) {
         EdDatabase.vecEffect[i].vecFrame.push_back(frame);
     }
     BuildPostLoadTables();
-    ASSERT_EQ(EffectPatternTable.Size(), 3u);
-    EXPECT_EQ(EffectPatternTable[0], Steps({{2, 0, 1}, {2, 0, 1}, {-2, 0, 1}}));
-    EXPECT_EQ(EffectPatternTable[1], Steps({{3, 6, 0}, {3, 6, 0}, {-4, 0, 0}}));
-    EXPECT_EQ(EffectPatternTable[2], Steps({{-4, 0, 0}}));
+    ASSERT_EQ(Stage.EffectPatternTable.Size(), 3u);
+    EXPECT_EQ(Stage.EffectPatternTable[0], Steps({{2, 0, 1}, {2, 0, 1}, {-2, 0, 1}}));
+    EXPECT_EQ(Stage.EffectPatternTable[1], Steps({{3, 6, 0}, {3, 6, 0}, {-4, 0, 0}}));
+    EXPECT_EQ(Stage.EffectPatternTable[2], Steps({{-4, 0, 0}}));
 }
 
 // Which kinds are played the other way by exchanging which parameters: one record per kind,
@@ -134,19 +135,21 @@ TEST_F(PostLoad, ReversedCopiesExchangeStartAndEndByKind) {
         // Each state refers to its own record: the plain one to the table, the reversed one
         // to the copy.
         if (c.screen) {
-            EXPECT_EQ(ScrEffectStates[screen].lpRecord, &EdDatabase.vecScrEffect[screen]);
-            EXPECT_EQ(ScrEffectStatesRev[screen].lpRecord, &EdDatabase.vecScrEffectRev[screen]);
-            EXPECT_EQ(ScrEffectStatesRev[screen].nNumber, screen);
+            EXPECT_EQ(Stage.ScrEffectStates[screen].lpRecord, &EdDatabase.vecScrEffect[screen]);
+            EXPECT_EQ(Stage.ScrEffectStatesRev[screen].lpRecord,
+                      &EdDatabase.vecScrEffectRev[screen]);
+            EXPECT_EQ(Stage.ScrEffectStatesRev[screen].nNumber, screen);
             ++screen;
         } else {
-            EXPECT_EQ(CharaEffectStates[chara].lpRecord, &EdDatabase.vecCharaEffect[chara]);
-            EXPECT_EQ(CharaEffectStatesRev[chara].lpRecord, &EdDatabase.vecCharaEffectRev[chara]);
-            EXPECT_EQ(CharaEffectStates[chara].nNumber, chara);
+            EXPECT_EQ(Stage.CharaEffectStates[chara].lpRecord, &EdDatabase.vecCharaEffect[chara]);
+            EXPECT_EQ(Stage.CharaEffectStatesRev[chara].lpRecord,
+                      &EdDatabase.vecCharaEffectRev[chara]);
+            EXPECT_EQ(Stage.CharaEffectStates[chara].nNumber, chara);
             ++chara;
         }
     }
-    EXPECT_EQ(CharaEffectStates.Size(), EdDatabase.vecCharaEffect.Size());
-    EXPECT_EQ(ScrEffectStatesRev.Size(), EdDatabase.vecScrEffect.Size());
+    EXPECT_EQ(Stage.CharaEffectStates.Size(), EdDatabase.vecCharaEffect.Size());
+    EXPECT_EQ(Stage.ScrEffectStatesRev.Size(), EdDatabase.vecScrEffect.Size());
     EXPECT_EQ(PumpCloses(), 0);
 }
 
@@ -165,18 +168,18 @@ TEST_F(PostLoad, PreparedStatesHoldThePlainAndTheExchangedStartAndEnd) {
     EdDatabase.PostLoad();
     BuildPostLoadTables();
 
-    EXPECT_EQ(CharaEffectStates[1].nFrom, 32);
-    EXPECT_EQ(CharaEffectStates[1].nTo, 64);
-    EXPECT_EQ(CharaEffectStatesRev[1].nFrom, 64);
-    EXPECT_EQ(CharaEffectStatesRev[1].nTo, 32);
-    EXPECT_DOUBLE_EQ(CharaEffectStatesRev[1].dStep, 32.0 / 60.0);
-    EXPECT_EQ(ScrEffectStates[1].nWorkA, 0);
-    EXPECT_EQ(ScrEffectStatesRev[1].nWorkA, 640);
+    EXPECT_EQ(Stage.CharaEffectStates[1].nFrom, 32);
+    EXPECT_EQ(Stage.CharaEffectStates[1].nTo, 64);
+    EXPECT_EQ(Stage.CharaEffectStatesRev[1].nFrom, 64);
+    EXPECT_EQ(Stage.CharaEffectStatesRev[1].nTo, 32);
+    EXPECT_DOUBLE_EQ(Stage.CharaEffectStatesRev[1].dStep, 32.0 / 60.0);
+    EXPECT_EQ(Stage.ScrEffectStates[1].nWorkA, 0);
+    EXPECT_EQ(Stage.ScrEffectStatesRev[1].nWorkA, 640);
     EXPECT_EQ(EdDatabase.vecScrEffectRev[1].anParam[3], 0);
     // Entry 0 is "none" after the load and prepares nothing.
-    EXPECT_EQ(CharaEffectStates[0].lpRecord->nKind, 0);
-    EXPECT_EQ(CharaEffectStates[0].dStep, 0.0);
-    EXPECT_EQ(ScrEffectStatesRev[0].dStep, 0.0);
+    EXPECT_EQ(Stage.CharaEffectStates[0].lpRecord->nKind, 0);
+    EXPECT_EQ(Stage.CharaEffectStates[0].dStep, 0.0);
+    EXPECT_EQ(Stage.ScrEffectStatesRev[0].dStep, 0.0);
 }
 
 }  // namespace

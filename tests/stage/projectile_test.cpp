@@ -9,6 +9,7 @@
 
 #include "stage/homing.h"
 #include "stage/projectile_world.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(ProjectileTest, ShotBoxIsCentredInTheCellWithTheOperatorsSize) {
     EdStageWork.nCharaShotRangeW = 20;
     EdStageWork.nCharaShotRangeH = 13;
     cCharaActor& f = Chara(5, 1, 640, 640);
-    const cProjectile& hers = Fire(Player[0], Record(), Spawn(700, 650, 1, 0));
+    const cProjectile& hers = Fire(Stage.Player[0], Record(), Spawn(700, 650, 1, 0));
     const cProjectile& its = Fire(f, Record(), Spawn(700, 650, 1, 0));
     // 8 − size / 2 on each axis, for the player's and the computer's shots.
     EXPECT_EQ(hers.m_HitBox.nOffsetX, 3);
@@ -80,7 +81,7 @@ TEST_F(ProjectileTest, RangeZeroStopsTheShotAndEndsItAfterOneFrame) {
     for (int stop = 0; stop <= 1; ++stop) {
         SCOPED_TRACE(stop ? "stop flag" : "no stop flag");
         record.bStopAtRange = static_cast<std::int8_t>(stop);
-        cProjectile& p = Fire(Player[0], record, Spawn(640, 640, 3.0 * kB, 0, 0));
+        cProjectile& p = Fire(Stage.Player[0], record, Spawn(640, 640, 3.0 * kB, 0, 0));
         EXPECT_EQ(p.m_dOwnVX, 0.0);
         EXPECT_EQ(p.m_dOwnVY, 0.0);
         EXPECT_EQ(p.m_nRangeTicks, kB);
@@ -114,7 +115,7 @@ TEST_F(ProjectileTest, RangeAndTimeBecomeTicks) {
         cEdShot record = Record();
         record.bRangeLimit = c.range;
         record.bLifeLimit = c.time;
-        cProjectile& p = Fire(Player[0], record, Spawn(640, 640, 1.0 * kB, 0, 10, 3));
+        cProjectile& p = Fire(Stage.Player[0], record, Spawn(640, 640, 1.0 * kB, 0, 10, 3));
         EXPECT_EQ(TicksUntilRemoved(p, 400), c.ticks);
         game->Projectiles().Clear();
     }
@@ -124,7 +125,7 @@ TEST_F(ProjectileTest, AccelerationCountsTwiceInATick) {
     cEdShot record = Record();
     record.bAccel = 1;
     record.nAccel = 6;  // tenths of a dot per frame
-    cProjectile& p = Fire(Player[0], record, Spawn(640, 640, 1.0 * kB, 0));
+    cProjectile& p = Fire(Stage.Player[0], record, Spawn(640, 640, 1.0 * kB, 0));
     const double a = PerFrameSpeed(6 * 0.1 / kB);
     EXPECT_EQ(p.m_dMoveVX, a);
     EXPECT_EQ(p.m_dMoveVY, 0.0);
@@ -153,7 +154,7 @@ TEST_F(ProjectileTest, SyncedShotTakesTheAutoScrollAlong) {
         EdSystem.bCompat214 = c.syncSwitch;
         cEdShot record = Record();
         record.bGuided = static_cast<std::int8_t>(c.synced);
-        cProjectile& p = Fire(Player[0], record, Spawn(640, 640, 1.0 * kB, 0));
+        cProjectile& p = Fire(Stage.Player[0], record, Spawn(640, 640, 1.0 * kB, 0));
         ASSERT_EQ(p.Update(), 0);
         EXPECT_EQ(p.m_dVX, c.vx);
         game->Projectiles().Clear();
@@ -168,7 +169,7 @@ TEST_F(ProjectileTest, SwordOfThreeFramesLastsThreeTimesSixBPlusOneTicks) {
     record.nHomingKind = 1;
     SpawnInfo spawn;
     cProjectile& sword = game->Projectiles().Add();
-    sword.Init(0, Player[0], kCmdSword, record, spawn);
+    sword.Init(0, Stage.Player[0], kCmdSword, record, spawn);
     EXPECT_EQ(sword.m_bIsShot, 0);
     EXPECT_EQ(sword.m_nBoxW, 20);
     EXPECT_EQ(TicksUntilRemoved(sword, 1000), 3 * (6 * kB + 1));
@@ -249,11 +250,11 @@ TEST_F(ProjectileTest, WideBoxIsTestedEveryBlockAndAtItsFarEdge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(BlockMap.Build(40, 20));
-        BlockMap.Cell(BlockMap.CellIndex(c.column, 20)).nHitType = kHitSolid;
+        ASSERT_TRUE(Stage.BlockMap.Build(40, 20));
+        Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(c.column, 20)).nHitType = kHitSolid;
         cEdShot record = Record();
         record.nBlockMode = static_cast<std::int8_t>(c.blockMode);
-        cProjectile& p = Fire(Player[0], record, Spawn(630, 644, 1, 0));
+        cProjectile& p = Fire(Stage.Player[0], record, Spawn(630, 644, 1, 0));
         p.m_nBoxW = 48;
         p.m_dRight = p.m_dX + 47;
         EXPECT_EQ(p.HitsBlock(), c.hits);
@@ -264,14 +265,14 @@ TEST_F(ProjectileTest, WideBoxIsTestedEveryBlockAndAtItsFarEdge) {
 TEST_F(ProjectileTest, TheAreaEndsShotsInTheFirstTickOnlyAndSparesSwords) {
     SwordType(3);
     // Everything far right of the view (320..960) and past the player shots' area margin.
-    Shape(Player[0], 0, 0, 0, 1500, 640);
+    Shape(Stage.Player[0], 0, 0, 0, 1500, 640);
     cEdShot record = Record(0);
     record.nBlockMode = 1;
-    cProjectile& shot = Fire(Player[0], record, Spawn(1500, 640, 0, 0));
+    cProjectile& shot = Fire(Stage.Player[0], record, Spawn(1500, 640, 0, 0));
     cEdShot swordRecord = Record();
     swordRecord.nHomingKind = 1;
     cProjectile& sword = game->Projectiles().Add();
-    sword.Init(1, Player[0], kCmdSword, swordRecord, SpawnInfo{});
+    sword.Init(1, Stage.Player[0], kCmdSword, swordRecord, SpawnInfo{});
     game->AddProjectile(sword);
     const ObjectId shotId = shot.Id();
     game->SetTick(2);
@@ -285,8 +286,8 @@ TEST_F(ProjectileTest, TheAreaEndsShotsInTheFirstTickOnlyAndSparesSwords) {
 }
 
 TEST_F(ProjectileTest, ABlockEndsAShotInTheProjectilePass) {
-    BlockMap.Cell(BlockMap.CellIndex(22, 20)).nHitType = kHitSolid;
-    cProjectile& p = Fire(Player[0], Record(), Spawn(680, 644, 2.0 * kB, 0));
+    Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(22, 20)).nHitType = kHitSolid;
+    cProjectile& p = Fire(Stage.Player[0], Record(), Spawn(680, 644, 2.0 * kB, 0));
     int ticks = 0;
     while (!game->Projectiles().Empty() && ticks < 100) {
         game->SetTick(2);
@@ -316,10 +317,10 @@ TEST_F(ProjectileTest, ASwordInAWallEndsThereUnlessItsRecordPassesThroughBlocks)
         SCOPED_TRACE(c.name);
         SwordType(3);
         // Solid blocks all around the hero (map 900, 640): columns 25 to 34, rows 17 to 23.
-        ASSERT_TRUE(BlockMap.Build(40, 20));
+        ASSERT_TRUE(Stage.BlockMap.Build(40, 20));
         for (int column = 25; column < 35; ++column)
             for (int row = 17; row < 24; ++row)
-                BlockMap.Cell(BlockMap.CellIndex(column, row)).nHitType = kHitSolid;
+                Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(column, row)).nHitType = kHitSolid;
         // In front of the hero, who faces left: where the sword swings.
         cCharaActor& victim = Chara(7, 1, 870, 640);
         victim.m_Chara.nMaxHp = victim.m_nHp = 10;
@@ -332,7 +333,7 @@ TEST_F(ProjectileTest, ASwordInAWallEndsThereUnlessItsRecordPassesThroughBlocks)
         record.nPower = 3;
         record.nBlockMode = static_cast<std::int8_t>(c.blockMode);
         cProjectile& sword = game->Projectiles().Add();
-        sword.Init(0, Player[0], kCmdSword, record, SpawnInfo{});
+        sword.Init(0, Stage.Player[0], kCmdSword, record, SpawnInfo{});
         game->AddProjectile(sword);
         game->SetTick(1);
         game->RunProjectiles();
@@ -397,7 +398,7 @@ TEST_F(ProjectileTest, AimingKindsAimOnceExactlyAtTheStartTick) {
 }
 
 TEST_F(ProjectileTest, NearestKindWithoutCharactersFliesStraightForGood) {
-    cProjectile& p = Fire(Player[0], Homing(kHomingAimNearest, 0, 3), Spawn(640, 700, 10, 0));
+    cProjectile& p = Fire(Stage.Player[0], Homing(kHomingAimNearest, 0, 3), Spawn(640, 700, 10, 0));
     ASSERT_EQ(p.Update(), 0);
     EXPECT_EQ(p.m_bHomingDone, 1);
     Chara(9, 3, 700, 400);  // a character of group 3 turns up afterwards
@@ -518,7 +519,8 @@ TEST_F(ProjectileTest, WaveStartsAtItsAngleMirroredForALeftFacingShot) {
     const Case cases[] = {{"facing right", 10, 30, -1}, {"facing left", -10, 30 + 180, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cProjectile& p = Fire(Player[0], Homing(kHomingWave, 4, 4, 30), Spawn(640, 700, c.vx, 0));
+        cProjectile& p =
+            Fire(Stage.Player[0], Homing(kHomingWave, 4, 4, 30), Spawn(640, 700, c.vx, 0));
         ASSERT_EQ(p.Update(), 0);
         EXPECT_EQ(p.m_Shot.nHomingParam[0], 64) << "the amplitude in dots";
         // The start phase kB × (a / P2), advanced by the first step.
@@ -533,14 +535,16 @@ TEST_F(ProjectileTest, WaveStartsAtItsAngleMirroredForALeftFacingShot) {
 }
 
 TEST_F(ProjectileTest, WaveWithoutSpeedStaysOnCourseAndSignFlipsStop) {
-    cProjectile& still = Fire(Player[0], Homing(kHomingWave, 4, 0, 90), Spawn(640, 700, 10, 0));
+    cProjectile& still =
+        Fire(Stage.Player[0], Homing(kHomingWave, 4, 0, 90), Spawn(640, 700, 10, 0));
     for (int t = 0; t < 30; ++t) ASSERT_EQ(still.Update(), 0);
     EXPECT_EQ(still.m_dOwnVX, 1.0);
     EXPECT_EQ(still.m_dOwnVY, 0.0);
     EXPECT_FALSE(std::isnan(still.m_dWavePhase));
 
     // A sideways part crossing zero in one step stops at 0 instead.
-    cProjectile& p = Fire(Player[0], Homing(kHomingWave, 40, 100, 0), Spawn(640, 700, 0, -10));
+    cProjectile& p =
+        Fire(Stage.Player[0], Homing(kHomingWave, 40, 100, 0), Spawn(640, 700, 0, -10));
     ASSERT_EQ(p.Update(), 0);
     bool stopped = false;
     for (int t = 0; t < 200 && !stopped; ++t) {
@@ -554,7 +558,7 @@ TEST_F(ProjectileTest, WaveWithoutSpeedStaysOnCourseAndSignFlipsStop) {
 }
 
 TEST_F(ProjectileTest, FallLetsGravityTakeOver) {
-    cProjectile& p = Fire(Player[0], Homing(kHomingFall), Spawn(640, 640, 10, -20));
+    cProjectile& p = Fire(Stage.Player[0], Homing(kHomingFall), Spawn(640, 640, 10, -20));
     p.m_Shot.nBlockMode = 1;
     ASSERT_EQ(p.m_bFlying, 1);
     game->SetTick(2);
@@ -613,7 +617,7 @@ TEST_F(ProjectileTest, NoPointerOutlivesTheTargetOrTheShot) {
     Fire(f, Homing(kHomingSteerTarget, 0, 999), Spawn(640, 700, 10, 0));
     ClearCharas();
     game->GroupLists()[0].clear();
-    Player.Reset(1);
+    Stage.Player.Reset(1);
     for (const cProjectile& p : game->Projectiles()) EXPECT_EQ(p.m_pTarget, nullptr);
     game->Projectiles().Clear();
 }

@@ -18,6 +18,7 @@
 #include "stage/formation.h"
 #include "stage/projectile.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 class ProjectileWorld : public ::testing::Test, public SceneWorld {
 protected:
@@ -40,7 +41,7 @@ protected:
         ASSERT_EQ(EdStageWork.speed.nSubSteps, kB);
         EdSystem.bCompat214 = 0;
         EdSystem.bCompat555 = 0;
-        ASSERT_TRUE(BlockMap.Build(40, 20));
+        ASSERT_TRUE(Stage.BlockMap.Build(40, 20));
         Axis(game->ScrollX(), kMapW);
         Axis(game->ScrollY(), kMapH);
         SetGeometryAxes(&game->ScrollX(), &game->ScrollY());
@@ -50,18 +51,18 @@ protected:
         game->ShotGroupLists().resize(kActorGroupCount);
         game->Projectiles().Clear();
         game->SetTick(1);
-        Player.Reset(1);
-        CharaList.Clear();
-        ItemList.Clear();
-        Shape(Player[0], 0, 0, 0, 900, 640);
-        game->GroupLists()[0].push_back(&Player[0]);
+        Stage.Player.Reset(1);
+        Stage.CharaList.Clear();
+        Stage.ItemList.Clear();
+        Shape(Stage.Player[0], 0, 0, 0, 900, 640);
+        game->GroupLists()[0].push_back(&Stage.Player[0]);
         SentMessages().clear();
     }
     void TearDown() override {
         game->Projectiles().Clear();
-        CharaList.Clear();
-        ItemList.Clear();
-        Player.Clear();
+        Stage.CharaList.Clear();
+        Stage.ItemList.Clear();
+        Stage.Player.Clear();
         TearDownWorld();
     }
     // Every character goes, out of the group lists too (the hero stays).
@@ -69,9 +70,9 @@ protected:
         for (int g = 0; g < kActorGroupCount; ++g) {
             auto& list = game->GroupLists()[g];
             for (auto it = list.begin(); it != list.end();)
-                it = *it == &Player[0] ? std::next(it) : list.erase(it);
+                it = *it == &Stage.Player[0] ? std::next(it) : list.erase(it);
         }
-        CharaList.Clear();
+        Stage.CharaList.Clear();
     }
     static void Axis(ScrollAxis& a, int extent) {
         a.m_dPos = kView;
@@ -96,7 +97,7 @@ protected:
     }
     // A computer character of `group` at (x, y), listed in its group.
     cCharaActor& Chara(int serial, int group, double x, double y, int facing = 0) {
-        cCharaActor& c = CharaList.Add();
+        cCharaActor& c = Stage.CharaList.Add();
         Shape(c, serial, 1, group, x, y, facing);
         game->GroupLists()[group].push_back(&c);
         return c;

@@ -72,7 +72,7 @@ inline ::testing::AssertionResult UseSampleForestImages() {
     for (int i = 0; i < 256; ++i) PaletteOrg[i] = Palette[i];
     if (!DDSetTransmit(SurfaceDef[0].szFileName))
         return ::testing::AssertionFailure() << "the transparent colour was not read";
-    if (nBpp == 8 && !LoadHbtPalette(0))
+    if (Screen.nBpp == 8 && !LoadHbtPalette(0))
         return ::testing::AssertionFailure() << "the blend table did not load";
     return ::testing::AssertionSuccess();
 }

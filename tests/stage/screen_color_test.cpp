@@ -101,7 +101,7 @@ TEST_P(DirectDrawScreenColor, NoTintAboveEightBitsAPaletteFadeAtEight) {
     EXPECT_EQ(m_colour.bActive, 1);
     EXPECT_EQ(m_colour.nFrame, 0);
     m_colour.Draw(0);
-    if (nBpp != 8) {
+    if (Screen.nBpp != 8) {
         EXPECT_EQ(m_colour.bActive, 0);
         return;
     }

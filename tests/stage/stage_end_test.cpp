@@ -19,6 +19,7 @@
 #include "stage/hero_actor.h"
 #include "stage/stage_load.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ protected:
         ASSERT_EQ(LoadStageForPlay("data\\stg4\\forest-1.stg4", 1, &EdStage), 1);
         ASSERT_EQ(EdStage.nWidth, 40);
         Progress.SetStageFile("data\\stg4\\forest-1.stg4_001");
-        Player.Reset(1);
-        Player[0].m_nHp = 30;
-        Player[0].m_nSp = 4;
+        Stage.Player.Reset(1);
+        Stage.Player[0].m_nHp = 30;
+        Stage.Player[0].m_nSp = 4;
         bActiveApp = 1;
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include "stage/block_map.h"
 #include "stage/sample_forest.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -56,22 +57,22 @@ protected:
     }
     static std::vector<int> CharaSerials() {
         std::vector<int> out;
-        for (const cCharaActor& c : CharaList) out.push_back(c.m_nSerial);
+        for (const cCharaActor& c : Stage.CharaList) out.push_back(c.m_nSerial);
         return out;
     }
     static std::vector<int> ItemSerials() {
         std::vector<int> out;
-        for (const cItemObject& i : ItemList) out.push_back(i.m_nSerial);
+        for (const cItemObject& i : Stage.ItemList) out.push_back(i.m_nSerial);
         return out;
     }
     static std::vector<double> CharaXs() {
         std::vector<double> out;
-        for (const cCharaActor& c : CharaList) out.push_back(c.m_dX);
+        for (const cCharaActor& c : Stage.CharaList) out.push_back(c.m_dX);
         return out;
     }
     // The map cell of stage block (x, y).
     static cBlock& CellOf(int x, int y) {
-        return BlockMap.Cell(BlockMap.CellIndex(x + 10, y + 10));
+        return Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(x + 10, y + 10));
     }
 
     cGameScene* game = nullptr;
@@ -79,18 +80,18 @@ protected:
 
 TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     Attempt();
-    EXPECT_EQ(Player.Size(), 1u);
+    EXPECT_EQ(Stage.Player.Size(), 1u);
     EXPECT_EQ(game->Players(), 1);
-    EXPECT_EQ(Player[0].m_nSerial, 0);
+    EXPECT_EQ(Stage.Player[0].m_nSerial, 0);
     EXPECT_EQ(CharaSerials(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ItemSerials(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(game->CharaSerial(), 4);
     EXPECT_EQ(game->ItemSerial(), 3);
 
     // What a failed attempt leaves behind.
-    CharaList.Add();
-    ItemList.Add();
-    game->GroupLists()[5].push_back(&Player[0]);
+    Stage.CharaList.Add();
+    Stage.ItemList.Add();
+    game->GroupLists()[5].push_back(&Stage.Player[0]);
     game->CharaSerial() = 40;
     game->ItemSerial() = 41;
     game->ShotSerial() = 42;
@@ -104,8 +105,8 @@ TEST_F(StageSetupTest, EveryAttemptRebuildsTheListsAndCountsSerialsFromZero) {
     game->Effects().emplace_back();
 
     Attempt(1, 0);
-    EXPECT_EQ(Player.Size(), 1u);
-    EXPECT_EQ(Player[0].m_nSerial, 0);
+    EXPECT_EQ(Stage.Player.Size(), 1u);
+    EXPECT_EQ(Stage.Player[0].m_nSerial, 0);
     EXPECT_EQ(CharaSerials(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(ItemSerials(), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(game->ShotSerial(), 0);
@@ -138,7 +139,7 @@ TEST_F(StageSetupTest, HeroStandsOnItsBlockCentredAcrossIt) {
         record.nPlaceOffsetX = static_cast<std::int16_t>(c.offsetX);
         record.nPlaceOffsetY = static_cast<std::int16_t>(c.offsetY);
         Attempt();
-        const cHeroActor& hero = Player[0];
+        const cHeroActor& hero = Stage.Player[0];
         EXPECT_DOUBLE_EQ(hero.m_dX, c.x) << c.offsetX;
         EXPECT_DOUBLE_EQ(hero.m_dRight, c.x + 15) << c.offsetX;
         EXPECT_DOUBLE_EQ(hero.m_dY, c.y) << c.offsetX;
@@ -150,7 +151,7 @@ TEST_F(StageSetupTest, HeroStandsOnItsBlockCentredAcrossIt) {
     record.nPlaceOffsetX = 0;
     record.nPlaceOffsetY = 0;
     Attempt();
-    EXPECT_DOUBLE_EQ(Player[0].m_dBottom, (13 + 10) * 32 - 1);
+    EXPECT_DOUBLE_EQ(Stage.Player[0].m_dBottom, (13 + 10) * 32 - 1);
 }
 
 TEST_F(StageSetupTest, WarpStartMovesTheHeroAndItsRecordForTheRestOfTheAttempt) {
@@ -159,7 +160,7 @@ TEST_F(StageSetupTest, WarpStartMovesTheHeroAndItsRecordForTheRestOfTheAttempt) 
     Progress.m_nWarpY = 5;
     Progress.m_nWarpDir = 0;
     Attempt();
-    const cHeroActor& hero = Player[0];
+    const cHeroActor& hero = Stage.Player[0];
     EXPECT_DOUBLE_EQ(hero.m_dX, (20 + 10) * 32 + 8 + 0.5);
     EXPECT_DOUBLE_EQ(hero.m_dBottom, (5 + 10) * 32 + 31);
     const cEdChara& record = EdStageWork.vecChara[EdStageWork.FindHero()];
@@ -169,7 +170,7 @@ TEST_F(StageSetupTest, WarpStartMovesTheHeroAndItsRecordForTheRestOfTheAttempt) 
     // The next attempt without a warp starts from the changed record.
     Progress.m_bWarpPos = 0;
     Attempt(1, 0);
-    EXPECT_DOUBLE_EQ(Player[0].m_dX, (20 + 10) * 32 + 8 + 0.5);
+    EXPECT_DOUBLE_EQ(Stage.Player[0].m_dX, (20 + 10) * 32 + 8 + 0.5);
 }
 
 TEST_F(StageSetupTest, ViewIsCentredOnTheHeroWithinTheScrollLimits) {
@@ -194,7 +195,7 @@ TEST_F(StageSetupTest, ViewIsCentredOnTheHeroWithinTheScrollLimits) {
         EXPECT_DOUBLE_EQ(game->ScrollX().m_dPos, c.viewX) << c.name;
         EXPECT_DOUBLE_EQ(game->ScrollY().m_dPos, c.viewY) << c.name;
         // The screen rectangle follows the new view.
-        const cHeroActor& hero = Player[0];
+        const cHeroActor& hero = Stage.Player[0];
         EXPECT_EQ(hero.m_rcScreen.left,
                   static_cast<int>(hero.m_dX - hero.m_nOffsetX - static_cast<int>(c.viewX)))
             << c.name;
@@ -234,8 +235,8 @@ TEST_F(StageSetupTest, AxesAndBlockMapTakeTheStageSize) {
         EXPECT_EQ(y.m_nShift, 0);
         EXPECT_EQ(y.m_nExtent, c.height * 32 + 640) << c.height;
         EXPECT_EQ(y.m_nAreaHigh, (c.height + 10) * 32) << c.height;
-        EXPECT_EQ(BlockMap.Shift(), c.shift) << c.width;
-        EXPECT_EQ(BlockMap.CellCount(), (1 << c.shift) * (c.height + 20)) << c.width;
+        EXPECT_EQ(Stage.BlockMap.Shift(), c.shift) << c.width;
+        EXPECT_EQ(Stage.BlockMap.CellCount(), (1 << c.shift) * (c.height + 20)) << c.width;
     }
 }
 
@@ -317,8 +318,8 @@ TEST_F(StageSetupTest, RetryBringsBackTheSettingsButKeepsThePlacements) {
         // The placement lists belong to the working copy alone.
         EXPECT_EQ(EdStageWork.vecBlock.Size(), blocks) << restart;
         EXPECT_EQ(EdStageWork.vecChara[kWalker].nPlaceX, 5) << restart;
-        ASSERT_EQ(CharaList.Size(), 3u) << restart;
-        EXPECT_DOUBLE_EQ(CharaList.begin()->m_dHomeX, (5 + 10) * 32 + 16) << restart;
+        ASSERT_EQ(Stage.CharaList.Size(), 3u) << restart;
+        EXPECT_DOUBLE_EQ(Stage.CharaList.begin()->m_dHomeX, (5 + 10) * 32 + 16) << restart;
         EdStageWork = SampleForest().work;
         EdStage = SampleForest().stage;
         SetSize(kWidth, kHeight);
@@ -370,9 +371,9 @@ TEST_F(StageSetupTest, CopiesOutsideTheStageAreNotMadeAndTakeNoSerial) {
 TEST_F(StageSetupTest, CarriedItemTakesItsPlacementOffTheStage) {
     EdStageWork.vecChara[kWalker].nPlaceValue = kHeart;
     Attempt();
-    ASSERT_EQ(CharaList.Size(), 3u);
-    const cCharaActor& walker = *CharaList.begin();
-    const cCharaActor& flyer = *std::next(CharaList.begin());
+    ASSERT_EQ(Stage.CharaList.Size(), 3u);
+    const cCharaActor& walker = *Stage.CharaList.begin();
+    const cCharaActor& flyer = *std::next(Stage.CharaList.begin());
     EXPECT_EQ(walker.m_CarriedItem.m_Item.nGraphic, 2);
     EXPECT_EQ(walker.m_CarriedItem.m_bCarried, 1);
     // The carried item is prepared first and takes the first item serial.
@@ -380,7 +381,7 @@ TEST_F(StageSetupTest, CarriedItemTakesItsPlacementOffTheStage) {
     EXPECT_EQ(flyer.m_CarriedItem.m_Item.nGraphic, 0);
     // Only the two coins lie in the stage.
     EXPECT_EQ(ItemSerials(), (std::vector<int>{1, 2}));
-    for (const cItemObject& item : ItemList) EXPECT_EQ(item.m_Item.nGraphic, 1);
+    for (const cItemObject& item : Stage.ItemList) EXPECT_EQ(item.m_Item.nGraphic, 1);
     EXPECT_EQ(game->ItemSerial(), 3);
 }
 
@@ -388,14 +389,14 @@ TEST_F(StageSetupTest, GroupListsHoldTheHeroFirstThenCharactersInListOrder) {
     // The walker joins the hero's group, where the goal stands; the flyer stays in group 1.
     EdStageWork.vecChara[kWalker].nSide = 0;
     Attempt();
-    const cCharaActor* walker = &*CharaList.begin();
-    const cCharaActor* flyer = &*std::next(CharaList.begin());
-    const cCharaActor* goal = &*std::next(CharaList.begin(), 2);
+    const cCharaActor* walker = &*Stage.CharaList.begin();
+    const cCharaActor* flyer = &*std::next(Stage.CharaList.begin());
+    const cCharaActor* goal = &*std::next(Stage.CharaList.begin(), 2);
     const std::vector<cActorBase*> group0(game->GroupLists()[0].begin(),
                                           game->GroupLists()[0].end());
     const std::vector<cActorBase*> group1(game->GroupLists()[1].begin(),
                                           game->GroupLists()[1].end());
-    EXPECT_EQ(group0, (std::vector<cActorBase*>{&Player[0], const_cast<cCharaActor*>(walker),
+    EXPECT_EQ(group0, (std::vector<cActorBase*>{&Stage.Player[0], const_cast<cCharaActor*>(walker),
                                                 const_cast<cCharaActor*>(goal)}));
     EXPECT_EQ(group1, (std::vector<cActorBase*>{const_cast<cCharaActor*>(flyer)}));
     for (int g = 2; g < 8; ++g) EXPECT_TRUE(game->GroupLists()[g].empty()) << g;

@@ -16,6 +16,7 @@
 #include "stage/engine_globals.h"
 #include "stage/game_scene.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ protected:
     // One hero, one character and one item, all at their defaults; the view at 0, the
     // counters at 0 and the generator at a fixed state.
     void ResetState() {
-        Player.Reset(1);
-        CharaList.Clear();
-        ItemList.Clear();
-        CharaList.Add();
-        ItemList.Add();
+        Stage.Player.Reset(1);
+        Stage.CharaList.Clear();
+        Stage.ItemList.Clear();
+        Stage.CharaList.Add();
+        Stage.ItemList.Add();
         plat::srand(7);
         scene.ScrollX().m_dPos = scene.ScrollY().m_dPos = 0;
         scene.SetTimeLeft(0);
@@ -56,7 +57,7 @@ protected:
         Progress.m_vecSwitch.resize(kSwitchCount, 0);
     }
     void TearDown() override { ResetEngineGlobals(); }
-    static cCharaActor& Chara() { return *CharaList.begin(); }
+    static cCharaActor& Chara() { return *Stage.CharaList.begin(); }
 
     cGameScene scene;
 };
@@ -71,23 +72,23 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         Change change;
     };
     const Case covered[] = {
-        {"hero x", [](cGameScene&) { Player[0].m_dX = 1; }},
-        {"hero y", [](cGameScene&) { Player[0].m_dY = 1; }},
-        {"hero vx", [](cGameScene&) { Player[0].m_dVX = 0.5; }},
-        {"hero vy", [](cGameScene&) { Player[0].m_dVY = 0.5; }},
-        {"hero move vx", [](cGameScene&) { Player[0].m_dMoveVX = 1; }},
-        {"hero move vy", [](cGameScene&) { Player[0].m_dMoveVY = 1; }},
-        {"hero hp", [](cGameScene&) { Player[0].m_nHp = 3; }},
-        {"hero dying", [](cGameScene&) { Player[0].m_bDying = 1; }},
-        {"hero falling", [](cGameScene&) { Player[0].m_bFalling = 1; }},
-        {"hero jumping", [](cGameScene&) { Player[0].m_bJumping = 1; }},
-        {"hero airborne", [](cGameScene&) { Player[0].m_bAirborne = 1; }},
-        {"hero jump count", [](cGameScene&) { Player[0].m_nJumpCount = 2; }},
-        {"hero contact left", [](cGameScene&) { Player[0].m_bContactLeft = 1; }},
-        {"hero contact right", [](cGameScene&) { Player[0].m_bContactRight = 1; }},
-        {"hero contact up", [](cGameScene&) { Player[0].m_bContactUp = 1; }},
-        {"hero contact down", [](cGameScene&) { Player[0].m_bContactDown = 1; }},
-        {"hero serial", [](cGameScene&) { Player[0].m_nSerial = 4; }},
+        {"hero x", [](cGameScene&) { Stage.Player[0].m_dX = 1; }},
+        {"hero y", [](cGameScene&) { Stage.Player[0].m_dY = 1; }},
+        {"hero vx", [](cGameScene&) { Stage.Player[0].m_dVX = 0.5; }},
+        {"hero vy", [](cGameScene&) { Stage.Player[0].m_dVY = 0.5; }},
+        {"hero move vx", [](cGameScene&) { Stage.Player[0].m_dMoveVX = 1; }},
+        {"hero move vy", [](cGameScene&) { Stage.Player[0].m_dMoveVY = 1; }},
+        {"hero hp", [](cGameScene&) { Stage.Player[0].m_nHp = 3; }},
+        {"hero dying", [](cGameScene&) { Stage.Player[0].m_bDying = 1; }},
+        {"hero falling", [](cGameScene&) { Stage.Player[0].m_bFalling = 1; }},
+        {"hero jumping", [](cGameScene&) { Stage.Player[0].m_bJumping = 1; }},
+        {"hero airborne", [](cGameScene&) { Stage.Player[0].m_bAirborne = 1; }},
+        {"hero jump count", [](cGameScene&) { Stage.Player[0].m_nJumpCount = 2; }},
+        {"hero contact left", [](cGameScene&) { Stage.Player[0].m_bContactLeft = 1; }},
+        {"hero contact right", [](cGameScene&) { Stage.Player[0].m_bContactRight = 1; }},
+        {"hero contact up", [](cGameScene&) { Stage.Player[0].m_bContactUp = 1; }},
+        {"hero contact down", [](cGameScene&) { Stage.Player[0].m_bContactDown = 1; }},
+        {"hero serial", [](cGameScene&) { Stage.Player[0].m_nSerial = 4; }},
         // A value a bit away from another is another state: the exact bytes count.
         {"a character's x by the last bit", [](cGameScene&) { Chara().m_dX = 1.0000000000000002; }},
         {"a character's y", [](cGameScene&) { Chara().m_dY = -1; }},
@@ -102,21 +103,21 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
         {"a character's knock-back x", [](cGameScene&) { Chara().m_dKnockVX = 0.25; }},
         {"a character's knock-back y", [](cGameScene&) { Chara().m_dKnockVY = 0.25; }},
         {"a character knocked", [](cGameScene&) { Chara().m_bKnocked = 1; }},
-        {"hero sp", [](cGameScene&) { Player[0].m_nSp = 2; }},
+        {"hero sp", [](cGameScene&) { Stage.Player[0].m_nSp = 2; }},
         {"hero's attacker",
          [](cGameScene&) {
-             Player[0].m_listHitBy.push_back({1, 4});
+             Stage.Player[0].m_listHitBy.push_back({1, 4});
          }},
         {"the score", [](cGameScene&) { Progress.m_nScore = 10; }},
         {"the stage score", [](cGameScene&) { Progress.m_nStageScore = 10; }},
         {"a switch", [](cGameScene&) { Progress.m_vecSwitch[kSwitchCount - 1] = 1; }},
         {"a character's flow", [](cGameScene&) { Chara().m_vecFlow.emplace_back(); }},
         {"an effect more", [](cGameScene& s) { s.Effects().emplace_back(); }},
-        {"a character more", [](cGameScene&) { CharaList.Add(); }},
-        {"a character less", [](cGameScene&) { CharaList.Clear(); }},
-        {"an item's x", [](cGameScene&) { ItemList.begin()->m_dX = 3; }},
-        {"an item's y", [](cGameScene&) { ItemList.begin()->m_dY = 3; }},
-        {"an item less", [](cGameScene&) { ItemList.Clear(); }},
+        {"a character more", [](cGameScene&) { Stage.CharaList.Add(); }},
+        {"a character less", [](cGameScene&) { Stage.CharaList.Clear(); }},
+        {"an item's x", [](cGameScene&) { Stage.ItemList.begin()->m_dX = 3; }},
+        {"an item's y", [](cGameScene&) { Stage.ItemList.begin()->m_dY = 3; }},
+        {"an item less", [](cGameScene&) { Stage.ItemList.Clear(); }},
         {"the view x", [](cGameScene& s) { s.ScrollX().m_dPos = 32; }},
         {"the view y", [](cGameScene& s) { s.ScrollY().m_dPos = 32; }},
         {"the time", [](cGameScene& s) { s.SetTimeLeft(5); }},
@@ -162,7 +163,7 @@ TEST_F(StateLogTest, HashChangesWithEveryCoveredValueAndOnlyWithThose) {
 }
 
 TEST_F(StateLogTest, LineShowsTheHeroExactlyAndTheCounts) {
-    cHeroActor& hero = Player[0];
+    cHeroActor& hero = Stage.Player[0];
     hero.m_dX = 0.1;
     hero.m_dY = 712.05999999999915;
     hero.m_dVX = -2.5;
@@ -172,14 +173,14 @@ TEST_F(StateLogTest, LineShowsTheHeroExactlyAndTheCounts) {
     hero.m_bContactDown = 7;  // any non-zero flag shows as 1
     Chara().m_dX = 96.25;
     Chara().m_dY = 0.1;
-    CharaList.Add();
+    Stage.CharaList.Add();
     scene.SetFrame(12);
     scene.m_nState = GAMESTATE_PLAY;
     Progress.m_nLives = 3;
     hero.m_nHp = 7;
     Progress.m_nScore = 250;
     Progress.m_nStageScore = 40;
-    ItemList.Add();
+    Stage.ItemList.Add();
 
     const std::string line = FormatStateLine(34, scene);
     char hash[17];
@@ -203,9 +204,9 @@ TEST_F(StateLogTest, LineShowsTheFirstThreeCharactersInListOrder) {
     };
     for (const Case& c :
          {Case{0, " cpos=- "}, Case{1, " cpos=10,1 "}, Case{4, " cpos=10,1;20,2;30,3 "}}) {
-        CharaList.Clear();
+        Stage.CharaList.Clear();
         for (int i = 0; i < c.charas; ++i) {
-            cCharaActor& chara = CharaList.Add();
+            cCharaActor& chara = Stage.CharaList.Add();
             chara.m_dX = 10.0 * (i + 1);
             chara.m_dY = i + 1;
         }
@@ -225,7 +226,7 @@ TEST_F(StateLogTest, WriterAppendsOneLinePerCallAndNothingWithoutAHero) {
     WriteStateLine(path, scene);
     scene.SetFrame(1);
     WriteStateLine(path, scene);
-    Player.Clear();
+    Stage.Player.Clear();
     WriteStateLine(path, scene);
     // A folder that does not exist: the run goes on without its log.
     WriteStateLine(::testing::TempDir() + "no-such-folder/state.log", scene);

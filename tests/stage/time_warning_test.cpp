@@ -6,6 +6,7 @@
 
 #include "base/window_requests.h"
 #include "data/stage_record.h"
+#include "gfx/display.h"
 #include "gfx/frame_timing.h"
 #include "scene/scene_fixture.h"
 #include "stage/game_scene.h"
@@ -43,7 +44,7 @@ TEST_F(TimeWarningTest, SoundAtEachSecondInsideTheWarningRangeWithTheFlag) {
             // The play frame moves the second's counter (a delta of 0 keeps the time), then
             // draws.
             FrameSkipCounter(1, 60);
-            scene.DrawTimeLimit(&BackBuffer, c.sound);
+            scene.DrawTimeLimit(&Screen.BackBuffer, c.sound);
         }
         std::vector<int> warnings;
         for (auto [w, l] : Requests(WM_USER_PLAYSE))

@@ -58,7 +58,7 @@ protected:
     static int Unlike(std::uint32_t colour) {
         int n = 0;
         for (int y = 0; y < 480; y += 16)
-            for (int x = 0; x < 640; x += 16) n += RawPixel(&BackBuffer, x, y) != colour;
+            for (int x = 0; x < 640; x += 16) n += RawPixel(&Screen.BackBuffer, x, y) != colour;
         return n;
     }
 
@@ -86,7 +86,7 @@ TEST_F(ValueLimits, ScreenEffectsMovedPastTheScreenShowTheUncoveredColour) {
         // The first frame of a shake still shows the picture where it is; from the second the
         // offset is past the screen.
         for (int frame = 0; frame < 3; ++frame) {
-            DDFillSurface(&BackBuffer, kGround);
+            DDFillSurface(&Screen.BackBuffer, kGround);
             m_scene->RunScreenEffect(0);
         }
         EXPECT_NE(m_scene->ScreenEffect().nNumber, 0);
@@ -126,10 +126,10 @@ TEST_F(ValueLimits, CharacterEffectsAtTheIntLimits) {
         GraphicSource src;
         src.lpOwn1 = src.lpOwn2 = src.lpOther1 = src.lpOther2 = &m_sheet;
         src.lpStretchOwn = src.lpStretchOther = &m_sheet;
-        DDFillSurface(&BackBuffer, kGround);
-        EXPECT_EQ(CharaEffectDrawTable[row.kind](actor, &BackBuffer, src, 0, 1), 0);
-        EXPECT_EQ(RawPixel(&BackBuffer, 216, 216) == kPicture, row.pictureAtItsPlace);
-        EXPECT_EQ(RawPixel(&BackBuffer, 0, 0) == kPicture, row.pictureAtTheCorner);
+        DDFillSurface(&Screen.BackBuffer, kGround);
+        EXPECT_EQ(CharaEffectDrawTable[row.kind](actor, &Screen.BackBuffer, src, 0, 1), 0);
+        EXPECT_EQ(RawPixel(&Screen.BackBuffer, 216, 216) == kPicture, row.pictureAtItsPlace);
+        EXPECT_EQ(RawPixel(&Screen.BackBuffer, 0, 0) == kPicture, row.pictureAtTheCorner);
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(ValueLimits, DisplayTimesAtTheLowestIntAreSpent) {
     DDSURFACEDATA& sd = m_scene->PictureSurfaces().emplace_back();
     ASSERT_TRUE(DDCreateSurface(&sd, 8, 8, 1, 0, 0, nullptr, 0));
     m_scene->PictureDefs().emplace_back();
-    m_scene->DrawPictures(&BackBuffer, 0, 0);
+    m_scene->DrawPictures(&Screen.BackBuffer, 0, 0);
     EXPECT_TRUE(m_scene->Pictures().empty());
 }
 

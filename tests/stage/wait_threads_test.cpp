@@ -27,6 +27,7 @@
 #include "stage/stage_end.h"
 #include "stage/stage_load.h"
 #include "stage/stage_objects.h"
+#include "stage/stage_state.h"
 
 namespace {
 
@@ -91,12 +92,12 @@ TEST(WaitControl, GuardOnlyForAnUnchainedButtonMessage) {
 TEST_F(WaitThreadsTest, AFrameWaitShowsItsFramesAndLeavesThePlayInputAlone) {
     InputList[0].wButton = 5;
     InputList[0].wDir = 2;
-    const double heroX = Player[0].m_dX;
+    const double heroX = Stage.Player[0].m_dX;
     EXPECT_EQ(Wait(WAIT_EXTRA_LIFE, 0, 30), 30);
     EXPECT_EQ(Wait(WAIT_GAME, 0, 0), 0);
     EXPECT_EQ(InputList[0].wButton, 5);
     EXPECT_EQ(InputList[0].wDir, 2);
-    EXPECT_EQ(Player[0].m_dX, heroX);  // nothing moved
+    EXPECT_EQ(Stage.Player[0].m_dX, heroX);  // nothing moved
     EXPECT_TRUE(Sounds().empty());
 }
 

@@ -15,6 +15,7 @@
 #include "stage/block_map.h"
 #include "stage/engine_globals.h"
 #include "stage/scroll_axis.h"
+#include "stage/stage_state.h"
 
 class StageWorld {
 public:
@@ -43,7 +44,7 @@ public:
     }
     // The stage's block map with every cell empty.
     static ::testing::AssertionResult BuildOpenMap() {
-        if (BlockMap.Build(kMapCols, kMapRows)) return ::testing::AssertionSuccess();
+        if (Stage.BlockMap.Build(kMapCols, kMapRows)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the block map was not built";
     }
 
