@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "gen/sample_sounds.h"
-#include "platform/audio_mixer.h"
-#include "platform/dsound.h"
-#include "platform/seams.h"
-#include "platform/vox.h"
-#include "platform/wave_reader.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/dsound.h"
+#include "platform/audio/vox.h"
+#include "platform/audio/wave_reader.h"
+#include "platform/seams/seams.h"
 
 namespace {
 

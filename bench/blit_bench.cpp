@@ -32,10 +32,10 @@
 #include "gfx/palette.h"
 #include "gfx/palette_file.h"
 #include "gfx/surface_tables.h"
-#include "platform/ddraw.h"
-#include "platform/display_window.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/window/display_window.h"
 
 namespace {
 

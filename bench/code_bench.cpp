@@ -9,10 +9,10 @@
 
 #include "data/game_progress.h"
 #include "flow/expression_language.h"
-#include "platform/seams.h"
-#include "stage/actor.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
+#include "platform/seams/seams.h"
+#include "stage/actors/actor.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
 
 namespace {
 

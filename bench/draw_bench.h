@@ -19,11 +19,11 @@
 #include "gfx/palette_file.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
-#include "platform/ddraw.h"
-#include "platform/display_window.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
-#include "platform/soft_device.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/soft_device.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/window/display_window.h"
 
 inline plat::LRESULT QuietWindowProc(plat::HWND, std::uint32_t, plat::WPARAM, plat::LPARAM) {
     return 0;

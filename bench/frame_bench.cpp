@@ -37,11 +37,11 @@
 #include "gfx/palette.h"
 #include "gfx/palette_file.h"
 #include "gfx/surface_tables.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/display_window.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/window/display_window.h"
 #include "support/display_configs.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "gen/sample_music.h"
-#include "platform/audio_source.h"
-#include "platform/host_path.h"
+#include "platform/audio/audio_source.h"
+#include "platform/os/host_path.h"
 #include "sound/midi_player.h"
 
 namespace {

@@ -25,8 +25,8 @@
 #include "data/flow_records.h"
 #include "data/stage_record.h"
 #include "flow/flow_install.h"
-#include "stage/actor.h"
-#include "stage/engine_globals.h"
+#include "stage/actors/actor.h"
+#include "stage/play/engine_globals.h"
 
 namespace {
 

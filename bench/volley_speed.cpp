@@ -15,11 +15,11 @@
 #include <string>
 
 #include "gen/project.h"
-#include "platform/clock.h"
-#include "platform/frame.h"
-#include "platform/host_path.h"
-#include "platform/presenter.h"
-#include "platform/seams.h"
+#include "platform/os/clock.h"
+#include "platform/os/host_path.h"
+#include "platform/seams/seams.h"
+#include "platform/window/frame.h"
+#include "platform/window/presenter.h"
 #include "shell/startup.h"
 
 namespace {

@@ -10,13 +10,13 @@
 
 #include "data/game_progress.h"
 #include "flow/expression_language.h"
-#include "platform/message_box.h"
-#include "platform/seams.h"
-#include "stage/actor.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

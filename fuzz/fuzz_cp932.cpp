@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/sjis.h"
-#include "platform/cp932.h"
+#include "platform/os/cp932.h"
 
 namespace {
 

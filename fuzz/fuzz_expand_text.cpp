@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "stage/message_text.h"
+#include "stage/presentation/message_text.h"
 
 namespace {
 

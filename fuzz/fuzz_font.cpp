@@ -15,9 +15,9 @@
 #include "gfx/font.h"
 #include "gfx/palette.h"
 #include "gfx/surface_tables.h"
-#include "platform/display_window.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/window/display_window.h"
 
 namespace {
 

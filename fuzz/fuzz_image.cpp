@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/d3dx_texture.h"
-#include "platform/image_decoder.h"
+#include "platform/device/d3dx_texture.h"
+#include "platform/device/image_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     plat::DecodedImage image;

@@ -13,10 +13,10 @@
 
 #include "base/input.h"
 #include "base/key_config.h"
-#include "platform/host_path.h"
-#include "platform/joystick.h"
-#include "platform/keyboard.h"
-#include "platform/seams.h"
+#include "platform/os/host_path.h"
+#include "platform/seams/seams.h"
+#include "platform/window/joystick.h"
+#include "platform/window/keyboard.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "data/game_progress.h"
 #include "data/replay_log.h"
 #include "data/stage_record.h"
-#include "stage/replay_file.h"
+#include "stage/files/replay_file.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/message_box.h"
-#include "platform/script.h"
+#include "platform/seams/script.h"
+#include "platform/ui/message_box.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     plat::Script s = plat::ParseScript(std::string_view(reinterpret_cast<const char*>(data), size));

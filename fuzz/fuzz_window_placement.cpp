@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/window_placement.h"
-#include "platform/desktop.h"
+#include "platform/window/desktop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));

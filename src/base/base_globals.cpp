@@ -21,7 +21,7 @@
 #include "base/key_config.h"
 #include "base/log.h"
 #include "base/message_box.h"
-#include "platform/platform_state.h"
+#include "platform/os/platform_state.h"
 
 void ResetBaseGlobals() {
     plat::ResetPlatformState();

@@ -6,7 +6,7 @@
 #include "base/format.h"
 #include "base/globals.h"
 #include "base/log.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 
 namespace checked_detail {
 

@@ -2,7 +2,7 @@
 
 #include "base/globals.h"
 #include "base/message_box.h"
-#include "platform/desktop.h"
+#include "platform/window/desktop.h"
 
 void DLG_CLASS::Init(int resourceId, cWindowBase* owner, int creatorValue, cWindowList* registry) {
     bDlgInitDone = 0;

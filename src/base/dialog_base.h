@@ -9,7 +9,7 @@
 #include "base/checked_vector.h"
 #include "base/dialog_controls.h"
 #include "base/window_base.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 class DLG_CLASS : public cWindowBase {
 public:

@@ -1,8 +1,8 @@
 #include "base/dialog_controls.h"
 
 #include "base/dialog_base.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
+#include "platform/window/desktop.h"
 
 void cCtrlBase::Enable(bool enable) {
     plat::EnableDlgItem(hWndDlg, nId, enable);

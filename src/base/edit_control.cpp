@@ -4,7 +4,7 @@
 
 #include "base/dialog_base.h"
 #include "base/sjis.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 
 // The main window; the target of every close request from any thread.
 extern plat::HWND hWndMain;

@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "base/key_config.h"
-#include "platform/keyboard.h"
+#include "platform/window/keyboard.h"
 
 CheckedVector<cInput> InputList(1);
 

@@ -7,7 +7,7 @@
 
 #include "base/checked_vector.h"
 #include "base/key_history.h"
-#include "platform/joystick.h"
+#include "platform/window/joystick.h"
 
 // Direction bits.
 constexpr std::uint16_t kDirLeft = 1;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 
 cKeyConfig KeyConfig;
 

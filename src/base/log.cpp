@@ -12,7 +12,7 @@
 
 #include "base/format.h"
 #include "base/message_box.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 
 namespace {
 

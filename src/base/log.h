@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 
 // Creates or empties the report log and remembers its path; 0 when it cannot be created.
 int OpenReportLog(std::string_view path);

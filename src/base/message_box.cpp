@@ -8,8 +8,8 @@
 #include "base/format.h"
 #include "base/globals.h"
 #include "base/log.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
+#include "platform/ui/message_box.h"
 
 DisplayBoxFunction DisplayMessageBox = nullptr;
 

@@ -5,11 +5,11 @@
 
 #include "base/log.h"
 #include "base/sjis.h"
-#include "platform/cp932.h"
-#include "platform/folder_copy.h"
-#include "platform/folder_identity.h"
-#include "platform/host_path.h"
-#include "platform/message_box.h"
+#include "platform/os/cp932.h"
+#include "platform/os/folder_copy.h"
+#include "platform/os/folder_identity.h"
+#include "platform/os/host_path.h"
+#include "platform/ui/message_box.h"
 
 const char* const DataPathTable[kDataPathCount] = {
     "data\\",

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 
 // The longest path in bytes (a 260-byte buffer with its terminating zero).
 inline constexpr std::size_t kMaxPathLength = 259;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/random.h"
+#include "platform/os/random.h"
 
 int RandomRange(int a, int b) {
     if (b < a) std::swap(a, b);

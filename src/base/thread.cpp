@@ -1,8 +1,8 @@
 #include "base/thread.h"
 
 #include "base/log.h"
-#include "platform/clock.h"
-#include "platform/messages.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
 
 cThread thGame;
 cThread thPause;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/threads.h"
+#include "platform/os/threads.h"
 
 class cThread {
 public:

@@ -1,7 +1,7 @@
 #include "base/window_base.h"
 
-#include "platform/desktop.h"
-#include "platform/display_window.h"
+#include "platform/window/desktop.h"
+#include "platform/window/display_window.h"
 
 cWindowList WindowList;
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/messages.h"
-#include "platform/rect.h"
+#include "platform/os/messages.h"
+#include "platform/os/rect.h"
 
-// Messages the dispatcher knows besides those of platform/messages.h.
+// Messages the dispatcher knows besides those of platform/os/messages.h.
 inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
 inline constexpr std::uint32_t WM_LBUTTONUP = 0x0202;

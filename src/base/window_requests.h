@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 
 inline constexpr std::uint32_t WM_USER_NAMEENTRY = plat::WM_USER + 1;
 inline constexpr std::uint32_t WM_USER_LOADSTAGE = plat::WM_USER + 2;

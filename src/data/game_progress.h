@@ -17,7 +17,7 @@
 #include "base/checked_vector.h"
 #include "data/chara_record.h"
 #include "data/serial_record.h"
-#include "platform/local_time.h"
+#include "platform/os/local_time.h"
 
 class cEdMapStage;
 class cEdStage;

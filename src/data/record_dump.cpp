@@ -17,7 +17,7 @@
 #include "data/system_record.h"
 #include "data/window_placement.h"
 #include "data/world_map.h"
-#include "platform/cp932.h"
+#include "platform/os/cp932.h"
 
 namespace {
 

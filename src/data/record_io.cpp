@@ -12,11 +12,11 @@
 #include "base/log.h"
 #include "data/record_limits.h"
 #include "data/serial_record.h"
-#include "platform/clock.h"
-#include "platform/file_sync.h"
-#include "platform/host_path.h"
-#include "platform/process_id.h"
-#include "platform/seams.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_sync.h"
+#include "platform/os/host_path.h"
+#include "platform/os/process_id.h"
+#include "platform/seams/seams.h"
 
 // Fields are copied between memory and file as they lie in memory, which is the file's
 // little-endian order only on a little-endian host.

@@ -14,7 +14,7 @@
 
 class RecordReader {
 public:
-    // Reads a file given by its program path (see platform/host_path.h); Ok() is false when
+    // Reads a file given by its program path (see platform/os/host_path.h); Ok() is false when
     // it could not be opened or holds fewer than the 4 bytes of its version.
     static RecordReader FromFile(std::string_view path);
     // The same for a host path (developer tools).

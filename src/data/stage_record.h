@@ -4,7 +4,7 @@
 // items placed on it, its backgrounds and its texts.
 //
 // The editor writes a stage to "data\stg4\NAME.stg4_NNN"; the player reads it into
-// EdStageWork on the stage-load thread (stage/stage_load.h), which hands the settings to
+// EdStageWork on the stage-load thread (stage/files/stage_load.h), which hands the settings to
 // EdStage and keeps the palettes and placements itself. A replay embeds a stage body of the
 // same layout (SaveForReplay).
 #pragma once

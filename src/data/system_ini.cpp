@@ -5,7 +5,7 @@
 
 #include "base/log.h"
 #include "data/system_record.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 
 cSystemIni SystemIni;
 

@@ -1,6 +1,6 @@
 #include "data/window_placement.h"
 
-#include "platform/desktop.h"
+#include "platform/window/desktop.h"
 
 cWindowPlacement WindowPlacement;
 

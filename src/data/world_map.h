@@ -14,7 +14,7 @@
 #include "base/checked_vector.h"
 #include "data/record_visitor.h"
 #include "data/serial_record.h"
-#include "platform/rect.h"
+#include "platform/os/rect.h"
 
 // One tile type.
 class cEdMapEvent : public SerialRecord {

@@ -14,10 +14,10 @@
 #include "flow/flow_instance.h"
 #include "flow/param_desc_table.h"
 #include "flow/status_commands.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_objects.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "flow/target_command.h"
 #include "flow/vanish_command.h"
 #include "flow/warp_command.h"
-#include "stage/actor.h"
+#include "stage/actors/actor.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/surface_tables.h"
-#include "platform/trunc.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/block_map.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "platform/os/trunc.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/stage_state.h"
 
 bool CompareByOp(std::int32_t v, std::int32_t n, int code) {
     // In 64 bits |INT_MIN| exists and INT_MIN % −1 is simply 0.

@@ -1,10 +1,10 @@
 #include "flow/display_pos.h"
 
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/game_object.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_objects.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/game_object.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/actor_services.h"
-#include "stage/stage_objects.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
 
 const char* const ExprFuncNames[2] = {"rand", ""};
 const char* const ExprOperators[7] = {"=", "+", "-", "*", "/", "%", ""};

@@ -11,9 +11,9 @@
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
 #include "flow/move_setup_table.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/post_load_tables.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/files/post_load_tables.h"
 
 namespace {
 

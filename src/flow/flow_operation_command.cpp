@@ -2,8 +2,8 @@
 
 #include "data/command_record.h"
 #include "flow/flow_instance.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
+#include "stage/actors/actor.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

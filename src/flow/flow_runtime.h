@@ -3,7 +3,7 @@
 // flows and of their animation entries, and the trigger pass that decides which flows start.
 //
 // The operations themselves are members of FlowInstance, cCommandInstance and cActorBase
-// (flow/flow_instance.h, stage/actor.h); this header adds what is not a member of one of
+// (flow/flow_instance.h, stage/actors/actor.h); this header adds what is not a member of one of
 // them.
 //
 // While a flow or a command runs, the game scene's command context names the actor, the flow

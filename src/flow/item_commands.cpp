@@ -15,8 +15,8 @@
 #include "flow/target_command.h"
 #include "flow/vanish_command.h"
 #include "flow/warp_command.h"
-#include "stage/actor_services.h"
-#include "stage/hero_actor.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "data/item_record.h"
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
-#include "stage/actor_services.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_objects.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

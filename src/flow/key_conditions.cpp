@@ -5,8 +5,8 @@
 #include "base/input.h"
 #include "data/system_record.h"
 #include "flow/flow_instance.h"
-#include "stage/actor.h"
-#include "stage/stage_objects.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/stage_objects.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "data/command_record.h"
 #include "flow/blocking_commands.h"
 #include "flow/flow_instance.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/hero_actor.h"
-#include "stage/message_window.h"
-#include "stage/stage_objects.h"
-#include "stage/wait_control.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
+#include "stage/play/wait_control.h"
+#include "stage/presentation/message_window.h"
 
 namespace {
 

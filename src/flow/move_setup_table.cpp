@@ -8,7 +8,7 @@
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
 #include "flow/movement_commands.h"
-#include "stage/actor.h"
+#include "stage/actors/actor.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "gfx/display.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/bgm_request.h"
-#include "stage/post_load_tables.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/actor_services.h"
+#include "stage/play/bgm_request.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

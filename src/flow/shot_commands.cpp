@@ -12,10 +12,10 @@
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
 #include "flow/presentation_commands.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/formation.h"
-#include "stage/projectile.h"
+#include "stage/actors/actor.h"
+#include "stage/play/actor_services.h"
+#include "stage/projectiles/formation.h"
+#include "stage/projectiles/projectile.h"
 
 namespace {
 

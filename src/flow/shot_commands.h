@@ -2,7 +2,7 @@
 // sword swing, and the summons of blocks, characters and items in a formation.
 #pragma once
 
-#include "stage/game_object.h"
+#include "stage/actors/game_object.h"
 
 class cActorBase;
 class cCommandInstance;

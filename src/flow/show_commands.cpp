@@ -16,11 +16,11 @@
 #include "flow/display_pos.h"
 #include "flow/flow_instance.h"
 #include "gfx/display.h"
-#include "platform/messages.h"
-#include "stage/actor_services.h"
-#include "stage/effect_instance.h"
-#include "stage/picture_object.h"
-#include "stage/wait_control.h"
+#include "platform/os/messages.h"
+#include "stage/play/actor_services.h"
+#include "stage/play/wait_control.h"
+#include "stage/presentation/effect_instance.h"
+#include "stage/presentation/picture_object.h"
 
 namespace {
 

@@ -10,10 +10,9 @@
 #include "data/game_progress.h"
 #include "data/world_map.h"
 #include "flow/flow_instance.h"
-#include "data/game_progress.h"
-#include "stage/actor_services.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_objects.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

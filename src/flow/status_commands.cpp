@@ -6,11 +6,11 @@
 #include "flow/conditions.h"
 #include "flow/flow_instance.h"
 #include "flow/status_tables.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/actor_services.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_objects.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

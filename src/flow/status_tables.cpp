@@ -4,9 +4,9 @@
 #include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/conditions.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/actor_services.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/play/actor_services.h"
 
 // The ranges are those the status commands hold a status to; the condition applies them to
 // an operand given in percent.

@@ -5,10 +5,10 @@
 #include "base/checked_list.h"
 #include "data/command_record.h"
 #include "flow/flow_instance.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/actor_services.h"
-#include "stage/stage_objects.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "flow/conditions.h"
 #include "flow/flow_instance.h"
 #include "flow/flow_runtime.h"
-#include "stage/actor.h"
+#include "stage/actors/actor.h"
 
 bool TestFlowConditions(FlowInstance& flow, cActorBase& actor) {
     const cEdFlow* def = flow.m_pFlow;

@@ -8,12 +8,12 @@
 #include "data/system_record.h"
 #include "flow/flow_instance.h"
 #include "flow/movement_commands.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/block_map.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/actor_services.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

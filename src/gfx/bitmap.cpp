@@ -12,9 +12,9 @@
 #include "gfx/fill.h"
 #include "gfx/palette.h"
 #include "gfx/surface_lock.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/image_decoder.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/image_decoder.h"
 
 namespace {
 

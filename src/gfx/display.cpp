@@ -11,11 +11,11 @@
 #include "gfx/blit.h"
 #include "gfx/frame_timing.h"
 #include "gfx/palette.h"
-#include "platform/clock.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/display_window.h"
-#include "platform/message_box.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/clock.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/display_window.h"
 
 std::atomic<int> bDDInit{0};
 std::uint8_t bDDInitOnce = 0;

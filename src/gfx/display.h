@@ -12,11 +12,11 @@
 #include <string>
 
 #include "gfx/surface.h"
-#include "platform/d3d9_types.h"
-#include "platform/ddraw_fwd.h"
-#include "platform/messages.h"
-#include "platform/pixel_format.h"
-#include "platform/rect.h"
+#include "platform/device/d3d9_types.h"
+#include "platform/device/ddraw_fwd.h"
+#include "platform/device/pixel_format.h"
+#include "platform/os/messages.h"
+#include "platform/os/rect.h"
 
 // Shift of the lowest bit and maximum value of each channel of a pixel format.
 struct DDPIXFMT {

@@ -7,7 +7,7 @@
 #include "gfx/batch.h"
 #include "gfx/blit.h"
 #include "gfx/display.h"
-#include "platform/trunc.h"
+#include "platform/os/trunc.h"
 
 namespace {
 

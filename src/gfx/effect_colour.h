@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "gfx/surface.h"
-#include "platform/ddraw_fwd.h"
+#include "platform/device/ddraw_fwd.h"
 
 // The colour is lpPal[nPalNum & 0xFF]; nLevel 1 (weakest) to 4, higher levels the plain
 // colour in Direct3D and further half-mixes in DirectDraw; nMode 1 skips transparent source

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gfx/display.h"
-#include "platform/ddraw.h"
+#include "platform/device/ddraw.h"
 
 namespace {
 

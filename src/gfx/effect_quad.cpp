@@ -4,7 +4,7 @@
 
 #include "gfx/batch.h"
 #include "gfx/display.h"
-#include "platform/d3d9.h"
+#include "platform/device/d3d9.h"
 
 bool ResolveEffectSurfaces(DDSURFACEDATA** lpDst, DDSURFACEDATA** lpSrc) {
     DDGetShareSD(lpDst);

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "gfx/surface.h"
-#include "platform/d3d9_types.h"
+#include "platform/device/d3d9_types.h"
 
 // The destination and the source as the device path draws them (share surface, back-buffer
 // redirection); true when the device can draw: a render-target destination and a source

@@ -9,8 +9,8 @@
 #include "gfx/display.h"
 #include "gfx/effect_pixels.h"
 #include "gfx/effect_quad.h"
-#include "platform/d3d9.h"
-#include "platform/trunc.h"
+#include "platform/device/d3d9.h"
+#include "platform/os/trunc.h"
 
 namespace {
 

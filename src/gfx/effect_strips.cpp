@@ -6,7 +6,7 @@
 
 #include "gfx/batch.h"
 #include "gfx/blit.h"
-#include "platform/trunc.h"
+#include "platform/os/trunc.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "gfx/blit.h"
 #include "gfx/display.h"
 #include "gfx/surface_lock.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/trunc.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/trunc.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "gfx/surface.h"
-#include "platform/pixel_format.h"
+#include "platform/device/pixel_format.h"
 
 // Entries nFirst..nLast of lpDst become lpSrc's blended toward (r, g, b) (low 8 bits):
 // (src * nLevel + c * (256 - nLevel)) >> 8, flags PC_RESERVED. Entries outside 0..255 are

@@ -4,8 +4,8 @@
 
 #include "gfx/display.h"
 #include "gfx/palette.h"
-#include "platform/ddraw.h"
-#include "platform/file_chooser.h"
+#include "platform/device/ddraw.h"
+#include "platform/ui/file_chooser.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/checked_vector.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 
 // `filter` is description and pattern pairs, each zero-terminated, ended by an extra zero.
 // True when a file was chosen; its absolute path is in `buffer` (and, with a result list,

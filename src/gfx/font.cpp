@@ -15,7 +15,7 @@
 #include "gfx/fill.h"
 #include "gfx/palette.h"
 #include "gfx/window_frame.h"
-#include "platform/ddraw.h"
+#include "platform/device/ddraw.h"
 
 // Never destroyed: the fonts leave it in their destructors, whatever the order in which the
 // program's globals go.

@@ -14,8 +14,8 @@
 
 #include "gfx/fast_font.h"
 #include "gfx/surface.h"
-#include "platform/d3dx_font.h"
-#include "platform/gdi_text.h"
+#include "platform/text/d3dx_font.h"
+#include "platform/text/gdi_text.h"
 
 struct FONTDEF {
     char szFaceName[256];

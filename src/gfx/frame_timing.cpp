@@ -3,7 +3,7 @@
 #include "gfx/blit.h"
 #include "gfx/debug_text.h"
 #include "gfx/display.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

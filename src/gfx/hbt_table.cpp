@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gfx/display.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 
 std::uint8_t HbtTable[65536];
 

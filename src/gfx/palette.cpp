@@ -5,7 +5,7 @@
 #include "base/log.h"
 #include "base/message_box.h"
 #include "gfx/display.h"
-#include "platform/ddraw.h"
+#include "platform/device/ddraw.h"
 
 plat::PALETTEENTRY Palette[256];
 plat::PALETTEENTRY PaletteOrg[256];

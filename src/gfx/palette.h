@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "gfx/display.h"
-#include "platform/pixel_format.h"
+#include "platform/device/pixel_format.h"
 
 // The current palette (changed by fades and palette animation) and the palette as loaded.
 extern plat::PALETTEENTRY Palette[256];

@@ -6,8 +6,8 @@
 #include "gfx/palette.h"
 #include "gfx/surface.h"
 #include "gfx/surface_lock.h"
-#include "platform/ddraw.h"
-#include "platform/image_decoder.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/image_decoder.h"
 
 bool DDLoadPaletteFromFile(plat::PALETTEENTRY* lpPalette, const char* szFileName, int) {
     if (!lpPalette || !szFileName) return false;

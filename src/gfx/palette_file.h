@@ -3,7 +3,7 @@
 // pixel the transparent colour.
 #pragma once
 
-#include "platform/pixel_format.h"
+#include "platform/device/pixel_format.h"
 
 // True also when the direct-colour step cannot load the image; false when the file cannot
 // be loaded at all. The third argument has no effect.

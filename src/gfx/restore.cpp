@@ -10,9 +10,9 @@
 #include "gfx/font_tables.h"
 #include "gfx/palette.h"
 #include "gfx/surface.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/display_window.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/window/display_window.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "base/message_box.h"
 #include "gfx/display.h"
 #include "gfx/fill.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/threads.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/threads.h"
 
 // Never destroyed: surfaces released during process exit still find it.
 CheckedList<DDSURFACEDATA*>& SDList = *new CheckedList<DDSURFACEDATA*>;

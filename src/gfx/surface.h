@@ -13,8 +13,8 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
-#include "platform/d3d9_types.h"
-#include "platform/ddraw_fwd.h"
+#include "platform/device/d3d9_types.h"
+#include "platform/device/ddraw_fwd.h"
 
 // The Direct3D attachment.
 struct DDTEXTUREDATA {

@@ -13,9 +13,9 @@
 #include "gfx/bitmap.h"
 #include "gfx/display.h"
 #include "gfx/surface.h"
-#include "platform/d3dx_texture.h"
-#include "platform/ddraw.h"
-#include "platform/image_decoder.h"
+#include "platform/device/d3dx_texture.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/image_decoder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "base/message_box.h"
 #include "gfx/display.h"
 #include "gfx/fill.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
 
 bool cSurfaceLock::Lock(DDSURFACEDATA* lpSD) {
     if (Screen.lpDTCon) {

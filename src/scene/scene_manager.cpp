@@ -25,10 +25,10 @@
 #include "gfx/palette_file.h"
 #include "gfx/restore.h"
 #include "gfx/surface_tables.h"
-#include "platform/clock.h"
-#include "platform/ddraw.h"
-#include "platform/messages.h"
-#include "platform/presenter.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
+#include "platform/window/presenter.h"
 #include "scene/menu_scenes.h"
 
 cSceneManager SceneMgr;

@@ -2,8 +2,8 @@
 
 #include "base/globals.h"
 #include "base/window_requests.h"
-#include "platform/clock.h"
-#include "platform/messages.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
 
 bool RequestStageFile() {
     bFileDialogDone = 0;

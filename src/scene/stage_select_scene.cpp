@@ -15,7 +15,7 @@
 #include "gfx/display.h"
 #include "gfx/font.h"
 #include "gfx/font_tables.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 #include "scene/menu_cursor.h"
 #include "scene/ranking_draw.h"
 #include "scene/scene_manager.h"

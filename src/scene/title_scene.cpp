@@ -14,7 +14,7 @@
 #include "gfx/font.h"
 #include "gfx/font_tables.h"
 #include "gfx/window_frame.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 #include "scene/menu_cursor.h"
 #include "scene/replay_request.h"
 #include "scene/scene_manager.h"

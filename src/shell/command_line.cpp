@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "platform/cp932.h"
+#include "platform/os/cp932.h"
 
 std::string CommandLineOf(int argc, const char* const* argv) {
     std::string joined;

@@ -15,13 +15,13 @@
 #include "data/system_ini.h"
 #include "gfx/display.h"
 #include "gfx/file_dialogs.h"
-#include "platform/keyboard.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/keyboard.h"
 #include "shell/main_window.h"
 #include "shell/name_entry_dialog.h"
 #include "shell/window_request_steps.h"
-#include "stage/replay_file.h"
+#include "stage/files/replay_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The player's process entry. The command line is the stage file to play directly.
-#include "platform/seams.h"
+#include "platform/seams/seams.h"
 #include "shell/command_line.h"
 #include "shell/win_main.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/globals.h"
 #include "base/log.h"
-#include "platform/clock.h"
-#include "platform/messages.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
 #include "scene/scene_manager.h"
 
 unsigned GameLoop(void*) {

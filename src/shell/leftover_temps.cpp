@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "base/log.h"
-#include "platform/folder_list.h"
-#include "platform/host_path.h"
-#include "platform/process_id.h"
+#include "platform/os/folder_list.h"
+#include "platform/os/host_path.h"
+#include "platform/os/process_id.h"
 
 namespace {
 

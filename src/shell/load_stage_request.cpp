@@ -8,7 +8,7 @@
 #include "gfx/file_dialogs.h"
 #include "shell/main_window.h"
 #include "shell/window_request_steps.h"
-#include "stage/stage_load.h"
+#include "stage/files/stage_load.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "data/window_placement.h"
 #include "gfx/display.h"
 #include "gfx/restore.h"
-#include "platform/display_window.h"
-#include "platform/editor_link.h"
-#include "platform/process_id.h"
+#include "platform/os/editor_link.h"
+#include "platform/os/process_id.h"
+#include "platform/window/display_window.h"
 #include "shell/startup.h"
 #include "shell/window_request_steps.h"
 #include "sound/bgm_manager.h"
 #include "sound/sound_effects.h"
-#include "stage/game_scene.h"
+#include "stage/play/game_scene.h"
 
 cMainWnd MainWnd;
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "base/window_base.h"
-#include "platform/desktop.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
+#include "platform/window/desktop.h"
 
 class cMainWnd : public cWindowBase {
 public:

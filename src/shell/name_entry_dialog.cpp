@@ -3,11 +3,11 @@
 #include "data/option_record.h"
 #include "data/system_ini.h"
 #include "gfx/display.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
+#include "platform/window/desktop.h"
 #include "scene/scene.h"
 #include "scene/scene_manager.h"
-#include "stage/game_scene.h"
+#include "stage/play/game_scene.h"
 
 cNameEntryDialog* lpNameEntryDialog = nullptr;
 

@@ -14,7 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/start_dialog.h"
 #include "shell/startup.h"
-#include "stage/engine_globals.h"
+#include "stage/play/engine_globals.h"
 
 void ResetShellGlobals() {
     ResetEngineGlobals();

@@ -3,9 +3,9 @@
 #include "base/message_box.h"
 #include "data/system_ini.h"
 #include "data/system_record.h"
-#include "platform/desktop.h"
-#include "platform/dialog.h"
-#include "platform/trunc.h"
+#include "platform/os/trunc.h"
+#include "platform/ui/dialog.h"
+#include "platform/window/desktop.h"
 
 cStartDialog* lpStartDialog = nullptr;
 

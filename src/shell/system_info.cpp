@@ -6,10 +6,10 @@
 
 #include "base/log.h"
 #include "gfx/display.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/machine_info.h"
-#include "platform/surface_budget.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/surface_budget.h"
+#include "platform/os/machine_info.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // by setting its completion flag, so a sender polling for it never waits for ever.
 #pragma once
 
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 
 // WM_USER_LOADSTAGE: the stage-file chooser, then the chosen stage is loaded for play.
 void ServeLoadStageRequest();

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/log.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi_stream.h"
+#include "platform/audio/midi_stream.h"
 
 // Offset of the first event in an image.
 inline constexpr int kMidiImageFirstEvent = 22;

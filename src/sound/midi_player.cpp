@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "platform/clock.h"
-#include "platform/messages.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
 
 namespace {
 

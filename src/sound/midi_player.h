@@ -13,8 +13,8 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/midi_stream.h"
-#include "platform/threads.h"
+#include "platform/audio/midi_stream.h"
+#include "platform/os/threads.h"
 #include "sound/midi_file.h"
 
 class cMidiPlayer : public cMidiFile {

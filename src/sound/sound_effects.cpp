@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/log.h"
-#include "platform/audio_mixer.h"
-#include "platform/host_path.h"
-#include "platform/wave_reader.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/wave_reader.h"
+#include "platform/os/host_path.h"
 
 CheckedVector<DSSOUNDDATA> DSSoundData;
 CheckedVector<DSSOUNDDEF> SoundFileList;

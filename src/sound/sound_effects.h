@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "base/checked_vector.h"
-#include "platform/dsound.h"
+#include "platform/audio/dsound.h"
 
 // The definition of one slot, made at start-up.
 struct DSSOUNDDEF {

@@ -1,10 +1,10 @@
-// cVox: the music manager's wrapper of the Ogg player library ("Vox.dll", platform/vox.h):
+// cVox: the music manager's wrapper of the Ogg player library ("Vox.dll", platform/audio/vox.h):
 // the library, its factory and one player object per music player.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/vox.h"
+#include "platform/audio/vox.h"
 
 // Replaces the library's factory (tests: players that record their calls); null uses the
 // library's own. The library is still loaded, so its failure still counts.

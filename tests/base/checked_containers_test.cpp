@@ -14,8 +14,8 @@
 #include "base/checked_vector.h"
 #include "base/globals.h"
 #include "base/log.h"
-#include "platform/host_path.h"
-#include "platform/messages.h"
+#include "platform/os/host_path.h"
+#include "platform/os/messages.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "base/test_dialog.h"
-#include "platform/dialog.h"
-#include "platform/platform_state.h"
-#include "platform/script_state.h"
-#include "platform/seams.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/script_state.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "base/dialog_base.h"
 #include "base/test_dialog.h"
-#include "platform/cp932.h"
-#include "platform/dialog.h"
-#include "platform/platform_state.h"
-#include "platform/seams.h"
+#include "platform/os/cp932.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/dialog.h"
 
 namespace {
 

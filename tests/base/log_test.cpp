@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "platform/host_path.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/os/host_path.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 

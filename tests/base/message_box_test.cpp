@@ -7,9 +7,9 @@
 
 #include "base/globals.h"
 #include "base/log.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 

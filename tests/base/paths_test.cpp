@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "base/log.h"
-#include "platform/cp932.h"
-#include "platform/host_path.h"
-#include "platform/message_box.h"
-#include "platform/script_state.h"
-#include "platform/seams.h"
+#include "platform/os/cp932.h"
+#include "platform/os/host_path.h"
+#include "platform/seams/script_state.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "base/globals.h"
 #include "base/log.h"
-#include "platform/clock.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
-#include "platform/time_units.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
+#include "platform/os/time_units.h"
+#include "platform/seams/seams.h"
 #include "support/temp_dir.h"
 
 namespace {

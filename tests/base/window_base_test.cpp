@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/desktop.h"
+#include "platform/window/desktop.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "base/globals.h"
 #include "base/log.h"
 #include "data/database.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
-#include "stage/engine_globals.h"
-#include "stage/post_load_tables.h"
-#include "stage/stage_state.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/stage_state.h"
 #include "support/temp_dir.h"
 
 namespace database_test {

@@ -21,7 +21,7 @@
 #include "data/stage_record.h"
 #include "flow_bytes.h"
 #include "palette_bytes.h"
-#include "platform/time_units.h"
+#include "platform/os/time_units.h"
 
 namespace {
 

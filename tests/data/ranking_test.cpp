@@ -12,7 +12,7 @@
 #include "base/paths.h"
 #include "data/record_io.h"
 #include "database_fixture.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 
 namespace {
 

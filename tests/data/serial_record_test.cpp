@@ -14,8 +14,8 @@
 #include "base/log.h"
 #include "data/data_globals.h"
 #include "data/record_limits.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 

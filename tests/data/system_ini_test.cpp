@@ -15,9 +15,9 @@
 #include "base/log.h"
 #include "data/data_globals.h"
 #include "data/system_record.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
+#include "platform/window/desktop.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 

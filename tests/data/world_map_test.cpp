@@ -13,7 +13,7 @@
 
 #include "base/log.h"
 #include "data/record_dump.h"
-#include "platform/time_units.h"
+#include "platform/os/time_units.h"
 #include "support/byte_builder.h"
 #include "support/cpu_clock.h"
 #include "support/temp_dir.h"

@@ -17,10 +17,10 @@
 
 #include "gen/sample_sounds.h"
 #include "gen/sample_stages.h"
-#include "platform/audio_mixer.h"
-#include "platform/ogg_stream.h"
-#include "platform/rate_converter.h"
-#include "platform/wave_reader.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/ogg_stream.h"
+#include "platform/audio/rate_converter.h"
+#include "platform/audio/wave_reader.h"
 #include "player_harness.h"
 #include "state_log_run.h"
 

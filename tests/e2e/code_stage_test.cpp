@@ -14,8 +14,8 @@
 
 #include "data/stage_record.h"
 #include "gen/sample_flows.h"
-#include "platform/cp932.h"
-#include "stage/game_object.h"
+#include "platform/os/cp932.h"
+#include "stage/actors/game_object.h"
 #include "state_log_run.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gen/bmp_writer.h"
-#include "platform/cp932.h"
+#include "platform/os/cp932.h"
 #include "player_harness.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/image_decoder.h"
-#include "platform/png_writer.h"
+#include "platform/device/image_decoder.h"
+#include "platform/seams/png_writer.h"
 #include "player_harness.h"
 
 inline void ExpectGoldenFrame(const Frame& frame, const std::string& name) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/time_units.h"
+#include "platform/os/time_units.h"
 #include "player_harness.h"
 
 namespace {

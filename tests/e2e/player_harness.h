@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "gen/project.h"
-#include "platform/clock.h"
-#include "platform/frame.h"
-#include "platform/image_decoder.h"
-#include "platform/presenter.h"
-#include "platform/seams.h"
+#include "platform/device/image_decoder.h"
+#include "platform/os/clock.h"
+#include "platform/seams/seams.h"
+#include "platform/window/frame.h"
+#include "platform/window/presenter.h"
 #include "shell/shell_globals.h"
 #include "shell/startup.h"
 #include "support/display_config_params.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/gtk_ui.h"
-#include "platform/platform_state.h"
-#include "platform/seams.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/gtk_ui.h"
 
 class RealDialogs : public ::testing::Test {
 protected:

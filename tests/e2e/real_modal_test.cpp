@@ -21,10 +21,10 @@
 #include "gfx/palette.h"
 #include "gfx/surface_lock.h"
 #include "gfx/surface_tables.h"
-#include "platform/ddraw.h"
-#include "platform/display_window.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/messages.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/display_window.h"
 #include "support/temp_dir.h"
 
 namespace {

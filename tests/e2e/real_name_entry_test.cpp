@@ -12,7 +12,7 @@
 #include "data/system_ini.h"
 #include "e2e/real_dialog_fixture.h"
 #include "e2e/x_input.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "shell/main_window.h"
 #include "shell/name_entry_dialog.h"
 

@@ -13,8 +13,8 @@
 #include "base/test_dialog.h"
 #include "e2e/real_dialog_fixture.h"
 #include "e2e/x_input.h"
-#include "platform/dialog.h"
-#include "platform/message_box.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "gfx/display.h"
 #include "gfx/surface_lock.h"
 #include "gfx/surface_tables.h"
-#include "platform/ddraw.h"
-#include "platform/display_window.h"
-#include "platform/messages.h"
-#include "platform/pixel_format.h"
-#include "platform/seams.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/pixel_format.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/window/display_window.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
+#include "platform/os/cp932.h"
 #include "player_harness.h"
 #include "shell_checks.h"
 #include "support/foreign_lock_holder.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "golden_frame.h"
-#include "platform/image_decoder.h"
-#include "platform/png_writer.h"
+#include "platform/device/image_decoder.h"
+#include "platform/seams/png_writer.h"
 #include "player_harness.h"
 
 namespace {

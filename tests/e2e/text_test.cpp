@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "golden_frame.h"
-#include "platform/glyph_source.h"
-#include "platform/png_writer.h"
+#include "platform/seams/png_writer.h"
+#include "platform/text/glyph_source.h"
 #include "player_harness.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include "data/param_desc.h"
 #include "flow/flow_instance.h"
 #include "flow/param_desc_table.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

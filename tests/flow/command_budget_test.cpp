@@ -10,8 +10,8 @@
 #include <string>
 
 #include "flow/flow_install.h"
-#include "stage/actor.h"
-#include "stage/engine_globals.h"
+#include "stage/actors/actor.h"
+#include "stage/play/engine_globals.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 
 #include "data/game_progress.h"
 #include "data/stage_record.h"
-#include "platform/cp932.h"
-#include "platform/message_box.h"
-#include "platform/random.h"
-#include "platform/seams.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "platform/os/cp932.h"
+#include "platform/os/random.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

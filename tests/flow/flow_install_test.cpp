@@ -12,10 +12,10 @@
 #include "data/database.h"
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
-#include "platform/messages.h"
-#include "platform/time_units.h"
-#include "stage/actor.h"
-#include "stage/engine_globals.h"
+#include "platform/os/messages.h"
+#include "platform/os/time_units.h"
+#include "stage/actors/actor.h"
+#include "stage/play/engine_globals.h"
 #include "support/cpu_clock.h"
 
 namespace {

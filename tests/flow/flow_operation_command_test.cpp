@@ -10,7 +10,7 @@
 
 #include "command_world.h"
 #include "flow/flow_install.h"
-#include "stage/actor_services.h"
+#include "stage/play/actor_services.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "flow/param_desc_table.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/hero_actor.h"
-#include "stage/post_load_tables.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/actor_services.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

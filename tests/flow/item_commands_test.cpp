@@ -24,13 +24,13 @@
 #include "flow/param_desc_table.h"
 #include "flow/status_commands.h"
 #include "flow/status_tables.h"
-#include "platform/frame.h"
-#include "platform/messages.h"
-#include "stage/hero_actor.h"
-#include "stage/item_object.h"
+#include "platform/os/messages.h"
+#include "platform/window/frame.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/item_object.h"
+#include "stage/files/post_load_tables.h"
 #include "stage/message_fixture.h"
-#include "stage/post_load_tables.h"
-#include "stage/stage_state.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "command_world.h"
 #include "data/common_palette.h"
 #include "data/item_record.h"
-#include "stage/stage_state.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "base/input.h"
 #include "data/system_record.h"
 #include "flow/flow_instance.h"
-#include "stage/actor.h"
-#include "stage/actor_services.h"
-#include "stage/engine_globals.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "data/command_record.h"
 #include "flow/blocking_commands.h"
 #include "flow/flow_instance.h"
-#include "platform/frame.h"
-#include "platform/keyboard.h"
-#include "platform/script_state.h"
+#include "platform/seams/script_state.h"
+#include "platform/window/frame.h"
+#include "platform/window/keyboard.h"
 #include "stage/message_fixture.h"
-#include "stage/stage_state.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

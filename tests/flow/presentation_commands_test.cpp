@@ -19,9 +19,9 @@
 #include "flow/flow_operation_command.h"
 #include "gfx/display.h"
 #include "scene/scene_fixture.h"
-#include "stage/graphic_source.h"
-#include "stage/post_load_tables.h"
-#include "stage/stage_state.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/stage_state.h"
+#include "stage/presentation/graphic_source.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "data/command_record.h"
 #include "data/common_palette.h"
 #include "flow/flow_instance.h"
-#include "platform/random.h"
+#include "platform/os/random.h"
+#include "stage/play/stage_state.h"
 #include "stage/projectile_world.h"
-#include "stage/stage_state.h"
 
 namespace {
 

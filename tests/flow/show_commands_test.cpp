@@ -21,14 +21,14 @@
 #include "flow/blocking_commands.h"
 #include "flow/display_pos.h"
 #include "gen/project.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 #include "scene/scene_fixture.h"
-#include "stage/actor.h"
-#include "stage/hero_actor.h"
-#include "stage/post_load_tables.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
-#include "stage/wait_control.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/stage_state.h"
+#include "stage/play/wait_control.h"
 
 namespace {
 

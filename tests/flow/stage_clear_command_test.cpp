@@ -8,7 +8,7 @@
 
 #include "command_world.h"
 #include "data/world_map.h"
-#include "platform/cp932.h"
+#include "platform/os/cp932.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/status_tables.h"
-#include "platform/random.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "platform/os/random.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "flow/conditions.h"
-#include "platform/random.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/block_map.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
+#include "platform/os/random.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
 
 namespace {
 

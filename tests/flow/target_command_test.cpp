@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "command_world.h"
-#include "stage/stage_state.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_world.h"
-#include "stage/projectile.h"
+#include "stage/projectiles/projectile.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "data/system_record.h"
 #include "flow/command_dispatch.h"
 #include "flow/flow_instance.h"
-#include "stage/actor.h"
-#include "stage/block_map.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
 #include "support/stage_world.h"
 
 namespace {

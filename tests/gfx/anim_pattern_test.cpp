@@ -10,7 +10,7 @@
 #include "base/base_globals.h"
 #include "base/globals.h"
 #include "gfx/gfx_globals.h"
-#include "platform/messages.h"
+#include "platform/os/messages.h"
 
 namespace {
 

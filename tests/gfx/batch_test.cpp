@@ -8,7 +8,7 @@
 #include "draw_fixture.h"
 #include "gfx/display.h"
 #include "gfx/fill.h"
-#include "platform/d3d9.h"
+#include "platform/device/d3d9.h"
 
 namespace {
 

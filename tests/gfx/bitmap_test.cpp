@@ -12,7 +12,7 @@
 #include "gen/sample_images.h"
 #include "gfx/display.h"
 #include "gfx/palette_file.h"
-#include "platform/ddraw.h"
+#include "platform/device/ddraw.h"
 #include "support/byte_builder.h"
 
 namespace {

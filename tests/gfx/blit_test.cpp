@@ -15,8 +15,8 @@
 #include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/surface_tables.h"
-#include "platform/clock.h"
-#include "platform/ddraw.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/clock.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "gfx/display.h"
 #include "gfx/gfx_globals.h"
 #include "gfx/surface.h"
-#include "platform/ddraw.h"
-#include "platform/message_box.h"
+#include "platform/device/ddraw.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 

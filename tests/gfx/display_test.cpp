@@ -12,9 +12,9 @@
 #include "display_fixture.h"
 #include "gfx/fill.h"
 #include "gfx/surface_lock.h"
-#include "platform/ddraw.h"
-#include "platform/message_box.h"
-#include "platform/script_state.h"
+#include "platform/device/ddraw.h"
+#include "platform/seams/script_state.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gfx/effect_colour.h"
 #include "gfx/effect_lens.h"
 #include "gfx/hbt_table.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

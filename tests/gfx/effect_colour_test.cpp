@@ -13,7 +13,7 @@
 #include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/hbt_table.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gfx/effect_circle.h"
 #include "gfx/effect_lens.h"
 #include "gfx/effect_rotate.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

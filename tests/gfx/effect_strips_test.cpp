@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "effect_fixture.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

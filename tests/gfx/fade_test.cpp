@@ -10,7 +10,7 @@
 #include "draw_fixture.h"
 #include "gfx/display.h"
 #include "gfx/fill.h"
-#include "platform/ddraw.h"
+#include "platform/device/ddraw.h"
 
 namespace {
 

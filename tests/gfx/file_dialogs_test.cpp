@@ -10,11 +10,11 @@
 
 #include "display_fixture.h"
 #include "gfx/display.h"
-#include "platform/cp932.h"
-#include "platform/ddraw.h"
-#include "platform/file_chooser.h"
-#include "platform/host_path.h"
-#include "platform/script_state.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/cp932.h"
+#include "platform/os/host_path.h"
+#include "platform/seams/script_state.h"
+#include "platform/ui/file_chooser.h"
 
 namespace {
 

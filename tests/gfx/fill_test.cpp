@@ -10,8 +10,8 @@
 #include "display_fixture.h"
 #include "gfx/display.h"
 #include "gfx/surface_lock.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/font.h"
-#include "platform/synthetic_glyph_source.h"
+#include "platform/text/synthetic_glyph_source.h"
 
 // Text colour: palette entry 5 (red); the ground the text is drawn on: entry 7 (blue).
 constexpr int kTextColour = 5;

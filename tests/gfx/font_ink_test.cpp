@@ -11,7 +11,7 @@
 #include "gfx/fill.h"
 #include "gfx/font.h"
 #include "gfx/font_tables.h"
-#include "platform/glyph_source.h"
+#include "platform/text/glyph_source.h"
 
 namespace {
 

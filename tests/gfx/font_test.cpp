@@ -12,8 +12,8 @@
 #include "gfx/display.h"
 #include "gfx/font_tables.h"
 #include "gfx/restore.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gfx/frame_timing.h"
 #include "gfx/gfx_globals.h"
 #include "gfx/surface_tables.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

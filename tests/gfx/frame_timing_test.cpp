@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/display.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

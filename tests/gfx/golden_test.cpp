@@ -33,9 +33,9 @@
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
 #include "gfx/surface_tables.h"
-#include "platform/ddraw.h"
-#include "platform/glyph_source.h"
-#include "platform/image_decoder.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/image_decoder.h"
+#include "platform/text/glyph_source.h"
 
 namespace {
 

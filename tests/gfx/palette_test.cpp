@@ -6,7 +6,7 @@
 
 #include "display_fixture.h"
 #include "gfx/display.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "draw_fixture.h"
 #include "gfx/display.h"
 #include "gfx/surface_tables.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
 
 namespace {
 

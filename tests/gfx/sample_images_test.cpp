@@ -17,9 +17,9 @@
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
 #include "gfx/surface_tables.h"
-#include "platform/host_path.h"
-#include "platform/image_decoder.h"
-#include "platform/message_box.h"
+#include "platform/device/image_decoder.h"
+#include "platform/os/host_path.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 

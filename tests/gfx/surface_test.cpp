@@ -12,9 +12,9 @@
 #include "display_fixture.h"
 #include "gfx/display.h"
 #include "gfx/fill.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/message_box.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 

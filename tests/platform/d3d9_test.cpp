@@ -1,6 +1,6 @@
 // The Direct3D-9-like personality: the rules the drawing layer relies on (locks, scenes,
 // render targets), quads through the stage-0 operations and the blend, and device loss.
-#include "platform/d3d9.h"
+#include "platform/device/d3d9.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "platform/frame.h"
-#include "platform/platform_state.h"
-#include "platform/presenter.h"
-#include "platform/seams.h"
-#include "platform/vector_loops.h"
+#include "platform/device/vector_loops.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/seams.h"
+#include "platform/window/frame.h"
+#include "platform/window/presenter.h"
 
 namespace {
 

@@ -2,18 +2,18 @@
 // layer relies on, locks, palettes, the flip that presents, surface loss, reference
 // counting that shows a forgotten surface, the window's repaint that is no present, and
 // surfaces made without asking the window thread.
-#include "platform/ddraw.h"
+#include "platform/device/ddraw.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/display_window.h"
-#include "platform/frame.h"
-#include "platform/platform_state.h"
-#include "platform/presenter.h"
-#include "platform/seams.h"
-#include "platform/threads.h"
+#include "platform/os/platform_state.h"
+#include "platform/os/threads.h"
+#include "platform/seams/seams.h"
+#include "platform/window/display_window.h"
+#include "platform/window/frame.h"
+#include "platform/window/presenter.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/d3d9.h"
-#include "platform/platform_state.h"
-#include "platform/seams.h"
+#include "platform/device/d3d9.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/seams.h"
 
 class HeadlessDeviceTest : public ::testing::Test {
 protected:

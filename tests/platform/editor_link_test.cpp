@@ -1,7 +1,7 @@
 // The editor's window as a Unix datagram socket: each copy-data message is one datagram with
 // the sender, dwData, cbData and the data; without a listener the send neither blocks nor
 // fails loudly.
-#include "platform/editor_link.h"
+#include "platform/os/editor_link.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/seams.h"
+#include "platform/os/clock.h"
+#include "platform/seams/seams.h"
 #include "support/temp_dir.h"
 
 namespace {

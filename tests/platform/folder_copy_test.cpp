@@ -1,6 +1,6 @@
 // The folder copy on its own: what it reports passing over, and where it stops (too deep a
 // nesting, a copy into its own source, a failing file), leaving nothing outside the target.
-#include "platform/folder_copy.h"
+#include "platform/os/folder_copy.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host_path.h"
-#include "platform/seams.h"
+#include "platform/os/host_path.h"
+#include "platform/seams/seams.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The glyph source and the text calls on it: face names to IPA families, cell metrics of the
 // real faces, characters CP932 does not decode, and GDI text on surface pixels (colours per
 // format, palette indices, clipping).
-#include "platform/glyph_source.h"
+#include "platform/text/glyph_source.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi_text.h"
-#include "platform/soft_device.h"
-#include "platform/synthetic_glyph_source.h"
+#include "platform/device/soft_device.h"
+#include "platform/text/gdi_text.h"
+#include "platform/text/synthetic_glyph_source.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform_state.h"
+#include "platform/os/platform_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The image readers: bitmap files of every depth and header built byte by byte from the
 // documented layout, run-length encoded ones, hostile ones; PNG and JPEG through their
 // libraries; the texture loader's conversion with its colour key.
-#include "platform/image_decoder.h"
+#include "platform/device/image_decoder.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "gen/bmp_writer.h"
-#include "platform/clock.h"
-#include "platform/d3dx_texture.h"
-#include "platform/png_writer.h"
-#include "platform/runtime_internal.h"
-#include "platform/threads.h"
+#include "platform/device/d3dx_texture.h"
+#include "platform/os/clock.h"
+#include "platform/os/runtime_internal.h"
+#include "platform/os/threads.h"
+#include "platform/seams/png_writer.h"
 #include "support/byte_builder.h"
 #include "support/temp_dir.h"
 

@@ -2,11 +2,11 @@
 // hands the lock over, a lock file left by a killed copy stops nobody, a refused end leaves
 // the running copy alone, another program holding the file is never signalled, and a lock
 // that cannot be opened says why.
-#include "platform/instance_lock.h"
+#include "platform/os/instance_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/seams.h"
+#include "platform/seams/seams.h"
 #include "support/foreign_lock_holder.h"
 #include "support/temp_dir.h"
 

@@ -1,16 +1,16 @@
 // SDL joysticks behind the joystick numbers, with SDL's virtual devices standing in for
 // plugged ones: axes on the 0-65535 scale, buttons as bits, and numbers that stay with a
 // device while it is plugged in.
-#include "platform/joystick.h"
+#include "platform/window/joystick.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/frame.h"
-#include "platform/platform_state.h"
-#include "platform/seams.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/seams.h"
+#include "platform/window/frame.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The key table behind GetAsyncKeyState and the scancode table that fills it.
-#include "platform/keyboard.h"
+#include "platform/window/keyboard.h"
 
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
-#include "platform/platform_state.h"
+#include "platform/os/platform_state.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The local date and time: the calendar arithmetic of the virtual clock's date, and the
 // virtual clock moving it.
-#include "platform/local_time.h"
+#include "platform/os/local_time.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The machine's description: the processor read from a cpuinfo text (only the first
 // processor, flags as whole words, a hostile clock ignored), and the live queries answer.
-#include "platform/machine_info.h"
+#include "platform/os/machine_info.h"
 
 #include <gtest/gtest.h>
 

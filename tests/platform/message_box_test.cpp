@@ -1,6 +1,6 @@
 // Message boxes, headless: scripted answers, default buttons, the record and the log, and
 // the routing of a box asked on another thread to the window thread.
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <sstream>
 #include <thread>  // also the clocks: <chrono> itself cannot be compiled to CP932
 
-#include "platform/messages.h"
-#include "platform/platform_state.h"
-#include "platform/runtime_internal.h"
-#include "platform/script_state.h"
-#include "platform/seams.h"
+#include "platform/os/messages.h"
+#include "platform/os/platform_state.h"
+#include "platform/os/runtime_internal.h"
+#include "platform/seams/script_state.h"
+#include "platform/seams/seams.h"
 
 namespace {
 

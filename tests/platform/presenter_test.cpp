@@ -1,7 +1,7 @@
 // The presenter and the headless window: frames counted and kept, PNG captures of the
 // frames K4_CAPTURE lists, the 60 Hz wait on the virtual clock, and the in-memory window
 // that becomes active when shown.
-#include "platform/presenter.h"
+#include "platform/window/presenter.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/display_window.h"
-#include "platform/frame.h"
-#include "platform/platform_state.h"
-#include "platform/seams.h"
+#include "platform/os/clock.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/seams.h"
+#include "platform/window/display_window.h"
+#include "platform/window/frame.h"
 #include "support/temp_dir.h"
 
 namespace {

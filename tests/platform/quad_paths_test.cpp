@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "platform/d3d9.h"
-#include "platform/frame.h"
-#include "platform/pixel_format.h"
-#include "platform/platform_state.h"
-#include "platform/seams.h"
-#include "platform/soft_device.h"
-#include "platform/vector_loops.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/pixel_format.h"
+#include "platform/device/soft_device.h"
+#include "platform/device/vector_loops.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/seams.h"
+#include "platform/window/frame.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/random_range.h"
-#include "platform/random.h"
-#include "platform/trunc.h"
+#include "platform/os/random.h"
+#include "platform/os/trunc.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/messages.h"
-#include "platform/platform_state.h"
-#include "platform/runtime_internal.h"
-#include "platform/threads.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
+#include "platform/os/platform_state.h"
+#include "platform/os/runtime_internal.h"
+#include "platform/os/threads.h"
 
 namespace {
 

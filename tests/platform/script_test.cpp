@@ -1,5 +1,5 @@
 // The input script: the reader, and the loaded script the run consumes.
-#include "platform/script.h"
+#include "platform/seams/script.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/frame.h"
-#include "platform/message_box.h"
-#include "platform/platform_state.h"
-#include "platform/script_state.h"
-#include "platform/seams.h"
+#include "platform/os/platform_state.h"
+#include "platform/seams/script_state.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/frame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Scripted input, headless: the key and joystick lines of frame N reach GetAsyncKeyState,
 // the joystick poll and the input reader in frame N, that is after the present of N-1
 // (frame 1's at start). The tests count the presents themselves.
-#include "platform/scripted_input.h"
+#include "platform/seams/scripted_input.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 
 #include "base/input.h"
 #include "base/key_config.h"
-#include "platform/desktop.h"
-#include "platform/display_window.h"
-#include "platform/frame.h"
-#include "platform/joystick.h"
-#include "platform/keyboard.h"
-#include "platform/messages.h"
-#include "platform/script_state.h"
-#include "platform/seams.h"
+#include "platform/os/messages.h"
+#include "platform/seams/script_state.h"
+#include "platform/seams/seams.h"
+#include "platform/window/desktop.h"
+#include "platform/window/display_window.h"
+#include "platform/window/frame.h"
+#include "platform/window/joystick.h"
+#include "platform/window/keyboard.h"
 #include "support/input_world.h"
 #include "support/temp_dir.h"
 

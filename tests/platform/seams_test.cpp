@@ -1,14 +1,14 @@
 // The test seams: parsing the environment, the seams in force, and the K4_QUIT_AFTER close.
-#include "platform/seams.h"
+#include "platform/seams/seams.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "platform/frame.h"
-#include "platform/messages.h"
-#include "platform/platform_state.h"
+#include "platform/os/messages.h"
+#include "platform/os/platform_state.h"
+#include "platform/window/frame.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The software device's pixel storage and raster arithmetic: format conversions, the blend,
 // nearest-sample copies with and without a key, and the bounds of a surface.
-#include "platform/soft_device.h"
+#include "platform/device/soft_device.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "platform/surface_budget.h"
-#include "platform/vector_loops.h"
+#include "platform/device/surface_budget.h"
+#include "platform/device/vector_loops.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "gen/project.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 #include "scene_fixture.h"
-#include "stage/stage_load.h"
+#include "stage/files/stage_load.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "gfx/fill.h"
 #include "gfx/font_tables.h"
 #include "gfx/palette_file.h"
-#include "platform/ddraw.h"
-#include "platform/image_decoder.h"
-#include "platform/png_writer.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/image_decoder.h"
+#include "platform/seams/png_writer.h"
 #include "scene/slot_list.h"
 #include "scene_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "data/ranking.h"
 #include "data/save_slots.h"
 #include "data/world_map.h"
-#include "platform/message_box.h"
+#include "platform/ui/message_box.h"
 #include "scene/scene_globals.h"
 #include "scene/stage_select_scene.h"
 #include "scene_fixture.h"

@@ -13,7 +13,7 @@
 
 #include "base/log.h"
 #include "data/record_io.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 #include "support/temp_dir.h"
 
 namespace {

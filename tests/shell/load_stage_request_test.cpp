@@ -9,14 +9,14 @@
 #include "base/globals.h"
 #include "base/log.h"
 #include "base/window_requests.h"
-#include "platform/messages.h"
-#include "platform/script_state.h"
-#include "platform/seams.h"
+#include "platform/os/messages.h"
+#include "platform/seams/script_state.h"
+#include "platform/seams/seams.h"
 #include "scene/scene_manager.h"
 #include "shell/main_window.h"
 #include "shell/shell_globals.h"
 #include "shell/startup.h"
-#include "stage/game_scene.h"
+#include "stage/play/game_scene.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/log.h"
-#include "platform/clock.h"
-#include "platform/seams.h"
+#include "platform/os/clock.h"
+#include "platform/seams/seams.h"
 #include "support/temp_dir.h"
 
 class MidiFixture : public ::testing::Test {

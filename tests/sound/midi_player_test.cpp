@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/log.h"
-#include "platform/audio_source.h"
-#include "platform/clock.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
 #include "midi_fixture.h"
+#include "platform/audio/audio_source.h"
+#include "platform/os/clock.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
 #include "smf_writer.h"
 #include "sound/midi_player_set.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 #include "gen/sample_music.h"
-#include "platform/audio_source.h"
+#include "platform/audio/audio_source.h"
 #include "smf_writer.h"
 #include "sound/midi_player.h"
 #include "support/temp_dir.h"

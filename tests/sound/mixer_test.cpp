@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/audio_mixer.h"
-#include "platform/dsound.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/dsound.h"
 #include "sound/sound_effects.h"
 #include "support/sound_fixture.h"
 

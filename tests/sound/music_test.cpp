@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gen/sample_sounds.h"
-#include "platform/message_box.h"
-#include "platform/ogg_stream.h"
+#include "platform/audio/ogg_stream.h"
+#include "platform/ui/message_box.h"
 #include "signal_measure.h"
 #include "sound/bgm_manager.h"
 #include "support/sound_fixture.h"

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "gen/sample_sounds.h"
-#include "platform/dsound.h"
-#include "platform/ogg_stream.h"
+#include "platform/audio/dsound.h"
+#include "platform/audio/ogg_stream.h"
 #include "signal_measure.h"
 #include "support/sound_fixture.h"
 

@@ -10,14 +10,14 @@
 #include "data/database.h"
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
-#include "platform/random.h"
-#include "stage/actor.h"
-#include "stage/effect_instance.h"
-#include "stage/engine_globals.h"
-#include "stage/post_load_tables.h"
-#include "stage/projectile.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "platform/os/random.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/stage_state.h"
+#include "stage/presentation/effect_instance.h"
+#include "stage/projectiles/projectile.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
-#include "stage/actor.h"
-#include "stage/chara_effect_draw.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/graphic_source.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
+#include "stage/presentation/chara_effect_draw.h"
+#include "stage/presentation/graphic_source.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // physics over several heights and game speeds, the velocity routines with and without the
 // auto-scroll, wave motion, target search, the area test and the unit conversions, each
 // with the exact constants and order of operations of the data's units.
-#include "stage/actor_geometry.h"
+#include "stage/actors/actor_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 
 #include "data/stage_record.h"
 #include "data/system_record.h"
-#include "platform/trunc.h"
-#include "stage/actor.h"
-#include "stage/block_map.h"
-#include "stage/engine_globals.h"
-#include "stage/scroll_axis.h"
-#include "stage/stage_state.h"
+#include "platform/os/trunc.h"
+#include "stage/actors/actor.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/scroll_axis.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "data/game_progress.h"
 #include "data/stage_record.h"
 #include "gfx/anim_pattern.h"
-#include "stage/actor.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/post_load_tables.h"
-#include "stage/projectile.h"
+#include "stage/actors/actor.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/projectiles/projectile.h"
 
 namespace {
 

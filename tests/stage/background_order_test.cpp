@@ -12,8 +12,8 @@
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
 #include "stage_display.h"
 
 namespace {

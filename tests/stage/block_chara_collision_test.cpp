@@ -6,7 +6,7 @@
 //
 // The map is 40 × 30 cells of 32 dots with no block unless a test puts one; actors are 16 × 24
 // dots. Each table runs at b = 1 and at b = 10, the thresholds scaled by b.
-#include "stage/block_chara_collision.h"
+#include "stage/collision/block_chara_collision.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@
 #include "base/log.h"
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/block_collision.h"
-#include "stage/block_map.h"
-#include "stage/engine_globals.h"
-#include "stage/hero_actor.h"
-#include "stage/scroll_axis.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_collision.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/scroll_axis.h"
+#include "stage/play/stage_state.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "scene/scene_fixture.h"
-#include "stage/block_chara_collision.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_chara_collision.h"
+#include "stage/play/stage_state.h"
 #include "stage/sample_forest.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 //
 // The map is 40 × 30 cells of 32 dots; the tests put blocks straight into map cells, so a
 // cell (c, r) covers dots c × 32 .. c × 32 + 31 across and r × 32 .. r × 32 + 31 down.
-#include "stage/block_collision.h"
+#include "stage/collision/block_collision.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@
 
 #include "data/stage_record.h"
 #include "data/system_record.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/block_map.h"
-#include "stage/engine_globals.h"
-#include "stage/hero_actor.h"
-#include "stage/scroll_axis.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/scroll_axis.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

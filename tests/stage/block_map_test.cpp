@@ -2,7 +2,7 @@
 // stage with blocks off the map and absurd sizes, a cell's hit type for a group with the
 // existence conditions and their latch, the corner choice, and whether an actor's place is
 // free of blocks and block characters.
-#include "stage/block_map.h"
+#include "stage/collision/block_map.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 
 #include "base/globals.h"
 #include "data/stage_record.h"
-#include "platform/messages.h"
-#include "stage/actor.h"
-#include "stage/engine_globals.h"
-#include "stage/stage_state.h"
+#include "platform/os/messages.h"
+#include "stage/actors/actor.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -20,15 +20,15 @@
 #include "gfx/fill.h"
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
-#include "platform/ddraw.h"
-#include "platform/image_decoder.h"
-#include "platform/png_writer.h"
-#include "platform/presenter.h"
+#include "platform/device/ddraw.h"
+#include "platform/device/image_decoder.h"
+#include "platform/seams/png_writer.h"
+#include "platform/window/presenter.h"
 #include "scene/scene_fixture.h"
-#include "stage/post_load_tables.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/stage_state.h"
 #include "stage/sample_forest.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Preparing character-effect and screen-effect states from their records: the run-time
 // values by kind, plain and reversed, and the run time below 1 that counts as 1.
-#include "stage/effect_instances.h"
+#include "stage/presentation/effect_instances.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "base/globals.h"
 #include "data/database.h"
-#include "platform/messages.h"
-#include "stage/engine_globals.h"
+#include "platform/os/messages.h"
+#include "stage/play/engine_globals.h"
 
 namespace {
 

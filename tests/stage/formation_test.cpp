@@ -9,8 +9,8 @@
 
 #include "data/command_record.h"
 #include "flow/flow_instance.h"
+#include "stage/play/stage_state.h"
 #include "stage/projectile_world.h"
-#include "stage/stage_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The run-time object tree: ids that are never reused and the stable lists, the operations
 // each class overrides or leaves to the root, scaling with its fixed order, copying a whole
 // actor with its flows re-pointed, and the flying modes.
-#include "stage/game_object.h"
+#include "stage/actors/game_object.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 
 #include "data/stage_record.h"
 #include "data/system_record.h"
-#include "stage/actor.h"
-#include "stage/actor_geometry.h"
-#include "stage/engine_globals.h"
-#include "stage/item_object.h"
-#include "stage/projectile.h"
-#include "stage/scroll_axis.h"
+#include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/item_object.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/scroll_axis.h"
+#include "stage/projectiles/projectile.h"
 #include "support/stage_world.h"
 
 namespace {

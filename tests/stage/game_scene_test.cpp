@@ -7,11 +7,11 @@
 
 #include "gen/project.h"
 #include "gfx/display.h"
-#include "platform/ddraw.h"
-#include "platform/host_path.h"
+#include "platform/device/ddraw.h"
+#include "platform/os/host_path.h"
 #include "scene/menu_cursor.h"
 #include "scene/scene_fixture.h"
-#include "stage/stage_load.h"
+#include "stage/files/stage_load.h"
 
 namespace {
 

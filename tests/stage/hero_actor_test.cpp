@@ -2,7 +2,7 @@
 // flight mode changes, the camera, the one-tick steps, the flow pass with its per-tick
 // resets and auto-scroll velocity, the jump state machine, the item contact list, the screen
 // rectangle on auto-scrolling axes and the drawing of the hit boxes.
-#include "stage/hero_actor.h"
+#include "stage/actors/hero_actor.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,11 @@
 #include "gfx/display_fixture.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
-#include "stage/actor_geometry.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/item_object.h"
-#include "stage/scroll_axis.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/item_object.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/scroll_axis.h"
 #include "support/stage_world.h"
 
 namespace {

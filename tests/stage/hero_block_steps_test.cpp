@@ -10,10 +10,10 @@
 #include "data/common_palette.h"
 #include "data/stage_record.h"
 #include "scene/scene_fixture.h"
-#include "stage/block_map.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

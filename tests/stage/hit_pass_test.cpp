@@ -12,9 +12,9 @@
 #include "data/stage_record.h"
 #include "flow/flow_instance.h"
 #include "scene/scene_fixture.h"
-#include "stage/post_load_tables.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

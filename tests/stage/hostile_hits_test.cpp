@@ -22,9 +22,9 @@
 #include "flow/item_get_command.h"
 #include "flow/stage_clear_command.h"
 #include "flow/vanish_command.h"
-#include "stage/post_load_tables.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/play/stage_state.h"
 #include "stage/projectile_world.h"
-#include "stage/stage_state.h"
 
 namespace {
 

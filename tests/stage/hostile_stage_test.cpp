@@ -20,14 +20,14 @@
 
 #include "flow/command_budget.h"
 #include "gen/project.h"
-#include "platform/clock.h"
-#include "platform/cp932.h"
-#include "platform/host_path.h"
-#include "platform/time_units.h"
+#include "platform/os/clock.h"
+#include "platform/os/cp932.h"
+#include "platform/os/host_path.h"
+#include "platform/os/time_units.h"
 #include "scene/scene_fixture.h"
-#include "stage/stage_load.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/files/stage_load.h"
+#include "stage/play/stage_state.h"
 #include "support/sanitizer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Items: the set-up from the record with the running stage's item size, the blinking step
 // table, carried items that are present at once and never grow, and the giant size.
-#include "stage/item_object.h"
+#include "stage/actors/item_object.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 
 #include "data/stage_record.h"
 #include "flow/flow_install.h"
-#include "platform/message_box.h"
-#include "platform/seams.h"
-#include "stage/actor_geometry.h"
-#include "stage/engine_globals.h"
-#include "stage/game_object.h"
-#include "stage/scroll_axis.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/game_object.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/scroll_axis.h"
 #include "support/stage_world.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include "gfx/font_tables.h"
 #include "gfx/hbt_table.h"
 #include "gfx/palette_file.h"
-#include "platform/d3d9.h"
-#include "platform/ddraw.h"
-#include "platform/presenter.h"
+#include "platform/device/d3d9.h"
+#include "platform/device/ddraw.h"
+#include "platform/window/presenter.h"
 #include "scene/scene_fixture.h"
-#include "stage/message_window.h"
-#include "stage/post_load_tables.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/files/post_load_tables.h"
+#include "stage/presentation/message_window.h"
 #include "stage/sample_forest.h"
-#include "stage/stage_objects.h"
 
 // A pixel as the surface stores it, in either back end.
 inline std::uint32_t RawPixelOf(DDSURFACEDATA* sd, int x, int y) {

@@ -1,6 +1,6 @@
 // The variable codes of message texts: the documented examples, codes that name nothing,
 // saturating numbers, the format part, and double-byte text around the codes.
-#include "stage/message_text.h"
+#include "stage/presentation/message_text.h"
 
 #include <gtest/gtest.h>
 

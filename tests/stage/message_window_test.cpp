@@ -14,12 +14,12 @@
 #include "gfx/display.h"
 #include "gfx/fill.h"
 #include "gfx/surface.h"
-#include "platform/image_decoder.h"
-#include "platform/png_writer.h"
-#include "stage/actor_services.h"
+#include "platform/device/image_decoder.h"
+#include "platform/seams/png_writer.h"
 #include "stage/message_fixture.h"
-#include "stage/stage_end.h"
-#include "stage/stage_state.h"
+#include "stage/play/actor_services.h"
+#include "stage/play/stage_end.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

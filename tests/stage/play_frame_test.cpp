@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "scene/scene_fixture.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/stage_state.h"
 #include "stage/sample_forest.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
 
 namespace {
 

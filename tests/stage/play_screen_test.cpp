@@ -13,11 +13,11 @@
 #include "gfx/fill.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/graphic_source.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
+#include "stage/presentation/graphic_source.h"
 #include "stage_display.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The run-time tables built after the database load: step sequences of the animations and
 // effects, the reversed copies of the effect tables and the prepared effect states.
-#include "stage/post_load_tables.h"
+#include "stage/files/post_load_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "data/database_fixture.h"
-#include "stage/stage_state.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "stage/homing.h"
+#include "stage/play/stage_state.h"
 #include "stage/projectile_world.h"
-#include "stage/stage_state.h"
+#include "stage/projectiles/homing.h"
 
 namespace {
 

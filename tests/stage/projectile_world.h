@@ -13,12 +13,12 @@
 #include "data/stage_record.h"
 #include "data/system_record.h"
 #include "scene/scene_fixture.h"
-#include "stage/actor_geometry.h"
-#include "stage/block_map.h"
-#include "stage/formation.h"
-#include "stage/projectile.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/stage_state.h"
+#include "stage/projectiles/formation.h"
+#include "stage/projectiles/projectile.h"
 
 class ProjectileWorld : public ::testing::Test, public SceneWorld {
 protected:

@@ -9,11 +9,11 @@
 #include "base/paths.h"
 #include "data/game_progress.h"
 #include "data/replay_log.h"
-#include "platform/keyboard.h"
-#include "platform/script_state.h"
+#include "platform/seams/script_state.h"
+#include "platform/window/keyboard.h"
 #include "sample_forest.h"
 #include "scene/scene_fixture.h"
-#include "stage/replay_file.h"
+#include "stage/files/replay_file.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "gfx/palette.h"
 #include "gfx/palette_file.h"
 #include "gfx/surface_tables.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 #include "scene/scene_manager.h"
-#include "stage/stage_load.h"
+#include "stage/files/stage_load.h"
 
 struct LoadedStage {
     cEdStage stage;

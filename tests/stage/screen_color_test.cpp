@@ -1,6 +1,6 @@
 // The screen colour: its levels frame by frame, flashes, returns, frozen frames, and the
 // DirectDraw forms (no tint above 8 bits, a palette fade at 8).
-#include "stage/screen_color.h"
+#include "stage/presentation/screen_color.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "gfx/display_fixture.h"
 #include "gfx/fill.h"
 #include "gfx/palette.h"
-#include "stage/engine_globals.h"
+#include "stage/play/engine_globals.h"
 
 namespace {
 

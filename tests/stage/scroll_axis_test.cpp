@@ -1,6 +1,6 @@
 // The view's scroll axes: the clamp with its limit flag, the limits from stage blocks, the
 // geometry of the set-up, and the automatic scroll per tick for every game speed.
-#include "stage/scroll_axis.h"
+#include "stage/play/scroll_axis.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "data/stage_record.h"
-#include "stage/block_map.h"
+#include "stage/collision/block_map.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "gfx/display_fixture.h"
 #include "gfx/surface.h"
 #include "gfx/surface_tables.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
 
 class StageDisplay : public DisplayFixture {
 public:

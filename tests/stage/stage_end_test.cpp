@@ -1,7 +1,7 @@
 // The end of a cleared stage on a game scene set up from the sample stages, with the stage's
 // result set directly: the totals and extra lives, the ranking values by the way the play
 // runs, the next stage's file name, and the scene that follows by the title choice.
-#include "stage/stage_end.h"
+#include "stage/play/stage_end.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include "data/ranking.h"
 #include "data/world_map.h"
 #include "gen/project.h"
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 #include "scene/scene_fixture.h"
-#include "stage/hero_actor.h"
-#include "stage/stage_load.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/files/stage_load.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // with their boxes, the hand-over to the destination, and the caller's pump while the load
 // thread reads. The pump tests read the stage through a named pipe, so that the load can
 // only end once the test has seen the caller serve a request or take a quit message.
-#include "stage/stage_load.h"
+#include "stage/files/stage_load.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,13 +23,13 @@
 #include "base/globals.h"
 #include "base/log.h"
 #include "base/thread.h"
-#include "platform/clock.h"
-#include "platform/host_path.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
-#include "platform/time_units.h"
-#include "stage/engine_globals.h"
+#include "platform/os/clock.h"
+#include "platform/os/host_path.h"
+#include "platform/os/messages.h"
+#include "platform/os/time_units.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
+#include "stage/play/engine_globals.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp932.h"
-#include "platform/host_path.h"
+#include "platform/os/cp932.h"
+#include "platform/os/host_path.h"
 #include "scene/scene_fixture.h"
-#include "stage/block_map.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/stage_state.h"
 #include "stage/sample_forest.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The repair of a loaded stage's damaged values: every kind brought back to its default (or
 // held to its range) with one report-log line per kind, sound values left alone.
-#include "stage/stage_value_repair.h"
+#include "stage/files/stage_value_repair.h"
 
 #include <gtest/gtest.h>
 

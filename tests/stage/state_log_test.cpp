@@ -1,6 +1,6 @@
 // The play-state log: its hash is FNV-1a, sees every value it promises to cover and nothing
 // else, and its line reads back to the exact values of the hero.
-#include "stage/state_log.h"
+#include "stage/files/state_log.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 
 #include "data/game_progress.h"
 #include "flow/flow_instance.h"
-#include "platform/random.h"
-#include "stage/engine_globals.h"
-#include "stage/game_scene.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "platform/os/random.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

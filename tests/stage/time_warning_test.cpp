@@ -9,7 +9,7 @@
 #include "gfx/display.h"
 #include "gfx/frame_timing.h"
 #include "scene/scene_fixture.h"
-#include "stage/game_scene.h"
+#include "stage/play/game_scene.h"
 
 namespace {
 

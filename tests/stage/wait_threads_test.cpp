@@ -2,7 +2,7 @@
 // set, how many frames it shows, the button it ends on (a held one must be let go first),
 // F1 inside a wait, a close that gets no WM_QUIT, the ranking display's buttons, and a thread
 // that cannot be made.
-#include "stage/wait_threads.h"
+#include "stage/play/wait_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,16 @@
 #include "data/ranking.h"
 #include "data/replay_log.h"
 #include "gen/project.h"
-#include "platform/frame.h"
-#include "platform/host_path.h"
-#include "platform/keyboard.h"
-#include "platform/script_state.h"
-#include "platform/time_units.h"
+#include "platform/os/host_path.h"
+#include "platform/os/time_units.h"
+#include "platform/seams/script_state.h"
+#include "platform/window/frame.h"
+#include "platform/window/keyboard.h"
 #include "scene/scene_fixture.h"
-#include "stage/stage_end.h"
-#include "stage/stage_load.h"
-#include "stage/stage_objects.h"
-#include "stage/stage_state.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/files/stage_load.h"
+#include "stage/play/stage_end.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <time.h>
 
-#include "platform/time_units.h"
+#include "platform/os/time_units.h"
 
 namespace testsupport {
 

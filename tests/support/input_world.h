@@ -9,11 +9,11 @@
 
 #include "base/input.h"
 #include "base/key_config.h"
-#include "platform/frame.h"
-#include "platform/joystick.h"
-#include "platform/keyboard.h"
-#include "platform/script_state.h"
-#include "platform/seams.h"
+#include "platform/seams/script_state.h"
+#include "platform/seams/seams.h"
+#include "platform/window/frame.h"
+#include "platform/window/joystick.h"
+#include "platform/window/keyboard.h"
 
 class InputWorld : public ::testing::Test {
 protected:

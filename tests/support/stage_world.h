@@ -11,11 +11,11 @@
 
 #include "data/chara_record.h"
 #include "data/stage_record.h"
-#include "stage/actor_geometry.h"
-#include "stage/block_map.h"
-#include "stage/engine_globals.h"
-#include "stage/scroll_axis.h"
-#include "stage/stage_state.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/collision/block_map.h"
+#include "stage/play/engine_globals.h"
+#include "stage/play/scroll_axis.h"
+#include "stage/play/stage_state.h"
 
 class StageWorld {
 public:

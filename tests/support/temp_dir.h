@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/host_path.h"
+#include "platform/os/host_path.h"
 
 class TempDir {
 public:

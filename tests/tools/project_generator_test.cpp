@@ -22,12 +22,12 @@
 #include "data/system_record.h"
 #include "data/world_map.h"
 #include "gen/project.h"
-#include "platform/clock.h"
-#include "platform/host_path.h"
-#include "platform/message_box.h"
-#include "platform/messages.h"
-#include "platform/seams.h"
-#include "stage/stage_load.h"
+#include "platform/os/clock.h"
+#include "platform/os/host_path.h"
+#include "platform/os/messages.h"
+#include "platform/seams/seams.h"
+#include "platform/ui/message_box.h"
+#include "stage/files/stage_load.h"
 #include "support/temp_dir.h"
 
 namespace {

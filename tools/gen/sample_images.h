@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixel_format.h"
+#include "platform/device/pixel_format.h"
 
 namespace gen {
 

@@ -1,0 +1,35 @@
+#include "platform/os/folder_list.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/os/cp932.h"
+#include "platform/os/host_path.h"
+
+namespace plat {
+
+std::vector<std::string> ListFolderFiles(std::string_view folder) {
+    std::vector<std::string> names;
+    const std::string host = MapPath(folder);
+    DIR* dir = opendir(host.c_str());
+    if (!dir) return names;
+    const int fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info;
+        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        std::string cp932 = Utf8ToCp932(name);
+        if (cp932.empty() || Cp932ToUtf8(cp932) != name) continue;
+        names.push_back(std::move(cp932));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace plat

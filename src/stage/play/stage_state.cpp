@@ -1,0 +1,3 @@
+#include "stage/play/stage_state.h"
+
+StageState Stage;

@@ -1,3 +1,0 @@
-#include "stage/stage_state.h"
-
-StageState Stage;
