@@ -25,6 +25,7 @@
 #include "gen/sample_stages.h"
 #include "player_harness.h"
 #include "state_log_run.h"
+#include "story_slot.h"
 
 namespace {
 
@@ -158,18 +159,6 @@ std::vector<std::string> StoryScript() {
     Press(s, kRankingSeen, kConfirm, 2);
     Press(s, kEndingLeave, kConfirm, 2);
     return s;
-}
-
-const char kSlotFile[] = "user_data/story/Story01.dat";
-
-GameProgress ReadSlot(const PlayerProject& project, bool* ok) {
-    GameProgress p;
-    const std::string bytes = PlayerProject::ReadFile(project.Path(kSlotFile));
-    RecordReader reader =
-        RecordReader::FromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    p.Load(reader);
-    *ok = !bytes.empty() && !reader.StoppedEarly();
-    return p;
 }
 
 // Pixels of two frames that differ in a rectangle.

@@ -16,6 +16,7 @@
 #include "data/record_io.h"
 #include "player_harness.h"
 #include "state_log_run.h"
+#include "story_slot.h"
 
 namespace {
 
@@ -55,18 +56,6 @@ std::vector<std::string> Script(const std::vector<Timed>& presses) {
         lines.push_back("@" + std::to_string(t.frame + 1) + " key " + t.key + " up");
     }
     return lines;
-}
-
-const char kSlotFile[] = "user_data/story/Story01.dat";
-
-GameProgress ReadSlot(const PlayerProject& project, bool* ok) {
-    GameProgress p;
-    const std::string bytes = PlayerProject::ReadFile(project.Path(kSlotFile));
-    RecordReader reader =
-        RecordReader::FromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    p.Load(reader);
-    *ok = !bytes.empty() && !reader.StoppedEarly();
-    return p;
 }
 
 // Pixels of two frames that differ, the lives box and the hero's cell aside.

@@ -10,21 +10,13 @@
 #include "platform/os/platform_state.h"
 #include "platform/os/runtime_internal.h"
 #include "platform/os/threads.h"
+#include "support/wait_until.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Spins (with short real sleeps) until pred holds or the limit passes.
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 2000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 std::atomic<int> sentSeen{0};
 std::atomic<int> order[4];

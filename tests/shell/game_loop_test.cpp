@@ -14,21 +14,14 @@
 #include "platform/os/time_units.h"
 #include "platform/seams/seams.h"
 #include "scene/scene_manager.h"
+#include "support/wait_until.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 2000ms) {
-    auto end = Clock::now() + limit;
-    while (!pred()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 std::atomic<int> closeRequests{0};
 
