@@ -1,8 +1,9 @@
 // Termination signals in whole runs. SIGTERM, SIGINT and SIGHUP are the close request: the
-// player ends in order from the title, the world map, a stage and a save under way (slowed
-// by K4_FAIL=file_write_slow), exits 0 and writes its window's place; a second signal during
-// the close ends the process at once (128 + the signal), and the next start removes the
-// temporary file that the cut save left. A signal ignored when the player started stays
+// player ends in order from the title, the world map, a stage and a save under way (held by
+// K4_FAIL=file_write_slow until the signal has been taken), exits 0 and writes its window's
+// place; a second signal during the close ends the process at once (128 + the signal; the
+// save held by file_write_stuck until then), and the next start removes the temporary file
+// that the cut save left. A signal ignored when the player started stays
 // ignored.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -68,7 +69,7 @@ struct SignalCase {
     std::string stage;                // "" for the title
     std::vector<std::string> script;  // runs without an end: the signal ends it
     void (*childSetUp)() = nullptr;   // the scene the run starts in
-    bool slowSaves = false;           // K4_FAIL=file_write_slow
+    bool slowSaves = false;           // K4_FAIL=file_write_slow, or _stuck with `second`
     int signal = SIGTERM;
     bool second = false;  // a second signal follows during the close
 };
@@ -97,7 +98,7 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
     run.script = c.script;
     run.childSetUp = c.childSetUp;
     run.capture = {60};
-    if (c.slowSaves) run.env = {{"K4_FAIL", "file_write_slow"}};
+    if (c.slowSaves) run.env = {{"K4_FAIL", c.second ? "file_write_stuck" : "file_write_slow"}};
     const pid_t child = project.Start(run);
     ASSERT_GT(child, 0);
     // The moment: frame 60 shown (start-up over, the scene under way), and for a save its
@@ -140,9 +141,11 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
         }
     } else {
         EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.reportLog;
-        // Cut short: the options file is the old one (none) or the new one, never a part.
-        EXPECT_TRUE(savedOptions.empty() || savedOptions == newOptions);
-        EXPECT_TRUE(window.empty() || window == PlacementBytes(kCentreX, kCentreY, 640, 480, 0));
+        // Cut short: the options file is still the old one (none), the temporary file left.
+        EXPECT_TRUE(savedOptions.empty());
+        EXPECT_FALSE(TempsUnder(userData).empty());
+        // The close had written the window's place before the second signal was sent.
+        EXPECT_EQ(window, PlacementBytes(kCentreX, kCentreY, 640, 480, 0));
     }
 
     // What a cut save left, if the second signal came during one.
