@@ -150,14 +150,14 @@ void RecordWriter::WriteU32(std::uint32_t value) {
 
 namespace {
 
-// A slow disk, for the runs that end the player during a save (K4_FAIL): a save begun
-// during play holds, its temporary file made, until the close signals have come that the
-// run is about: file_write_slow until the first (the close then waits for the save),
-// file_write_stuck until the second (which ends the process in the middle of it). Held by
-// the signals rather than for a time, so the save is under way when they come however
-// slow the machine. Saves the close makes itself are not held.
+// A slow disk, for the runs that end the player during a save (K4_FAIL): every save holds,
+// its temporary file made, until the close signals have come that the run is about:
+// file_write_slow until the first has been taken (the close then waits for the save; its
+// own saves come after it and are not held), file_write_stuck until the second ends the
+// process (the close's own save of the window's place held as well, so the close cannot
+// be over before it). Held by the signals rather than for a time, so the saves are under
+// way when they come however slow the machine.
 void HoldSave() {
-    if (plat::CloseSignalsTaken() > 0) return;
     const int until = plat::FailStep("file_write_stuck")  ? 2
                       : plat::FailStep("file_write_slow") ? 1
                                                           : 0;
