@@ -2,6 +2,7 @@
 #include "base/thread.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstdio>
@@ -126,6 +127,12 @@ TEST_F(ThreadTest, BodyIgnoringQuitIsForcedOutAfterTwoHundredPolls) {
 
 std::atomic<bool> releaseSpinner{false};
 
+std::chrono::nanoseconds ProcessCpuTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
 // Never reaches a cancellation point: a terminate cannot reach it.
 unsigned SpinBody(void*) {
     while (!releaseSpinner) {
@@ -140,9 +147,13 @@ TEST_F(ThreadTest, ExitGivesUpOnAThreadThatNeverWaits) {
     cThread t;
     ASSERT_EQ(t.Create(SpinBody, nullptr), 1);
     const std::uint32_t id = t.ThreadId();
-    auto t0 = Clock::now();
+    // Given up on once it has spun for a second of CPU time after the terminate, however
+    // long a loaded machine makes that in real time (the spinner alone spends CPU here).
+    const auto cpu0 = ProcessCpuTime();
     t.Exit();
-    EXPECT_LT(Clock::now() - t0, 5000ms);
+    const auto spent = ProcessCpuTime() - cpu0;
+    EXPECT_GE(spent, 1000ms);
+    EXPECT_LT(spent, 5000ms);
     EXPECT_FALSE(t.Running());
     EXPECT_EQ(t.ThreadId(), 0u);
     releaseSpinner = true;
