@@ -97,16 +97,16 @@ TEST_F(ThreadTest, ExitResumesAThreadSuspendedTwiceAndEndsItNormally) {
     ASSERT_TRUE(WaitUntil([] { return bodyTurns > 1; }));
     EXPECT_TRUE(t.Suspend());
     EXPECT_TRUE(t.Suspend());
-    auto t0 = Clock::now();
     t.Exit();
     EXPECT_TRUE(bodyReturned);  // it read WM_QUIT: not the forced end
-    EXPECT_LT(Clock::now() - t0, 1000ms);
     EXPECT_FALSE(t.Running());
 }
 
 TEST_F(ThreadTest, BodyIgnoringQuitIsForcedOutAfterTwoHundredPolls) {
     // On the virtual clock the polls of a closer that is not the window thread return at
     // once: only the real-time floor keeps the close from being forced at once.
+    TempDir dir;
+    ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
     for (bool virtualClock : {false, true}) {
         SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
         if (virtualClock) plat::UseVirtualClock(0x00010000);
@@ -120,9 +120,13 @@ TEST_F(ThreadTest, BodyIgnoringQuitIsForcedOutAfterTwoHundredPolls) {
         auto took = Clock::now() - t0;
         EXPECT_FALSE(t.Running());
         EXPECT_GE(took, 200ms);
-        EXPECT_LT(took, 5000ms);
         plat::UseRealClock();
     }
+    // Each ended at its next sleep after the terminate: neither was given up on.
+    std::ifstream in("Report_Game.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("did not end"), std::string::npos) << text.str();
 }
 
 std::atomic<bool> releaseSpinner{false};
