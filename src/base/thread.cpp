@@ -16,9 +16,12 @@ namespace {
 // ordinary shutdown into a forced one.
 constexpr int kPollsBeforeTerminate = 200;
 constexpr std::uint64_t kRealMsBeforeTerminate = 200;
-// A terminated thread unwinds at its next wait; one that has none within this time (a busy
-// loop, a blocking call) is given up on.
-constexpr std::uint64_t kRealMsAfterTerminate = 1000;
+// A terminated thread unwinds at its next wait. One that spends this much CPU time after
+// the terminate without reaching one (a busy loop) is given up on; so is one that spends
+// none for the longer real time (a blocking call). CPU time for the first: on a loaded
+// machine a thread on its way to its end waits for a core far longer than it runs.
+constexpr std::int64_t kCpuMsAfterTerminate = 1000;
+constexpr std::uint64_t kRealMsAfterTerminate = 10000;
 
 }  // namespace
 
@@ -108,6 +111,7 @@ void cThread::Exit() {
     // The repeated WM_QUIT matters: the worker loops look at their queue only between frames.
     const std::uint64_t start = plat::RealMilliseconds();
     std::uint64_t terminatedAt = 0;
+    std::int64_t cpuAtTerminate = -1;
     int polls = 0;
     while (plat::WaitForSingleObject(m_hThread, 0) == plat::WAIT_TIMEOUT) {
         plat::Sleep(1);
@@ -119,7 +123,12 @@ void cThread::Exit() {
         if (!terminatedAt) {
             plat::TerminateThread(m_hThread, 0);
             terminatedAt = now;
-        } else if (now - terminatedAt >= kRealMsAfterTerminate) {
+            cpuAtTerminate = plat::ThreadCpuMs(m_hThread);
+            continue;
+        }
+        const std::int64_t cpu = plat::ThreadCpuMs(m_hThread);
+        const bool spun = cpuAtTerminate >= 0 && cpu - cpuAtTerminate >= kCpuMsAfterTerminate;
+        if (spun || now - terminatedAt >= kRealMsAfterTerminate) {
             ReportLog("cThread::Exit : thread %u did not end", m_dwThreadId.load());
             break;
         }

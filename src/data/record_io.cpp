@@ -13,6 +13,7 @@
 #include "data/record_limits.h"
 #include "data/serial_record.h"
 #include "platform/os/clock.h"
+#include "platform/os/close_signals.h"
 #include "platform/os/file_sync.h"
 #include "platform/os/host_path.h"
 #include "platform/os/process_id.h"
@@ -148,9 +149,26 @@ void RecordWriter::WriteU32(std::uint32_t value) {
 }
 
 namespace {
-// How long K4_FAIL=file_write_slow holds every save with its temporary file made: long
-// enough for a test to act during the save, short enough for the close to wait for it.
-constexpr std::uint32_t kSlowWriteMs = 400;
+
+// A slow disk, for the runs that end the player during a save (K4_FAIL): every save holds,
+// its temporary file made, until the close signals have come that the run is about:
+// file_write_slow until the first has been taken (the close then waits for the save; its
+// own saves come after it and are not held), file_write_stuck until the second ends the
+// process (the close's own save of the window's place held as well, so the close cannot
+// be over before it). Held by the signals rather than for a time, so the saves are under
+// way when they come however slow the machine.
+void HoldSave() {
+    const int until = plat::FailStep("file_write_stuck")  ? 2
+                      : plat::FailStep("file_write_slow") ? 1
+                                                          : 0;
+    if (until == 0) return;
+    // A run whose signals never come goes on in the end.
+    constexpr std::uint64_t kLimitMs = 60000;
+    const std::uint64_t limit = plat::RealMilliseconds() + kLimitMs;
+    while (plat::CloseSignalsTaken() < until && plat::RealMilliseconds() < limit)
+        plat::RealSleep(1);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes) {
@@ -161,8 +179,7 @@ bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>&
     // Created through the mapper so its cache sees the temporary file and the rename.
     std::FILE* file = plat::FileOpen(temp, "wb");
     if (!file) return false;
-    // A save that takes long (a slow disk), for the runs that end the player during one.
-    if (plat::FailStep("file_write_slow")) plat::RealSleep(kSlowWriteMs);
+    HoldSave();
     bool ok = !plat::FailStep("file_write") &&
               std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = plat::FlushFileBuffers(file) && ok;

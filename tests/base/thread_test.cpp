@@ -2,6 +2,7 @@
 #include "base/thread.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <cstdio>
@@ -89,16 +90,16 @@ TEST_F(ThreadTest, ExitResumesAThreadSuspendedTwiceAndEndsItNormally) {
     ASSERT_TRUE(WaitUntil([] { return bodyTurns > 1; }));
     EXPECT_TRUE(t.Suspend());
     EXPECT_TRUE(t.Suspend());
-    auto t0 = Clock::now();
     t.Exit();
     EXPECT_TRUE(bodyReturned);  // it read WM_QUIT: not the forced end
-    EXPECT_LT(Clock::now() - t0, 1000ms);
     EXPECT_FALSE(t.Running());
 }
 
 TEST_F(ThreadTest, BodyIgnoringQuitIsForcedOutAfterTwoHundredPolls) {
     // On the virtual clock the polls of a closer that is not the window thread return at
     // once: only the real-time floor keeps the close from being forced at once.
+    TempDir dir;
+    ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
     for (bool virtualClock : {false, true}) {
         SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
         if (virtualClock) plat::UseVirtualClock(0x00010000);
@@ -112,12 +113,22 @@ TEST_F(ThreadTest, BodyIgnoringQuitIsForcedOutAfterTwoHundredPolls) {
         auto took = Clock::now() - t0;
         EXPECT_FALSE(t.Running());
         EXPECT_GE(took, 200ms);
-        EXPECT_LT(took, 5000ms);
         plat::UseRealClock();
     }
+    // Each ended at its next sleep after the terminate: neither was given up on.
+    std::ifstream in("Report_Game.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("did not end"), std::string::npos) << text.str();
 }
 
 std::atomic<bool> releaseSpinner{false};
+
+std::chrono::nanoseconds ProcessCpuTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
 
 // Never reaches a cancellation point: a terminate cannot reach it.
 unsigned SpinBody(void*) {
@@ -133,9 +144,13 @@ TEST_F(ThreadTest, ExitGivesUpOnAThreadThatNeverWaits) {
     cThread t;
     ASSERT_EQ(t.Create(SpinBody, nullptr), 1);
     const std::uint32_t id = t.ThreadId();
-    auto t0 = Clock::now();
+    // Given up on once it has spun for a second of CPU time after the terminate, however
+    // long a loaded machine makes that in real time (the spinner alone spends CPU here).
+    const auto cpu0 = ProcessCpuTime();
     t.Exit();
-    EXPECT_LT(Clock::now() - t0, 5000ms);
+    const auto spent = ProcessCpuTime() - cpu0;
+    EXPECT_GE(spent, 1000ms);
+    EXPECT_LT(spent, 5000ms);
     EXPECT_FALSE(t.Running());
     EXPECT_EQ(t.ThreadId(), 0u);
     releaseSpinner = true;

@@ -46,8 +46,8 @@ constexpr rlim_t kCapBytes = rlim_t{1} << 30;
 constexpr std::uintmax_t kSparseBytes = std::uintmax_t{1200} << 20;
 constexpr std::uintmax_t kLargeBytes = std::uintmax_t{64} << 20;
 static_assert(kLargeBytes > kReplayFileLimit && kSparseBytes > kRecordFileLimit);
-// Direct3D decodes each of the 27 hostile sheets before its texture fails: some 40 s on a
-// loaded machine.
+// Direct3D decodes each of the 27 hostile sheets before its texture fails: the run's CPU
+// limit (WaitForChild).
 constexpr int kSeconds = 100;
 
 // The cap is on the memory the child can make writable (RLIMIT_DATA: its heap, anonymous
@@ -182,7 +182,7 @@ TEST_P(HostilePlayerFiles, PlaysOnOrRefusesWithinTheCap) {
     const PlayerResult result = project.Run(run, kSeconds);
     std::printf("[ peak ] %s: %ld MiB\n", c.name, result.peakKiB / 1024);
     RecordProperty("peak_kib", std::to_string(result.peakKiB));
-    ASSERT_TRUE(result.ended) << "killed after " << kSeconds << " s";
+    ASSERT_TRUE(result.ended) << "killed: " << kSeconds << " s of CPU time spent, or stuck";
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitCode, c.exitCode) << result.errorLog;
     EXPECT_LT(static_cast<rlim_t>(result.peakKiB) * 1024, kCapBytes);
@@ -356,7 +356,7 @@ TEST_P(HostileReaderFiles, RefusesOrReadsWithinTheCap) {
     const CappedRun run = RunCapped(dir.path, c.read);
     std::printf("[ peak ] %s: %ld MiB\n", c.name, run.peakKiB / 1024);
     RecordProperty("peak_kib", std::to_string(run.peakKiB));
-    ASSERT_TRUE(run.ended) << "killed after " << kSeconds << " s";
+    ASSERT_TRUE(run.ended) << "killed: " << kSeconds << " s of CPU time spent, or stuck";
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exitCode, 0) << run.problem;
     EXPECT_LT(static_cast<rlim_t>(run.peakKiB) * 1024, kCapBytes);

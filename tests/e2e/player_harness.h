@@ -61,7 +61,7 @@ struct PlayerRun {
 inline constexpr const char* kOwnProcessCommandLine = "K4_E2E_COMMAND_LINE";
 
 struct PlayerResult {
-    bool ended = false;  // within the time limit
+    bool ended = false;  // within the limits of WaitForChild
     int exitCode = -1;
     int signal = 0;         // the signal that ended the process, 0 for none
     std::string errorLog;   // EC_Game.txt
@@ -72,25 +72,49 @@ struct PlayerResult {
 
 // How a child process ended.
 struct ChildEnd {
-    bool ended = false;  // within the time limit
+    bool ended = false;  // within the limits of WaitForChild
     int exitCode = -1;
     int signal = 0;    // the signal that ended the process, 0 for none
     long peakKiB = 0;  // the child's largest resident size
 };
 
-// Waits at most `seconds` of real time for the child, then kills it; reaps it either way.
+// The CPU time a process has spent so far (all its threads), in milliseconds; -1 when it
+// cannot be read.
+inline long long ProcessCpuMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold spaces: fields are counted after it, from the
+    // third (the state) on; user and system time are the 14th and 15th.
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    long long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::atoll(field.c_str());
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// How many times its CPU limit a child may wait in real time without spending it.
+inline constexpr int kStuckFactor = 5;
+
+// Waits for the child, then reaps it; kills it first when it has spent `seconds` of CPU time
+// (a run that spins), or after `seconds` x kStuckFactor of real time (one that is stuck and
+// spends nothing). CPU time rather than real time for the limit: on a loaded machine a run
+// waits for the processors far longer than it uses them.
 inline ChildEnd WaitForChild(pid_t child, int seconds) {
     ChildEnd end;
-    const std::uint64_t limit =
-        plat::RealMilliseconds() + static_cast<std::uint64_t>(seconds) * 1000;
+    const std::uint64_t start = plat::RealMilliseconds();
+    const std::uint64_t limitMs = static_cast<std::uint64_t>(seconds) * 1000;
     int status = 0;
-    while (plat::RealMilliseconds() < limit) {
+    for (int poll = 0; plat::RealMilliseconds() - start < limitMs * kStuckFactor; ++poll) {
         rusage usage{};
         if (wait4(child, &status, WNOHANG, &usage) == child) {
             end.ended = true;
             end.peakKiB = usage.ru_maxrss;
             break;
         }
+        if (poll % 20 == 0 && ProcessCpuMs(child) >= static_cast<long long>(limitMs)) break;
         usleep(5000);
     }
     if (!end.ended) {
@@ -157,7 +181,7 @@ public:
     // A host path inside the project.
     std::string Path(const std::string& relative) const { return root + "/" + relative; }
 
-    // Runs the player in a child process; at most `seconds` of real time.
+    // Runs the player in a child process, within the limits of WaitForChild.
     PlayerResult Run(const PlayerRun& run, int seconds = 60) const {
         return Collect(Start(run), seconds);
     }
@@ -233,7 +257,7 @@ public:
         for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
     }
 
-    // Waits (at most `seconds` of real time, then kills it) for a child of Start and reads
+    // Waits (within the limits of WaitForChild, then kills it) for a child of Start and reads
     // what its run left.
     PlayerResult Collect(pid_t child, int seconds = 60, const std::string& scriptName = "") const {
         PlayerResult result;

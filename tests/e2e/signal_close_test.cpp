@@ -1,8 +1,9 @@
 // Termination signals in whole runs. SIGTERM, SIGINT and SIGHUP are the close request: the
-// player ends in order from the title, the world map, a stage and a save under way (slowed
-// by K4_FAIL=file_write_slow), exits 0 and writes its window's place; a second signal during
-// the close ends the process at once (128 + the signal), and the next start removes the
-// temporary file that the cut save left. A signal ignored when the player started stays
+// player ends in order from the title, the world map, a stage and a save under way (held by
+// K4_FAIL=file_write_slow until the signal has been taken), exits 0 and writes its window's
+// place; a second signal during the close ends the process at once (128 + the signal; the
+// saves held by file_write_stuck until then), and the next start removes the temporary
+// files that the cut saves left. A signal ignored when the player started stays
 // ignored.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -68,7 +69,7 @@ struct SignalCase {
     std::string stage;                // "" for the title
     std::vector<std::string> script;  // runs without an end: the signal ends it
     void (*childSetUp)() = nullptr;   // the scene the run starts in
-    bool slowSaves = false;           // K4_FAIL=file_write_slow
+    bool slowSaves = false;           // K4_FAIL=file_write_slow, or _stuck with `second`
     int signal = SIGTERM;
     bool second = false;  // a second signal follows during the close
 };
@@ -97,7 +98,7 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
     run.script = c.script;
     run.childSetUp = c.childSetUp;
     run.capture = {60};
-    if (c.slowSaves) run.env = {{"K4_FAIL", "file_write_slow"}};
+    if (c.slowSaves) run.env = {{"K4_FAIL", c.second ? "file_write_stuck" : "file_write_slow"}};
     const pid_t child = project.Start(run);
     ASSERT_GT(child, 0);
     // The moment: frame 60 shown (start-up over, the scene under way), and for a save its
@@ -111,13 +112,16 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
     }
     const std::vector<std::string> tempsAtSignal = TempsUnder(userData);
     kill(child, c.signal);
+    bool closeBegun = false;
     if (c.second) {
-        // Once the close has begun (two signals sent before the first is taken would be one).
-        const std::uint64_t until = plat::RealMilliseconds() + 10000;
-        while (PlayerProject::ReadFile(project.Path("EC_Game.txt")).find("WM_CLOSE") ==
-                   std::string::npos &&
-               plat::RealMilliseconds() < until)
-            usleep(1000);
+        // Once the close has begun (two signals sent before the first is taken would be
+        // one): its save of the window's place is under way, held there by file_write_stuck.
+        const std::uint64_t until = plat::RealMilliseconds() + 60000;
+        while (!closeBegun && plat::RealMilliseconds() < until) {
+            for (const std::string& t : TempsUnder(userData))
+                closeBegun |= t.find("Window.dat") != std::string::npos;
+            if (!closeBegun) usleep(1000);
+        }
         kill(child, SIGTERM);
     }
     const PlayerResult result = project.Collect(child);
@@ -139,10 +143,12 @@ TEST_P(SignalClose, ClosesInOrderOrAtOnceOnTheSecond) {
             EXPECT_EQ(savedOptions, newOptions);
         }
     } else {
+        EXPECT_TRUE(closeBegun) << "the close never began its save of the window's place";
         EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.reportLog;
-        // Cut short: the options file is the old one (none) or the new one, never a part.
-        EXPECT_TRUE(savedOptions.empty() || savedOptions == newOptions);
-        EXPECT_TRUE(window.empty() || window == PlacementBytes(kCentreX, kCentreY, 640, 480, 0));
+        // Cut short in both saves: neither file was written, both temporary files are left.
+        EXPECT_TRUE(savedOptions.empty());
+        EXPECT_TRUE(window.empty());
+        EXPECT_EQ(TempsUnder(userData).size(), 2u);
     }
 
     // What a cut save left, if the second signal came during one.

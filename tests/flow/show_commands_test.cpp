@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "flow/blocking_commands.h"
 #include "flow/display_pos.h"
 #include "gen/project.h"
+#include "platform/os/clock.h"
 #include "platform/os/host_path.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/actor.h"
@@ -61,6 +63,33 @@ struct PictureCmd {
                       byId, id, oneFrame})
             cmd.vecParam.push_back(p);
         return cmd;
+    }
+};
+
+// Lands a close at a known frame, whatever the machine's speed: the pause thread's first
+// sleep after frame N was presented (the next frame's pacing, the virtual clock's sleeps
+// return at once) holds it until the closer thread has done its part.
+struct CloseAtFrame {
+    static inline std::atomic<std::uint32_t> frame{0};
+    static inline std::atomic<bool> held{false};
+    static inline std::binary_semaphore reached{0}, landed{0};
+
+    static void Arm(std::uint32_t n) {
+        frame = n;
+        held = false;
+        while (reached.try_acquire()) {
+        }
+        while (landed.try_acquire()) {
+        }
+        plat::SetClockMovedHook(Hold);
+    }
+    static void Hold() {
+        if (plat::GetCurrentThreadId() != thPause.ThreadId() || plat::FrameCount() < frame ||
+            held.exchange(true))
+            return;
+        reached.release();
+        // Bounded only so that a closer that never comes cannot hang the run.
+        (void)landed.try_acquire_for(std::chrono::seconds(20));
     }
 };
 
@@ -367,20 +396,22 @@ TEST_F(ShowCommands, ACloseRequestEndsEachWaitAndStopsTheCommands) {
         SCOPED_TRACE(c.what);
         game->SetCloseRequest(0);
         plat::ResetFrames();
+        CloseAtFrame::Arm(3);
         // The window thread's part of a close: the flag, and WM_QUIT to the pause thread.
-        std::atomic<bool> closed{false};
+        bool closed = false;
         std::thread closer([&] {
-            while (plat::FrameCount() < 3)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!CloseAtFrame::reached.try_acquire_for(std::chrono::seconds(20))) return;
             game->SetCloseRequest(1);
             plat::PostThreadMessage(thPause.ThreadId(), plat::WM_QUIT, 0, 0);
             closed = true;
+            CloseAtFrame::landed.release();
         });
         const int frames = Presented(c.command);
         closer.join();
+        plat::SetClockMovedHook(nullptr);
         EXPECT_TRUE(closed);
-        EXPECT_GE(frames, 3);
-        EXPECT_LT(frames, 100);
+        // The frame whose pacing met the close still runs; no frame after it.
+        EXPECT_EQ(frames, 4);
         EXPECT_TRUE(Pictures().empty());
         // Each frame shown counted one down.
         if (c.held) {

@@ -175,7 +175,9 @@ public:
     }
     // Runs `body` on a thread of its own, as the game thread runs frames (a frame presented
     // by the window thread would be a repaint), while this thread serves the window. False
-    // when it did not end within 20 s of real time.
+    // when it spent 20 s of CPU time without ending (it spins), or did not end within five
+    // times that of real time (it is stuck): CPU time for the first, as a loaded machine
+    // stretches a sound run's real time many times over.
     static bool OnGameThread(const std::function<void()>& body) {
         std::function<void()> copy = body;
         std::uint32_t id = 0;
@@ -186,10 +188,11 @@ public:
             },
             &copy, &id);
         if (!thread) return false;
-        const std::uint64_t end = plat::RealMilliseconds() + 20000;
+        constexpr std::int64_t kCpuLimitMs = 20000;
+        const std::uint64_t end = plat::RealMilliseconds() + 5 * kCpuLimitMs;
         bool ended = false;
         while (!(ended = plat::WaitForSingleObject(thread, 0) == plat::WAIT_OBJECT_0) &&
-               plat::RealMilliseconds() < end) {
+               plat::RealMilliseconds() < end && plat::ThreadCpuMs(thread) < kCpuLimitMs) {
             Pump();
             usleep(1000);  // real time: the virtual clock's sleeps return at once
         }

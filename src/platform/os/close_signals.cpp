@@ -18,14 +18,14 @@ constexpr int kCloseSignals[] = {SIGTERM, SIGINT, SIGHUP};
 sigset_t g_blocked;
 std::atomic<bool> g_anyBlocked{false};
 std::once_flag g_watchOnce;
+std::atomic<int> g_taken{0};
 
 void WatchLoop() {
-    int received = 0;
     for (;;) {
         int signal = 0;
         if (sigwait(&g_blocked, &signal) != 0) continue;
         // A second request means the person does not want to wait for the close.
-        if (++received > 1) ExitProcessNow(128 + signal);
+        if (++g_taken > 1) ExitProcessNow(128 + signal);
         const HWND window = GetMainWindow();
         if (window && PostMessage(window, WM_CLOSE, 0, 0)) WakeWindowThread();
     }
@@ -58,6 +58,10 @@ void WatchCloseSignals() {
         if (members == 0) return;
         std::thread(WatchLoop).detach();
     });
+}
+
+int CloseSignalsTaken() {
+    return g_taken.load();
 }
 
 void ExitProcessNow(int code) {

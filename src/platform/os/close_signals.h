@@ -13,6 +13,8 @@ void BlockCloseSignals();
 // the first signal posts WM_CLOSE to the main window of the moment, the next one ends the
 // process with the code 128 + the signal's number.
 void WatchCloseSignals();
+// Close signals the watcher has taken so far (the one that ends the process included).
+int CloseSignalsTaken();
 // Ends the process now: no destructors, no buffers flushed.
 [[noreturn]] void ExitProcessNow(int code);
 

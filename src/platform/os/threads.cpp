@@ -217,6 +217,16 @@ bool TerminateThread(const HANDLE& thread, unsigned exitCode) {
     return true;
 }
 
+std::int64_t ThreadCpuMs(const HANDLE& thread) {
+    if (!thread || !thread->thread.joinable() || thread->finished) return -1;
+    clockid_t clock{};
+    timespec ts{};
+    if (pthread_getcpuclockid(thread->thread.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &ts) != 0)
+        return -1;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 void CloseHandle(HANDLE& thread) {
     if (!thread) return;
     HANDLE state = std::move(thread);

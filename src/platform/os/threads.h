@@ -35,6 +35,10 @@ int ResumeThread(const HANDLE& thread);
 // destructors must not depend on reaching a cancellation point).
 bool TerminateThread(const HANDLE& thread, unsigned exitCode);
 
+// The CPU time the thread has spent so far, in milliseconds; -1 for a null handle or a
+// thread that has ended.
+std::int64_t ThreadCpuMs(const HANDLE& thread);
+
 // Releases the handle. An ended thread is joined; one that does not end within a bounded
 // real time is logged on stderr and left to process exit.
 void CloseHandle(HANDLE& thread);

@@ -134,6 +134,7 @@ constexpr std::string_view kFailSteps[] = {
     "dsound_primary_buffer",
     "file_write",
     "file_write_slow",
+    "file_write_stuck",
     "midi_stream_open",
     "ogg_init",
     "terminate_process",
