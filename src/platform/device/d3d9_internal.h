@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "platform/device/d3d9_types.h"
 #include "platform/device/pixel_format.h"
+#include "platform/device/soft_device.h"
 #include "platform/os/trunc.h"
 
 namespace plat::d3d9_internal {
@@ -108,6 +110,34 @@ struct StageShader {
         return out;
     }
 };
+
+// Stage 0 as the device's texture-stage states and texture factor set it.
+inline StageShader ShaderOf(const std::array<DWORD, 33>& stage0, DWORD textureFactor) {
+    return {stage0[D3DTSS_COLOROP],
+            stage0[D3DTSS_ALPHAOP],
+            stage0[D3DTSS_COLORARG1],
+            stage0[D3DTSS_COLORARG2],
+            stage0[D3DTSS_ALPHAARG1],
+            stage0[D3DTSS_ALPHAARG2],
+            textureFactor};
+}
+
+// The blend of the render states, and a shaded pixel stored under it.
+struct RenderBlend {
+    bool on;
+    DWORD src, dst;
+
+    void Store(SoftSurface& rt, int x, int y, std::uint32_t argb) const {
+        rt.SetPixel(x, y,
+                    on ? BlendPixel(rt.Format(), rt.Pixel(x, y), argb, src, dst)
+                       : ArgbToPixel(rt.Format(), argb));
+    }
+};
+
+inline RenderBlend BlendOf(const std::array<DWORD, 256>& renderStates) {
+    return {renderStates[D3DRS_ALPHABLENDENABLE] != 0, renderStates[D3DRS_SRCBLEND],
+            renderStates[D3DRS_DESTBLEND]};
+}
 
 // floor() as an int for the texel positions (equal to it wherever it fits an int).
 inline int FloorToInt(double v) {

@@ -1175,12 +1175,6 @@ RECT CoveredPixels(const QuadExtent& e, const SoftSurface& rt) {
                 std::min(rt.Height(), TruncToInt(std::ceil(std::min(e.maxY, 1e9f))))};
 }
 
-// The blend of the render states.
-struct QuadBlend {
-    bool on;
-    DWORD src, dst;
-};
-
 // Where a quad reads its texture: each pixel column's texel column, the walk down the texel
 // rows, and how rows outside the texture are addressed.
 struct QuadTexels {
@@ -1194,7 +1188,7 @@ struct QuadTexels {
 // A quad of one vertex colour over a texture that is not the target: the row loops fixed per
 // format and operation. False (nothing drawn) for formats without a loop.
 bool DrawTexturedRect(SoftSurface& rt, const RECT& px, const QuadTexels& t, std::uint32_t diffuse,
-                      const StageShader& shader, const QuadBlend& blend) {
+                      const StageShader& shader, const RenderBlend& blend) {
     TexturedRows q{};
     q.targetPitch = static_cast<std::size_t>(rt.Pitch());
     q.target = rt.Bits() + q.targetPitch * static_cast<std::size_t>(px.top) +
@@ -1219,7 +1213,7 @@ bool DrawTexturedRect(SoftSurface& rt, const RECT& px, const QuadTexels& t, std:
 // (one colour when flat), each pixel is shaded by stage 0 and blended.
 void DrawEachPixel(SoftSurface& rt, const RECT& px, const QuadExtent& e,
                    const D3DTLVERTEX* const* corner, bool flat, const QuadTexels& t,
-                   const StageShader& shader, const QuadBlend& blend) {
+                   const StageShader& shader, const RenderBlend& blend) {
     const double spanX = static_cast<double>(e.maxX) - e.minX;
     const double spanY = static_cast<double>(e.maxY) - e.minY;
     for (int py = px.top; py < px.bottom; ++py) {
@@ -1235,11 +1229,7 @@ void DrawEachPixel(SoftSurface& rt, const RECT& px, const QuadExtent& e,
                 const int tx = t.cols[static_cast<std::size_t>(x - px.left)];
                 texel = PixelToArgb(t.tex->Format(), t.tex->Pixel(tx, ty), nullptr);
             }
-            const std::uint32_t out = shader.Shade(diffuse, texel);
-            const std::uint32_t pixel =
-                blend.on ? BlendPixel(rt.Format(), rt.Pixel(x, py), out, blend.src, blend.dst)
-                         : ArgbToPixel(rt.Format(), out);
-            rt.SetPixel(x, py, pixel);
+            blend.Store(rt, x, py, shader.Shade(diffuse, texel));
         }
     }
 }
@@ -1275,12 +1265,8 @@ void IDirect3DDevice9::DrawQuad(const D3DTLVERTEX* v, SoftSurface& rt) {
     const double uL = corner[0]->tu, uR = corner[1]->tu, vT = corner[0]->tv, vB = corner[2]->tv;
     const bool flat = corner[0]->color == corner[1]->color &&
                       corner[0]->color == corner[2]->color && corner[0]->color == corner[3]->color;
-    const StageShader shader{stage0_[D3DTSS_COLOROP],           stage0_[D3DTSS_ALPHAOP],
-                             stage0_[D3DTSS_COLORARG1],         stage0_[D3DTSS_COLORARG2],
-                             stage0_[D3DTSS_ALPHAARG1],         stage0_[D3DTSS_ALPHAARG2],
-                             renderStates_[D3DRS_TEXTUREFACTOR]};
-    const QuadBlend blend{renderStates_[D3DRS_ALPHABLENDENABLE] != 0, renderStates_[D3DRS_SRCBLEND],
-                          renderStates_[D3DRS_DESTBLEND]};
+    const StageShader shader = ShaderOf(stage0_, renderStates_[D3DRS_TEXTUREFACTOR]);
+    const RenderBlend blend = BlendOf(renderStates_);
     const DWORD addrU = sampler0_[D3DSAMP_ADDRESSU], addrV = sampler0_[D3DSAMP_ADDRESSV];
 
     // A quad whose colour does not depend on its texture (fills, fade overlays) has one

@@ -207,17 +207,11 @@ bool SetUpTriangle(const Point* strip, int t, const SoftSurface& rt, Triangle* o
     return tri.bx0 < tri.bx1;
 }
 
-// The blend of the render states.
-struct TriangleBlend {
-    bool on;
-    DWORD src, dst;
-};
-
 // A picture drawn as it is (its texel the colour and its alpha the coverage, under the
 // standard blend or none): opaque texels are stored and transparent ones left, which is what
 // the stage and the blend give them, without their arithmetic per pixel.
 bool DrawnAsItIs(const Triangle& tri, const SoftSurface* tex, const StageShader& shader,
-                 const TriangleBlend& blend) {
+                 const RenderBlend& blend) {
     const std::uint32_t color = tri.p[0].color;
     const bool standard =
         !blend.on || (blend.src == D3DBLEND_SRCALPHA && blend.dst == D3DBLEND_INVSRCALPHA);
@@ -248,7 +242,7 @@ bool DrawnAsItIs(const Triangle& tri, const SoftSurface* tex, const StageShader&
 // picture is read across its rows, and a block reads a small patch of it while it is in the
 // cache. (Each pixel is written once and the texture is not the target: the order is free.)
 void DrawTriangleBlocks(SoftSurface& rt, const Triangle& tri, const SoftSurface& tex, DWORD addrU,
-                        DWORD addrV, const StageShader& shader, const TriangleBlend& blend) {
+                        DWORD addrV, const StageShader& shader, const RenderBlend& blend) {
     const Point* p = tri.p;
     TriangleRow row{};
     row.texels = tex.Bits();
@@ -300,7 +294,7 @@ void DrawTriangleBlocks(SoftSurface& rt, const Triangle& tri, const SoftSurface&
 // Any other triangle, pixel by pixel: the texel at the pixel centre, the vertex colours run
 // linearly over the triangle, stage 0 and the blend.
 void DrawTrianglePixels(SoftSurface& rt, const Triangle& tri, const SoftSurface* tex, DWORD addrU,
-                        DWORD addrV, const StageShader& shader, const TriangleBlend& blend,
+                        DWORD addrV, const StageShader& shader, const RenderBlend& blend,
                         bool asItIs) {
     const Point* p = tri.p;
     const int texW = tex ? tex->Width() : 1, texH = tex ? tex->Height() : 1;
@@ -343,11 +337,7 @@ void DrawTrianglePixels(SoftSurface& rt, const Triangle& tri, const SoftSurface*
                 if (unusedByte) rt.SetPixel(px, py, rt.Pixel(px, py) | 0xFF000000u);
                 continue;
             }
-            const std::uint32_t out = shader.Shade(diffuse, texel);
-            const std::uint32_t pixel =
-                blend.on ? BlendPixel(rt.Format(), rt.Pixel(px, py), out, blend.src, blend.dst)
-                         : ArgbToPixel(rt.Format(), out);
-            rt.SetPixel(px, py, pixel);
+            blend.Store(rt, px, py, shader.Shade(diffuse, texel));
         }
     }
 }
@@ -365,12 +355,8 @@ void IDirect3DDevice9::DrawTriangles(const D3DTLVERTEX* v, SoftSurface& rt) {
     if (!DrawableStrip(v)) return;
     lastQuadPath_ = QuadPath::Triangles;
     const SoftSurface* tex = texture_.get();
-    const StageShader shader{stage0_[D3DTSS_COLOROP],           stage0_[D3DTSS_ALPHAOP],
-                             stage0_[D3DTSS_COLORARG1],         stage0_[D3DTSS_COLORARG2],
-                             stage0_[D3DTSS_ALPHAARG1],         stage0_[D3DTSS_ALPHAARG2],
-                             renderStates_[D3DRS_TEXTUREFACTOR]};
-    const TriangleBlend blend{renderStates_[D3DRS_ALPHABLENDENABLE] != 0,
-                              renderStates_[D3DRS_SRCBLEND], renderStates_[D3DRS_DESTBLEND]};
+    const StageShader shader = ShaderOf(stage0_, renderStates_[D3DRS_TEXTUREFACTOR]);
+    const RenderBlend blend = BlendOf(renderStates_);
     const DWORD addrU = sampler0_[D3DSAMP_ADDRESSU], addrV = sampler0_[D3DSAMP_ADDRESSV];
 
     auto point = [](const D3DTLVERTEX& p) { return Point{p.x, p.y, p.tu, p.tv, p.color}; };
