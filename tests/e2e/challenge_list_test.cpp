@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "data/game_progress.h"
 #include "data/record_io.h"
 #include "gen/sample_stages.h"
 #include "player_harness.h"
-#include "data/game_progress.h"
 #include "state_log_run.h"
 
 namespace {
@@ -19,11 +19,6 @@ namespace {
 using namespace e2e;
 
 const DisplayConfig& kConfig = kDD32Window;
-
-constexpr const char* kRight = "0x27";
-constexpr const char* kDown = "0x28";
-constexpr const char* kConfirm = "0x5A";
-constexpr int kStateResult = 4;
 
 // The title's cursor two rows down to the challenge item; the list's first row.
 constexpr int kToList = 20;

@@ -28,10 +28,7 @@ using namespace e2e;
 
 const DisplayConfig& kConfig = kDD32Window;
 
-constexpr const char* kRight = "0x27";
-constexpr const char* kUp = "0x26";
 constexpr const char* kButton1 = "0x5A";
-constexpr int kStateResult = 4;
 constexpr int kStartLives = 3;
 
 // The map: one step right onto the castle, "take it on". The stage's play begins in frame

@@ -29,7 +29,6 @@ const char kForestStage[] = "data\\stg4\\forest-1.stg4";
 constexpr int kKeyRight = 0x27;
 constexpr int kKeyButton1 = 0x5A;
 // The result screen's state of the game scene.
-constexpr int kStateResult = 4;
 
 // Play begins in frame 91; right is held from then on. Button 1 is held for half a second
 // twice: over the spikes, then over the pit.

@@ -35,7 +35,6 @@ constexpr int kDashPress = 235;
 constexpr int kPressFrames = 4;
 constexpr int kRunFrames = 330;
 // The result screen's state of the game scene.
-constexpr int kStateResult = 4;
 
 // The hero's walk and its dash, in dots per tick of the stage's ten ticks a frame; while
 // right is held, the dash runs on top of the walk.

@@ -18,7 +18,18 @@ namespace e2e {
 // The game scene's states the runs look for.
 constexpr int kStateStageStart = 1;
 constexpr int kStatePlay = 2;
+constexpr int kStateResult = 4;
 constexpr int kStateGameOver = 6;
+constexpr int kStateLeave = 7;
+
+// The virtual-key codes the scripts press.
+constexpr const char* kLeft = "0x25";
+constexpr const char* kUp = "0x26";
+constexpr const char* kRight = "0x27";
+constexpr const char* kDown = "0x28";
+constexpr const char* kConfirm = "0x5A";  // Z: button 1
+constexpr const char* kCancel = "0x58";   // X: button 2
+constexpr const char* kF3 = "0x72";
 
 struct Pos {
     double x = 0, y = 0;

@@ -33,16 +33,6 @@ using namespace e2e;
 
 const DisplayConfig& kConfig = kDD32Window;
 
-constexpr const char* kUp = "0x26";
-constexpr const char* kRight = "0x27";
-constexpr const char* kDown = "0x28";
-constexpr const char* kConfirm = "0x5A";  // Z: button 1
-constexpr const char* kCancel = "0x58";   // X: button 2, the castle's shot
-constexpr const char* kF3 = "0x72";
-
-constexpr int kStateResult = 4;
-constexpr int kStateLeave = 7;
-
 // The timetable. The title's new game; four steps right onto the forest, whose question
 // opens by itself; "take it on".
 constexpr int kNewGame = 20;

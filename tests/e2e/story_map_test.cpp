@@ -24,13 +24,6 @@ using namespace e2e;
 
 const DisplayConfig& kConfig = kDD32Window;
 
-constexpr const char* kLeft = "0x25";
-constexpr const char* kUp = "0x26";
-constexpr const char* kRight = "0x27";
-constexpr const char* kDown = "0x28";
-constexpr const char* kConfirm = "0x5A";  // Z: button 1
-constexpr const char* kCancel = "0x58";   // X: button 2
-
 // The first run's timetable: the title's new game, four steps to the forest, its "yes".
 constexpr int kNewGame = 20;
 constexpr int kFirstStep = 50;
