@@ -22,6 +22,7 @@
 #include "flow_bytes.h"
 #include "palette_bytes.h"
 #include "platform/os/time_units.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -991,16 +992,7 @@ TEST(PaletteDefaults, WithoutAScopeKindsMeanTheProgramsPalettes) {
     EXPECT_EQ(StagePaletteLists().pItem, &EdStageWork.vecItemPalette);
 }
 
-// Polls until the predicate holds, at most two seconds.
-template <class Pred>
-bool WaitUntil(Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 TEST(PaletteDefaults, AScopeHoldsOnItsOwnThreadOnly) {
     CheckedVector<cEdBlock> blocks(2);

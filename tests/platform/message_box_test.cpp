@@ -16,6 +16,7 @@
 #include "platform/os/runtime_internal.h"
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -31,13 +32,8 @@ std::string U8(const char8_t* s) {
 }
 
 template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+bool WaitUntil(Pred pred) {
+    return testsupport::WaitUntil(pred, 5000ms);
 }
 
 class HeadlessBox : public ::testing::Test {

@@ -31,6 +31,7 @@
 #include "platform/ui/message_box.h"
 #include "stage/play/engine_globals.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -115,13 +116,8 @@ std::string ReadText(const std::string& path) {
 constexpr auto kStallLimit = 60000ms;
 
 template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = kStallLimit) {
-    const auto end = Clock::now() + limit;
-    while (!pred()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
+bool WaitUntil(Pred pred) {
+    return testsupport::WaitUntil(pred, kStallLimit);
 }
 
 // A load that takes as long as the test wants: the load thread waits before its read until
@@ -361,7 +357,6 @@ TEST_F(StageLoad, ReplayFileEndValueIsTheStageBodys) {
     EXPECT_EQ(closeRequests, 1);
     EXPECT_EQ(destination_.nWidth, 22);
 }
-
 
 class StageLoadHeld : public StageLoad {
 protected:
