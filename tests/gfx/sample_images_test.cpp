@@ -61,6 +61,52 @@ TEST(SampleImages, PaletteImageHoldsThePaletteTwice) {
         for (int c = 0; c < 16; ++c) EXPECT_EQ(image.IndexAt(c, 8 + k), 16 * k + c);
 }
 
+// The menus read the cursors and the cleared sign from fixed cells of the accessory sheet:
+// each cell holds a picture of its own, whole, so a menu never shows a cut piece of a larger
+// one. Around a cell there is only the transparent colour, or a neighbouring cell.
+TEST(SampleImages, AccessoryCursorsFillTheirOwnCells) {
+    struct Cell {
+        const char* what;
+        int x, y, w, h;
+    };
+    const Cell cells[] = {
+        {"32 x 32 cursor", 0, 0, 32, 32},
+        {"16 x 16 cursor", 64, 0, 16, 16},
+        {"second 16 x 16 cursor", 80, 0, 16, 16},
+        {"cleared sign", 96, 0, 32, 32},
+    };
+    TempDir dir;
+    ASSERT_TRUE(gen::WriteSampleImages("."));
+    std::ifstream in("bmp/Accessory.bmp", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    plat::DecodedImage image;
+    ASSERT_TRUE(plat::DecodeBmp(bytes.data(), bytes.size(), image, nullptr));
+    auto inCell = [&](int x, int y) {
+        for (const Cell& c : cells)
+            if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) return true;
+        return false;
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.what);
+        int drawn = 0;
+        for (int y = c.y; y < c.y + c.h; ++y)
+            for (int x = c.x; x < c.x + c.w; ++x) drawn += image.IndexAt(x, y) != 0;
+        EXPECT_GT(drawn, c.w * c.h / 4);
+        for (int y = c.y - 1; y <= c.y + c.h; ++y)
+            for (int x = c.x - 1; x <= c.x + c.w; ++x) {
+                if (x < 0 || y < 0 || x >= image.width || y >= image.height || inCell(x, y))
+                    continue;
+                EXPECT_EQ(image.IndexAt(x, y), 0) << "at " << x << ", " << y;
+            }
+    }
+    // The second cursor marks a row while its value is edited: it differs from the first.
+    bool differ = false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            differ = differ || image.IndexAt(64 + x, y) != image.IndexAt(80 + x, y);
+    EXPECT_TRUE(differ);
+}
+
 // The palette of each palette number is the player's own transformation of the sample
 // palette (rotation below 12, one ramp copied over all from 12 on), and each table entry is
 // the nearest entry to the mix of its two colours.

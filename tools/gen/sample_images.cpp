@@ -431,16 +431,36 @@ SampleImage StatusWindowImage() {
     return c.image;
 }
 
-// The accessories of the game scene: the row of cursors at the top (unchanged 32-dot
-// discs), the status bar's 16 x 16 icons at (0, 32) .. (64, 32), the status bar's gauges
-// (frame at row 128, fill at 144, warning fill at 160; HP at x 0, SP at x 64), the actors'
-// gauges as rows 2 dots high from 208 (frame, bar, warning bar, loss, gain), and the ranking
-// cursor at (16, 48).
+// A 16 x 16 menu cursor: an arrow pointing right at the item, outlined in black so that it
+// shows on any window.
+void DrawCursor16(Canvas& c, int x, int y, std::uint8_t fill, std::uint8_t light) {
+    auto inside = [](int i, int j) {
+        return i >= 2 && i <= 14 && j >= 1 && j <= 14 && 2 * (j > 7 ? j - 8 : 7 - j) <= 14 - i;
+    };
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) {
+            bool edge = false;
+            for (int dj = -1; dj <= 1; ++dj)
+                for (int di = -1; di <= 1; ++di) edge = edge || inside(i + di, j + dj);
+            if (inside(i, j))
+                c.Set(x + i, y + j, i <= 3 || j <= 4 ? light : fill);
+            else if (edge)
+                c.Set(x + i, y + j, kBlack);
+        }
+}
+
+// The accessories of the menus and the game scene: the cursors at the top (the 32 x 32
+// cursor at (0, 0), the 16 x 16 cursor at (64, 0), the second 16 x 16 cursor at (80, 0) that
+// marks a row while its value is edited, the 32 x 32 cleared sign at (96, 0)), the status
+// bar's 16 x 16 icons at (0, 32) .. (64, 32), the status bar's gauges (frame at row 128, fill
+// at 144, warning fill at 160; HP at x 0, SP at x 64), the actors' gauges as rows 2 dots high
+// from 208 (frame, bar, warning bar, loss, gain), and the ranking cursor at (16, 48).
 SampleImage AccessoryImage() {
-    SampleImage image = SheetOf(256, 256, 32, 32, DrawIcon);
     Canvas c(256, 256, kKey);
-    c.image.indices.assign(image.indices.begin(), image.indices.begin() + 256 * 32);
-    c.image.indices.resize(256 * 256, kKey);
+    DrawIcon(c, 0, 0, 0);
+    DrawCursor16(c, 64, 0, Ramp(4, 9), Ramp(4, 13));
+    DrawCursor16(c, 80, 0, Ramp(2, 10), Ramp(2, 14));
+    DrawIcon(c, 96, 0, 24);
     // Icons: a coin, a star, a heart, a drop, the hero's head.
     c.Disc(8, 40, 6, Ramp(2, 12));
     c.Disc(8, 40, 3, Ramp(2, 8));
