@@ -25,7 +25,8 @@ const plat::DlgTemplate& NameTemplate() {
             {IDC_NAME_EDIT, K::Edit, "", 75, 12, 24, 14, "text", ""},
             {IDC_NAME_OK, K::DefButton, "OK", 30, 35, 50, 18, "ok", ""},
             {IDC_NAME_LABEL, K::Text, "登録名(3文字まで)", 15, 15, 56, 16, "", ""},
-        }};
+        },
+        false};
     return dialog;
 }
 

@@ -1,7 +1,7 @@
 // The ranking-name dialog in a real window under xvfb-run, used through XTest as a person
 // would: the old name is selected, so typing replaces it; a fourth letter is refused; Enter
-// confirms; the English label reads "     Name"; the window manager's close box keeps the old
-// name.
+// confirms; the English label reads "     Name"; the window manager's close request (the
+// dialog has no close box, but a window manager's close key sends it) keeps the old name.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 

@@ -401,9 +401,12 @@ bool GetDlgItemRect(HWND dlg, int id, RECT* rect) {
     if (!open || !FindItem(open->dialog, id) || !rect) return false;
     RECT outer{};
     GetWindowRect(dlg, &outer);
-    // The client area starts inside the dialog frame, below the caption.
-    const int left = outer.left + GetSystemMetrics(SM_CXDLGFRAME);
-    const int top = outer.top + GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    // The client area starts inside the dialog frame, below the caption; a dialog without a
+    // caption is its client area alone.
+    const bool framed = open->dialog.caption;
+    const int left = outer.left + (framed ? GetSystemMetrics(SM_CXDLGFRAME) : 0);
+    const int top =
+        outer.top + (framed ? GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) : 0);
     RECT r = open->face->ItemRect(id);
     *rect = RECT{r.left + left, r.top + top, r.right + left, r.bottom + top};
     return true;

@@ -56,6 +56,9 @@ struct DlgTemplate {
     std::string answerKind;  // the script's KIND
     int cx = 0, cy = 0;      // client size in dialog units
     std::vector<DlgItem> items;
+    // The template's style has a caption (WS_CAPTION): a title bar with its close box, even
+    // when its text is empty. Without one the dialog is a bare framed window.
+    bool caption = true;
 };
 
 using DLGPROC = LRESULT (*)(HWND, std::uint32_t, WPARAM, LPARAM);

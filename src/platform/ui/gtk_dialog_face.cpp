@@ -25,9 +25,14 @@ public:
     bool Build(const DlgTemplate& dialog, DialogFaceEvents events) override {
         events_ = std::move(events);
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        // A template without a caption shows none (GTK would show the program's name); a
-        // dialog that has one sets it when it starts.
+        caption_ = dialog.caption;
+        // The caption's text starts empty (GTK would show the program's name); a dialog that
+        // has one sets it when it starts.
         gtk_window_set_title(GTK_WINDOW(window_), "");
+        // A template without a caption has no title bar: the window manager is asked to draw
+        // none. It stays a dialog that takes the focus and stands above the game.
+        gtk_window_set_decorated(GTK_WINDOW(window_), caption_);
+        gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
         gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
         gtk_window_set_keep_above(GTK_WINDOW(window_), TRUE);
         GtkCssProvider* css = gtk_css_provider_new();
@@ -43,6 +48,9 @@ public:
         g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
         g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
         g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKey), this);
+        // Without a title bar there is no close box to press: Esc stands in for it.
+        if (!caption_)
+            g_signal_connect_after(window_, "key-press-event", G_CALLBACK(OnUnhandledKey), this);
         // A hidden member of the radio group holds the group's check when none of its
         // buttons is checked, as a Windows group can be.
         noRadio_ = gtk_radio_button_new(nullptr);
@@ -158,9 +166,10 @@ public:
     }
     void Move(const RECT& outer) override {
         // The rectangle is the framed window's; without a window manager nothing adds the
-        // frame, so the client area goes where the frame would put it.
+        // frame, so the client area goes where the frame would put it. A dialog without a
+        // caption has no frame on either: its rectangle is its client area.
         int x = outer.left, y = outer.top;
-        if (!WindowManagerFramesWindows()) {
+        if (caption_ && !WindowManagerFramesWindows()) {
             x += GetSystemMetrics(SM_CXDLGFRAME);
             y += GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYDLGFRAME);
         }
@@ -266,6 +275,14 @@ private:
         if (event->keyval == GDK_KEY_BackSpace) self->backspace_ = event->type == GDK_KEY_PRESS;
         return FALSE;
     }
+    // Runs after the focused widget: an input method that takes Esc to drop its composition
+    // keeps it.
+    static gboolean OnUnhandledKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+        auto* self = static_cast<GtkDialogFace*>(data);
+        if (event->keyval != GDK_KEY_Escape) return FALSE;
+        if (self->events_.close) self->events_.close();
+        return TRUE;
+    }
 
     GtkWidget* window_ = nullptr;
     GtkWidget* defaultButton_ = nullptr;
@@ -276,6 +293,7 @@ private:
     GtkWidget* noRadio_ = nullptr;
     int quiet_ = 0;
     bool backspace_ = false;
+    bool caption_ = true;
 };
 
 }  // namespace
