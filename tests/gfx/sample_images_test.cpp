@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "draw_fixture.h"
 #include "gfx/display.h"
@@ -61,50 +62,70 @@ TEST(SampleImages, PaletteImageHoldsThePaletteTwice) {
         for (int c = 0; c < 16; ++c) EXPECT_EQ(image.IndexAt(c, 8 + k), 16 * k + c);
 }
 
-// The menus read the cursors and the cleared sign from fixed cells of the accessory sheet:
-// each cell holds a picture of its own, whole, so a menu never shows a cut piece of a larger
-// one. Around a cell there is only the transparent colour, or a neighbouring cell.
-TEST(SampleImages, AccessoryCursorsFillTheirOwnCells) {
+// The program reads some pictures from fixed cells of a sheet: the menus' cursors and the
+// cleared sign from the accessory sheet, the fonts' letter icons (icon k at k times the 16-dot
+// pitch) from the symbol sheet. Each cell holds a picture of its own, whole, so nothing shows
+// a cut piece of a larger one: around a cell there is only the transparent colour or another
+// cell, and no two cells of a sheet are alike.
+TEST(SampleImages, FixedCellsHoldWholePicturesOfTheirOwn) {
     struct Cell {
-        const char* what;
+        std::string what;
         int x, y, w, h;
     };
-    const Cell cells[] = {
-        {"32 x 32 cursor", 0, 0, 32, 32},
-        {"16 x 16 cursor", 64, 0, 16, 16},
-        {"second 16 x 16 cursor", 80, 0, 16, 16},
-        {"cleared sign", 96, 0, 32, 32},
+    struct Sheet {
+        const char* file;
+        std::vector<Cell> cells;
     };
+    std::vector<Sheet> sheets = {
+        {"bmp/Accessory.bmp",
+         {{"32 x 32 cursor", 0, 0, 32, 32},
+          {"16 x 16 cursor", 64, 0, 16, 16},
+          {"second 16 x 16 cursor", 80, 0, 16, 16},
+          {"cleared sign", 96, 0, 32, 32}}},
+        {"bmp/Symbol.bmp", {}},
+    };
+    for (int k = 0; k < 26; ++k)
+        sheets[1].cells.push_back(
+            {std::string("icon ") + static_cast<char>('a' + k), 16 * k, 0, 16, 16});
     TempDir dir;
     ASSERT_TRUE(gen::WriteSampleImages("."));
-    std::ifstream in("bmp/Accessory.bmp", std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    plat::DecodedImage image;
-    ASSERT_TRUE(plat::DecodeBmp(bytes.data(), bytes.size(), image, nullptr));
-    auto inCell = [&](int x, int y) {
-        for (const Cell& c : cells)
-            if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) return true;
-        return false;
-    };
-    for (const Cell& c : cells) {
-        SCOPED_TRACE(c.what);
-        int drawn = 0;
-        for (int y = c.y; y < c.y + c.h; ++y)
-            for (int x = c.x; x < c.x + c.w; ++x) drawn += image.IndexAt(x, y) != 0;
-        EXPECT_GT(drawn, c.w * c.h / 4);
-        for (int y = c.y - 1; y <= c.y + c.h; ++y)
-            for (int x = c.x - 1; x <= c.x + c.w; ++x) {
-                if (x < 0 || y < 0 || x >= image.width || y >= image.height || inCell(x, y))
-                    continue;
-                EXPECT_EQ(image.IndexAt(x, y), 0) << "at " << x << ", " << y;
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.file);
+        std::ifstream in(sheet.file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        plat::DecodedImage image;
+        ASSERT_TRUE(plat::DecodeBmp(bytes.data(), bytes.size(), image, nullptr));
+        auto inCell = [&](int x, int y) {
+            for (const Cell& c : sheet.cells)
+                if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) return true;
+            return false;
+        };
+        for (const Cell& c : sheet.cells) {
+            SCOPED_TRACE(c.what);
+            ASSERT_LE(c.x + c.w, image.width);
+            ASSERT_LE(c.y + c.h, image.height);
+            int drawn = 0;
+            for (int y = c.y; y < c.y + c.h; ++y)
+                for (int x = c.x; x < c.x + c.w; ++x) drawn += image.IndexAt(x, y) != 0;
+            EXPECT_GT(drawn, c.w * c.h / 4);
+            for (int y = c.y - 1; y <= c.y + c.h; ++y)
+                for (int x = c.x - 1; x <= c.x + c.w; ++x) {
+                    if (x < 0 || y < 0 || x >= image.width || y >= image.height || inCell(x, y))
+                        continue;
+                    EXPECT_EQ(image.IndexAt(x, y), 0) << "at " << x << ", " << y;
+                }
+        }
+        for (std::size_t i = 0; i < sheet.cells.size(); ++i)
+            for (std::size_t j = i + 1; j < sheet.cells.size(); ++j) {
+                const Cell &a = sheet.cells[i], &b = sheet.cells[j];
+                if (a.w != b.w || a.h != b.h) continue;
+                bool differ = false;
+                for (int y = 0; y < a.h && !differ; ++y)
+                    for (int x = 0; x < a.w && !differ; ++x)
+                        differ = image.IndexAt(a.x + x, a.y + y) != image.IndexAt(b.x + x, b.y + y);
+                EXPECT_TRUE(differ) << a.what << " and " << b.what;
             }
     }
-    // The second cursor marks a row while its value is edited: it differs from the first.
-    bool differ = false;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            differ = differ || image.IndexAt(64 + x, y) != image.IndexAt(80 + x, y);
-    EXPECT_TRUE(differ);
 }
 
 // The palette of each palette number is the player's own transformation of the sample

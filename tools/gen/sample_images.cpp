@@ -332,10 +332,20 @@ void DrawIcon(Canvas& c, int x, int y, int n) {
     c.Disc(x + 16, y + 16, 3, Accent(n));
 }
 
-void DrawSymbol(Canvas& c, int x, int y, int n) {
-    static const char kSymbols[] = "0123456789+-*/=%:.!?";
-    const char text[2] = {kSymbols[n % 20], 0};
-    c.Text(x + 2, y + 3, text, kWhite, 2);
+// The fonts' letter icons: a strip of 26 icons of 16 x 16 from (0, 0), icon k standing for the
+// letter 'a' + k, as the 16-dot font reads them (the fonts read icon k at k times their pitch,
+// so the one strip fits the 16-dot font, the font whose icons the system settings switch on).
+// Each is a badge with its letter.
+SampleImage LetterIconImage() {
+    Canvas c(26 * 16, 16, kKey);
+    for (int k = 0; k < 26; ++k) {
+        const int x = 16 * k;
+        c.Fill(x + 1, 1, 14, 14, Ramp(k % 12, 5));
+        c.Frame(x + 1, 1, 14, 14, Ramp(k % 12, 11));
+        const char letter[2] = {static_cast<char>('A' + k), 0};
+        c.Text(x + 5, 3, letter, kWhite, 2);
+    }
+    return c.image;
 }
 
 SampleImage Plates(int w, int h, int plateH, const char* const* words, int count, bool keyed) {
@@ -891,7 +901,7 @@ bool WriteSampleImages(const std::string& dir) {
                                          "REPLAY",   "OPTION",   "EXIT"};
     ok = WriteSampleBitmap(bmp + "GameMode.bmp", Plates(256, 224, 32, kModes, 7, true)) && ok;
     ok = WriteSampleBitmap(bmp + "Accessory.bmp", AccessoryImage()) && ok;
-    ok = WriteSampleBitmap(bmp + "Symbol.bmp", SheetOf(256, 64, 16, 16, DrawSymbol)) && ok;
+    ok = WriteSampleBitmap(bmp + "Symbol.bmp", LetterIconImage()) && ok;
     ok = WriteSampleBitmap(bmp + "Word.bmp", WordImage()) && ok;
     ok = WriteSampleBitmap(bmp + "WorldMapChip.bmp", WorldMapChipImage()) && ok;
     ok = WriteSampleBitmap(bmp + "WorldEvent.bmp", WorldEventImage()) && ok;
