@@ -1,7 +1,5 @@
 #include "data/record_io.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -38,7 +36,7 @@ RecordReader ReadRecordFile(std::string_view path, std::size_t limit) {
 }
 
 RecordReader RecordReader::FromHostFile(const std::string& hostPath) {
-    return FromOpenFile(std::fopen(hostPath.c_str(), "rb"), SIZE_MAX, hostPath);
+    return FromOpenFile(plat::HostFileOpenForRead(hostPath), SIZE_MAX, hostPath);
 }
 
 namespace {
@@ -56,9 +54,7 @@ RecordReader FromOpenFile(std::FILE* file, std::size_t limit, std::string_view n
     };
     // The size the file says first, so a huge file costs no read at all; the read is still
     // bounded, as the file may grow meanwhile.
-    struct stat info {};
-    const std::uint64_t size =
-        fstat(fileno(file), &info) == 0 && info.st_size > 0 ? info.st_size : 0;
+    const std::uint64_t size = plat::OpenFileSize(file);
     if (size > limit) return tooLarge(static_cast<std::size_t>(size));
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(size));
@@ -174,10 +170,18 @@ void HoldSave() {
 bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes) {
     // A name of its own per save, so that two saves of one file never share a temporary.
     static std::atomic<unsigned> saves{0};
-    const std::string temp = Format("%.*s.%d-%u.tmp", static_cast<int>(path.size()), path.data(),
-                                    plat::ProcessId(), saves++);
-    // Created through the mapper so its cache sees the temporary file and the rename.
-    std::FILE* file = plat::FileOpen(temp, "wb");
+    // The temporary file is a new file of the save's own: whatever already lies under its
+    // name (a link, a pipe, another's file) is left alone and the next name is tried.
+    constexpr int kNames = 8;
+    std::string temp;
+    std::FILE* file = nullptr;
+    for (int i = 0; i < kNames && !file; ++i) {
+        temp = Format("%.*s.%d-%u.tmp", static_cast<int>(path.size()), path.data(),
+                      plat::ProcessId(), saves++);
+        // Created through the mapper so its cache sees the temporary file and the rename.
+        file = plat::FileOpen(temp, "wbx");
+        if (!file && errno != EEXIST) return false;
+    }
     if (!file) return false;
     HoldSave();
     bool ok = !plat::FailStep("file_write") &&
@@ -188,5 +192,9 @@ bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>&
         plat::DeleteFile(temp);
         return false;
     }
+    // The rename is on the disk only once the folder is: a power cut before that could bring
+    // the previous save back. The new file is in place whatever the sync gives, so the save
+    // is not reported as failed for it.
+    plat::SyncFolderOf(path);
     return true;
 }
