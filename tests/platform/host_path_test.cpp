@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -438,8 +439,27 @@ TEST_P(PlantedWriteTest, NeverWritesThroughALinkNorWaitsOnAPipe) {
             fs::create_directory("Log.txt");
             break;
     }
+    // An open that waits on a pipe without a reader would hang the test: when the write has
+    // not come back after a generous wait, a reader is opened to let it through, and the case
+    // fails.
+    std::atomic<bool> written{false};
+    std::atomic<bool> rescued{false};
+    std::thread rescue;
+    if (c.planted == Planted::Pipe) {
+        rescue = std::thread([&] {
+            for (int i = 0; i < 30000 && !written; ++i) usleep(1000);
+            if (written) return;
+            rescued = true;
+            const int late = open("Log.txt", O_RDONLY | O_NONBLOCK);
+            while (!written) usleep(1000);
+            if (late >= 0) close(late);
+        });
+    }
     // Opened through another case, as the program's paths may ask.
     EXPECT_EQ(Write("LOG.TXT", c.mode, "own"), c.opens);
+    written = true;
+    if (rescue.joinable()) rescue.join();
+    EXPECT_FALSE(rescued) << "the open waited on the pipe";
     if (reader >= 0) {
         char byte;
         EXPECT_LE(read(reader, &byte, 1), 0) << "a byte reached the pipe";
