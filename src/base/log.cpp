@@ -5,8 +5,10 @@
 // The files are text files in the Windows sense, so every line feed is written as CR LF.
 #include "base/log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -68,8 +70,18 @@ int OpenReportLog(std::string_view path) {
     std::lock_guard lock(logMutex);
     // Remembered even when the file cannot be made: later lines are then lost one by one.
     reportLogPath.assign(path);
+    // The player's own regular file: a link in its place is replaced, a folder, a pipe or a
+    // device refused (see plat::FileOpen).
     std::FILE* file = plat::FileOpen(reportLogPath, "wt");
-    if (!file) return 0;
+    if (!file) {
+        // With no log there is nowhere else to say why the start ends.
+        const int error = errno;
+        std::fprintf(
+            stderr, "kestrune4: the report log %s cannot be made: %s\n",
+            plat::MapPath(reportLogPath).c_str(),
+            error == EINVAL ? "a pipe, device or socket is in its place" : std::strerror(error));
+        return 0;
+    }
     std::fclose(file);
     return 1;
 }

@@ -7,7 +7,8 @@
 
 #include "platform/os/messages.h"
 
-// Creates or empties the report log and remembers its path; 0 when it cannot be created.
+// Creates or empties the report log and remembers its path; 0 when it cannot be created,
+// and then stderr says why.
 int OpenReportLog(std::string_view path);
 // Appends one formatted line; 0 when the file cannot be opened.
 int ReportLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,7 +1,5 @@
 #include "data/record_io.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -38,7 +36,7 @@ RecordReader ReadRecordFile(std::string_view path, std::size_t limit) {
 }
 
 RecordReader RecordReader::FromHostFile(const std::string& hostPath) {
-    return FromOpenFile(std::fopen(hostPath.c_str(), "rb"), SIZE_MAX, hostPath);
+    return FromOpenFile(plat::HostFileOpenForRead(hostPath), SIZE_MAX, hostPath);
 }
 
 namespace {
@@ -56,9 +54,7 @@ RecordReader FromOpenFile(std::FILE* file, std::size_t limit, std::string_view n
     };
     // The size the file says first, so a huge file costs no read at all; the read is still
     // bounded, as the file may grow meanwhile.
-    struct stat info {};
-    const std::uint64_t size =
-        fstat(fileno(file), &info) == 0 && info.st_size > 0 ? info.st_size : 0;
+    const std::uint64_t size = plat::OpenFileSize(file);
     if (size > limit) return tooLarge(static_cast<std::size_t>(size));
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(size));
@@ -172,21 +168,48 @@ void HoldSave() {
 }  // namespace
 
 bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>& bytes) {
+    const std::string name(path);
+    // Every failure says which step failed and why: the caller may say no more than that the
+    // file kept its old content, and a folder or a file of another owner in the file's place
+    // would otherwise go unseen.
+    const auto fail = [&](const char* step, int error) {
+        ReportLog("%s : cannot be written: %s (%s); it keeps what it held", name.c_str(), step,
+                  error ? std::strerror(error) : "simulated");
+        return false;
+    };
     // A name of its own per save, so that two saves of one file never share a temporary.
     static std::atomic<unsigned> saves{0};
-    const std::string temp = Format("%.*s.%d-%u.tmp", static_cast<int>(path.size()), path.data(),
-                                    plat::ProcessId(), saves++);
-    // Created through the mapper so its cache sees the temporary file and the rename.
-    std::FILE* file = plat::FileOpen(temp, "wb");
-    if (!file) return false;
+    // The temporary file is a new file of the save's own: whatever already lies under its
+    // name (a link, a pipe, another's file) is left alone and the next name is tried.
+    constexpr int kNames = 8;
+    std::string temp;
+    std::FILE* file = nullptr;
+    for (int i = 0; i < kNames && !file; ++i) {
+        temp = Format("%s.%d-%u.tmp", name.c_str(), plat::ProcessId(), saves++);
+        // Created through the mapper so its cache sees the temporary file and the rename.
+        file = plat::FileOpen(temp, "wbx");
+        if (!file && errno != EEXIST) break;
+    }
+    if (!file) return fail("no temporary file", errno);
     HoldSave();
+    errno = 0;
     bool ok = !plat::FailStep("file_write") &&
               std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = plat::FlushFileBuffers(file) && ok;
     ok = std::fclose(file) == 0 && ok;
-    if (!ok || !plat::MoveFile(temp, path)) {
+    if (!ok) {
+        const int error = errno;
         plat::DeleteFile(temp);
-        return false;
+        return fail("the write failed", error);
     }
+    if (!plat::MoveFile(temp, path)) {
+        const int error = errno;
+        plat::DeleteFile(temp);
+        return fail("it cannot be replaced", error);
+    }
+    // The rename is on the disk only once the folder is: a power cut before that could bring
+    // the previous save back. The new file is in place whatever the sync gives, so the save
+    // is not reported as failed for it.
+    plat::SyncFolderOf(path);
     return true;
 }

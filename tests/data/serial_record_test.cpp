@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "base/globals.h"
@@ -301,6 +302,47 @@ TEST_F(RecordFileTest, FailedSaveLeavesTheOldFileWhole) {
     plat::SetSeams(plat::Seams{});
     // A folder that does not exist cannot take the file.
     EXPECT_EQ(m.SaveToFile("no\\such\\folder\\x.dat"), 0);
+}
+
+// A save is a new file renamed into place: a link, dangling or not, or a pipe in the file's
+// place is replaced and what it leads to is never written; a folder there fails the save.
+TEST_F(RecordFileTest, SaveReplacesALinkOrPipeAndLeavesWhatItLedTo) {
+    std::filesystem::create_directory("outside");
+    std::ofstream("outside/keep.dat") << "outside";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"link", [] { std::filesystem::create_symlink("outside/keep.dat", "slot.dat"); }, true},
+        {"dangling link", [] { std::filesystem::create_symlink("outside/made.dat", "slot.dat"); },
+         true},
+        {"pipe", [] { ASSERT_EQ(mkfifo("slot.dat", 0600), 0); }, true},
+        {"folder", [] { std::filesystem::create_directory("slot.dat"); }, false},
+    };
+    Mixed m;
+    m.i = 9;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        EXPECT_EQ(m.SaveToFile("SLOT.DAT"), c.saved ? 1 : 0);
+        EXPECT_EQ(ReadText("outside/keep.dat"), "outside");
+        EXPECT_FALSE(std::filesystem::exists("outside/made.dat"));
+        if (c.saved) {
+            EXPECT_TRUE(
+                std::filesystem::is_regular_file(std::filesystem::symlink_status("slot.dat")));
+            Mixed back;
+            EXPECT_EQ(back.LoadFromFile("slot.dat"), 1);
+            EXPECT_EQ(back.i, 9);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status("slot.dat")));
+        }
+        // No temporary file is left beside it.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}),
+                  3);  // + outside, log
+        std::filesystem::remove_all("slot.dat");
+    }
 }
 
 TEST_F(RecordFileTest, SurplusFieldIsReportedAndEndsTheRead) {

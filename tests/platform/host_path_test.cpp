@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -371,6 +372,139 @@ TEST_F(HostPath, RemoveDirectoryTreeTakesAReadOnlyFolderButNothingItLinksTo) {
     EXPECT_EQ(Names("."), (std::vector<std::string>{"outside"}));
     EXPECT_EQ(Read("outside/keep.dat"), "outside");
     EXPECT_FALSE(plat::FileExists("tree"));
+}
+
+// ---- Files the program writes ----
+
+// What may lie in the place of a file the program writes, in a game folder unpacked from an
+// archive or left by another program.
+enum class Planted { Link, DanglingLink, DeviceLink, Pipe, PipeWithReader, Folder };
+
+struct PlantedWrite {
+    const char* name;
+    Planted planted;
+    const char* mode;
+    bool opens;  // the open succeeds, and then the entry is a regular file with what was written
+};
+
+// "w" and "a" make the file anew in the place of a link; an update and an exclusive create
+// never write through one. A pipe, with a reader or not, and a folder are refused.
+const PlantedWrite kPlantedWrites[] = {
+    {"LinkWt", Planted::Link, "wt", true},
+    {"LinkAb", Planted::Link, "ab", true},
+    {"LinkRtPlus", Planted::Link, "rt+", false},
+    {"LinkWbx", Planted::Link, "wbx", false},
+    {"DanglingLinkWb", Planted::DanglingLink, "wb", true},
+    {"DanglingLinkWbx", Planted::DanglingLink, "wbx", false},
+    {"DeviceLinkWb", Planted::DeviceLink, "wb", true},
+    {"DeviceLinkRPlusB", Planted::DeviceLink, "r+b", false},
+    {"PipeWt", Planted::Pipe, "wt", false},
+    {"PipeAt", Planted::Pipe, "at", false},
+    {"PipeRtPlus", Planted::Pipe, "rt+", false},
+    {"PipeWbx", Planted::Pipe, "wbx", false},
+    {"PipeWithReaderWt", Planted::PipeWithReader, "wt", false},
+    {"PipeWithReaderRtPlus", Planted::PipeWithReader, "rt+", false},
+    {"FolderWt", Planted::Folder, "wt", false},
+    {"FolderRtPlus", Planted::Folder, "rt+", false},
+};
+
+class PlantedWriteTest : public HostPath, public testing::WithParamInterface<PlantedWrite> {};
+
+TEST_P(PlantedWriteTest, NeverWritesThroughALinkNorWaitsOnAPipe) {
+    const PlantedWrite& c = GetParam();
+    fs::create_directories("outside");
+    Touch("outside/keep.txt", "outside");
+    int reader = -1;
+    switch (c.planted) {
+        case Planted::Link:
+            fs::create_symlink("outside/keep.txt", "Log.txt");
+            break;
+        case Planted::DanglingLink:
+            fs::create_symlink("outside/made.txt", "Log.txt");
+            break;
+        case Planted::DeviceLink:
+            fs::create_symlink("/dev/null", "Log.txt");
+            break;
+        case Planted::Pipe:
+            ASSERT_EQ(mkfifo("Log.txt", 0600), 0);
+            break;
+        case Planted::PipeWithReader:
+            ASSERT_EQ(mkfifo("Log.txt", 0600), 0);
+            // A reader lets a blocking open for writing through at once: only the check of
+            // what was opened refuses it.
+            reader = open("Log.txt", O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            break;
+        case Planted::Folder:
+            fs::create_directory("Log.txt");
+            break;
+    }
+    // An open that waits on a pipe without a reader would hang the test: when the write has
+    // not come back after a generous wait, a reader is opened to let it through, and the case
+    // fails.
+    std::atomic<bool> written{false};
+    std::atomic<bool> rescued{false};
+    std::thread rescue;
+    if (c.planted == Planted::Pipe) {
+        rescue = std::thread([&] {
+            for (int i = 0; i < 30000 && !written; ++i) usleep(1000);
+            if (written) return;
+            rescued = true;
+            const int late = open("Log.txt", O_RDONLY | O_NONBLOCK);
+            while (!written) usleep(1000);
+            if (late >= 0) close(late);
+        });
+    }
+    // Opened through another case, as the program's paths may ask.
+    EXPECT_EQ(Write("LOG.TXT", c.mode, "own"), c.opens);
+    written = true;
+    if (rescue.joinable()) rescue.join();
+    EXPECT_FALSE(rescued) << "the open waited on the pipe";
+    if (reader >= 0) {
+        char byte;
+        EXPECT_LE(read(reader, &byte, 1), 0) << "a byte reached the pipe";
+        close(reader);
+    }
+    EXPECT_EQ(Read("outside/keep.txt"), "outside");
+    EXPECT_FALSE(fs::exists("outside/made.txt"));
+    const fs::file_status status = fs::symlink_status("Log.txt");
+    if (c.opens) {
+        EXPECT_TRUE(fs::is_regular_file(status));
+        EXPECT_EQ(Read("Log.txt"), "own");
+    } else {
+        EXPECT_NE(status.type(), fs::file_type::regular);
+        EXPECT_NE(status.type(), fs::file_type::not_found) << "what was there is left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedWriteTest, testing::ValuesIn(kPlantedWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostPath, ExclusiveCreateMakesOnlyANewFile) {
+    EXPECT_TRUE(Write("New.tmp", "wbx", "first"));
+    EXPECT_FALSE(Write("New.tmp", "wbx", "second"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(Read("New.tmp"), "first");
+}
+
+TEST_F(HostPath, WriteEmptiesARegularFileOnlyWhenAsked) {
+    Touch("f.txt", "old");
+    EXPECT_TRUE(Write("F.TXT", "at", "+"));
+    EXPECT_EQ(Read("f.txt"), "old+");
+    EXPECT_TRUE(Write("F.TXT", "wt", "new"));
+    EXPECT_EQ(Read("f.txt"), "new");
+}
+
+TEST_F(HostPath, OpenFileSizeAndHostReads) {
+    Touch("sized.dat", std::string(1234, 'x'));
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    std::FILE* file = plat::HostFileOpenForRead((folder_ / "sized.dat").string());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(plat::OpenFileSize(file), 1234u);
+    std::fclose(file);
+    // A pipe is refused at once rather than waited on.
+    EXPECT_EQ(plat::HostFileOpenForRead((folder_ / "pipe").string()), nullptr);
+    EXPECT_EQ(plat::OpenFileSize(nullptr), 0u);
 }
 
 }  // namespace

@@ -218,7 +218,9 @@ std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
     // A pipe would block the open itself until a writer came, and a device could feed a
     // read without end: the open does not wait, and anything but a regular file is refused
     // before a byte is read.
-    const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    // A file opened for update is written: never through a symbolic link, which could lead
+    // anywhere the user may write.
+    const int access = std::strchr(mode, '+') ? O_RDWR | O_NOFOLLOW : O_RDONLY;
     const int fd = open(hostPath.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat info;
@@ -230,6 +232,44 @@ std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
         return nullptr;
     }
     std::FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
+}
+
+// Opens a file the program writes ("w" and "a" modes; "x" for one that must not exist yet):
+// the program's own regular file in its folder. A symbolic link in its place is replaced,
+// as a save's rename replaces it, so that what it points to is never written; a folder, a
+// pipe or a device is refused, and the open never waits on a pipe that has no reader.
+std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) {
+    const bool exclusive = mode.find('x') != std::string::npos;
+    struct stat info;
+    if (!exclusive && lstat(hostPath.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            if (unlink(hostPath.c_str()) != 0) return nullptr;
+        } else if (!S_ISREG(info.st_mode)) {
+            errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+            return nullptr;
+        }
+    }
+    int flags = (mode.find('+') != std::string::npos ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW |
+                O_NONBLOCK | O_CLOEXEC;
+    if (exclusive) flags |= O_EXCL;
+    if (mode[0] == 'a') flags |= O_APPEND;
+    const int fd = open(hostPath.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    // Emptied only once it is known to be a regular file: a link or a pipe put in its place
+    // after the look above is refused before anything is done to it.
+    const int status = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
+        (mode[0] == 'w' && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string streamMode = mode;
+    std::erase(streamMode, 'x');
+    std::FILE* file = fdopen(fd, streamMode.c_str());
     if (!file) close(fd);
     return file;
 }
@@ -296,10 +336,20 @@ std::FILE* FileOpen(std::string_view path, const char* mode) {
     }
     const std::string host = MapPath(path);
     if ((*hostMode)[0] == 'r') return OpenRegularFile(host, hostMode->c_str());
-    const bool mayCreate = !EntryExists(host);
-    std::FILE* file = std::fopen(host.c_str(), hostMode->c_str());
-    if (file && mayCreate) Cache().Forget(ParentFolder(host));
+    // Any open for writing may create the file, or replace a link by it.
+    std::FILE* file = OpenForWriting(host, *hostMode);
+    if (file) Cache().Forget(ParentFolder(host));
     return file;
+}
+
+std::FILE* HostFileOpenForRead(const std::string& hostPath) {
+    return OpenRegularFile(hostPath, "rb");
+}
+
+std::uint64_t OpenFileSize(std::FILE* file) {
+    struct stat info;
+    if (!file || fstat(fileno(file), &info) != 0 || info.st_size <= 0) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 bool FileExists(std::string_view path) {

@@ -17,13 +17,22 @@ namespace plat {
 std::string MapPath(std::string_view path);
 
 // File operations on program paths; each keeps the mapper's directory cache current.
+// FileOpen opens only regular files and never waits on a pipe. A file opened for writing
+// ("w", "a", "r+"; "x" for one that must not exist) is never reached through a symbolic
+// link: a link in the place of a file made with "w" or "a" is replaced by the file. Null,
+// errno EINVAL, for a pipe, device or socket; EISDIR for a folder.
 std::FILE* FileOpen(std::string_view path, const char* mode);
-bool FileExists(std::string_view path);       // a file or a folder
+bool FileExists(std::string_view path);  // a file or a folder
 bool IsDirectory(std::string_view path);
 bool IsRegularFile(std::string_view path);    // not a folder, pipe or device
 bool CreateDirectory(std::string_view path);  // one level; false when it exists or fails
 bool DeleteFile(std::string_view path);
 bool MoveFile(std::string_view from, std::string_view to);  // replaces an existing target
+
+// A host path (developer tools) opened for reading as FileOpen opens a program path.
+std::FILE* HostFileOpenForRead(const std::string& hostPath);
+// The size of an open file in bytes; 0 when it cannot be told.
+std::uint64_t OpenFileSize(std::FILE* file);
 
 // Folder operations for a copy that must appear whole or not at all.
 // Makes a new folder named `stem` and six random letters or digits; its program path, or
