@@ -27,6 +27,7 @@
 #include "gen/project.h"
 #include "platform/device/image_decoder.h"
 #include "platform/os/clock.h"
+#include "platform/os/close_signals.h"
 #include "platform/seams/seams.h"
 #include "platform/window/frame.h"
 #include "platform/window/presenter.h"
@@ -204,6 +205,10 @@ public:
         const pid_t child = fork();
         if (child < 0) return -1;
         if (child == 0) {
+            // The child's first act is the player's entry's: the close signals blocked, so a
+            // signal at any moment of the start waits for the player's watcher (an executed
+            // image inherits the mask).
+            plat::BlockCloseSignals();
             // The child: the player in the project folder, never back into the test runner.
             if (chdir(root.c_str()) != 0) _exit(90);
             SetChildEnvironment(run, scriptPath, capture.empty() ? "" : capture + ":" + captureDir);
