@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -202,12 +203,17 @@ public:
         for (int frame : run.capture)
             capture += (capture.empty() ? "" : ",") + std::to_string(frame);
 
+        // The child starts with the close signals blocked, as the player's entry blocks them
+        // before anything else runs: a signal sent at any moment of the start then waits for
+        // the player's watcher (an executed image inherits the mask).
+        sigset_t closeSignals, before;
+        sigemptyset(&closeSignals);
+        for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&closeSignals, s);
+        pthread_sigmask(SIG_BLOCK, &closeSignals, &before);
         const pid_t child = fork();
+        if (child != 0) pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (child < 0) return -1;
         if (child == 0) {
-            // The child's first act is the player's entry's: the close signals blocked, so a
-            // signal at any moment of the start waits for the player's watcher (an executed
-            // image inherits the mask).
             plat::BlockCloseSignals();
             // The child: the player in the project folder, never back into the test runner.
             if (chdir(root.c_str()) != 0) _exit(90);
