@@ -227,8 +227,8 @@ TEST_P(SignalEarly, AtAnyMomentOfTheFirstSecondIsAClose) {
         }
         if (!startEnded) ExpectOrderlyClose(result);
     }
-    std::printf("[ figures ] %s: %d of %zu signals met the start-up\n", c.name, duringStart,
-                std::size(kDelaysUs));
+    std::printf("[ figures ] %s: %d of %zu signals ended the start before the game began\n", c.name,
+                duringStart, std::size(kDelaysUs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, SignalEarly, ::testing::ValuesIn(kEarlyCases),
