@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -383,6 +384,8 @@ TEST_P(RealSignalClose, EndsTheOpenPieceAndClosesInOrder) {
     EXPECT_EQ(result.exitCode, 0) << result.reportLog << result.errorLog;
     EXPECT_NE(result.reportLog.find("Close : SIGTERM"), std::string::npos) << result.reportLog;
     EXPECT_NE(result.boxLog.find(plat::Cp932ToUtf8(c.logged)), std::string::npos) << result.boxLog;
+    // Nothing else was asked: the close that ended the piece is not taken for a failure.
+    EXPECT_EQ(std::count(result.boxLog.begin(), result.boxLog.end(), '\n'), 1) << result.boxLog;
     const std::string window = PlayerProject::ReadFile(project.Path("user_data/Window.dat"));
     EXPECT_EQ(window.empty(), !c.windowFirst);
     // The question was not answered Yes: no data made, and the running copy stays.
