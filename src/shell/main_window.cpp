@@ -77,7 +77,7 @@ void CloseSequence(plat::HWND hwnd) {
         plat::PostQuitMessage(0);
         return;
     }
-    // A full-screen run or one that never started leaves the file alone.
+    // The window's place for the next start (a full-screen run leaves the file alone).
     SaveMainWindowPlacement(hwnd);
     bQuit = 1;
     if (thPause.Running()) {
