@@ -203,9 +203,9 @@ public:
         for (int frame : run.capture)
             capture += (capture.empty() ? "" : ",") + std::to_string(frame);
 
-        // The child starts with the close signals blocked, as the player's entry blocks them
-        // before anything else runs: a signal sent at any moment of the start then waits for
-        // the player's watcher (an executed image inherits the mask).
+        // The child starts with the close signals blocked, as the player's command starts the
+        // player: a signal sent at any moment of the start then waits for the player's
+        // watcher (an executed image inherits the mask).
         sigset_t closeSignals, before;
         sigemptyset(&closeSignals);
         for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&closeSignals, s);
