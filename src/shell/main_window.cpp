@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <signal.h>
+
 #include "base/globals.h"
 #include "base/log.h"
 #include "base/thread.h"
@@ -11,6 +13,7 @@
 #include "data/window_placement.h"
 #include "gfx/display.h"
 #include "gfx/restore.h"
+#include "platform/os/close_signals.h"
 #include "platform/os/editor_link.h"
 #include "platform/os/process_id.h"
 #include "platform/window/display_window.h"
@@ -53,16 +56,17 @@ void PlayMusicRequest(plat::WPARAM wParam, plat::LPARAM lParam) {
         Bgm.Play(0, kBgmStageSlot, Progress.m_bBgmLoop, 0, 1);
 }
 
-// A window that is not minimised leaves its place for the next start; a full-screen run
-// or one that never started leaves the file alone, and a failed write keeps the old one.
-void SavePlacement(plat::HWND hwnd) {
-    if (SystemIni.WindowMode == 0 || !bInitDone) return;
-    if (plat::IsIconic(hwnd)) return;
-    const plat::POINT corner = MainWnd.GetWindowPos();
-    WindowPlacement.Set(corner.x, corner.y, MainWnd.rcClient.right - MainWnd.rcClient.left,
-                        MainWnd.rcClient.bottom - MainWnd.rcClient.top,
-                        plat::IsZoomed(hwnd) ? 1 : 0);
-    SaveWindowPlacement();
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "signal";
+    }
 }
 
 void CloseSequence(plat::HWND hwnd) {
@@ -73,7 +77,8 @@ void CloseSequence(plat::HWND hwnd) {
         plat::PostQuitMessage(0);
         return;
     }
-    SavePlacement(hwnd);
+    // The window's place for the next start (a full-screen run leaves the file alone).
+    SaveMainWindowPlacement(hwnd);
     bQuit = 1;
     if (thPause.Running()) {
         // A wait on the pause thread ends first; the play frame then asks again.
@@ -82,6 +87,7 @@ void CloseSequence(plat::HWND hwnd) {
         plat::PostThreadMessage(thPause.ThreadId(), plat::WM_QUIT, 0, 0);
         return;
     }
+    ReportCloseSignal();
     ErrorLog("WM_CLOSE 成功！");
     Bgm.Stop();
     // No worker may stay blocked in a request to this thread while it waits for them.
@@ -107,6 +113,27 @@ void RefreshClientScreen(plat::HWND hwnd) {
 }
 
 }  // namespace
+
+void SaveMainWindowPlacement(plat::HWND hwnd) {
+    if (SystemIni.WindowMode == 0) return;
+    if (plat::IsIconic(hwnd)) return;
+    const plat::POINT corner = MainWnd.GetWindowPos();
+    WindowPlacement.Set(corner.x, corner.y, MainWnd.rcClient.right - MainWnd.rcClient.left,
+                        MainWnd.rcClient.bottom - MainWnd.rcClient.top,
+                        plat::IsZoomed(hwnd) ? 1 : 0);
+    SaveWindowPlacement();
+}
+
+bool CloseSignalled() {
+    return plat::FirstCloseSignal() != 0;
+}
+
+void ReportCloseSignal() {
+    const int signal = plat::FirstCloseSignal();
+    if (signal == 0 || MainWnd.bCloseSignalReported) return;
+    MainWnd.bCloseSignalReported = 1;
+    ReportLog("Close : %s (signal %d) asks the program to close", SignalName(signal), signal);
+}
 
 plat::LRESULT cMainWnd::Dispatch(plat::HWND hwnd, std::uint32_t msg, plat::WPARAM wParam,
                                  plat::LPARAM lParam) {

@@ -25,6 +25,8 @@ public:
     void NotifyEditorEnd(int value);
 
     int bCreated = 0;
+    // The report log has said that a close signal came (once a run).
+    int bCloseSignalReported = 0;
 };
 
 // The registered procedure of the main window: every message goes to MainWnd.
@@ -32,6 +34,14 @@ plat::LRESULT MainWndProc(plat::HWND hwnd, std::uint32_t msg, plat::WPARAM wPara
                           plat::LPARAM lParam);
 
 extern cMainWnd MainWnd;
+
+// Keeps where the window stands in "user_data\Window.dat" for the next start: only in a
+// window mode and when it is not minimised; a failed write keeps the old file.
+void SaveMainWindowPlacement(plat::HWND hwnd);
+// Whether a close signal has asked the program to close.
+bool CloseSignalled();
+// Says in the report log, once a run, that a close signal asked for the close now served.
+void ReportCloseSignal();
 
 inline constexpr std::uint32_t kMainWindowStyle =
     0x80000000u | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_MINIMIZEBOX | plat::WS_MAXIMIZEBOX;

@@ -4,6 +4,7 @@
 //   bInitDone (startup.h)              start-up succeeded               0
 //   lpStartDialog (start_dialog.h)     the start dialog being shown     null
 //   bStartCancelled (start_dialog.h)   the start dialog was cancelled   0
+//   MainWnd.bCreated, MainWnd.bCloseSignalReported (main_window.h)      0
 //
 // Not reset:
 //   MainWnd (main_window.h)            the entry gives it its window, geometry and place
@@ -24,4 +25,5 @@ void ResetShellGlobals() {
     lpStartDialog = nullptr;
     bStartCancelled = 0;
     MainWnd.bCreated = 0;
+    MainWnd.bCloseSignalReported = 0;
 }

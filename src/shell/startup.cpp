@@ -193,6 +193,8 @@ bool MakeFonts() {
 // the database with its post-load tables and the system settings.
 bool LoadProjectData() {
     if (!CreateDefaultData(hWndMain)) {
+        // A question that a close signal ended made nothing, and nothing failed.
+        if (CloseSignalled()) return false;
         ReportLogBox(
             "「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
         return false;

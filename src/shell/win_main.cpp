@@ -112,11 +112,26 @@ int Finish(int exitCode) {
     return exitCode;
 }
 
+// A close signal that ended a box or dialog of start-up, or start-up's own pump, ends the
+// start as a close ends a run: the report says so, and a window that was showing leaves its
+// place for the next start.
+bool EndStartAsClose() {
+    if (!CloseSignalled()) return false;
+    ReportCloseSignal();
+    ReportLog("Start : ended by the close before the game began");
+    if (hWndMain && plat::IsWindowVisible(hWndMain)) SaveMainWindowPlacement(hWndMain);
+    return true;
+}
+
 }  // namespace
 
 int RunPlayer(const PlayerStart& start) {
-    // Before any thread exists, so that every thread inherits the mask.
+    // Before any thread exists, so that every thread inherits the mask (the process's entry
+    // has done so already, before anything else ran).
     plat::BlockCloseSignals();
+    // A termination signal is the close request from here on: one that comes while a box of
+    // the start is open ends that box, and the close waits for the main window to exist.
+    plat::WatchCloseSignals();
     SetErrorLog(start.errorLog ? 1 : 0, "EC_Game.txt");
     std::string reportPath = "Report_Game.txt";
     MakeAbsolutePath(reportPath);
@@ -127,6 +142,7 @@ int RunPlayer(const PlayerStart& start) {
 
     switch (CheckSingleInstance()) {
         case Second::Leave:
+            EndStartAsClose();
             Lock().Release();
             return 0;
         case Second::Fail:
@@ -141,14 +157,15 @@ int RunPlayer(const PlayerStart& start) {
         Lock().Release();
         return 1;
     }
-    // A termination signal is the close request from here on.
-    plat::WatchCloseSignals();
+    // A signal that came before the window existed closes it now.
+    plat::DeliverCloseSignal();
     ErrorLog("G");
     if (bEditorLaunch) MainWnd.NotifyEditorStart();
     ErrorLog("H");
 
     if (!InitGame(start.commandLine, start.showCmd)) {
-        const int exitCode = bStartCancelled ? 0 : 1;
+        const bool closed = EndStartAsClose();
+        const int exitCode = bStartCancelled || closed ? 0 : 1;
         if (bEditorLaunch) MainWnd.NotifyEditorEnd(0);
         // The window goes without the close sequence: no thread was started.
         if (hWndMain) plat::DestroyWindow(hWndMain);

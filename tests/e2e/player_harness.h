@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include "gen/project.h"
 #include "platform/device/image_decoder.h"
 #include "platform/os/clock.h"
+#include "platform/os/close_signals.h"
 #include "platform/seams/seams.h"
 #include "platform/window/frame.h"
 #include "platform/window/presenter.h"
@@ -201,9 +203,18 @@ public:
         for (int frame : run.capture)
             capture += (capture.empty() ? "" : ",") + std::to_string(frame);
 
+        // The child starts with the close signals blocked, as the player's command starts the
+        // player: a signal sent at any moment of the start then waits for the player's
+        // watcher (an executed image inherits the mask).
+        sigset_t closeSignals, before;
+        sigemptyset(&closeSignals);
+        for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&closeSignals, s);
+        pthread_sigmask(SIG_BLOCK, &closeSignals, &before);
         const pid_t child = fork();
+        if (child != 0) pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (child < 0) return -1;
         if (child == 0) {
+            plat::BlockCloseSignals();
             // The child: the player in the project folder, never back into the test runner.
             if (chdir(root.c_str()) != 0) _exit(90);
             SetChildEnvironment(run, scriptPath, capture.empty() ? "" : capture + ":" + captureDir);

@@ -4,10 +4,13 @@
 // place; a second signal during the close ends the process at once (128 + the signal; the
 // saves held by file_write_stuck until then), and the next start removes the temporary
 // files that the cut saves left. A signal ignored when the player started stays
-// ignored.
+// ignored. A signal at any moment of the first second of a start is a close, never the
+// signal's default action; and with real windows, one that comes while a box, a dialog or a
+// chooser waits for a person ends it as its close box or Cancel would, and the player closes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,6 +19,8 @@
 
 #include "data/game_progress.h"
 #include "data/option_record.h"
+#include "e2e/real_shell_fixture.h"
+#include "platform/os/cp932.h"
 #include "player_harness.h"
 #include "scene/scene.h"
 #include "scene/scene_manager.h"
@@ -170,6 +175,68 @@ INSTANTIATE_TEST_SUITE_P(Moments, SignalClose, ::testing::ValuesIn(kSignalCases)
                              return std::string(info.param.name);
                          });
 
+// A signal at any moment of the first second of a start, from the process's first act on,
+// is a close: the player is never ended by the signal's default action, its exit code is the
+// close's, and the report says the signal came. When start-up had already shown the window,
+// the window leaves its place. Printed: how many of the runs the signal met during start-up.
+struct EarlyCase {
+    const char* name;
+    std::string stage;  // "" for the title
+};
+
+const EarlyCase kEarlyCases[] = {
+    {"Title", ""},
+    // The start-up stage load pumps messages while the load thread reads.
+    {"DirectPlay", "data\\stg4\\test-play.stg4"},
+};
+
+void PrintTo(const EarlyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalEarly : public ::testing::TestWithParam<EarlyCase> {};
+
+TEST_P(SignalEarly, AtAnyMomentOfTheFirstSecondIsAClose) {
+    const EarlyCase& c = GetParam();
+    const int kDelaysUs[] = {0,     500,    2000,   5000,   10000,  20000,  35000,  50000,
+                             75000, 100000, 150000, 250000, 400000, 600000, 1000000};
+    int duringStart = 0;
+    for (int delay : kDelaysUs) {
+        SCOPED_TRACE("signal " + std::to_string(delay) + " us after the start");
+        PlayerProject project;
+        ASSERT_TRUE(project.Make(kConfig));
+        PlayerRun run;
+        run.stage = c.stage;
+        const pid_t child = project.Start(run);
+        ASSERT_GT(child, 0);
+        usleep(static_cast<useconds_t>(delay));
+        kill(child, SIGTERM);
+        const PlayerResult result = project.Collect(child);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.signal, 0) << "ended by the signal's default action";
+        EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+        EXPECT_NE(result.reportLog.find("Close : SIGTERM"), std::string::npos) << result.reportLog;
+        const bool startEnded =
+            result.reportLog.find("Start : ended by the close") != std::string::npos;
+        duringStart += startEnded;
+        // The display's lines follow the window's showing: from then on the close keeps its
+        // place.
+        const bool windowShown = result.reportLog.find("Mode : ") != std::string::npos;
+        const std::string window = PlayerProject::ReadFile(project.Path("user_data/Window.dat"));
+        if (windowShown) {
+            EXPECT_EQ(window, PlacementBytes(kCentreX, kCentreY, 640, 480, 0)) << result.reportLog;
+        }
+        if (!startEnded) ExpectOrderlyClose(result);
+    }
+    std::printf("[ figures ] %s: %d of %zu signals ended the start before the game began\n", c.name,
+                duringStart, std::size(kDelaysUs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, SignalEarly, ::testing::ValuesIn(kEarlyCases),
+                         [](const ::testing::TestParamInfo<EarlyCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Under nohup SIGHUP is ignored from the start; so is a SIGTERM ignored by whoever started the
 // player: the run goes on to its last frame.
 TEST(SignalIgnored, ASignalIgnoredAtStartStaysIgnored) {
@@ -200,5 +267,141 @@ TEST(SignalIgnored, ASignalIgnoredAtStartStaysIgnored) {
     // Closed by the end of the run, not by the signals.
     EXPECT_EQ(project.Captured(kLast - 1).width, 640);
 }
+
+}  // namespace
+
+namespace {
+
+using real_shell::RealShell;
+
+// With a real window (under xvfb-run from scripts/test): a SIGTERM while a box, a dialog or a
+// chooser waits for a person ends it as its close box or Cancel would, and the player closes
+// within 2 s of CPU time with the close's exit code; a window that showed leaves its place.
+struct ModalCase {
+    const char* name;
+    const char* logged;  // how the script's log records the piece and its answer (CP932)
+    DisplayConfig config;
+    std::string stage;                // the command line
+    std::vector<std::string> script;  // the keys that open the piece, for one the game opens
+    bool noData = false;              // data\ missing: the first-start question
+    bool runningCopy = false;         // another copy runs: the restart question
+    bool damagedStage = false;        // the direct play's stage lacks its end mark: an error box
+    bool windowFirst = false;         // the game's window shows before the piece
+};
+
+// Title -> options (down five times, confirm) -> the ranking name (down four times, confirm).
+std::vector<std::string> NameItemKeys() {
+    std::vector<std::string> script;
+    for (int f : {20, 24, 28, 32, 36, 70, 74, 78, 82}) {
+        script.push_back(Key(f, 0x28, true));
+        script.push_back(Key(f + 2, 0x28, false));
+    }
+    for (int f : {40, 86}) {
+        script.push_back(Key(f, 0x5A, true));
+        script.push_back(Key(f + 2, 0x5A, false));
+    }
+    return script;
+}
+
+// Direct3D=2: the start dialog asks for the drawing mode.
+constexpr DisplayConfig kAskDrawingMode{"Ask", "Ask", 2, 1, 32};
+
+const ModalCase kModalCases[] = {
+    {"FirstStartQuestion",
+     "デフォルトデータ作成の確認\" \"データが存在しません！デフォルトデータを作成しますか？\\n\" "
+     "-> no",
+     kConfig,
+     "",
+     {},
+     true},
+    {"RestartQuestion", "\"二重起動\" \"既に起動しています。", kConfig, "", {}, false, true},
+    {"StartDialog", "dialog start ", kAskDrawingMode, "", {}},
+    {"ErrorBox",
+     "が破損しています！\" -> ok",
+     kConfig,
+     "data\\stg4\\test-play.stg4",
+     {},
+     false,
+     false,
+     true,
+     true},
+    {"RankingNameDialog", "dialog name ", kConfig, "", NameItemKeys(), false, false, false, true},
+    {"FileChooser", "dialog open -> cancel", kConfig, "", TitleFreeItemKeys(), false, false, false,
+     true},
+};
+
+void PrintTo(const ModalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RealSignalClose : public RealShell, public ::testing::WithParamInterface<ModalCase> {};
+
+TEST_P(RealSignalClose, EndsTheOpenPieceAndClosesInOrder) {
+    const ModalCase& c = GetParam();
+    ASSERT_TRUE(project.Make(c.config));
+    if (c.noData) std::filesystem::remove_all(project.Path("data"));
+    if (c.damagedStage) {
+        const std::string file = project.Path("data/stg4/test-play.stg4_000");
+        std::string bytes = PlayerProject::ReadFile(file);
+        ASSERT_FALSE(bytes.empty());
+        bytes.back() = static_cast<char>(bytes.back() ^ 0xFF);
+        WriteFile(file, bytes);
+    }
+    pid_t first = -1;
+    if (c.runningCopy) {
+        // The running copy, headless, holds the one-copy lock once it shows frames.
+        PlayerRun running;
+        running.capture = {5};
+        first = project.Start(running, "first.txt");
+        ASSERT_GT(first, 0);
+        ASSERT_TRUE(WaitFor([&] { return FrameCaptured(5); }, real_shell::kStartMs));
+    }
+    PlayerRun run;
+    run.stage = c.stage;
+    run.script = c.script;
+    Start(run);
+    // The game's window has the focus, so that its frames run up to the piece.
+    const unsigned long game = c.windowFirst ? GameWindow() : 0;
+    ASSERT_TRUE(!c.windowFirst || game != 0) << "no window";
+    const std::size_t windows = c.windowFirst ? 2 : 1;
+    ASSERT_TRUE(WaitFor([&] { return xinput::WindowsOfProcess(pid_).size() >= windows; },
+                        real_shell::kStartMs))
+        << "the box or dialog never showed";
+    // It waits for a person: still there a moment later.
+    usleep(200000);
+    ASSERT_FALSE(Ended()) << "the piece did not wait";
+    const long long cpuAtSignal = ProcessCpuMs(pid_);
+    kill(pid_, SIGTERM);
+    constexpr long long kCloseCpuMs = 2000;
+    WaitFor([&] { return Ended() || ProcessCpuMs(pid_) - cpuAtSignal > kCloseCpuMs; },
+            kCloseCpuMs * kStuckFactor);
+    ASSERT_TRUE(Ended()) << "still running after the signal";
+    const long long cpuSpent = ProcessCpuMs(pid_) - cpuAtSignal;
+    const PlayerResult result = Finish();
+    ASSERT_TRUE(result.ended);
+    EXPECT_LE(cpuSpent, kCloseCpuMs);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 0) << result.reportLog << result.errorLog;
+    EXPECT_NE(result.reportLog.find("Close : SIGTERM"), std::string::npos) << result.reportLog;
+    EXPECT_NE(result.boxLog.find(plat::Cp932ToUtf8(c.logged)), std::string::npos) << result.boxLog;
+    // Nothing else was asked: the close that ended the piece is not taken for a failure.
+    EXPECT_EQ(std::count(result.boxLog.begin(), result.boxLog.end(), '\n'), 1) << result.boxLog;
+    const std::string window = PlayerProject::ReadFile(project.Path("user_data/Window.dat"));
+    EXPECT_EQ(window.empty(), !c.windowFirst);
+    // The question was not answered Yes: no data made, and the running copy stays.
+    EXPECT_TRUE(!c.noData || !std::filesystem::exists(project.Path("data")));
+    if (c.runningCopy) {
+        int status = 0;
+        EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the running copy was ended";
+        kill(first, SIGTERM);
+        const PlayerResult firstResult = project.Collect(first, 60, "first.txt");
+        EXPECT_EQ(firstResult.exitCode, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, RealSignalClose, ::testing::ValuesIn(kModalCases),
+                         [](const ::testing::TestParamInfo<ModalCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

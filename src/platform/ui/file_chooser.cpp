@@ -135,7 +135,8 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
                      }),
                      &state);
     gtk_widget_show_all(dialog);
-    RunModalLoop([&] { return state.done; });
+    RunModalLoop([&] { return state.done; },
+                 [&] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); });
     if (state.response == GTK_RESPONSE_ACCEPT) {
         if (char* file = gtk_file_chooser_get_filename(chooser)) {
             std::string host = file;

@@ -197,7 +197,12 @@ public:
         g_signal_emit_by_name(w, "backspace");
         backspace_ = false;
     }
-    void RunUntil(const std::function<bool()>& done) override { RunModalLoop(done); }
+    void RunUntil(const std::function<bool()>& done) override {
+        // A close of the program closes the dialog as its close box does.
+        RunModalLoop(done, [this] {
+            if (events_.close) events_.close();
+        });
+    }
 
     // Tests: the widget of a control.
     GtkWidget* Widget(int id) const {

@@ -45,9 +45,18 @@ bool EnsureGtk(std::string* error) {
     return false;
 }
 
-void RunModalLoop(const std::function<bool()>& done) {
+void RunModalLoop(const std::function<bool()>& done, const std::function<void()>& close) {
+    // The timeout also wakes the loop to see a close asked for by another thread.
     const guint source = g_timeout_add(1, ServeSent, nullptr);
-    while (!done()) g_main_context_iteration(nullptr, TRUE);
+    bool closed = false;
+    while (!done()) {
+        if (!closed && ModalCloseRequested()) {
+            closed = true;
+            close();
+            continue;
+        }
+        g_main_context_iteration(nullptr, TRUE);
+    }
     g_source_remove(source);
 }
 

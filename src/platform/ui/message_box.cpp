@@ -48,6 +48,14 @@ bool Fits(unsigned type, int answer) {
     return false;
 }
 
+// The answer of a box that the program's close ends: its close box's (Cancel, or OK on a
+// box that has only OK). A Yes/No box has no close box; it answers No, the answer that
+// starts nothing, as the program is leaving.
+int CloseAnswer(unsigned type) {
+    if (Fits(type, IDCANCEL)) return IDCANCEL;
+    return Fits(type, IDNO) ? IDNO : IDOK;
+}
+
 const char* AnswerName(int id) {
     switch (id) {
         case IDOK:
@@ -164,7 +172,11 @@ std::optional<int> ShowGtkBox(const std::string& caption, const std::string& tex
                      &state);
     gtk_widget_show_all(box);
     gtk_window_present(GTK_WINDOW(box));
-    RunModalLoop([&] { return state.done; });
+    RunModalLoop([&] { return state.done; },
+                 [&] {
+                     state.response = CloseAnswer(type);
+                     state.done = true;
+                 });
     gtk_widget_destroy(box);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
@@ -181,7 +193,11 @@ LRESULT ShowOnThisThread(const char* text, const char* caption, unsigned type) {
     std::string note;
     bool headless = GetSeams().headless;
     bool shown = false;
-    if (headless) {
+    if (ModalCloseRequested()) {
+        // Nobody is to be kept waiting once the program is closing.
+        answer = CloseAnswer(type);
+        note = " (closing: not shown)";
+    } else if (headless) {
         int refused = 0;
         if (auto scripted = TakeBoxAnswer([&](int id) { return Fits(type, id); }, &refused)) {
             answer = *scripted;

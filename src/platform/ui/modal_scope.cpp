@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/os/close_signals.h"
 #include "platform/os/messages.h"
 #include "platform/window/display_window.h"
 #include "platform/window/keyboard.h"
@@ -32,6 +33,10 @@ ModalScope::~ModalScope() {
 
 bool InModalLoop() {
     return g_depth.load() > 0;
+}
+
+bool ModalCloseRequested() {
+    return CloseSignalsTaken() > 0;
 }
 
 void ServeDuringModalLoop() {

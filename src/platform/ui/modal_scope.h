@@ -25,6 +25,11 @@ private:
 // and key events instead of turning them into messages.
 bool InModalLoop();
 
+// Whether the program has been asked to close in a way that no box may keep waiting for a
+// person: a close signal has been taken. An open box, dialog or chooser then ends as its
+// close box or Cancel would; a box asked for later answers so without being shown.
+bool ModalCloseRequested();
+
 // One step of a modal loop on the window thread: serves the sent lane and the display window
 // (its frames, and its input, which is dropped). Posted messages stay queued.
 void ServeDuringModalLoop();
