@@ -57,6 +57,9 @@ struct PlayerRun {
     // The player in a process image of its own (this program executed again), as the runs
     // with a real window need; `childSetUp` does not run there, and the clock is the seams'.
     bool ownProcess = false;
+    // The player's command (a program path) executed in the child instead, with no signal
+    // blocked: the command must block the close signals itself.
+    std::string command;
 };
 
 // The environment variable that gives an own-process run its command line.
@@ -218,6 +221,18 @@ public:
             // The child: the player in the project folder, never back into the test runner.
             if (chdir(root.c_str()) != 0) _exit(90);
             SetChildEnvironment(run, scriptPath, capture.empty() ? "" : capture + ":" + captureDir);
+            if (!run.command.empty()) {
+                sigset_t none;
+                sigemptyset(&none);
+                pthread_sigmask(SIG_SETMASK, &none, nullptr);
+                const std::string name = std::filesystem::path(run.command).filename().string();
+                if (!run.stage.empty())
+                    execl(run.command.c_str(), name.c_str(), run.stage.c_str(),
+                          static_cast<char*>(nullptr));
+                else
+                    execl(run.command.c_str(), name.c_str(), static_cast<char*>(nullptr));
+                _exit(92);
+            }
             if (run.ownProcess) {
                 // A fresh image of this test program runs the player alone: nothing of the
                 // window system this process may have opened is shared with it.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,6 +267,57 @@ TEST(SignalIgnored, ASignalIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(result.signal, 0);
     // Closed by the end of the run, not by the signals.
     EXPECT_EQ(project.Captured(kLast - 1).width, 640);
+}
+
+// Whether a process runs another program than this one and has the close signals blocked, read
+// from /proc (SigBlk is a hex mask, bit N-1 for signal N); false once the process is gone.
+bool OtherProgramBlocksCloseSignals(pid_t pid) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto program =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error || program == self) return false;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (SIGTERM - 1) & 1) && (mask >> (SIGINT - 1) & 1) &&
+               (mask >> (SIGHUP - 1) & 1);
+    }
+    return false;
+}
+
+// The command people run blocks the close signals itself before the player's shared libraries
+// load (tens of milliseconds): it plays, and a signal that comes once it has blocked them, the
+// loader perhaps still at work, waits for the player's watcher and is a close.
+TEST(PlayerCommand, PlaysAndTakesASignalDuringTheLoadAsAClose) {
+    {
+        PlayerProject project;
+        ASSERT_TRUE(project.Make(kConfig));
+        PlayerRun run;
+        run.command = K4_PLAYER_COMMAND;
+        run.quitAfter = 30;
+        const PlayerResult result = project.Run(run);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+        EXPECT_NE(result.reportLog.find("Mode : "), std::string::npos) << result.reportLog;
+    }
+    PlayerProject project;
+    ASSERT_TRUE(project.Make(kConfig));
+    PlayerRun run;
+    run.command = K4_PLAYER_COMMAND;
+    run.quitAfter = 600;
+    const pid_t child = project.Start(run);
+    ASSERT_GT(child, 0);
+    const std::uint64_t limit = plat::RealMilliseconds() + 30000;
+    while (!OtherProgramBlocksCloseSignals(child) && plat::RealMilliseconds() < limit) usleep(50);
+    kill(child, SIGTERM);
+    const PlayerResult result = project.Collect(child);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.signal, 0) << "ended by the signal's default action";
+    EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+    EXPECT_NE(result.reportLog.find("Close : SIGTERM"), std::string::npos) << result.reportLog;
 }
 
 }  // namespace
