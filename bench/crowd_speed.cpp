@@ -8,15 +8,17 @@
 //                    all of one group (they do not hurt each other)
 //   spread_block/N   the spread stage with 50 of its N characters block characters
 //
-// Each stage is played for a short and a long run; the frame cost is the difference divided
-// by the frames between them, so that load, set-up and close drop out. After the runs each
-// kind's frame cost per N is printed, with the ratio of the 4,000 to the 500 figure (linear
-// growth gives 8). Run: scripts/bench (or build-DIR/crowd_speed); `--frames=F` sets the frames
-// between the short and the long run (default 200), `--max=N` leaves out the larger stages,
+// Each stage is played for a short and a long run; the frame cost is the difference of their
+// CPU times divided by the frames between them, so that load, set-up and close drop out. After the
+// runs each kind's frame cost per N is printed, with the ratio of the 4,000 to the 500 figure
+// (linear growth gives 8). Run: scripts/bench (or build-DIR/crowd_speed); `--frames=F` sets the
+// frames between the short and the long run (default 200), `--max=N` leaves out the larger stages,
 // `--repeat=R` plays each run R times and keeps the fastest (default 3: the machine may be
 // busy with other work, and the fastest run is the one least disturbed by it); `--keep` keeps
 // the project with the stages for a look.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,9 +113,10 @@ bool MakeProject() {
     return true;
 }
 
-// One run of the player in a child; the wall-clock milliseconds it took, or -1.
+// One run of the player in a child; the CPU milliseconds it took (user and system, its own
+// threads all counted), or -1. CPU time rather than wall-clock time, because the machine may be
+// busy with other work.
 double RunPlayerFor(const std::string& stage, int frames) {
-    const std::uint64_t start = plat::RealMilliseconds();
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -135,9 +138,11 @@ double RunPlayerFor(const std::string& stage, int frames) {
         _exit(RunPlayer(player));
     }
     int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return static_cast<double>(plat::RealMilliseconds() - start);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Milliseconds per play frame, by kind and N.
@@ -200,7 +205,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\nms per play frame (headless, virtual clock, D3D32Window; fastest of %d)\n",
+    std::printf("\nCPU ms per play frame (headless, virtual clock, D3D32Window; fastest of %d)\n",
                 g_repeat);
     std::printf("  %-13s", "N");
     for (int n : kCounts)
