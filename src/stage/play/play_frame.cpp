@@ -141,7 +141,8 @@ bool cGameScene::RunTick() {
     // Life counters.
     std::vector<ObjectId> ids;
     if (!hero.m_bDying) {
-        // Only those that count down are looked up again (a removal may take any other).
+        // Only the characters that count down are gathered, and each is found again by its
+        // id, as in every walk that may remove characters.
         for (const cCharaActor& chara : Stage.CharaList)
             if (!chara.m_bDying && chara.m_nLifeFrames != kNoLifeLimit) ids.push_back(chara.Id());
         for (ObjectId id : ids) {
