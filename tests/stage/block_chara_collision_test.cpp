@@ -104,6 +104,7 @@ protected:
         c.Init(serial, kComputer, 1, 1, nullptr, 0, 0, 0, static_cast<int>(r - l + 1),
                static_cast<int>(b - t + 1), 32, 32, 0, kWalk, 0);
         c.m_Chara.b32Mode = 1;
+        NoteBlockCharaFlag(Stage.CharaList, c);
         c.m_bPresent = 1;
         c.m_dX = l;
         c.m_dY = t;

@@ -407,6 +407,7 @@ protected:
         cCharaActor& chara = charas.Add();
         chara.m_nSerial = serial;
         chara.m_Chara.b32Mode = 1;
+        NoteBlockCharaFlag(charas, chara);
         chara.m_bPresent = 1;
         PlaceBox(chara, x, y, w, h);
         return chara;

@@ -9,9 +9,11 @@
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/stage_objects.h"
 #include "stage/play/actor_services.h"
 #include "stage/play/game_scene.h"
 #include "stage/play/scroll_axis.h"
+#include "stage/play/stage_state.h"
 
 namespace {
 
@@ -120,6 +122,9 @@ int cCharaActor::Init(int serial, cEdChara& record, const cItemObject* carried, 
         m_vecFlow.Clear();
         return kInstallFailed;
     }
+    // A character of the running stage that became (or stopped being) a block character
+    // joins (or leaves) the stage's block characters.
+    NoteBlockCharaFlag(Stage.CharaList, *this);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 // that happens to sit at the same address.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <list>
@@ -226,6 +227,11 @@ private:
 // so pointers between living objects stay valid; ids find an object that may be gone, in
 // constant time, so that a walk over the list can ask after every step whether the objects
 // it knows are still there.
+//
+// Some of the objects may also be kept in a sub-list, in list order, so that a pass that
+// concerns only those few does not walk past all the others (the characters keep their block
+// characters there). List order is the order of the ids, because Add appends and every new
+// object has a larger id than all before it; removing an object takes it out of the sub-list.
 template <class T>
 class ObjectList {
 public:
@@ -254,6 +260,7 @@ public:
         return item;
     }
     iterator Erase(iterator it) {
+        LeaveSubList(it->Id());
         m_index.erase(it->Id());
         return m_items.erase(it);
     }
@@ -261,10 +268,24 @@ public:
     bool Remove(ObjectId id) {
         const auto found = m_index.find(id);
         if (found == m_index.end()) return false;
+        LeaveSubList(id);
         m_items.erase(found->second);
         m_index.erase(found);
         return true;
     }
+    // Puts an object of this list into the sub-list or takes it out; nothing when it is
+    // already where it should be, or is not in this list.
+    void SetInSubList(T& item, bool in) {
+        if (Find(item.Id()) != &item) return;
+        const auto at = SubListPlace(item.Id());
+        const bool there = at != m_subList.end() && (*at)->Id() == item.Id();
+        if (in && !there)
+            m_subList.insert(at, &item);
+        else if (!in && there)
+            m_subList.erase(at);
+    }
+    // The objects of the sub-list, in list order. Valid until the list changes.
+    const std::vector<T*>& SubList() const { return m_subList; }
     // The object of that id, or null when it is gone (or never was here).
     T* Find(ObjectId id) {
         const auto found = m_index.find(id);
@@ -279,6 +300,7 @@ public:
         for (const T& item : m_items) ids.push_back(item.Id());
     }
     void Clear() {
+        m_subList.clear();
         m_items.clear();
         m_index.clear();
     }
@@ -291,6 +313,17 @@ public:
     const_iterator end() const { return m_items.end(); }
 
 private:
+    typename std::vector<T*>::iterator SubListPlace(ObjectId id) {
+        return std::lower_bound(m_subList.begin(), m_subList.end(), id,
+                                [](const T* item, ObjectId key) { return item->Id() < key; });
+    }
+    void LeaveSubList(ObjectId id) {
+        if (m_subList.empty()) return;
+        const auto at = SubListPlace(id);
+        if (at != m_subList.end() && (*at)->Id() == id) m_subList.erase(at);
+    }
+
     std::list<T> m_items;
     std::unordered_map<ObjectId, iterator> m_index;
+    std::vector<T*> m_subList;
 };

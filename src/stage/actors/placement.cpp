@@ -79,6 +79,7 @@ int cGameScene::PlaceChara(ObjectList<cCharaActor>& list, int column, int row, s
             DropLast(list);
             return kInstallFailed;
         }
+        NoteBlockCharaFlag(list, chara);
         chara.PlaceOnBlock(column, row);
         AddCopyOffsets(chara, copy, i);
         if (!chara.IsInStage(1)) {
@@ -132,6 +133,7 @@ void cGameScene::SpawnChara(ObjectList<cCharaActor>& list, double x, double y, i
             MemoryErrorAndClose();
             return;
         }
+        NoteBlockCharaFlag(list, chara);
         PutBoxAt(chara, x, y);
         AddCopyOffsets(chara, copy, i);
         if (!chara.IsInStage(1)) {

@@ -16,6 +16,10 @@ cHeroActor& HeroVector::operator[](int index) {
     return checked_detail::Standby<cHeroActor>();
 }
 
+void NoteBlockCharaFlag(ObjectList<cCharaActor>& list, cCharaActor& chara) {
+    list.SetInSubList(chara, chara.m_Chara.b32Mode != 0);
+}
+
 cHeroActor* FirstHero() {
     return Stage.Player.Empty() ? nullptr : &Stage.Player[0];
 }

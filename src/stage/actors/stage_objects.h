@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
@@ -36,6 +37,15 @@ private:
 
 // The heroes, characters and items themselves are members of the stage state
 // (stage_state.h): Stage.Player, Stage.CharaList and Stage.ItemList.
+
+// The block characters of a character list are its sub-list (game_object.h), in list order:
+// the passes in which the actors meet the block characters visit only them. A character joins
+// or leaves it whenever its record is set (at its placement or summon, or when it is given
+// another record), through NoteBlockCharaFlag; its removal from the list takes it out.
+void NoteBlockCharaFlag(ObjectList<cCharaActor>& list, cCharaActor& chara);
+inline const std::vector<cCharaActor*>& BlockCharas(const ObjectList<cCharaActor>& list) {
+    return list.SubList();
+}
 
 // The first hero, or null while there is none.
 cHeroActor* FirstHero();

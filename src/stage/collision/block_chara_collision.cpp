@@ -1,5 +1,7 @@
 #include "stage/collision/block_chara_collision.h"
 
+#include <ranges>
+
 #include "base/log.h"
 #include "data/stage_record.h"
 #include "stage/actors/actor.h"
@@ -28,6 +30,13 @@ bool IsPlayerOperated(const cActorBase& actor) {
 double PerTick(double value) {
     const double b = EdStageWork.speed.dSubSteps;
     return b > 0 ? value / b : 0.0;
+}
+
+// The block characters of the list (those with the flag set, in list order), as references:
+// no pass here needs to look at any other character.
+auto Blocks(const ObjectList<cCharaActor>& charas) {
+    return std::views::transform(BlockCharas(charas),
+                                 [](cCharaActor* chara) -> cCharaActor& { return *chara; });
 }
 
 bool IsActive(const cCharaActor& chara, const cActorBase& actor) {
@@ -131,7 +140,7 @@ bool ProbeMapBlocked(const cActorBase& actor) {
 }
 
 cCharaActor* FindBySerial(ObjectList<cCharaActor>& charas, std::int32_t serial) {
-    for (cCharaActor& chara : charas)
+    for (cCharaActor& chara : Blocks(charas))
         if (chara.m_Chara.b32Mode != 0 && chara.m_nSerial == serial) return &chara;
     return nullptr;
 }
@@ -147,7 +156,7 @@ void RaiseRiddenTriggers(cCharaActor& platform, const cActorBase& rider) {
 void GatherFlying(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidates& c,
                   bool& touched) {
     const DoubleRect box = BoxOf(actor);
-    for (const cCharaActor& x : charas) {
+    for (const cCharaActor& x : Blocks(charas)) {
         if (!IsActive(x, actor)) continue;
         const DoubleRect xb = BoxOf(x);
         if (!Intersects(box, xb)) continue;
@@ -252,7 +261,7 @@ void GatherWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidate
     const double fastFall = PerTick(2);
     const double ceilingMargin = PerTick(0.4);
 
-    for (const cCharaActor& x : charas) {
+    for (const cCharaActor& x : Blocks(charas)) {
         if (!IsActive(x, actor)) continue;
         const DoubleRect xb = BoxOf(x);
         if (!Intersects(box, xb)) continue;
@@ -311,7 +320,7 @@ void GatherWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidate
 bool PushDownUnderUpperHalf(cActorBase& actor, ObjectList<cCharaActor>& charas, bool markContact) {
     const DoubleRect box = BoxOf(actor);
     const DoubleRect upper{box.left, box.top, box.right, box.top + actor.m_nBoxH / 2};
-    for (const cCharaActor& x : charas) {
+    for (const cCharaActor& x : Blocks(charas)) {
         if (!IsActive(x, actor)) continue;
         if (MeasureOverlap(upper, BoxOf(x)).v <= 0) continue;
         if (markContact && x.m_dVY > 0) actor.m_bContactUp = 1;
@@ -505,7 +514,7 @@ void RecheckAxisBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas,
                             bool horizontalCandidate) {
     const DoubleRect box = BoxOf(actor);
     Candidates c;
-    for (const cCharaActor& x : charas) {
+    for (const cCharaActor& x : Blocks(charas)) {
         if (!IsActive(x, actor)) continue;
         const DoubleRect xb = BoxOf(x);
         if (horizontalCandidate) {
@@ -536,7 +545,7 @@ void RecheckAxisBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas,
 
 bool IsOnRiddenBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
     const DoubleRect strip = FeetStrip(actor);
-    for (const cCharaActor& x : charas) {
+    for (const cCharaActor& x : Blocks(charas)) {
         if (x.m_nSerial != actor.m_nRideSerial || !IsActive(x, actor)) continue;
         if (Intersects(strip, BoxOf(x))) return true;
     }
@@ -546,7 +555,7 @@ bool IsOnRiddenBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>
 const cCharaActor* FindBlockCharaUnderFeet(const cActorBase& actor,
                                            const ObjectList<cCharaActor>& charas) {
     const DoubleRect strip = FeetStrip(actor);
-    for (const cCharaActor& x : charas)
+    for (const cCharaActor& x : Blocks(charas))
         if (IsActive(x, actor) && Intersects(strip, BoxOf(x))) return &x;
     return nullptr;
 }
@@ -563,7 +572,7 @@ bool AreCornersInBlockCharas(const cActorBase& actor, const ObjectList<cCharaAct
         corners(own, i, ax, ay);
         corners(box, i, bx, by);
         bool covered = false;
-        for (const cCharaActor& x : charas) {
+        for (const cCharaActor& x : Blocks(charas)) {
             if (!IsActive(x, actor)) continue;
             const DoubleRect xb = BoxOf(x);
             if (Contains(xb, ax, ay) || Contains(xb, bx, by)) {
@@ -578,7 +587,7 @@ bool AreCornersInBlockCharas(const cActorBase& actor, const ObjectList<cCharaAct
 
 bool OverlapsOtherBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
                              const DoubleRect& box, std::int32_t excludedSerial) {
-    for (const cCharaActor& x : charas) {
+    for (const cCharaActor& x : Blocks(charas)) {
         if (!IsActive(x, actor) || x.m_nSerial == excludedSerial) continue;
         if (Intersects(box, BoxOf(x))) return true;
     }

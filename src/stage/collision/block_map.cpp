@@ -8,6 +8,7 @@
 #include "data/stage_record.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
+#include "stage/actors/stage_objects.h"
 #include "stage/play/stage_state.h"
 
 namespace {
@@ -178,7 +179,8 @@ bool IsBlocked(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
 }
 
 bool OverlapsBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
-    for (const cCharaActor& chara : charas) {
+    for (const cCharaActor* block : BlockCharas(charas)) {
+        const cCharaActor& chara = *block;
         if (!IsBlockChara(chara) || chara.m_bDying != 0 || chara.m_bPresent == 0) continue;
         if (chara.m_nSerial == actor.m_nSerial) continue;
         if (chara.m_dX <= actor.m_dRight && chara.m_dRight >= actor.m_dX &&

@@ -135,6 +135,7 @@ std::int32_t FindCornerBlock(std::int32_t left, std::int32_t top, std::int32_t r
 // blocks is never blocked.
 bool IsBlocked(const cActorBase& actor, const ObjectList<cCharaActor>& charas);
 
-// Whether some block character of `charas` that is present, not dying and not the actor
-// itself (by serial) overlaps the actor's box, edges included.
+// Whether some block character of `charas` (its block-character list, stage_objects.h) that is
+// present, not dying and not the actor itself (by serial) overlaps the actor's box, edges
+// included.
 bool OverlapsBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas);

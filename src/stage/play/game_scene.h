@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
@@ -509,6 +510,10 @@ private:
     std::int32_t m_bHoldButtons = 0;
     CheckedVector<std::int32_t> m_vecStageVar;
     CheckedVector<std::uint8_t> m_vecGroupFlag;
+    // The characters that run in this tick, in list order, as the presence pass found them:
+    // only they can take a turn in the character passes, which so skip the many that stand
+    // idle off screen without looking at each.
+    std::vector<ObjectId> m_vecRunningIds;
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;
     std::int32_t m_nShotSerial = 0;

@@ -141,7 +141,10 @@ bool cGameScene::RunTick() {
     // Life counters.
     std::vector<ObjectId> ids;
     if (!hero.m_bDying) {
-        Stage.CharaList.CollectIds(ids);
+        // Only the characters that count down are gathered, and each is found again by its
+        // id, as in every walk that may remove characters.
+        for (const cCharaActor& chara : Stage.CharaList)
+            if (!chara.m_bDying && chara.m_nLifeFrames != kNoLifeLimit) ids.push_back(chara.Id());
         for (ObjectId id : ids) {
             cCharaActor* chara = Stage.CharaList.Find(id);
             if (!chara || chara->m_bDying || chara->m_nLifeFrames == kNoLifeLimit) continue;
@@ -254,8 +257,8 @@ bool cGameScene::RunHeroTick() {
 }
 
 bool cGameScene::RunCharaPass(int blockCharas) {
-    std::vector<ObjectId> ids;
-    Stage.CharaList.CollectIds(ids);
+    // A copy: a new set-up by a flow would gather the list anew.
+    const std::vector<ObjectId> ids = m_vecRunningIds;
     for (ObjectId id : ids) {
         cCharaActor* chara = Stage.CharaList.Find(id);
         if (!chara || (chara->m_Chara.b32Mode != 0) != (blockCharas != 0)) continue;
@@ -362,8 +365,11 @@ void cGameScene::UpdatePresence() {
         }
     }
     // Every group flag is raised before any character asks for its group.
-    for (cCharaActor& chara : Stage.CharaList)
+    m_vecRunningIds.clear();
+    for (cCharaActor& chara : Stage.CharaList) {
         chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag) ? 1 : 0;
+        if (chara.m_bRunning) m_vecRunningIds.push_back(chara.Id());
+    }
     for (cItemObject& item : Stage.ItemList) {
         item.m_bPresent = TestItemAppearance(item);
         item.m_bOnScreen = item.m_bPresent ? item.IsOnScreen() : 0;
