@@ -9,12 +9,13 @@
 
 #include "data/common_palette.h"
 
-// The inheritance copies of one read. The reader's own budget lets a file of a few kilobytes
-// inherit its way to a megabyte of saved entries, by design; this harness reads that back
-// twice, which takes seconds under the sanitizers and, on a loaded machine, runs past
-// libFuzzer's timeout. A small budget for each read keeps every run short and reaches the
-// budget's end, where the file refuses itself, all the more often.
-constexpr std::size_t kFuzzInheritanceBudget = 4096;
+// The inheritance copies of one read, in bytes. The reader's own budget lets a file of a few
+// kilobytes inherit its way to a megabyte of saved entries, by design; this harness reads
+// that back twice, which takes seconds under the sanitizers and, on a loaded machine, runs
+// past libFuzzer's timeout. A small budget for each read (a few thousand small records)
+// keeps every run short and reaches the budget's end, where the file refuses itself, all the
+// more often.
+constexpr std::size_t kFuzzInheritanceBudget = std::size_t{256} << 10;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));

@@ -1,11 +1,20 @@
 // k4-dump FILE [--kind=KIND]: prints a record file as the player reads it.
 //
 // The kind comes from the file's base name (case-insensitive) or from --kind. A file of no
-// known kind prints its version, its field count and a hex dump of the rest. The exit
-// status is 1 when the read stopped early or the file could not be read, 2 for bad usage.
+// known kind prints its version, its field count and a hex dump of the rest. The file is
+// read as the player reads it: a regular file only, and no larger than the player reads a
+// file of that kind. The exit status is 1 when the read stopped early or the file was
+// refused or could not be read (a line on stderr says why), 2 for bad usage.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/game_progress.h"
 #include "data/ranking.h"
@@ -13,6 +22,51 @@
 #include "data/replay_file_record.h"
 
 namespace {
+
+// The file's bytes, or false with the reason. Only a regular file is read: the open does not
+// wait for a pipe's writer, and a pipe or a device, which could feed the read without end,
+// is refused before a byte is read; so is a file larger than `limit` by the size it says.
+// The read stays bounded by the limit all the same, as the file may grow meanwhile.
+bool ReadFileForDump(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                     std::string& why) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        why = "not a regular file (a folder, pipe or device): not read";
+        return false;
+    }
+    const auto tooLarge = [&](std::uint64_t size, const char* more) {
+        close(fd);
+        why = std::to_string(size) + more + " bytes, larger than the " + std::to_string(limit) +
+              " bytes the player reads of such a file: not read";
+        return false;
+    };
+    const auto size = static_cast<std::uint64_t>(info.st_size > 0 ? info.st_size : 0);
+    if (size > limit) return tooLarge(size, "");
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(size));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (static_cast<std::size_t>(n) > limit - bytes.size())
+            return tooLarge(bytes.size() + static_cast<std::size_t>(n), " or more");
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    close(fd);
+    return true;
+}
 
 int Usage() {
     std::fprintf(stderr, "usage: k4-dump FILE [--kind=KIND]\nkinds:");
@@ -26,12 +80,14 @@ int Usage() {
 int main(int argc, char** argv) {
     // The progress files: the story slots and the challenge file.
     const auto makeProgress = [] { return std::unique_ptr<SerialRecord>(new GameProgress); };
-    AddRecordKind({"Slot", "Story*.dat", makeProgress});
-    AddRecordKind({"Challenge", "Challenge.dat", makeProgress});
+    AddRecordKind({"Slot", "Story*.dat", makeProgress, kProgressFileLimit});
+    AddRecordKind({"Challenge", "Challenge.dat", makeProgress, kProgressFileLimit});
     // The player's other own files: the ranking tables of a stage and the saved replays.
-    AddRecordKind({"Ranking", "*.rkg", [] { return std::unique_ptr<SerialRecord>(new RankSet); }});
-    AddRecordKind(
-        {"Replay", "*.rpl4_*", [] { return std::unique_ptr<SerialRecord>(new ReplayFileRecord); }});
+    AddRecordKind({"Ranking", "*.rkg", [] { return std::unique_ptr<SerialRecord>(new RankSet); },
+                   kRankingFileLimit});
+    AddRecordKind({"Replay", "*.rpl4_*",
+                   [] { return std::unique_ptr<SerialRecord>(new ReplayFileRecord); },
+                   kReplayFileLimit});
     std::string file, kindName;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--kind=", 7) == 0) {
@@ -56,8 +112,15 @@ int main(int argc, char** argv) {
         kind = FindKindForFile(slash == std::string::npos ? file : file.substr(slash + 1));
     }
 
-    // The name is a host path, not a program path: read it as given.
-    RecordReader reader = RecordReader::FromHostFile(file);
+    // The name is a host path, not a program path: read it as given. A file of no known kind
+    // may be any record file the player reads.
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!ReadFileForDump(file, kind ? kind->limit : kRecordFileLimit, bytes, why)) {
+        std::fprintf(stderr, "k4-dump: %s: %s\n", file.c_str(), why.c_str());
+        return 1;
+    }
+    RecordReader reader = RecordReader::FromBytes(std::move(bytes));
     if (!reader.Ok()) {
         std::printf("! offset 0: cannot read a record file from %s\n", file.c_str());
         return 1;

@@ -9,6 +9,7 @@
 #include "data/chara_record.h"
 #include "data/common_palette.h"
 #include "data/item_record.h"
+#include "data/move_shot_records.h"
 
 namespace {
 
@@ -70,11 +71,18 @@ void Inherit(T& entry) {
     CopyInheritedGroups(entry, source);
 }
 
-// The records an element stands for fit the bound the budget is sized with.
-static_assert(sizeof(cEdCommand) <= InheritanceBudget::kBytesPerElement - 64);
-static_assert(sizeof(cEdFlow) <= InheritanceBudget::kBytesPerElement - 64);
-static_assert(sizeof(cEdCondition) <= InheritanceBudget::kBytesPerElement - 64);
-static_assert(sizeof(cEdKeyCondition) <= InheritanceBudget::kBytesPerElement - 64);
+// A list of numbers: its block, nothing for an empty one.
+template <class T>
+std::size_t NumberListBytes(const CheckedVector<T>& list) {
+    return list.empty() ? 0 : InheritanceBudget::kAllocationBytes + list.Size() * sizeof(T);
+}
+
+// A record held by a shared pointer: the record and the pointer's count block.
+template <class T>
+std::size_t SharedBytes(const boost::shared_ptr<T>& record) {
+    constexpr std::size_t kCountBlock = 32;
+    return record ? sizeof(T) + kCountBlock + 2 * InheritanceBudget::kAllocationBytes : 0;
+}
 
 }  // namespace
 
@@ -115,13 +123,13 @@ void RegisterStagePalette(const PaletteLists& lists) {
 
 // InheritanceBudget
 
-InheritanceBudget::InheritanceBudget() : InheritanceBudget(kElements) {}
+InheritanceBudget::InheritanceBudget() : InheritanceBudget(kMemoryCap) {}
 
-InheritanceBudget::InheritanceBudget(std::size_t elements) {
+InheritanceBudget::InheritanceBudget(std::size_t bytes) {
     if (tlBudget) return;
     m_bOpened = true;
-    m_nLeft = elements;
-    m_nSize = elements;
+    m_nLeft = bytes;
+    m_nSize = bytes;
     tlBudget = this;
 }
 
@@ -137,47 +145,49 @@ bool InheritanceBudget::Spent() {
     return tlBudget && tlBudget->m_bSpent;
 }
 
-bool InheritanceBudget::Charge(std::size_t elements) {
+bool InheritanceBudget::Charge(std::size_t bytes) {
     InheritanceBudget* budget = tlBudget;
     if (!budget) return true;
     if (budget->m_bSpent) return false;
-    if (elements <= budget->m_nLeft) {
-        budget->m_nLeft -= elements;
+    if (bytes <= budget->m_nLeft) {
+        budget->m_nLeft -= bytes;
         return true;
     }
     budget->m_bSpent = true;
     ReportLog(
-        "palette inheritance: the inherited lists and names need more than %zu elements: "
+        "palette inheritance: the inherited lists and names need more than %zu bytes: "
         "the file is refused",
         budget->m_nSize);
     return false;
 }
 
 void InheritanceBudget::Copy(std::string& entry, const std::string& source) {
-    if (!source.empty() && (Spent() || !Charge(source.size()))) return;
+    if (!source.empty() && (Spent() || !Charge(CopyBytes(source)))) return;
     entry = source;
 }
 
-std::size_t CopyElements(const cEdCondition&) {
-    return 1;
+std::size_t CopyBytes(const std::string& text) {
+    // The inline buffer of an empty string is as large as any inline one.
+    static const std::size_t inlineChars = std::string().capacity();
+    return text.size() <= inlineChars ? 0 : text.size() + 1 + InheritanceBudget::kAllocationBytes;
 }
 
-std::size_t CopyElements(const cEdKeyCondition& key) {
-    return 1 + key.vecKeyState.Size();
+std::size_t CopyBytes(const cEdCondition&) {
+    return sizeof(cEdCondition);
 }
 
-std::size_t CopyElements(const cEdFlow& flow) {
-    std::size_t n = 1 + flow.strText.size() + flow.vecCondition.Size();
-    for (const cEdKeyCondition& key : flow.vecKeyCondition) n += CopyElements(key);
-    for (const cEdCommand& command : flow.vecCommand) n += CopyElements(command);
-    return n;
+std::size_t CopyBytes(const cEdKeyCondition& key) {
+    return sizeof(cEdKeyCondition) + NumberListBytes(key.vecKeyState);
 }
 
-std::size_t CopyElements(const cEdCommand& command) {
-    std::size_t n = 1 + command.vecParam.Size() + command.strText.size();
-    n += (command.spMove ? 1 : 0) + (command.spShot ? 1 : 0);
-    for (const cEdFlow& flow : command.vecFlow) n += CopyElements(flow);
-    return n;
+std::size_t CopyBytes(const cEdFlow& flow) {
+    return sizeof(cEdFlow) + CopyBytes(flow.strText) + CopyBytes(flow.vecCondition) +
+           CopyBytes(flow.vecKeyCondition) + CopyBytes(flow.vecCommand);
+}
+
+std::size_t CopyBytes(const cEdCommand& command) {
+    return sizeof(cEdCommand) + NumberListBytes(command.vecParam) + CopyBytes(command.strText) +
+           SharedBytes(command.spMove) + SharedBytes(command.spShot) + CopyBytes(command.vecFlow);
 }
 
 PaletteScope::PaletteScope(const PaletteLists& common, const PaletteLists& stage)

@@ -65,11 +65,13 @@ private:
 
 // Every entry that inherits a list or a string gets a copy of its own, so one large source
 // and many small entries naming it would make a file take memory growing with the product
-// of the two. While a budget is open on a thread, each such copy is charged with the size of
-// what it copies, in elements: one per record (conditions, flows, key conditions, commands
-// and their nested flows, counted through every level), one per parameter or key state and
-// one per string byte. A copy that does not fit spends the budget: from then on no list or
-// string is inherited, one report-log line says so, and the file that opened the budget
+// of the two. While a budget is open on a thread, each such copy is charged with the memory
+// it takes, in bytes: each record's own size, and on the heap its strings beyond the inline
+// buffer, its lists, its move and shot records and their nested flows, through every level,
+// each block with what its allocation adds. A copy that takes no memory of its own (a name
+// short enough for the inline buffer) costs nothing, so a stage may place as many inheriting
+// blocks as its map holds. A copy that does not fit spends the budget: from then on no list
+// or string is inherited, one report-log line says so, and the file that opened the budget
 // refuses itself (Spent()), since an entry left with its own lists would act otherwise than
 // its author made it. Without a budget, copies are not limited.
 //
@@ -77,26 +79,24 @@ private:
 // flows were written inherits them all when it is loaded, however small it is.
 class InheritanceBudget {
 public:
-    // No element takes more than this in memory: the largest record (a command, under 200
-    // bytes) with what its allocation adds; a parameter or a string byte takes far less.
-    static constexpr std::size_t kBytesPerElement = 256;
+    // What one heap block adds to the bytes it holds: the allocator's header and rounding.
+    static constexpr std::size_t kAllocationBytes = 16;
     // The memory all inherited copies of one file may take. A real game's copies take a few
     // megabytes (a common-palette enemy of 15 flows of 4 commands placed 60 times: about
-    // 5,000 elements); this is still six times what 500 placed enemies each inheriting 30
-    // flows of 10 commands would copy, and keeps a hostile file's copies to 256 MiB.
+    // 1 MB); this is still some six times what 500 placed enemies each inheriting 30 flows
+    // of 10 commands would copy, and keeps a hostile file's copies to 256 MiB.
     static constexpr std::size_t kMemoryCap = std::size_t{256} << 20;
-    static constexpr std::size_t kElements = kMemoryCap / kBytesPerElement;
 
-    // Opens a budget of kElements; a budget already open on this thread is left to cover
-    // the whole file and this one does nothing.
+    // Opens a budget of kMemoryCap bytes; a budget already open on this thread is left to
+    // cover the whole file and this one does nothing.
     InheritanceBudget();
-    // The same with the given number of elements.
-    explicit InheritanceBudget(std::size_t elements);
+    // The same with the given number of bytes.
+    explicit InheritanceBudget(std::size_t bytes);
     ~InheritanceBudget();
     InheritanceBudget(const InheritanceBudget&) = delete;
     InheritanceBudget& operator=(const InheritanceBudget&) = delete;
 
-    // The elements left in the budget open on this thread; SIZE_MAX without one.
+    // The bytes left in the budget open on this thread; SIZE_MAX without one.
     static std::size_t Left();
     // True once a copy did not fit in the budget open on this thread.
     static bool Spent();
@@ -107,9 +107,9 @@ public:
     static void Copy(std::string& entry, const std::string& source);
 
 private:
-    // Charges the elements; false, the budget spent and the line logged when they do not
-    // fit. Spent() is checked first, so a spent budget costs no walk over the source.
-    static bool Charge(std::size_t elements);
+    // Charges the bytes; false, the budget spent and the line logged when they do not fit.
+    // Spent() is checked first, so a spent budget costs no walk over the source.
+    static bool Charge(std::size_t bytes);
 
     bool m_bOpened = false;
     bool m_bSpent = false;
@@ -117,21 +117,26 @@ private:
     std::size_t m_nSize = 0;
 };
 
-// The elements a copy of the record makes (see InheritanceBudget).
-std::size_t CopyElements(const cEdCondition& condition);
-std::size_t CopyElements(const cEdKeyCondition& key);
-std::size_t CopyElements(const cEdFlow& flow);
-std::size_t CopyElements(const cEdCommand& command);
+// The heap a copy of the string takes: nothing while it fits the string's inline buffer.
+std::size_t CopyBytes(const std::string& text);
+// The memory a copy of the record takes (see InheritanceBudget): its own size and its heap.
+std::size_t CopyBytes(const cEdCondition& condition);
+std::size_t CopyBytes(const cEdKeyCondition& key);
+std::size_t CopyBytes(const cEdFlow& flow);
+std::size_t CopyBytes(const cEdCommand& command);
+// The same for a list of records: the block that holds them and each record.
+template <class T>
+std::size_t CopyBytes(const CheckedVector<T>& list) {
+    if (list.empty()) return 0;
+    std::size_t bytes = InheritanceBudget::kAllocationBytes;
+    for (const T& record : list) bytes += CopyBytes(record);
+    return bytes;
+}
 
 template <class T>
 void InheritanceBudget::Copy(CheckedVector<T>& entry, const CheckedVector<T>& source) {
     // An empty source frees memory: always copied.
-    if (!source.empty()) {
-        if (Spent()) return;
-        std::size_t elements = 0;
-        for (const T& record : source) elements += CopyElements(record);
-        if (!Charge(elements)) return;
-    }
+    if (!source.empty() && (Spent() || !Charge(CopyBytes(source)))) return;
     entry.Assign(source);
 }
 

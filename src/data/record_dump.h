@@ -3,12 +3,14 @@
 // not store show their value after the load, marked (default). Used by the k4-dump tool.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "data/record_io.h"
+#include "data/record_limits.h"
 #include "data/serial_record.h"
 
 struct DumpResult {
@@ -23,11 +25,13 @@ DumpResult DumpRecord(SerialRecord& record, RecordReader& reader);
 DumpResult DumpUnknown(const RecordReader& reader);
 
 // A file kind the dumper knows: its name for --kind, the pattern of its base name
-// (case-insensitive, '*' matches any run of characters) and how to make its record.
+// (case-insensitive, '*' matches any run of characters), how to make its record and the
+// largest such file the player reads (data/record_limits.h).
 struct RecordKind {
     const char* name;
     const char* pattern;
     std::unique_ptr<SerialRecord> (*make)();
+    std::size_t limit = kRecordFileLimit;
 };
 
 std::span<const RecordKind> RecordKinds();

@@ -1,5 +1,8 @@
 #include "data/system_ini.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <iterator>
 #include <limits>
 
@@ -84,15 +87,35 @@ void SetSystemIniDefaults(cSystemIni& settings, const CheckedVector<cEdSystemSub
 }
 
 int ReadSystemIniFrom(std::FILE* file, cSystemIni& settings,
-                      const CheckedVector<cEdSystemSubD>& options) {
+                      const CheckedVector<cEdSystemSubD>& options, std::size_t limit) {
+    // Every byte taken counts against the limit; the one past it fails the read as the end
+    // of the file does, so a key or value never holds more than the limit.
+    std::size_t taken = 0;
+    bool tooLarge = false;
+    const auto next = [&]() -> int {
+        if (taken == limit) {
+            tooLarge = std::getc(file) != EOF;
+            return EOF;
+        }
+        const int c = std::getc(file);
+        if (c != EOF) ++taken;
+        return c;
+    };
+    const auto failed = [&] {
+        if (tooLarge)
+            ReportLog("%s : more than %zu bytes, larger than such a file may be: not read",
+                      kSystemIniPath, limit);
+        return 0;
+    };
     std::string key, value;
     for (int line = 0; line < kSystemIniMaxLines; ++line) {
         key.clear();
         bool hasValue = false;
         for (;;) {
-            const int c = std::getc(file);
-            // The end of the file (or a read error) before the end line: a failed read.
-            if (c == EOF) return 0;
+            const int c = next();
+            // The end of the file (or a read error, or the limit) before the end line: a
+            // failed read.
+            if (c == EOF) return failed();
             if (c == '=') {
                 hasValue = true;
                 break;
@@ -108,8 +131,8 @@ int ReadSystemIniFrom(std::FILE* file, cSystemIni& settings,
         if (!hasValue) continue;
         value.clear();
         for (;;) {
-            const int c = std::getc(file);
-            if (c == EOF) return 0;
+            const int c = next();
+            if (c == EOF) return failed();
             if (c == ' ' || c == '\t' || c == '/' || c == '\n' || c == '\0') break;
             value += static_cast<char>(c);
         }
@@ -123,6 +146,16 @@ int ReadSystemIni(std::string_view path, cSystemIni& settings,
                   const CheckedVector<cEdSystemSubD>& options) {
     std::FILE* file = plat::FileOpen(path, "rb");
     if (!file) return 0;
+    // The size the file says first, so a huge file costs no read at all.
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && info.st_size > 0 &&
+        static_cast<std::uint64_t>(info.st_size) > kSystemIniMaxBytes) {
+        std::fclose(file);
+        const std::string name(path);
+        ReportLog("%s : %llu bytes, larger than the %zu bytes such a file may hold: not read",
+                  name.c_str(), static_cast<unsigned long long>(info.st_size), kSystemIniMaxBytes);
+        return 0;
+    }
     const int result = ReadSystemIniFrom(file, settings, options);
     std::fclose(file);
     return result;

@@ -46,19 +46,26 @@ inline constexpr char kSystemIniPath[] = "System.ini";
 inline constexpr std::size_t kFreeStageMaxLength = 259;
 // After this many lines the file counts as read.
 inline constexpr int kSystemIniMaxLines = 10000;
+// The largest System.ini read: a real one is a few hundred bytes, and even its 10000 lines
+// at a few hundred bytes each stay below this. A larger file is refused as unreadable, with a
+// report-log line, before a byte of it is read; a file that grows past it while it is read
+// is refused the same way, so neither memory nor time grow with it.
+inline constexpr std::size_t kSystemIniMaxBytes = std::size_t{4} << 20;
 
 // Settings 0 to 7 from the options' numeric defaults, FreeStage from option 8's text default
 // ("" when it is longer than kFreeStageMaxLength), English 0. A list with fewer than nine
 // options takes the checked-access failure (log line, close request) for the missing ones.
 void SetSystemIniDefaults(cSystemIni& settings, const CheckedVector<cEdSystemSubD>& options);
-// 1 when the file was read to its end line (or NUL byte), 0 when it could not be opened or
-// ended before. Settings whose key does not occur keep their values; on 0 some may already
-// have been changed.
+// 1 when the file was read to its end line (or NUL byte), 0 when it could not be opened, was
+// larger than kSystemIniMaxBytes (a report-log line says so) or ended before. Settings whose key
+// does not occur keep their values; on 0 some may already have been changed.
 int ReadSystemIni(std::string_view path, cSystemIni& settings,
                   const CheckedVector<cEdSystemSubD>& options);
-// The same over an open file, which the caller closes.
+// The same over an open file, which the caller closes; at most `limit` bytes of it are read,
+// a file that holds more is a failed read.
 int ReadSystemIniFrom(std::FILE* file, cSystemIni& settings,
-                      const CheckedVector<cEdSystemSubD>& options);
+                      const CheckedVector<cEdSystemSubD>& options,
+                      std::size_t limit = kSystemIniMaxBytes);
 // Start-up: the defaults of EdSystem's options, then System.ini over them; when the file
 // cannot be read, the box "System.ini の読み込みに失敗しました！" and the defaults again, so
 // nothing of a partial read stays. The result of the read.

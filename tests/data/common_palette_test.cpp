@@ -396,11 +396,19 @@ TEST_F(CommonPaletteTest, InheritedCopiesBeyondTheBudgetRefuseThePalette) {
         }
     }
 
-    // A budget for the copies of ten entries (the conditions and the 6 bytes of the name):
-    // the eleventh entry's copy does not fit, and the read stops there.
+    // A budget for the copies of ten entries (the conditions; the name of 6 bytes fits its
+    // string's inline buffer and takes nothing): the eleventh entry's copy does not fit, and
+    // the read stops there.
     TempDir dir;
     ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
-    const std::size_t budgetSize = 10 * (kConditions + 6);
+    std::size_t entryBytes = 0;
+    {
+        const cEdCommonPalette whole = Load(bytes);
+        entryBytes =
+            CopyBytes(whole.vecBlock[1].vecCondition) + CopyBytes(whole.vecBlock[1].strName);
+    }
+    EXPECT_EQ(entryBytes, InheritanceBudget::kAllocationBytes + kConditions * sizeof(cEdCondition));
+    const std::size_t budgetSize = 10 * entryBytes;
     InheritanceBudget budget(budgetSize);
     EXPECT_EQ(InheritanceBudget::Left(), budgetSize);
     RecordReader reader = RecordReader::FromBytes(bytes);
@@ -412,7 +420,7 @@ TEST_F(CommonPaletteTest, InheritedCopiesBeyondTheBudgetRefuseThePalette) {
     std::size_t copied = 0;
     for (int i = 2; i < 2 + kInheritors; ++i) {
         const cEdBlock& b = p.vecBlock[i];
-        copied += b.vecCondition.Size() + b.strName.size();
+        copied += CopyBytes(b.vecCondition) + CopyBytes(b.strName);
     }
     EXPECT_EQ(copied, budgetSize);
     std::ifstream log("Report_Game.txt", std::ios::binary);
@@ -426,8 +434,8 @@ TEST_F(CommonPaletteTest, InheritedCopiesBeyondTheBudgetRefuseThePalette) {
 }
 
 // The same layout at a hostile scale, with the smallest bodies (conditions of no fields):
-// 40,000 conditions inherited by 2000 entries would be 80 million copies, some 20 GB; the
-// budget refuses the file once its copies reach kElements.
+// 40,000 conditions inherited by 2000 entries would be 80 million copies, some 10 GB; the
+// budget refuses the file once its copies reach kMemoryCap bytes.
 TEST_F(CommonPaletteTest, AHostileFileCopiesNoMoreThanTheBudget) {
     constexpr std::uint32_t kConditions = 40000;
     constexpr std::uint32_t kInheritors = 2000;
@@ -441,7 +449,9 @@ TEST_F(CommonPaletteTest, AHostileFileCopiesNoMoreThanTheBudget) {
         b.U32(2).U8(1).U16(1).U32(0).U16(0).U16(0).U32(2).U8(0).U8(1).U32(0);
     }
     b.U32(0).U32(0);
-    ASSERT_LT(InheritanceBudget::kElements, std::size_t{kConditions} * kInheritors / 4);
+    constexpr std::size_t kCap = InheritanceBudget::kMemoryCap;
+    constexpr std::size_t kEach = sizeof(cEdCondition);
+    ASSERT_LT(kCap, std::size_t{kConditions} * kInheritors * kEach / 4);
     RecordReader reader = RecordReader::FromBytes(b.bytes);
     cEdCommonPalette p;
     p.Load(reader);
@@ -449,22 +459,20 @@ TEST_F(CommonPaletteTest, AHostileFileCopiesNoMoreThanTheBudget) {
     std::size_t copied = 0;
     for (const cEdBlock& block : p.vecBlock) copied += block.vecCondition.Size();
     // The source's own list, then the copies that fitted.
-    EXPECT_LE(copied, kConditions + InheritanceBudget::kElements);
-    EXPECT_GT(copied, InheritanceBudget::kElements - kConditions);
+    EXPECT_LE(copied, kConditions + kCap / kEach);
+    EXPECT_GT(copied, kCap / kEach - kConditions);
 }
 
 TEST(InheritanceBudgetSize, IsFixedAndTheOuterBudgetCoversNestedOnes) {
     EXPECT_EQ(InheritanceBudget::Left(), SIZE_MAX);
     EXPECT_FALSE(InheritanceBudget::Spent());
     InheritanceBudget outer;
-    EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kElements);
-    EXPECT_LE(InheritanceBudget::kElements * InheritanceBudget::kBytesPerElement,
-              InheritanceBudget::kMemoryCap);
+    EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kMemoryCap);
     {
         InheritanceBudget inner(std::size_t{5});
-        EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kElements);
+        EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kMemoryCap);
     }
-    EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kElements);
+    EXPECT_EQ(InheritanceBudget::Left(), InheritanceBudget::kMemoryCap);
 }
 
 TEST_F(CommonPaletteTest, DumperShowsTheFileWithoutResolvingIt) {

@@ -748,10 +748,14 @@ TEST_F(StageRecord, ListsInheritedByPlacedObjectsAreCopiedOrTheStageIsRefused) {
     constexpr int kCommands = 50;
     constexpr int kPlaced = 40;
     const Bytes bytes = InheritingPlacements(kCommands, kPlaced);
+    // What the copy of one placement's flows takes.
+    CheckedVector<cEdFlow> flows(1);
+    flows[0].vecCommand.resize(kCommands);
+    const std::size_t onePlacement = CopyBytes(flows);
     struct Case {
         std::size_t budget;  // 0: the stage's own
         bool all;            // every placed character gets its own copy; else the read stops
-    } cases[] = {{0, true}, {600, false}};
+    } cases[] = {{0, true}, {onePlacement * 7 / 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.budget);
         // Opened first, it covers the whole load: the stage's own budget then does nothing.
@@ -762,20 +766,64 @@ TEST_F(StageRecord, ListsInheritedByPlacedObjectsAreCopiedOrTheStageIsRefused) {
         LoadFrom(stage, bytes, &stopped);
         EXPECT_EQ(stopped, !c.all);
         ASSERT_EQ(stage.vecChara.Size(), static_cast<unsigned>(kPlaced));
-        std::size_t elements = 0;
+        std::size_t copied = 0;
         std::size_t commands = 0;
         for (const cEdChara& chara : stage.vecChara) {
-            for (const cEdFlow& flow : chara.vecFlow) {
-                elements += CopyElements(flow);
-                commands += flow.vecCommand.Size();
-            }
+            copied += CopyBytes(chara.vecFlow);
+            for (const cEdFlow& flow : chara.vecFlow) commands += flow.vecCommand.Size();
         }
         if (c.all) {
             EXPECT_EQ(commands, std::size_t{kCommands} * kPlaced);
         } else {
-            EXPECT_LE(elements, c.budget);
-            EXPECT_LT(commands, std::size_t{kCommands} * kPlaced);
+            // Three placements' copies fitted, the fourth did not.
+            EXPECT_LE(copied, c.budget);
+            EXPECT_EQ(commands, std::size_t{kCommands} * 3);
         }
+    }
+}
+
+// A stage may place as many blocks as its map holds, every one inheriting its name and
+// conditions from one palette entry: the copies take a few tens of megabytes, far within the
+// budget, so the stage loads whole.
+TEST_F(StageRecord, AStageOfHalfAMillionInheritingBlocksLoads) {
+    constexpr int kPlaced = 471350;
+    constexpr int kWidth = 1000;
+    cEdStage stage;
+    stage.nWidth = kWidth;
+    stage.nHeight = kPlaced / kWidth + 1;
+    stage.vecBlockPalette.resize(2);
+    cEdBlock& source = stage.vecBlockPalette[1];
+    source.strName = "the outer wall of the keep";  // beyond the inline buffer: copied on the heap
+    source.vecCondition.resize(2);
+    stage.vecBlock.resize(kPlaced);
+    for (int i = 0; i < kPlaced; ++i) {
+        cEdBlock& block = stage.vecBlock[i];
+        block.nPlaceX = static_cast<std::int16_t>(i % kWidth);
+        block.nPlaceY = static_cast<std::int16_t>(i / kWidth);
+        block.nInheritKind = 2;
+        block.nInheritIndex = 1;
+        block.vecInherit.Fill(0);
+        block.vecInherit[0] = 1;  // the name
+        block.vecInherit[1] = 1;  // the conditions
+    }
+    // Each copy takes memory (the name is too long for the inline buffer), in all far less
+    // than the budget's cap; counted per name byte and record, they were four times as many
+    // as the million once allowed.
+    const std::size_t copies =
+        std::size_t{kPlaced} * (CopyBytes(source.strName) + CopyBytes(source.vecCondition));
+    EXPECT_GT(CopyBytes(source.strName), 0u);
+    EXPECT_LT(copies, InheritanceBudget::kMemoryCap / 2);
+    const Bytes bytes = stage.SaveToBytes();
+    stage = cEdStage();
+
+    cEdStage loaded;
+    bool stopped = true;
+    LoadFrom(loaded, bytes, &stopped);
+    EXPECT_FALSE(stopped);
+    ASSERT_EQ(loaded.vecBlock.Size(), static_cast<unsigned>(kPlaced));
+    for (int i : {0, kPlaced / 2, kPlaced - 1}) {
+        EXPECT_EQ(loaded.vecBlock[i].strName, "the outer wall of the keep") << i;
+        EXPECT_EQ(loaded.vecBlock[i].vecCondition.Size(), 2u) << i;
     }
 }
 
@@ -805,9 +853,8 @@ TEST_F(StageRecord, ASmallStageInheritsLargeCommonFlowsInEveryPlacement) {
         flow.strText = std::string(200, 'x');
         for (int i = 0; i < kCommands; ++i) flow.vecCommand.emplace_back().vecParam.resize(64, 1);
     }
-    // Room for the copies of one placement in ten: still all are made, within the budget.
-    ASSERT_GT(std::size_t{kPlaced} * CopyElements(charas[1].vecFlow[0]) * kFlows,
-              std::size_t{65536});
+    // The copies take far more than the file: still all are made, within the budget.
+    ASSERT_GT(std::size_t{kPlaced} * CopyBytes(charas[1].vecFlow), 100 * bytes.size());
     cEdStage loaded;
     bool stopped = true;
     LoadFrom(loaded, bytes, &stopped);

@@ -7,8 +7,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "base/globals.h"
@@ -252,6 +255,72 @@ TEST_F(SystemIniFile, AfterTenThousandLinesTheFileCountsAsRead) {
     // Ending on line 10000 is still the end of the file before the end line.
     EXPECT_EQ(Read(file, settings), 0);
     EXPECT_EQ(Read(file + "\n", settings), 1);
+}
+
+std::string ReportText() {
+    std::ifstream in("Report_Game.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(SystemIniFile, AFileLargerThanTheLimitIsRefusedUnread) {
+    // A file of exactly the limit with its end line at the very end is read; one byte more
+    // and it is refused, with a report-log line, whatever it holds.
+    const std::string head = "Bpp=16\nx=";
+    const std::string tail = "\nExit\n";
+    std::string full =
+        head + std::string(kSystemIniMaxBytes - head.size() - tail.size(), 'v') + tail;
+    ASSERT_EQ(full.size(), kSystemIniMaxBytes);
+    cSystemIni settings;
+    EXPECT_EQ(Read(full, settings), 1);
+    EXPECT_EQ(settings.Bpp, 16);
+    EXPECT_EQ(ReportText().find("System.ini :"), std::string::npos) << ReportText();
+    full.insert(head.size(), "v");
+    EXPECT_EQ(Read(full, settings), 0);
+    EXPECT_EQ(settings.Bpp, Defaults().Bpp);
+    const std::string report = ReportText();
+    EXPECT_NE(report.find("System.ini : 4194305 bytes, larger than the 4194304 bytes"),
+              std::string::npos)
+        << report;
+
+    // A file as large as a disk can hold is refused by its size, without a byte read:
+    // start-up shows its box and keeps the defaults.
+    { std::ofstream("System.ini", std::ios::binary) << "Bpp=16\nExit\n"; }
+    std::filesystem::resize_file("System.ini", std::uintmax_t{300} << 20);
+    EdSystem.vecOptions[2].Set("Bpp", 8);
+    EXPECT_EQ(LoadSystemIni(), 0);
+    ASSERT_EQ(plat::ShownBoxes().size(), 1u);
+    EXPECT_EQ(plat::ShownBoxes()[0].text,
+              reinterpret_cast<const char*>(u8"System.ini の読み込みに失敗しました！"));
+    EXPECT_EQ(SystemIni.Bpp, 8);
+    EXPECT_NE(ReportText().find("System.ini : 314572800 bytes, larger than"), std::string::npos)
+        << ReportText();
+}
+
+TEST_F(SystemIniFile, AFileThatGrowsPastTheLimitWhileReadIsRefused) {
+    // The size said at the open may be less than what the read finds (the file grows): the
+    // read itself stops at the limit.
+    const std::string text = "Bpp=16\nExit\n";
+    for (const std::size_t limit : {text.size() - 1, text.size(), text.size() + 1}) {
+        SCOPED_TRACE(limit);
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+        cSystemIni settings = Defaults();
+        EXPECT_EQ(ReadSystemIniFrom(file, settings, options, limit), limit >= text.size() ? 1 : 0);
+        std::fclose(file);
+    }
+    // A key that never ends holds no more than the limit.
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::string key(1 << 16, 'k');
+    std::fwrite(key.data(), 1, key.size(), file);
+    std::rewind(file);
+    cSystemIni settings = Defaults();
+    EXPECT_EQ(ReadSystemIniFrom(file, settings, options, 1000), 0);
+    std::fclose(file);
+    EXPECT_NE(ReportText().find("System.ini : more than 1000 bytes"), std::string::npos)
+        << ReportText();
 }
 
 TEST_F(SystemIniFile, StartUpShowsTheBoxAndTakesTheDefaultsAgainAfterAFailure) {

@@ -94,11 +94,19 @@ protected:
 };
 
 // The distance area of a condition draws a circle of a stage's radius (up to 2^28) every frame.
+// A walk of the whole outline takes some 2^28 / sqrt(2) steps per circle, a large part of a
+// second for each and a minute for the 200; the arcs on the screen take a few thousand steps at
+// most, well under a millisecond for the 200 like the small circle. The bound lies far from both,
+// so only a walk that grows with the radius crosses it, not a loaded machine.
 TEST_F(CircleCost, AHugeCircleOffTheScreenCostsNoMoreThanASmallOne) {
+    using namespace std::chrono_literals;
+    const std::chrono::nanoseconds bound = 500ms * testsupport::kSanitizerSlowdown;
     const auto small = Cost(320, 240, 4);
     for (auto [cx, cy] : {std::pair{320, 240}, {-(1 << 28) - 10, 240}, {100, 1 << 29}}) {
         const auto huge = Cost(cx, cy, 1 << 28);
-        EXPECT_LE(huge.count(), 2 * small.count()) << cx << "," << cy;
+        EXPECT_LT(huge.count(), bound.count())
+            << cx << "," << cy << ": " << huge.count() << " ns of CPU time, " << small.count()
+            << " ns for the small circle";
     }
 }
 

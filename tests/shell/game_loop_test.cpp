@@ -5,21 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "base/globals.h"
+#include "base/log.h"
 #include "base/thread.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
 #include "platform/os/time_units.h"
 #include "platform/seams/seams.h"
 #include "scene/scene_manager.h"
+#include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 using testsupport::WaitUntil;
 
@@ -32,6 +36,7 @@ plat::LRESULT MainProc(plat::HWND, std::uint32_t msg, plat::WPARAM, plat::LPARAM
 
 class GameLoopTest : public ::testing::Test {
 protected:
+    TempDir dir;  // the error log's folder
     void SetUp() override {
         plat::SetSeams(plat::Seams{});
         plat::UseRealClock();
@@ -39,13 +44,21 @@ protected:
         hWndMain = plat::CreateWindow(MainProc);
         plat::SetMainWindow(hWndMain);
         bActiveApp = 1;
+        SetErrorLog(1, "Error.txt");
     }
     void TearDown() override {
+        SetErrorLog(0, "");
         SceneMgr.frameFunction = nullptr;
         plat::DestroyWindow(hWndMain);
         hWndMain = nullptr;
         plat::SetSeams(plat::Seams{});
         plat::UseRealClock();
+    }
+    static std::string ErrorLogText() {
+        std::ifstream in("Error.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
     // Serves the close requests posted to the main window by other threads.
     void Pump() {
@@ -70,9 +83,11 @@ TEST_F(GameLoopTest, RunsNoFrameWhileInactiveAndStillEndsOnQuit) {
     bActiveApp = 1;
     ASSERT_TRUE(WaitUntil([&] { return frames > 3; }));
     bActiveApp = 0;
-    auto t0 = Clock::now();
     game.Exit();
-    EXPECT_LT(Clock::now() - t0, 1000ms);  // ended by WM_QUIT, not forced
+    EXPECT_FALSE(game.Running());
+    // Ended by WM_QUIT, not forced: only the loop's own end on WM_QUIT writes this line; a
+    // forced end unwinds the thread at its next wait without it.
+    EXPECT_NE(ErrorLogText().find("GameLoop WM_QUIT!"), std::string::npos) << ErrorLogText();
     Pump();
     EXPECT_EQ(closeRequests, 0);
 }

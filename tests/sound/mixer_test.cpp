@@ -7,8 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "gen/sample_sounds.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/dsound.h"
+#include "platform/audio/vox.h"
 #include "sound/sound_effects.h"
 #include "support/sound_fixture.h"
 
@@ -280,6 +282,42 @@ TEST_F(Mixer, NullDeviceMixesOnTheGameClock) {
     EXPECT_EQ(file.substr(0, 4), "RIFF");
     EXPECT_EQ(static_cast<std::uint8_t>(file[40]) | (static_cast<std::uint8_t>(file[41]) << 8),
               (882 * 4) & 0xFFFF);
+}
+
+TEST_F(Mixer, WithoutARateConverterAVoiceIsSilentAndSaysSo) {
+    // No converter can be made: what needs one is silent, with one line each on stderr;
+    // what plays at the mixer's own rate still sounds.
+    plat::Seams seams = plat::GetSeams();
+    seams.failSteps = {"rate_converter"};
+    SetSeams(seams);
+    std::vector<float> pcm(22050);
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<float>(0.5 * std::sin(2 * kPi * 440 * static_cast<double>(i) / 22050));
+    WriteBytes("tune.ogg", gen::OggVorbisBytes(22050, pcm, 0.5f, 3));
+    plat::VoxLibrary* library = plat::LoadVoxLibrary();
+    ASSERT_NE(library, nullptr);
+    plat::IVox* tune = plat::GetVoxFactory(library)();
+
+    ::testing::internal::CaptureStderr();
+    Voice(22050, 16, 1, Samples16(std::vector<std::int16_t>(4000, 3000)));
+    EXPECT_TRUE(tune->Load("tune.ogg"));
+    tune->Play();
+    const std::vector<std::int16_t> silent = Mix(1000);
+    Voice(44100, 16, 1, Samples16(std::vector<std::int16_t>(1000, 77)));
+    const std::vector<std::int16_t> straight = Mix(10);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    tune->Delete();
+    plat::FreeVoxLibrary(library);
+
+    EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t v) { return v == 0; }));
+    EXPECT_EQ(straight, std::vector<std::int16_t>(20, 77));
+    const std::string lines[] = {
+        "kestrune4: sound: no rate converter for an effect at 22050 Hz (K4_FAIL rate_converter): "
+        "it stays silent\n",
+        "kestrune4: sound: no rate converter for tune.ogg (K4_FAIL rate_converter): what of it "
+        "is not at 44100 Hz stays silent\n",
+    };
+    EXPECT_EQ(said, lines[0] + lines[1]);
 }
 
 }  // namespace

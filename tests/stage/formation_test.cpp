@@ -355,6 +355,97 @@ TEST_F(FormationTest, AimedShotMeetsATargetThatRidesTheScroll) {
     }
 }
 
+// The extreme values a record's 16-bit formation parameters can hold, and those about the
+// products that leave 32 bits (spacing × 16, columns × spacing × 16).
+constexpr int kExtremeParams[] = {-32768, -16385, -1, 0, 1, 16385, 32767};
+constexpr int kDirections[] = {2, 3, 6, 7, 8, 9, 10, 11, 0};
+
+TEST_F(FormationTest, EveryKindAndDirectionMakesItsVolleyAtExtremeParameters) {
+    // A record may hold any value: every kind, every direction, plain, aimed and rotated, with
+    // the parameters at their ends, makes the volley its counts ask for (the sanitizer build
+    // also halts on any arithmetic that leaves its type).
+    firer->m_pTarget = &Stage.Player[0];
+    struct Variant {
+        const char* name;
+        int aim, rotate, angle;
+    };
+    const Variant variants[] = {{"plain", 0, 0, 0},
+                                {"aimed", 1, 0, 0},
+                                {"rotated", 0, 1, 90},
+                                {"aimed and rotated", 1, 1, -32768}};
+    for (int formation = 0; formation < kFormationKinds; ++formation) {
+        for (int direction : kDirections) {
+            for (const Variant& variant : variants) {
+                for (int p1 : kExtremeParams) {
+                    for (int p3 : kExtremeParams) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << "formation " << formation << " direction " << direction
+                                     << " " << variant.name << " p1 " << p1 << " p3 " << p3);
+                        cEdShot shot = Shot(formation, 3, p1, 2, p3);
+                        shot.bAimTarget = static_cast<std::int8_t>(variant.aim);
+                        shot.bAnglePlacement = static_cast<std::int8_t>(variant.rotate);
+                        shot.nAimAt = 2;
+                        const std::size_t made = Run(shot, Along(direction, variant.angle)).size();
+                        // Thunder makes its rows of two columns.
+                        EXPECT_EQ(made, formation == 3 ? 6u : 3u);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(FormationTest, ThunderColumnsCentreOnTheReferenceAtAnyWidth) {
+    // Many wide columns: half their width is far beyond 32 bits (16383 × 32767 × 16). The
+    // base wraps as the positions stepped from it do, so the middle column of an odd count
+    // still stands where a single column would, in 32-bit arithmetic.
+    struct Case {
+        int columns, spacing;
+    };
+    const Case cases[] = {{16385, 32767}, {32767, 32767}, {32767, -32768}, {16385, -16385},
+                          {32766, 32767}, {3, 32767},     {32767, 1},      {-32768, 32767}};
+    for (const int setting : {0, 1}) {
+        EdSystem.bCompat555 = setting;
+        for (int direction : kDirections) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(::testing::Message()
+                             << "direction " << direction << " columns " << c.columns << " spacing "
+                             << c.spacing << " spacing setting " << setting);
+                for (const int angle : {0, 30}) {
+                    const cEdShot wide = Shot(3, 1, 32767, c.columns, c.spacing);
+                    SpawnInfo many = Along(direction, angle);
+                    SpawnInfo one = Along(direction, angle);
+                    if (angle == 0) {
+                        PlaceThunder(many, *firer, wide);
+                        PlaceThunder(one, *firer, Shot(3, 1, 32767, 1, c.spacing));
+                    } else {
+                        PlaceThunderAngled(many, *firer, wide);
+                        PlaceThunderAngled(one, *firer, Shot(3, 1, 32767, 1, c.spacing));
+                    }
+                    EXPECT_EQ(many.nStepX, one.nStepX);
+                    EXPECT_EQ(many.nStepY, one.nStepY);
+                    EXPECT_EQ(many.dVX, one.dVX);
+                    EXPECT_EQ(many.dVY, one.dVY);
+                    if (c.columns < 2 || c.columns % 2 == 0) continue;
+                    const std::int64_t middle = (c.columns - 1) / 2;
+                    const std::int32_t x = Wrap32(many.nBaseX + middle * many.nColStepX);
+                    const std::int32_t y = Wrap32(many.nBaseY + middle * many.nColStepY);
+                    if (direction >= 2 && direction <= 7) {
+                        EXPECT_EQ(x, one.nBaseX);
+                        EXPECT_EQ(y, one.nBaseY);
+                    } else {
+                        // The diagonal steps are truncated, each by less than one dot.
+                        EXPECT_LE(std::abs(std::int64_t{Wrap32(std::int64_t{x} - one.nBaseX)}),
+                                  middle + 1);
+                        EXPECT_LE(std::abs(std::int64_t{Wrap32(std::int64_t{y} - one.nBaseY)}),
+                                  middle + 1);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FormationTest, TheDiagonalConstantIsTheComputedOne) {
     EXPECT_EQ(kFormationK, 1 / std::sqrt(2.0));
     EXPECT_NE(kFormationK, kSqrt2Half);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -288,6 +289,12 @@ private:
         converter_ =
             std::make_unique<RateConverter>(data_->format.nChannels, static_cast<RateInput*>(this));
         restart_ = true;
+        // The voice stays silent at this rate: said once, when it is found.
+        if (!converter_->Valid())
+            std::fprintf(stderr,
+                         "kestrune4: sound: no rate converter for an effect at %u Hz (%s): it "
+                         "stays silent\n",
+                         static_cast<unsigned>(Rate()), converter_->Failure());
     }
 
     void UpdateGains() {

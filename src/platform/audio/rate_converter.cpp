@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/audio/audio_mixer.h"
+#include "platform/seams/seams.h"
 
 namespace plat {
 namespace {
@@ -25,8 +26,14 @@ std::int16_t ToSample(float v) {
 
 RateConverter::RateConverter(int channels, RateInput* input)
     : input_(input), channels_(channels == 2 ? 2 : 1) {
-    int error = 0;
-    state_ = src_callback_new(&RateConverter::Pull, SRC_SINC_FASTEST, channels_, &error, this);
+    if (FailStep("rate_converter")) {
+        failure_ = "K4_FAIL rate_converter";
+    } else {
+        int error = 0;
+        state_ = src_callback_new(&RateConverter::Pull, SRC_SINC_FASTEST, channels_, &error, this);
+        const char* why = state_ ? nullptr : src_strerror(error);
+        if (!state_) failure_ = why ? why : "the resampling library failed";
+    }
     inBuffer_.resize(kInChunk * static_cast<std::size_t>(channels_));
     outBuffer_.resize(kOutChunk * static_cast<std::size_t>(channels_));
 }

@@ -31,14 +31,16 @@ public:
 
 class RateConverter {
 public:
-    // `input` outlives the converter. Without memory for the library's state it converts
-    // nothing: Valid() is false and Read returns 0.
+    // `input` outlives the converter. Without memory for the library's state (or with
+    // K4_FAIL=rate_converter) it converts nothing: Valid() is false and Read returns 0.
     RateConverter(int channels, RateInput* input);
     RateConverter(const RateConverter&) = delete;
     RateConverter& operator=(const RateConverter&) = delete;
     ~RateConverter();
 
     bool Valid() const { return state_ != nullptr; }
+    // Why a converter is not valid, for the line that says so.
+    const char* Failure() const { return failure_; }
     int Channels() const { return channels_; }
 
     // Forgets the history and the end of the input: the next output frame is the next input
@@ -58,6 +60,7 @@ private:
     void UseRate(std::uint32_t sourceRate);
 
     SRC_STATE* state_ = nullptr;
+    const char* failure_ = "";
     RateInput* input_;
     int channels_;
     double ratio_ = 1.0;            // output frames per input frame fed to the library

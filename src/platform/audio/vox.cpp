@@ -49,6 +49,11 @@ public:
         if (!stream->Open(std::move(image))) return false;
         auto converter = std::make_unique<RateConverter>(stream->Channels() > 1 ? 2 : 1,
                                                          static_cast<RateInput*>(this));
+        if (!converter->Valid())
+            std::fprintf(stderr,
+                         "kestrune4: sound: no rate converter for %s (%s): what of it is not at "
+                         "%u Hz stays silent\n",
+                         path, converter->Failure(), static_cast<unsigned>(kMixRate));
         std::lock_guard lock(AudioMutex());
         stream_ = std::move(stream);
         converter_ = std::move(converter);

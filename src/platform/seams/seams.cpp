@@ -137,6 +137,7 @@ constexpr std::string_view kFailSteps[] = {
     "file_write_stuck",
     "midi_stream_open",
     "ogg_init",
+    "rate_converter",
     "terminate_process",
     "thread_create",
     "window_create",

@@ -546,8 +546,11 @@ void PlaceThunder(SpawnInfo& spawn, const cActorBase& ref, const cEdShot& shot) 
     const std::int32_t t = shot.nFormationParam[0] * 16;
     const std::int32_t m = shot.nFormationParam[1];
     const std::int32_t c = shot.nFormationParam[2] * 16;
-    const std::int32_t e = ((m - 1) >> 1) * c;
-    const std::int32_t f = (m & 1) ? e : e + shot.nFormationParam[2] * 8;
+    // Half the width of the columns, which for many wide columns lies beyond 32 bits: it is
+    // kept whole, and the base taken back by it wraps to 32 bits as the positions the caller
+    // steps from the base do, so the middle column stays where a single one would stand.
+    const std::int64_t e = std::int64_t{(m - 1) >> 1} * c;
+    const std::int64_t f = (m & 1) ? e : e + std::int64_t{shot.nFormationParam[2]} * 8;
     const bool z = EdSystem.bCompat555 != 0;
     const std::int32_t qx = Q.L + (Q.SW >> 1);
     const std::int32_t qy = Q.T + (Q.SH >> 1);
@@ -564,7 +567,7 @@ void PlaceThunder(SpawnInfo& spawn, const cActorBase& ref, const cEdShot& shot) 
             if (m >= 2) {
                 spawn.nColStepX = 0;
                 spawn.nColStepY = c;
-                spawn.nBaseY -= f;
+                spawn.nBaseY = Wrap32(std::int64_t{spawn.nBaseY} - f);
             }
             break;
         case 6:
@@ -578,7 +581,7 @@ void PlaceThunder(SpawnInfo& spawn, const cActorBase& ref, const cEdShot& shot) 
             if (m >= 2) {
                 spawn.nColStepX = c;
                 spawn.nColStepY = 0;
-                spawn.nBaseX -= f;
+                spawn.nBaseX = Wrap32(std::int64_t{spawn.nBaseX} - f);
             }
             break;
         case 8: {
@@ -649,17 +652,18 @@ void PlaceThunder(SpawnInfo& spawn, const cActorBase& ref, const cEdShot& shot) 
             break;
     }
     if (m >= 2 && dir >= 8 && dir <= 11) {
-        const std::int32_t kf = TruncToInt(K * f);
+        // |K × f| < 2^33: a truncation in 64 bits.
+        const auto kf = static_cast<std::int64_t>(K * static_cast<double>(f));
         if (dir == 8 || dir == 11) {
             spawn.nColStepX = TruncToInt(c * K);
             spawn.nColStepY = TruncToInt(-c * K);
-            spawn.nBaseX -= kf;
-            spawn.nBaseY += kf;
+            spawn.nBaseX = Wrap32(std::int64_t{spawn.nBaseX} - kf);
+            spawn.nBaseY = Wrap32(std::int64_t{spawn.nBaseY} + kf);
         } else {
             spawn.nColStepX = TruncToInt(c * K);
             spawn.nColStepY = TruncToInt(c * K);
-            spawn.nBaseX -= kf;
-            spawn.nBaseY -= kf;
+            spawn.nBaseX = Wrap32(std::int64_t{spawn.nBaseX} - kf);
+            spawn.nBaseY = Wrap32(std::int64_t{spawn.nBaseY} - kf);
         }
     }
     AddOffsets(spawn);
