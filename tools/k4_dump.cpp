@@ -5,10 +5,6 @@
 // read as the player reads it: a regular file only, and no larger than the player reads a
 // file of that kind. The exit status is 1 when the read stopped early or the file was
 // refused or could not be read (a line on stderr says why), 2 for bad usage.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +16,7 @@
 #include "data/ranking.h"
 #include "data/record_dump.h"
 #include "data/replay_file_record.h"
+#include "platform/os/host_path.h"
 
 namespace {
 
@@ -29,43 +26,35 @@ namespace {
 // The read stays bounded by the limit all the same, as the file may grow meanwhile.
 bool ReadFileForDump(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
                      std::string& why) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        why = "not a regular file (a folder, pipe or device): not read";
+    errno = 0;
+    std::FILE* file = plat::HostFileOpenForRead(path);
+    if (!file) {
+        why = errno == EINVAL || errno == EISDIR
+                  ? "not a regular file (a folder, pipe or device): not read"
+                  : std::strerror(errno);
         return false;
     }
     const auto tooLarge = [&](std::uint64_t size, const char* more) {
-        close(fd);
+        std::fclose(file);
         why = std::to_string(size) + more + " bytes, larger than the " + std::to_string(limit) +
               " bytes the player reads of such a file: not read";
         return false;
     };
-    const auto size = static_cast<std::uint64_t>(info.st_size > 0 ? info.st_size : 0);
+    const std::uint64_t size = plat::OpenFileSize(file);
     if (size > limit) return tooLarge(size, "");
     bytes.clear();
     bytes.reserve(static_cast<std::size_t>(size));
     std::uint8_t chunk[65536];
     for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        if (static_cast<std::size_t>(n) > limit - bytes.size())
-            return tooLarge(bytes.size() + static_cast<std::size_t>(n), " or more");
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n > limit - bytes.size()) return tooLarge(bytes.size() + n, " or more");
         bytes.insert(bytes.end(), chunk, chunk + n);
+        if (n < sizeof chunk) break;
     }
-    close(fd);
-    return true;
+    const bool failed = std::ferror(file) != 0;
+    if (failed) why = std::strerror(errno);
+    std::fclose(file);
+    return !failed;
 }
 
 int Usage() {

@@ -1,7 +1,5 @@
 #include "data/system_ini.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -147,13 +145,12 @@ int ReadSystemIni(std::string_view path, cSystemIni& settings,
     std::FILE* file = plat::FileOpen(path, "rb");
     if (!file) return 0;
     // The size the file says first, so a huge file costs no read at all.
-    struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && info.st_size > 0 &&
-        static_cast<std::uint64_t>(info.st_size) > kSystemIniMaxBytes) {
+    const std::uint64_t size = plat::OpenFileSize(file);
+    if (size > kSystemIniMaxBytes) {
         std::fclose(file);
         const std::string name(path);
         ReportLog("%s : %llu bytes, larger than the %zu bytes such a file may hold: not read",
-                  name.c_str(), static_cast<unsigned long long>(info.st_size), kSystemIniMaxBytes);
+                  name.c_str(), static_cast<unsigned long long>(size), kSystemIniMaxBytes);
         return 0;
     }
     const int result = ReadSystemIniFrom(file, settings, options);

@@ -1,7 +1,5 @@
 #include "shell/main_window.h"
 
-#include <signal.h>
-
 #include "base/globals.h"
 #include "base/log.h"
 #include "base/thread.h"
@@ -54,19 +52,6 @@ void PlayMusicRequest(plat::WPARAM wParam, plat::LPARAM lParam) {
         Bgm.Stop();
     else
         Bgm.Play(0, kBgmStageSlot, Progress.m_bBgmLoop, 0, 1);
-}
-
-const char* SignalName(int signal) {
-    switch (signal) {
-        case SIGTERM:
-            return "SIGTERM";
-        case SIGINT:
-            return "SIGINT";
-        case SIGHUP:
-            return "SIGHUP";
-        default:
-            return "signal";
-    }
 }
 
 void CloseSequence(plat::HWND hwnd) {
@@ -132,7 +117,8 @@ void ReportCloseSignal() {
     const int signal = plat::FirstCloseSignal();
     if (signal == 0 || MainWnd.bCloseSignalReported) return;
     MainWnd.bCloseSignalReported = 1;
-    ReportLog("Close : %s (signal %d) asks the program to close", SignalName(signal), signal);
+    ReportLog("Close : %s (signal %d) asks the program to close", plat::CloseSignalName(signal),
+              signal);
 }
 
 plat::LRESULT cMainWnd::Dispatch(plat::HWND hwnd, std::uint32_t msg, plat::WPARAM wParam,

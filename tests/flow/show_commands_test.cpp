@@ -38,7 +38,7 @@ constexpr int kKeyZ = 0x5A;  // button 1
 // The view's top-left in map dots, off the block grid on purpose.
 constexpr double kViewX = 337.5;
 constexpr double kViewY = 96.25;
-// Picture records: an image of 64 x 128, one of 256 x 64, one whose file is missing.
+// Picture records: an image of 64 x 128, one of 160 x 64, one whose file is missing.
 constexpr int kTallPicture = 1;
 constexpr int kWidePicture = 2;
 constexpr int kMissingPicture = 3;
@@ -104,7 +104,7 @@ protected:
         ASSERT_FALSE(Stage.CharaList.Empty());
         EdDatabase.vecPicture.resize(4);
         EdDatabase.vecPicture[kTallPicture].strFile = "bmp\\WorldEvent.bmp";
-        EdDatabase.vecPicture[kWidePicture].strFile = "bmp\\Symbol.bmp";
+        EdDatabase.vecPicture[kWidePicture].strFile = "bmp\\WorldMapChip.bmp";
         EdDatabase.vecPicture[kMissingPicture].strFile = "bmp\\Nothing.bmp";
         BuildPostLoadTables();
         game->ScrollX().m_dPos = kViewX;
@@ -262,7 +262,7 @@ TEST_F(ShowCommands, PictureSizeFollowsTheScale) {
     const Case cases[] = {
         {kTallPicture, 100, 64, 128, 0},
         {kTallPicture, 200, 128, 256, 1},
-        {kWidePicture, 150, 384, 96, 1},
+        {kWidePicture, 150, 240, 96, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
@@ -311,7 +311,7 @@ TEST_F(ShowCommands, PicturesByIdAreReplacedInPlaceAndClosed) {
     std::vector<const DDSURFACEDATA*> now = Surfaces();
     EXPECT_EQ(now[0], surfaces[0]);
     EXPECT_EQ(now[3], surfaces[3]);
-    EXPECT_EQ(std::next(game->PictureSurfaces().begin(), 2)->nWidth, 256);
+    EXPECT_EQ(std::next(game->PictureSurfaces().begin(), 2)->nWidth, 160);
     // Shown by an absent ID: appended.
     Picture({.number = kWidePicture, .byId = 1, .id = 9});
     EXPECT_EQ(Pictures(), (P{{1, 5}, {1, 0}, {2, 6}, {1, 5}, {2, 9}}));

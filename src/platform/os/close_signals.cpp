@@ -93,6 +93,19 @@ int FirstCloseSignal() {
     return g_first.load();
 }
 
+const char* CloseSignalName(int signal) {
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "signal";
+    }
+}
+
 int CloseSignalsTaken() {
     return g_taken.load();
 }

@@ -24,6 +24,8 @@ void DeliverCloseSignal();
 int CloseSignalsTaken();
 // The number of the first close signal taken, 0 while none has come.
 int FirstCloseSignal();
+// The name of a close signal ("SIGTERM", "SIGINT", "SIGHUP"), "signal" for any other.
+const char* CloseSignalName(int signal);
 // Ends the process now: no destructors, no buffers flushed.
 [[noreturn]] void ExitProcessNow(int code);
 
