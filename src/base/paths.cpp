@@ -296,7 +296,9 @@ int MakeAbsolutePath(std::string& path) {
         absolute += '\\';
         absolute += part;
     }
-    if (absolute.empty()) absolute = "\\";
+    // The root alone; appended rather than assigned from a literal, which GCC 12 at -O3
+    // takes for an overlapping copy (-Wrestrict).
+    if (absolute.empty()) absolute += '\\';
     // A path that names a folder keeps its closing separator.
     if (!path.empty() && IsSeparator(path.back()) && absolute.back() != '\\') absolute += '\\';
     if (!FitsPath(absolute.size())) return 0;

@@ -351,11 +351,11 @@ void cEdSystem::SetDefaults() {
     nColourAnimStep = 16;
     nDepthDD = 2;
 
-    vecCarryMask.Clear();
-    vecCarryMask.resize(kCarryMaskCount, 0);
+    // Made at their size rather than cleared and grown: GCC 12 at -O3 takes the move of the
+    // (no) old elements in the growth for an access past the end (-Warray-bounds).
+    vecCarryMask = CheckedVector<std::uint8_t>(kCarryMaskCount, 0);
     for (int i : {0, 1, 13, 14, 16, 17, 19, 20, 21}) vecCarryMask[i] = 1;
-    vecCounterResetMask.Clear();
-    vecCounterResetMask.resize(kCarryMaskCount, 0);
+    vecCounterResetMask = CheckedVector<std::uint8_t>(kCarryMaskCount, 0);
     vecCounterResetMask[11] = 1;
     vecCounterResetMask[12] = 1;
 

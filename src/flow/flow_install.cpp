@@ -439,10 +439,10 @@ void ResetActor(cActorBase& actor, const cEdChara* record, double homeX, double 
     }
 
     actor.m_nNextFlowKey = 0;
-    for (auto* groups : {&actor.m_vecGroupBusy, &actor.m_vecGroupFreed, &actor.m_vecGroupStarted}) {
-        groups->Clear();
-        groups->resize(kFlowGroupSlots, 0);
-    }
+    // Made at their size rather than cleared and grown: GCC 12 at -O3 takes the move of the
+    // (no) old elements in the growth for an access past the end (-Warray-bounds).
+    for (auto* groups : {&actor.m_vecGroupBusy, &actor.m_vecGroupFreed, &actor.m_vecGroupStarted})
+        *groups = CheckedVector<std::uint8_t>(kFlowGroupSlots, 0);
     actor.m_bGroupFreed = 0;
     actor.m_bFlowDeleted = 0;
 

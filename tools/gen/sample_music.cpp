@@ -52,12 +52,14 @@ public:
         }
         delta(end);
         data.insert(data.end(), {0xFF, 0x2F, 0x00});
-        std::vector<std::uint8_t> chunk = {'M', 'T', 'r', 'k'};
+        // Made at its whole size and filled: grown by inserts, GCC 12 at -O3 takes the move of
+        // the (no) bytes after the end for an access past it (-Warray-bounds).
         const auto n = static_cast<std::uint32_t>(data.size());
-        chunk.insert(chunk.end(),
-                     {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-                      static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
-        chunk.insert(chunk.end(), data.begin(), data.end());
+        auto byte = [n](int shift) { return static_cast<std::uint8_t>(n >> shift); };
+        const std::uint8_t header[] = {'M', 'T', 'r', 'k', byte(24), byte(16), byte(8), byte(0)};
+        std::vector<std::uint8_t> chunk(sizeof header + data.size());
+        std::copy(header, header + sizeof header, chunk.begin());
+        std::copy(data.begin(), data.end(), chunk.begin() + sizeof header);
         return chunk;
     }
 

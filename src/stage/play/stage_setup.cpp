@@ -386,8 +386,9 @@ void cGameScene::ResetCountersAndTime() {
     }
     m_nPlayFrames = 0;
     m_nPlayTime = 0;
-    m_vecGroupFlag.Clear();
-    m_vecGroupFlag.resize(kGroupFlagCount, 0);
+    // Made at its size rather than cleared and grown: GCC 12 at -O3 takes the move of the (no)
+    // old elements in the growth for an access past the end (-Warray-bounds).
+    m_vecGroupFlag = CheckedVector<std::uint8_t>(kGroupFlagCount, 0);
     m_nNextStage = 0;
     m_nTick = 0;
     m_nTickTotal = 0;
