@@ -37,7 +37,8 @@ public:
         auto delta = [&](int tick) {
             std::uint32_t v = static_cast<std::uint32_t>(tick - previous);
             previous = tick;
-            std::uint8_t groups[4];
+            // Seven bits a group: a 32-bit delta takes up to five (a file's deltas keep to four).
+            std::uint8_t groups[5];
             int n = 0;
             do {
                 groups[n++] = v & 0x7F;
