@@ -21,7 +21,7 @@ inline constexpr int kGoalAnimeSet = 2;
 inline constexpr int kForestSpikeColumn = 14;
 inline constexpr int kForestPitColumn = 20;
 inline constexpr int kForest2SpikeColumn = 11;
-inline constexpr int kForest2PitColumn = 16;
+inline constexpr int kForest2PitColumn = 17;
 inline constexpr int kCaveSpikeColumn = 14;
 
 // The show stage: the walker shows hit effect 1 on itself, after kShowPauseTenths the same
