@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "gen/sample_stages.h"
 #include "platform/os/cp932.h"
 #include "platform/os/host_path.h"
-#include "gen/sample_stages.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_map.h"
@@ -284,11 +284,15 @@ TEST_F(StageSetupTest, BlockMapHoldsThePlacedBlocksAndTheLaterOfTwoWins) {
         int graphic, hitType;
     };
     const Case cases[] = {
-        {5, 5, 8, 2},   {6, 5, 7, 0},                         // the later record wins
-        {0, 4, 2, 1},   {kWidth - 1, 4, 2, 1},                // walls
-        {3, 13, 1, 1},  {gen::kForestPitColumn, 13, 0, 0},    // floor and a pit
-        {gen::kForestSpikeColumn, 13, 3, 2},                  // spikes set in the floor
-        {-10, -10, 0, 0}, {5, 4, 0, 0},                       // the margin, open air
+        {5, 5, 8, 2},
+        {6, 5, 7, 0},  // the later record wins
+        {0, 4, 2, 1},
+        {kWidth - 1, 4, 2, 1},  // walls
+        {3, 13, 1, 1},
+        {gen::kForestPitColumn, 13, 0, 0},    // floor and a pit
+        {gen::kForestSpikeColumn, 13, 3, 2},  // spikes set in the floor
+        {-10, -10, 0, 0},
+        {5, 4, 0, 0},  // the margin, open air
     };
     for (const Case& c : cases) {
         cBlock& cell = CellOf(c.x, c.y);
