@@ -34,13 +34,13 @@ constexpr int kLandedFrames = 42;
 constexpr int kShortOfGoal = 64;
 
 // The middle of each take-off window, in walking frames from the start of play (the windows
-// the sweep finds: forest-1 129-145 and 200-223, forest-2 91-108 and 162-185, the cave
-// 129-145, challenge 2 59-82).
-constexpr int kForest1Spikes = 137;
+// the sweep finds: forest-1 123-146 and 200-223, forest-2 85-108 and 162-185, the cave
+// 123-145, challenge 2 59-82).
+constexpr int kForest1Spikes = 134;
 constexpr int kForest1Pit = 211;
-constexpr int kForest2Spikes = 99;
+constexpr int kForest2Spikes = 96;
 constexpr int kForest2Pit = 173;
-constexpr int kCaveSpikes = 137;
+constexpr int kCaveSpikes = 134;
 constexpr int kChallengePit = 70;
 
 // Walking frames from the hero's start at column 2 to beside the goal at `column`.

@@ -290,7 +290,8 @@ TEST_F(StageSetupTest, BlockMapHoldsThePlacedBlocksAndTheLaterOfTwoWins) {
         {kWidth - 1, 4, 2, 1},  // walls
         {3, 13, 1, 1},
         {gen::kForestPitColumn, 13, 0, 0},    // floor and a pit
-        {gen::kForestSpikeColumn, 13, 3, 2},  // spikes set in the floor
+        {gen::kForestSpikeColumn, 13, 0, 0},  // spikes set in the floor: open above them
+        {gen::kForestSpikeColumn, 14, 3, 2},  // and at the bottom
         {-10, -10, 0, 0},
         {5, 4, 0, 0},  // the margin, open air
     };

@@ -620,10 +620,10 @@ cEdStage WithGoal(cEdStage stage, int column) {
     return stage;
 }
 
-// Moves the stage's spikes from the floor into it, at `column` in place of the floor's top
-// row: a gap one block wide at the floor's height whose bottom kills the hero. Its jump
-// leaves a person's timing some 17 frames; spikes standing on the floor leave only the few
-// frames in which the jump's top passes over them.
+// Moves the stage's spikes from the floor into it: a pit one block wide at `column` with the
+// spikes at its bottom, which kill the hero who falls in. Its jump leaves a person's timing
+// as many frames as a pit's; spikes standing on the floor leave only the few frames in which
+// the jump's top passes over them.
 void SinkSpikes(cEdStage& stage, int column) {
     auto& blocks = stage.vecBlock;
     blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
@@ -631,10 +631,10 @@ void SinkSpikes(cEdStage& stage, int column) {
                                     const bool spikes =
                                         block.nInheritIndex == kSpikes && block.nPlaceY == 12;
                                     return spikes ||
-                                           (block.nPlaceX == column && block.nPlaceY == 13);
+                                           (block.nPlaceX == column && block.nPlaceY >= 13);
                                 }),
                  blocks.end());
-    PlaceBlock(stage, kSpikes, column, 13);
+    PlaceBlock(stage, kSpikes, column, 14);
 }
 
 // The forest's later version: the spikes set in the floor, then a pit.

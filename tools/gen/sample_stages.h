@@ -16,8 +16,9 @@ inline constexpr int kForest2GoalColumn = 27;
 // The animation set of the goals: the basic animations without the change of look that
 // marks an invincible character (the goals are invincible so that nothing takes them away).
 inline constexpr int kGoalAnimeSet = 2;
-// The jumps the forests and the cave ask for: spikes set in the floor at a column (a gap one
-// block wide whose bottom kills the hero), and a pit of one column.
+// The jumps the forests and the cave ask for: spikes set in the floor at a column (a pit one
+// block wide with the spikes at its bottom, which kill the hero who falls in), and a pit of
+// one column.
 inline constexpr int kForestSpikeColumn = 14;
 inline constexpr int kForestPitColumn = 20;
 inline constexpr int kForest2SpikeColumn = 11;
