@@ -34,13 +34,13 @@ constexpr int kLeastWindow = 12;
 // A person's reaction, give or take: 100 ms.
 constexpr int kReactionFrames = 6;
 
-// A jump the story or a challenge stage cannot be cleared without: the obstacle spans the
-// stage's columns `first` to `last` (spikes or a pit), and `before` names the jumps of the
-// same stage that come first, by their rows in the table.
+// A jump the story or a challenge stage cannot be cleared without: the gap (spikes or a pit)
+// at the stage's `column`, one block wide; `before` names the jumps of the same stage that
+// come first, by their rows in the table.
 struct RequiredJump {
     const char* name;
     const char* stage;
-    int first, last;
+    int column;
     std::vector<int> before;
 };
 
@@ -50,32 +50,12 @@ constexpr double ColumnLeft(int column) {
 
 const std::vector<RequiredJump>& Jumps() {
     static const std::vector<RequiredJump> jumps = {
-        {"forest-1 spikes",
-         "data\\stg4\\forest-1.stg4",
-         gen::kForestSpikeColumn,
-         gen::kForestSpikeColumn,
-         {}},
-        {"forest-1 pit",
-         "data\\stg4\\forest-1.stg4",
-         gen::kForestPitColumn,
-         gen::kForestPitColumn,
-         {0}},
-        {"forest-2 spikes",
-         "data\\stg4\\forest-2.stg4",
-         gen::kForest2SpikeColumn,
-         gen::kForest2SpikeColumn,
-         {}},
-        {"forest-2 pit",
-         "data\\stg4\\forest-2.stg4",
-         gen::kForest2PitColumn,
-         gen::kForest2PitColumn,
-         {2}},
-        {"cave spikes", "data\\stg4\\cave.stg4", gen::kCaveSpikeColumn, gen::kCaveSpikeColumn, {}},
-        {"challenge 2 pit",
-         "data\\stg4\\c02-1.stg4",
-         gen::kChallengePitColumn,
-         gen::kChallengePitColumn,
-         {}},
+        {"forest-1 spikes", "data\\stg4\\forest-1.stg4", gen::kForestSpikeColumn, {}},
+        {"forest-1 pit", "data\\stg4\\forest-1.stg4", gen::kForestPitColumn, {0}},
+        {"forest-2 spikes", "data\\stg4\\forest-2.stg4", gen::kForest2SpikeColumn, {}},
+        {"forest-2 pit", "data\\stg4\\forest-2.stg4", gen::kForest2PitColumn, {2}},
+        {"cave spikes", "data\\stg4\\cave.stg4", gen::kCaveSpikeColumn, {}},
+        {"challenge 2 pit", "data\\stg4\\c02-1.stg4", gen::kChallengePitColumn, {}},
     };
     return jumps;
 }
@@ -115,10 +95,10 @@ protected:
 
     // One attempt: right held, button 1 held for kJumpHold frames from each frame of
     // `takeOffs`; true when the hero, after the last take-off, stands on the ground beyond
-    // column `last` before it dies or the time for the jump runs out.
-    bool Clears(const std::vector<int>& takeOffs, int last) {
+    // the gap at `column` before it dies or the time for the jump runs out.
+    bool Clears(const std::vector<int>& takeOffs, int column) {
         if (!Start()) return false;
-        const double beyond = ColumnLeft(last + 1);
+        const double beyond = ColumnLeft(column + 1);
         const int end = takeOffs.back() + 4 * kJumpHold;
         for (int frame = 1; frame <= end; ++frame) {
             bool held = false;
@@ -138,7 +118,7 @@ protected:
     // obstacle, and the first of the sweep, 80 frames before it (more than a jump's length)
     // and after the earlier jumps.
     static int ReachFrame(const RequiredJump& jump) {
-        return static_cast<int>((ColumnLeft(jump.first) - 16 - Hero().m_dX) / 2.5) + 1;
+        return static_cast<int>((ColumnLeft(jump.column) - 16 - Hero().m_dX) / 2.5) + 1;
     }
     int SweepStart(const RequiredJump& jump, const std::vector<int>& earlier) {
         if (!Start()) return 0;
@@ -168,7 +148,7 @@ protected:
         for (int t = SweepStart(jump, earlier); t <= reach + 2; ++t) {
             std::vector<int> takeOffs = earlier;
             takeOffs.push_back(t);
-            if (Clears(takeOffs, jump.last)) cleared.push_back(t);
+            if (Clears(takeOffs, jump.column)) cleared.push_back(t);
         }
         return cleared;
     }
