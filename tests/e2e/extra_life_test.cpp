@@ -1,7 +1,7 @@
 // Story mode end to end, on the virtual clock with scripted keys: the hero stands on the world
 // map beside the castle (its switch on, three lives), steps onto it and takes forest-2 on (the
 // project's castle entry is pointed at forest-2 for this run, the last stage of a series). He
-// walks right through the walkers, jumps the spikes and the pit beside them in one long jump,
+// walks right through the walkers, jumps the spikes set in the floor and then the pit,
 // defeats the flyer by contact (100 points for the stage) and lets the golem walk through him
 // on the way to the goal. The clear adds the stage score to the play's score; the sample's
 // extra life comes every 50 points, so two extra lives are given, each with the extra-life
@@ -32,13 +32,14 @@ constexpr const char* kButton1 = "0x5A";
 constexpr int kStartLives = 3;
 
 // The map: one step right onto the castle, "take it on". The stage's play begins in frame
-// 131; right is held from then on, and button 1 for 40 frames before the spikes: the jump
-// carries the hero over them and over the pit that follows.
+// 131; right is held from then on, and button 1 for 30 frames before the spikes set in the
+// floor, and again before the pit.
 constexpr int kStep = 20;
 constexpr int kTakeItOn = 30;
 constexpr int kFirstPlay = 131;
-constexpr int kJump = 266;
-constexpr int kJumpFrames = 40;
+constexpr int kJump = 229;
+constexpr int kPitJump = 303;
+constexpr int kJumpFrames = 30;
 // The last frame of play (pinned below); each notice then holds the game for 30 frames.
 constexpr int kLastPlay = 438;
 constexpr int kNoticeFrames = 30;
@@ -79,6 +80,8 @@ std::vector<std::string> Script() {
             key(kFirstPlay, kRight, true),
             key(kJump, kButton1, true),
             key(kJump + kJumpFrames, kButton1, false),
+            key(kPitJump, kButton1, true),
+            key(kPitJump + kJumpFrames, kButton1, false),
             key(kLeaveResult, kButton1, true),
             key(kLeaveResult + 2, kButton1, false)};
 }

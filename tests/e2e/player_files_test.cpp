@@ -45,13 +45,16 @@ void Press(std::vector<std::string>& script, int frame, int vk) {
 }
 
 // forest-2 (the last stage of its series, so its clear enters the rankings) played to its
-// goal from the frame play begins: right held, button 1 over the gap; the result (after the
-// extra-life notices) takes F3 kF3After frames after play began.
+// goal from the frame play begins: right held, button 1 over the spikes set in the floor and
+// over the pit; the result (after the extra-life notices) takes F3 kF3After frames after play
+// began.
 constexpr int kF3After = 427;
 void PlayForest2ToItsGoal(std::vector<std::string>& script, int play) {
     script.push_back(Key(play, kKeyRight, true));
-    script.push_back(Key(play + 135, kKeyConfirm, true));
-    script.push_back(Key(play + 175, kKeyConfirm, false));
+    for (int jump : {97, 171}) {
+        script.push_back(Key(play + jump, kKeyConfirm, true));
+        script.push_back(Key(play + jump + 30, kKeyConfirm, false));
+    }
 }
 
 // Five entries in every table, spread so that a new value can rank between them.

@@ -44,9 +44,10 @@ constexpr int kForest1Play = 175;
 constexpr int kForest1Spikes = 311;
 constexpr int kForest1Pit = 389;
 constexpr int kForest1Leave = 890;
-// Forest-2, right still held: one long jump over the spikes and the pit beside them; right
-// let go at the clear, so that the hero stands still when the map comes back.
-constexpr int kForest2Jump = 1127;
+// Forest-2, right still held: a jump over the spikes set in the floor, then one over the pit;
+// right let go at the clear, so that the hero stands still when the map comes back.
+constexpr int kForest2Jump = 1089;
+constexpr int kForest2Pit = 1163;
 constexpr int kForest2Clear = 1360;
 constexpr int kForest2Leave = 1575;
 // On the map again: the map menu, save to slot 01, autosave on, back to the map.
@@ -117,7 +118,8 @@ std::vector<std::string> StoryScript() {
     Hold(s, kForest1Spikes, kForest1Spikes + 30, kConfirm);
     Hold(s, kForest1Pit, kForest1Pit + 30, kConfirm);
     Press(s, kForest1Leave, kConfirm, 2);
-    Hold(s, kForest2Jump, kForest2Jump + 40, kConfirm);
+    Hold(s, kForest2Jump, kForest2Jump + 30, kConfirm);
+    Hold(s, kForest2Pit, kForest2Pit + 30, kConfirm);
     Press(s, kForest2Leave, kConfirm, 2);
     // The map menu: save, slot 01, "yes"; back to the menu; autosave, "on"; back to the map.
     Press(s, kMapMenu, kCancel);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gen/sample_stages.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/play/stage_state.h"
@@ -19,10 +20,10 @@
 namespace {
 
 // forest-1 as loaded for play, made and read once: 40 × 15 blocks, floor rows 13-14 with
-// pits at columns 20, 21 and 30, walls at columns 0 and 39; the hero at (2, 12), the walker
-// at (12, 12) and the flyer at (18, 6), both computer characters, and the goal at (37, 12)
-// of the hero's side; three items.
-// Serial numbers of one attempt: the hero takes 0, the placed characters follow.
+// spikes set in it at gen::kForestSpikeColumn and a pit at gen::kForestPitColumn, walls at columns
+// 0 and 39; the hero at (2, 12), the walker at (12, 12) and the flyer at (18, 6), both computer
+// characters, and the goal at (37, 12) of the hero's side; three items. Serial numbers of one
+// attempt: the hero takes 0, the placed characters follow.
 constexpr int kWalkerSerial = 1;
 constexpr int kFlyerSerial = 2;
 // Indices in the placed-character list.
@@ -484,8 +485,8 @@ TEST_F(PlayFrameTest, HeroDownDecidesBetweenRetryContinueMenuAndGameOver) {
 // --- Characters' deaths ---
 
 TEST_F(PlayFrameTest, CharacterFallingIntoAPitDiesAndTheDrawingTakesItOut) {
-    PlaceHero(17);  // the view then shows the pits at 20 and 21
-    EdStageWork.vecChara[kWalkerRecord].nPlaceX = 21;
+    PlaceHero(17);  // the view then shows the pit
+    EdStageWork.vecChara[kWalkerRecord].nPlaceX = gen::kForestPitColumn;
     Start();
     const cActorBase* walker = FindChara(kWalkerSerial);
     ASSERT_NE(walker, nullptr);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gen/sample_stages.h"
 #include "platform/os/cp932.h"
 #include "platform/os/host_path.h"
 #include "scene/scene_fixture.h"
@@ -283,10 +284,16 @@ TEST_F(StageSetupTest, BlockMapHoldsThePlacedBlocksAndTheLaterOfTwoWins) {
         int graphic, hitType;
     };
     const Case cases[] = {
-        {5, 5, 8, 2},   {6, 5, 7, 0},                         // the later record wins
-        {0, 4, 2, 1},   {kWidth - 1, 4, 2, 1},                // walls
-        {3, 13, 1, 1},  {20, 13, 0, 0},                       // floor and a pit
-        {14, 12, 3, 2}, {-10, -10, 0, 0},      {5, 4, 0, 0},  // spikes, the margin, open air
+        {5, 5, 8, 2},
+        {6, 5, 7, 0},  // the later record wins
+        {0, 4, 2, 1},
+        {kWidth - 1, 4, 2, 1},  // walls
+        {3, 13, 1, 1},
+        {gen::kForestPitColumn, 13, 0, 0},    // floor and a pit
+        {gen::kForestSpikeColumn, 13, 0, 0},  // spikes set in the floor: open above them
+        {gen::kForestSpikeColumn, 14, 3, 2},  // and at the bottom
+        {-10, -10, 0, 0},
+        {5, 4, 0, 0},  // the margin, open air
     };
     for (const Case& c : cases) {
         cBlock& cell = CellOf(c.x, c.y);

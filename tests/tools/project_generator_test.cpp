@@ -218,7 +218,7 @@ TEST_F(ProjectGenerator, StagesHoldWhatAPlayNeeds) {
     const Row rows[] = {
         {"default/stg4/forest-1.stg4_001", true, true},
         {"default/stg4/forest-2.stg4_000", true, true},
-        {"default/stg4/cave.stg4_000", false, false},
+        {"default/stg4/cave.stg4_000", false, true},  // the pit with spikes at its bottom
         {"default/stg4/c01-1.stg4_000", true, false},
         {"default/stg4/c02-1.stg4_000", true, true},
         {"default/stg4/c03-1.stg4_000", true, false},

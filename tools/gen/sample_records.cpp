@@ -49,8 +49,10 @@ void MakeSampleDatabase(cEdDatabase& database) {
     database.SetDefaults();
     // The one animation set, which every character of the sample game uses.
     FillBasicAnimations(database.vecAnimeSet[0]);
-    database.vecAnimeSet.resize(kPowerAnimeSet + 1);
+    database.vecAnimeSet.resize(kGoalAnimeSet + 1);
     FillPowerAnimations(database.vecAnimeSet[kPowerAnimeSet]);
+    FillBasicAnimations(database.vecAnimeSet[kGoalAnimeSet]);
+    database.vecAnimeSet[kGoalAnimeSet].nOfsInvincible = 0;
     database.vecSound.resize(kSampleSounds);
     database.vecSound[kJumpSound].strName = "Jump";
     database.vecSound[kJumpSound].strFile = kJumpSoundFile;

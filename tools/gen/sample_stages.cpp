@@ -24,6 +24,8 @@ enum SampleChara { kHero = 1, kWalker = 2, kFlyer = 3 };
 // The play-test stage's own characters, after the shared ones.
 enum PlayTestChara { kPatroller = 4, kHopper = 5, kWaiter = 6 };
 enum SampleItem { kCoin = 1, kHeart = 2 };
+// The character's 無敵 status that neither body contact nor shots get through.
+constexpr std::int8_t kInvincibleShotsPass = 2;
 // The hits stage's own entries.
 enum HitsChara { kBrute = 4, kGuard = 5 };
 enum HitsItem { kGem = 3, kSpring = 4 };
@@ -601,12 +603,16 @@ cEdStage MakeShootStage() {
 
 // The goal of a forest stage: a character of the hero's side (so that neither hurts the
 // other) standing on the floor at `column`, whose flow clears the stage when the hero comes
-// near. Its palette entry follows the shared ones.
+// near. Nothing may take it away while the hero dawdles: it is invincible, so the walkers of
+// the other side that pass through it, and any shot, leave it standing; its animation set
+// keeps its look while invincible. Its palette entry follows the shared ones.
 cEdStage WithGoal(cEdStage stage, int column) {
     cEdChara goal = Chara("Goal", 4, 1, 1);
     goal.nSide = 0;
     goal.nBodyPower = 0;
     goal.nScore = 0;
+    goal.nShotCollision = kInvincibleShotsPass;
+    goal.nAnimeSet = kGoalAnimeSet;
     goal.vecFlow = GoalFlows();
     stage.vecCharaPalette.push_back(goal);
     const int entry = static_cast<int>(stage.vecCharaPalette.Size()) - 1;
@@ -614,16 +620,36 @@ cEdStage WithGoal(cEdStage stage, int column) {
     return stage;
 }
 
-// The forest's later version.
+// Moves the stage's spikes from the floor into it: a pit one block wide at `column` with the
+// spikes at its bottom, which kill the hero who falls in. Its jump leaves a person's timing
+// as many frames as a pit's; spikes standing on the floor leave only the few frames in which
+// the jump's top passes over them.
+void SinkSpikes(cEdStage& stage, int column) {
+    auto& blocks = stage.vecBlock;
+    blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
+                                [column](const cEdBlock& block) {
+                                    const bool spikes =
+                                        block.nInheritIndex == kSpikes && block.nPlaceY == 12;
+                                    return spikes ||
+                                           (block.nPlaceX == column && block.nPlaceY >= 13);
+                                }),
+                 blocks.end());
+    PlaceBlock(stage, kSpikes, column, 14);
+}
+
+// The forest's later version: the spikes set in the floor, then a pit.
 cEdStage MakeForestStage() {
-    return MakeStage(40, {20, 21}, 1, 200);
+    cEdStage stage = MakeStage(40, {kForestPitColumn}, 1, 200);
+    SinkSpikes(stage, kForestSpikeColumn);
+    return stage;
 }
 
 // The second forest: a golem drawn from its own bitmap, whose cells are two blocks wide, at
 // the size of its cells; a walker grown to twice its size; the flyer carries the heart (the
 // third item placement), whose icon blinks over it.
 cEdStage MakeForest2Stage() {
-    cEdStage stage = MakeStage(30, {15}, 3, 150);
+    cEdStage stage = MakeStage(30, {kForest2PitColumn}, 3, 150);
+    SinkSpikes(stage, kForest2SpikeColumn);
     stage.vecChara[2].nPlaceValue = 2;
     cEdChara golem = Chara("Golem", 1, 1, 8);
     golem.nGraphicSource = 4;
@@ -641,6 +667,7 @@ cEdStage MakeForest2Stage() {
 // The cave: dark beyond a circle of six half blocks around the hero.
 cEdStage MakeCaveStage() {
     cEdStage stage = MakeStage(20, {}, 5, 0);
+    SinkSpikes(stage, kCaveSpikeColumn);
     for (cEdChara* hero : {&stage.vecCharaPalette[kHero], &stage.vecChara[0]}) {
         hero->nSight = 6;
         hero->nSightShape = 1;

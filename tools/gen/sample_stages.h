@@ -13,6 +13,17 @@ namespace gen {
 // reaches it), on the floor row 12.
 inline constexpr int kForestGoalColumn = 37;
 inline constexpr int kForest2GoalColumn = 27;
+// The animation set of the goals: the basic animations without the change of look that
+// marks an invincible character (the goals are invincible so that nothing takes them away).
+inline constexpr int kGoalAnimeSet = 2;
+// The jumps the forests and the cave ask for: spikes set in the floor at a column (a pit one
+// block wide with the spikes at its bottom, which kill the hero who falls in), and a pit of
+// one column.
+inline constexpr int kForestSpikeColumn = 14;
+inline constexpr int kForestPitColumn = 20;
+inline constexpr int kForest2SpikeColumn = 11;
+inline constexpr int kForest2PitColumn = 17;
+inline constexpr int kCaveSpikeColumn = 14;
 
 // The show stage: the walker shows hit effect 1 on itself, after kShowPauseTenths the same
 // effect at kShowEffectScale % in the screen's centre (the game waits for it), after another
@@ -80,6 +91,8 @@ inline constexpr int kChallengeStageCount = 3;
 inline constexpr int kChallengeTimeLimit = 60;
 inline constexpr int kChallengeWidth = 20;
 inline constexpr int kChallengeGoalColumn = 17;
+// Challenge 2's pit, one column wide.
+inline constexpr int kChallengePitColumn = 9;
 cEdStage MakeChallengeStage(int number);
 
 // The power stage ("test-power", sample_power_stage.cpp), one screen wide, the hero at column

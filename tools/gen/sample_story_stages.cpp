@@ -123,7 +123,7 @@ cEdStage MakeCastleStage() {
 cEdStage MakeChallengeStage(int number) {
     // Stage 2 has a pit of two columns to jump.
     cEdStage stage = number == 2
-                         ? WalledSampleStage(kChallengeWidth, "challenge", 3, {9, 10})
+                         ? WalledSampleStage(kChallengeWidth, "challenge", 3, {kChallengePitColumn})
                          : WalledSampleStage(kChallengeWidth, "challenge", number == 1 ? 1 : 5);
     // A challenge runs against the clock.
     stage.bTimeLimit = 1;
