@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "data/game_progress.h"
+#include "data/player/game_progress.h"
 #include "flow/expression_language.h"
 #include "platform/seams/seams.h"
 #include "stage/actors/actor.h"

@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "data/common_palette.h"
-#include "data/palette_inheritance.h"
+#include "data/palette/common_palette.h"
+#include "data/palette/palette_inheritance.h"
 #include "gen/bmp_writer.h"
 #include "gen/project.h"
 #include "gen/sample_stages.h"

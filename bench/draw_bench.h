@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "gfx/display.h"
-#include "gfx/palette.h"
-#include "gfx/palette_file.h"
-#include "gfx/surface.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/palette.h"
+#include "gfx/surfaces/palette_file.h"
+#include "gfx/surfaces/surface.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/device/ddraw.h"
 #include "platform/device/soft_device.h"
 #include "platform/os/messages.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "draw_bench.h"
-#include "gfx/display.h"
-#include "gfx/font.h"
+#include "gfx/display/display.h"
+#include "gfx/text/font.h"
 #include "support/display_configs.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "data/command_record.h"
-#include "data/flow_records.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "stage/actors/actor.h"
 #include "stage/play/engine_globals.h"

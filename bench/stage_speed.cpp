@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "base/input.h"
-#include "data/database.h"
-#include "data/effect_records.h"
+#include "data/database/database.h"
+#include "data/database/effect_records.h"
 #include "gen/project.h"
 #include "platform/os/clock.h"
 #include "platform/os/host_path.h"

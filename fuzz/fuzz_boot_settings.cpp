@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/boot_settings.h"
+#include "data/player/boot_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "data/game_progress.h"
+#include "data/player/game_progress.h"
 #include "flow/expression_language.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/common_palette.h"
+#include "data/palette/common_palette.h"
 
 // The inheritance copies of one read, in bytes. The reader's own budget lets a file of a few
 // kilobytes inherit its way to a megabyte of saved entries, by design; this harness reads

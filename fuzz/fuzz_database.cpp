@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/database.h"
+#include "data/database/database.h"
 #include "stage/files/post_load_tables.h"
 
 namespace {

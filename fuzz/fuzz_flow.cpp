@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/flow_records.h"
+#include "data/flows/flow_records.h"
 
 namespace {
 

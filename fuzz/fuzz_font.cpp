@@ -10,11 +10,11 @@
 #include <string>
 
 #include "base/log.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/font.h"
-#include "gfx/palette.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/palette.h"
+#include "gfx/surfaces/surface_tables.h"
+#include "gfx/text/font.h"
 #include "platform/os/messages.h"
 #include "platform/seams/seams.h"
 #include "platform/window/display_window.h"

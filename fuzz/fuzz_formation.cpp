@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "data/command_record.h"
-#include "data/move_shot_records.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/flows/command_record.h"
+#include "data/flows/move_shot_records.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_instance.h"
 #include "flow/shot_commands.h"
 #include "platform/os/clock.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/game_progress.h"
+#include "data/player/game_progress.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/ranking.h"
+#include "data/player/ranking.h"
 #include "scene/ranking_draw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/record_visitor.h"
-#include "data/serial_record.h"
+#include "data/serial/record_visitor.h"
+#include "data/serial/serial_record.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/replay_log.h"
-#include "data/stage_record.h"
+#include "data/player/game_progress.h"
+#include "data/player/replay_log.h"
+#include "data/project/stage_record.h"
 #include "stage/files/replay_file.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "base/globals.h"
 #include "base/input.h"
-#include "data/stage_record.h"
-#include "gfx/display.h"
-#include "gfx/surface_tables.h"
+#include "data/project/stage_record.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
 #include "platform/seams/seams.h"

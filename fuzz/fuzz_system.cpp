@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data/system_ini.h"
-#include "data/system_record.h"
+#include "data/player/system_ini.h"
+#include "data/project/system_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "data/system_ini.h"
-#include "data/system_record.h"
+#include "data/player/system_ini.h"
+#include "data/project/system_record.h"
 
 namespace {
 

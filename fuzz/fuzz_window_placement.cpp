@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/window_placement.h"
+#include "data/player/window_placement.h"
 #include "platform/window/desktop.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "data/world_map.h"
+#include "data/project/world_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RecordReader reader = RecordReader::FromBytes(std::vector<std::uint8_t>(data, data + size));

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/ranking.h"
-#include "data/record_dump.h"
-#include "data/replay_file_record.h"
+#include "data/player/game_progress.h"
+#include "data/player/ranking.h"
+#include "data/player/replay_file_record.h"
+#include "data/serial/record_dump.h"
 #include "platform/os/host_path.h"
 
 namespace {

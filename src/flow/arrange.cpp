@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "base/log.h"
-#include "data/command_record.h"
-#include "data/game_progress.h"
-#include "data/label_tables.h"
-#include "data/param_desc.h"
+#include "data/flows/command_record.h"
+#include "data/player/game_progress.h"
+#include "data/tables/label_tables.h"
+#include "data/tables/param_desc.h"
 #include "flow/command_dispatch.h"
 #include "flow/conditions.h"
 #include "flow/flow_instance.h"

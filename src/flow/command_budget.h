@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "data/command_record.h"
-#include "data/flow_records.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
 
 // The limits of one stage: installed commands, and the bytes of their records and running
 // instances. A stage the editor saved stays far below both.

@@ -1,6 +1,6 @@
 #include "flow/command_dispatch.h"
 
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/arrange.h"
 #include "flow/blocking_commands.h"
 #include "flow/expression_language.h"

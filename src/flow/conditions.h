@@ -13,7 +13,7 @@ struct DDSURFACEDATA;
 #include <cstdint>
 
 #include "base/checked_vector.h"
-#include "data/flow_records.h"
+#include "data/flows/flow_records.h"
 
 class cActorBase;
 class cBlock;

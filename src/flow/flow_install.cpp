@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/log.h"
-#include "data/anime_records.h"
-#include "data/database.h"
-#include "data/stage_record.h"
+#include "data/database/anime_records.h"
+#include "data/database/database.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "flow/move_setup_table.h"
 #include "stage/actors/actor.h"

@@ -15,9 +15,9 @@
 #include <cstdint>
 
 #include "base/checked_vector.h"
-#include "data/chara_record.h"
-#include "data/command_record.h"
-#include "data/flow_records.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
+#include "data/palette/chara_record.h"
 #include "flow/command_budget.h"
 
 class cActorBase;

@@ -11,8 +11,8 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
-#include "data/flow_records.h"
-#include "gfx/anim_pattern.h"
+#include "data/flows/flow_records.h"
+#include "gfx/timing/anim_pattern.h"
 
 class cActorBase;
 class FlowInstance;

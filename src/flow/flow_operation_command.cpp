@@ -1,6 +1,6 @@
 #include "flow/flow_operation_command.h"
 
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
 #include "stage/play/actor_services.h"

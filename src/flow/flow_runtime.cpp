@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/message_box.h"
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/command_dispatch.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"

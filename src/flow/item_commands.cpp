@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/message_box.h"
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/arrange.h"
 #include "flow/blocking_commands.h"
 #include "flow/expression_language.h"

@@ -12,7 +12,7 @@
 
 #include "base/checked_vector.h"
 #include "base/key_history.h"
-#include "data/flow_records.h"
+#include "data/flows/flow_records.h"
 
 class cActorBase;
 class cInput;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/window_requests.h"
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/blocking_commands.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"

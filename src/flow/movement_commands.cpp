@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "data/command_record.h"
-#include "data/move_shot_records.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/flows/command_record.h"
+#include "data/flows/move_shot_records.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_instance.h"
 #include "flow/key_conditions.h"
 #include "platform/os/trunc.h"

@@ -1,6 +1,6 @@
 #include "flow/param_desc_table.h"
 
-#include "data/label_tables.h"
+#include "data/tables/label_tables.h"
 
 CheckedVector<CheckedVector<cParamRange>> cParamDescTable;
 

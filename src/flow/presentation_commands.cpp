@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "base/window_requests.h"
-#include "data/command_record.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "stage/actors/actor.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/play/actor_services.h"

@@ -1,8 +1,8 @@
 #include "flow/status_commands.h"
 
-#include "data/command_record.h"
-#include "data/game_progress.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
 #include "flow/conditions.h"
 #include "flow/flow_instance.h"
 #include "flow/status_tables.h"

@@ -1,8 +1,8 @@
 #include "flow/status_tables.h"
 
 #include "base/random_range.h"
-#include "data/game_progress.h"
-#include "data/stage_record.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
 #include "flow/conditions.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "data/flow_records.h"
+#include "data/flows/flow_records.h"
 
 class cActorBase;
 

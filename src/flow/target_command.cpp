@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/checked_list.h"
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"

@@ -1,8 +1,8 @@
 #include <cstdint>
 
 #include "base/window_requests.h"
-#include "data/command_record.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "flow/movement_commands.h"
 #include "stage/actors/actor.h"

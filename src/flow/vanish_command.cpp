@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
 #include "stage/play/actor_services.h"

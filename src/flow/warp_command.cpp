@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "data/command_record.h"
-#include "data/move_shot_records.h"
-#include "data/system_record.h"
+#include "data/flows/command_record.h"
+#include "data/flows/move_shot_records.h"
+#include "data/project/system_record.h"
 #include "flow/flow_instance.h"
 #include "flow/movement_commands.h"
 #include "stage/actors/actor.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/input.h"
-#include "gfx/surface_tables.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "scene/scene.h"
 
 // The menu buttons of input 0.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gfx/font_tables.h"
+#include "gfx/text/font_tables.h"
 
 int bMenuWindowFont = 0;
 

@@ -3,7 +3,7 @@
 // this layer's.
 #pragma once
 
-#include "data/system_record.h"
+#include "data/project/system_record.h"
 
 // 1 from the moment start-up has made the fonts until shut-down releases them: a menu drawn
 // outside that span draws nothing.

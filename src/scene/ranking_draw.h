@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/checked_vector.h"
-#include "data/ranking.h"
-#include "gfx/surface.h"
+#include "data/player/ranking.h"
+#include "gfx/surfaces/surface.h"
 
 // Table `table` (0-4) of the set at (x, y) with place `highlight` marked (-1 none): title
 // with the table's value word, the filled places, the table-switch hint when the play mode

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "base/checked_vector.h"
-#include "data/play_mode.h"
+#include "data/player/play_mode.h"
 
 // Scene ids. The values are stored by other records and index the scene music list.
 enum SceneId : int {

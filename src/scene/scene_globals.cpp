@@ -17,8 +17,8 @@
 //                                          composition root         null
 #include "scene/scene_globals.h"
 
-#include "data/data_globals.h"
-#include "gfx/gfx_globals.h"
+#include "data/project/data_globals.h"
+#include "gfx/display/gfx_globals.h"
 #include "scene/menu_cursor.h"
 #include "scene/menu_window.h"
 #include "scene/scene_manager.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "gfx/surface.h"
+#include "gfx/surfaces/surface.h"
 #include "scene/scene.h"
 
 class cTitleScene;

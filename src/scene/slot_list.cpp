@@ -1,7 +1,7 @@
 #include "scene/slot_list.h"
 
-#include "gfx/fill.h"
-#include "gfx/font_tables.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/text/font_tables.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "base/checked_vector.h"
-#include "data/save_slots.h"
-#include "gfx/surface.h"
+#include "data/player/save_slots.h"
+#include "gfx/surfaces/surface.h"
 
 // A box of `count` rows of 16 dots at (x, y), 320 dots wide, a separator line under every
 // row but the last; the rows show the slots from `first` with their number and, when used,

@@ -3,9 +3,9 @@
 // and loaded for play.
 #include "base/globals.h"
 #include "base/window_requests.h"
-#include "data/system_ini.h"
-#include "gfx/display.h"
-#include "gfx/file_dialogs.h"
+#include "data/player/system_ini.h"
+#include "gfx/display/display.h"
+#include "gfx/display/file_dialogs.h"
 #include "shell/main_window.h"
 #include "shell/window_request_steps.h"
 #include "stage/files/stage_load.h"

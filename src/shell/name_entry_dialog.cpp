@@ -1,8 +1,8 @@
 #include "shell/name_entry_dialog.h"
 
-#include "data/option_record.h"
-#include "data/system_ini.h"
-#include "gfx/display.h"
+#include "data/player/option_record.h"
+#include "data/player/system_ini.h"
+#include "gfx/display/display.h"
 #include "platform/ui/dialog.h"
 #include "platform/window/desktop.h"
 #include "scene/scene.h"

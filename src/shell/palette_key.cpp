@@ -1,11 +1,11 @@
 #include "shell/palette_key.h"
 
 #include "base/log.h"
-#include "data/system_record.h"
-#include "gfx/display.h"
-#include "gfx/palette.h"
-#include "gfx/palette_file.h"
-#include "gfx/surface_tables.h"
+#include "data/project/system_record.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/palette.h"
+#include "gfx/surfaces/palette_file.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "shell/startup.h"
 
 bool LoadPaletteAndKey() {

@@ -1,8 +1,8 @@
 #include "shell/start_dialog.h"
 
 #include "base/message_box.h"
-#include "data/system_ini.h"
-#include "data/system_record.h"
+#include "data/player/system_ini.h"
+#include "data/project/system_record.h"
 #include "platform/os/trunc.h"
 #include "platform/ui/dialog.h"
 #include "platform/window/desktop.h"

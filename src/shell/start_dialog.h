@@ -5,7 +5,7 @@
 
 #include "base/checked_vector.h"
 #include "base/dialog_base.h"
-#include "data/boot_settings.h"
+#include "data/player/boot_settings.h"
 
 inline constexpr int kStartDialogResource = 103;
 inline constexpr int IDC_START = 1000;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/log.h"
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "platform/device/d3d9.h"
 #include "platform/device/ddraw.h"
 #include "platform/device/surface_budget.h"

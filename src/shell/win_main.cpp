@@ -7,7 +7,7 @@
 #include "base/message_box.h"
 #include "base/paths.h"
 #include "base/thread.h"
-#include "data/system_ini.h"
+#include "data/player/system_ini.h"
 #include "platform/os/clock.h"
 #include "platform/os/close_signals.h"
 #include "platform/os/instance_lock.h"

@@ -1,6 +1,6 @@
 // The animation records: the documented bytes of a class-default set, and the upgrades of
 // old sets and animations, each case read from bytes written at the old version.
-#include "data/anime_records.h"
+#include "data/database/anime_records.h"
 
 #include <gtest/gtest.h>
 

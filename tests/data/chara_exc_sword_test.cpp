@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "data/chara_exc_records.h"
-#include "data/sword_type_records.h"
+#include "data/database/chara_exc_records.h"
+#include "data/database/sword_type_records.h"
 #include "record_bodies.h"
 #include "support/byte_builder.h"
 

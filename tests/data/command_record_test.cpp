@@ -1,6 +1,6 @@
 // Commands: the layout with move, shot, flows and parameters, every upgrade of old files, the
 // normalise step against the database, the palette checks and the deep copies.
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The common palette: the file layout, the list readers with their defaults for entries not
 // yet read, the fixed entry 0, the flags cleared after loading, the padding to two entries,
 // references into the (unloaded) stage palette, copies and hostile files.
-#include "data/common_palette.h"
+#include "data/palette/common_palette.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "data/record_dump.h"
+#include "data/serial/record_dump.h"
 #include "flow_bytes.h"
 #include "palette_bytes.h"
 #include "support/temp_dir.h"

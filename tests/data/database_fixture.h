@@ -15,7 +15,7 @@
 
 #include "base/globals.h"
 #include "base/log.h"
-#include "data/database.h"
+#include "data/database/database.h"
 #include "platform/os/messages.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"

@@ -1,6 +1,6 @@
 // The database: its default content, the table reader that keeps leading records, the load of
 // the ten files with its failure path, and the dump of a table file.
-#include "data/database.h"
+#include "data/database/database.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/record_dump.h"
+#include "data/serial/record_dump.h"
 #include "database_fixture.h"
 #include "record_bodies.h"
 #include "support/byte_builder.h"

@@ -1,7 +1,7 @@
 // The effect records and the parameter descriptions: documented bytes of the class defaults,
 // the editor value of old effects, and the roughness upgrade of old character and screen
 // effects, each case read from bytes of its version.
-#include "data/effect_records.h"
+#include "data/database/effect_records.h"
 
 #include <gtest/gtest.h>
 

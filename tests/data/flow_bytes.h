@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "data/flow_records.h"
-#include "data/system_record.h"
+#include "data/flows/flow_records.h"
+#include "data/project/system_record.h"
 #include "database_fixture.h"
 #include "support/byte_builder.h"
 

@@ -1,12 +1,12 @@
 // Flows, conditions and key conditions: their layouts at every file version, the upgrades
 // of old files, the list readers over hostile counts and the removal of test-play flows.
-#include "data/flow_records.h"
+#include "data/flows/flow_records.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "data/record_dump.h"
+#include "data/serial/record_dump.h"
 #include "flow_bytes.h"
 
 using namespace flow_bytes;

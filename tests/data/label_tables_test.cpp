@@ -1,4 +1,4 @@
-#include "data/label_tables.h"
+#include "data/tables/label_tables.h"
 
 #include <gtest/gtest.h>
 

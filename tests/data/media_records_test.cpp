@@ -1,6 +1,6 @@
 // Picture, sound and music records: one file layout for the three, the editor value from
 // version 151 on and zeroed below 153.
-#include "data/media_records.h"
+#include "data/database/media_records.h"
 
 #include <gtest/gtest.h>
 

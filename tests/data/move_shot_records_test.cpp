@@ -1,6 +1,6 @@
 // Move and shot records: their layouts at the current and the oldest versions, the fields
 // that each older version lacks, the normalise step and the spawn offsets.
-#include "data/move_shot_records.h"
+#include "data/flows/move_shot_records.h"
 
 #include <gtest/gtest.h>
 

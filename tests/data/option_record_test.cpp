@@ -1,6 +1,6 @@
 // The player's options: defaults, the documented file, partial files, the missing file, and
 // the clamped readings of values outside the option scene's ranges.
-#include "data/option_record.h"
+#include "data/player/option_record.h"
 
 #include <gtest/gtest.h>
 

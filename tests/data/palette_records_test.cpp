@@ -13,12 +13,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "data/block_record.h"
-#include "data/chara_record.h"
-#include "data/common_palette.h"
-#include "data/item_record.h"
-#include "data/palette_inheritance.h"
-#include "data/stage_record.h"
+#include "data/palette/block_record.h"
+#include "data/palette/chara_record.h"
+#include "data/palette/common_palette.h"
+#include "data/palette/item_record.h"
+#include "data/palette/palette_inheritance.h"
+#include "data/project/stage_record.h"
 #include "flow_bytes.h"
 #include "palette_bytes.h"
 #include "platform/os/time_units.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "data/ranking.h"
-#include "data/record_dump.h"
-#include "data/replay_file_record.h"
+#include "data/player/ranking.h"
+#include "data/player/replay_file_record.h"
+#include "data/serial/record_dump.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "data/game_progress.h"
-#include "data/system_record.h"
-#include "data/world_map.h"
+#include "data/player/game_progress.h"
+#include "data/project/system_record.h"
+#include "data/project/world_map.h"
 #include "database_fixture.h"
 #include "support/byte_builder.h"
 

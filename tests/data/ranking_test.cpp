@@ -1,6 +1,6 @@
 // The ranking tables: where a value goes (ties after the older equal values), the ranking
 // file with its path per play mode, the upgrade of three-table files and damaged files.
-#include "data/ranking.h"
+#include "data/player/ranking.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "data/record_io.h"
+#include "data/serial/record_io.h"
 #include "database_fixture.h"
 #include "platform/os/host_path.h"
 

@@ -10,12 +10,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "data/anime_records.h"
-#include "data/chara_exc_records.h"
-#include "data/effect_records.h"
-#include "data/media_records.h"
-#include "data/option_record.h"
-#include "data/sword_type_records.h"
+#include "data/database/anime_records.h"
+#include "data/database/chara_exc_records.h"
+#include "data/database/effect_records.h"
+#include "data/database/media_records.h"
+#include "data/database/sword_type_records.h"
+#include "data/player/option_record.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "data/record_dump.h"
+#include "data/serial/record_dump.h"
 
 #include <gtest/gtest.h>
 
-#include "data/record_visitor.h"
+#include "data/serial/record_visitor.h"
 #include "support/byte_builder.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The shared record layouts: one per class and version, serving every record of the class, so
 // that a copy costs its members and nothing for its tables; copies stay independent records.
-#include "data/record_layout.h"
+#include "data/serial/record_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,20 @@
 #include <thread>
 #include <vector>
 
-#include "data/anime_records.h"
-#include "data/block_record.h"
-#include "data/chara_record.h"
-#include "data/command_record.h"
-#include "data/effect_records.h"
-#include "data/flow_records.h"
-#include "data/game_progress.h"
-#include "data/item_record.h"
-#include "data/move_shot_records.h"
-#include "data/option_record.h"
-#include "data/stage_record.h"
-#include "data/stage_sub_records.h"
-#include "data/system_record.h"
-#include "data/world_map.h"
+#include "data/database/anime_records.h"
+#include "data/database/effect_records.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
+#include "data/flows/move_shot_records.h"
+#include "data/palette/block_record.h"
+#include "data/palette/chara_record.h"
+#include "data/palette/item_record.h"
+#include "data/player/game_progress.h"
+#include "data/player/option_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/stage_sub_records.h"
+#include "data/project/system_record.h"
+#include "data/project/world_map.h"
 #include "support/byte_builder.h"
 
 namespace {

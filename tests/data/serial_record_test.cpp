@@ -1,6 +1,6 @@
 // The record base and the record-file layout, pinned by bytes built from the documented
 // layout (not by our own writer), then loaded and saved again.
-#include "data/serial_record.h"
+#include "data/serial/serial_record.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 
 #include "base/globals.h"
 #include "base/log.h"
-#include "data/data_globals.h"
-#include "data/record_limits.h"
+#include "data/project/data_globals.h"
+#include "data/serial/record_limits.h"
 #include "platform/os/messages.h"
 #include "platform/seams/seams.h"
 #include "support/byte_builder.h"

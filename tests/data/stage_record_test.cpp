@@ -1,7 +1,7 @@
 // The stage record and its file: the settings pinned field by field from the layout table
 // at every version that changed it, the body around them, the upgrades of older
 // files, the normalise step, the replay body, the hero search and hostile files.
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "data/common_palette.h"
-#include "data/data_globals.h"
-#include "data/database.h"
-#include "data/palette_inheritance.h"
-#include "data/record_dump.h"
+#include "data/database/database.h"
+#include "data/palette/common_palette.h"
+#include "data/palette/palette_inheritance.h"
+#include "data/project/data_globals.h"
+#include "data/serial/record_dump.h"
 #include "support/byte_builder.h"
 
 namespace {

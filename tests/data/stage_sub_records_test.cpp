@@ -1,6 +1,6 @@
 // The stage's sub-records, pinned by bytes built from the documented layouts at each of
 // their versions, and the game-speed constants of the hit-detection levels.
-#include "data/stage_sub_records.h"
+#include "data/project/stage_sub_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // System.ini: the defaults from the project's option records, a table of files read over
 // them, keys and values of any length, the line limit, project-spelled keys, and start-up's
 // failure path with its box and the defaults again.
-#include "data/system_ini.h"
+#include "data/player/system_ini.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 #include "base/globals.h"
 #include "base/log.h"
-#include "data/data_globals.h"
-#include "data/system_record.h"
+#include "data/project/data_globals.h"
+#include "data/project/system_record.h"
 #include "platform/os/messages.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"

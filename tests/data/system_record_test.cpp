@@ -2,7 +2,7 @@
 // layout, every version gate and upgrade step read from bytes at old versions, the string
 // lists, the normalise step, the menu layout and the small readers, copies, hostile files
 // and the dumper.
-#include "data/system_record.h"
+#include "data/project/system_record.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "data/record_dump.h"
+#include "data/serial/record_dump.h"
 #include "database_fixture.h"
 #include "support/byte_builder.h"
 

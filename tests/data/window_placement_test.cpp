@@ -1,6 +1,6 @@
 // user_data\Window.dat: its documented bytes, the clamp of the corner on load, and the files
 // that are no placement (missing, short, unreadable), which change nothing.
-#include "data/window_placement.h"
+#include "data/player/window_placement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The world map record: a new project's map against bytes built by hand, the grid with its
 // power-of-two pitch and resizing, nodes and their stage entries (the score gate of version 209),
 // the normalise step, the entry conditions, copies, hostile files and the dumper.
-#include "data/world_map.h"
+#include "data/project/world_map.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "data/record_dump.h"
+#include "data/serial/record_dump.h"
 #include "platform/os/time_units.h"
 #include "support/byte_builder.h"
 #include "support/cpu_clock.h"

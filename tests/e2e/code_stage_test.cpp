@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "gen/sample_flows.h"
 #include "platform/os/cp932.h"
 #include "stage/actors/game_object.h"

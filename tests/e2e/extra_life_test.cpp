@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/world_map.h"
+#include "data/player/game_progress.h"
+#include "data/project/world_map.h"
 #include "gen/sample_records.h"
 #include "golden_frame.h"
 #include "player_harness.h"

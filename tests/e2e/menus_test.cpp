@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/option_record.h"
-#include "data/ranking.h"
+#include "data/player/game_progress.h"
+#include "data/player/option_record.h"
+#include "data/player/ranking.h"
 #include "golden_frame.h"
 #include "player_harness.h"
 #include "state_log_run.h"

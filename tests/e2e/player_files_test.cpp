@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/option_record.h"
-#include "data/ranking.h"
+#include "data/player/game_progress.h"
+#include "data/player/option_record.h"
+#include "data/player/ranking.h"
 #include "player_harness.h"
 #include "scene/scene.h"
 #include "scene/scene_manager.h"

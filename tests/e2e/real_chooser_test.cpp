@@ -15,7 +15,7 @@
 
 #include "e2e/real_dialog_fixture.h"
 #include "e2e/x_input.h"
-#include "gfx/file_dialogs.h"
+#include "gfx/display/file_dialogs.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>  // also the clocks: <chrono> itself cannot be compiled to CP932
 
-#include "data/boot_settings.h"
-#include "data/system_ini.h"
-#include "data/system_record.h"
+#include "data/player/boot_settings.h"
+#include "data/player/system_ini.h"
+#include "data/project/system_record.h"
 #include "e2e/real_dialog_fixture.h"
 #include "e2e/x_input.h"
 #include "platform/ui/dialog.h"

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "data/boot_settings.h"
-#include "data/system_ini.h"
-#include "data/system_record.h"
+#include "data/player/boot_settings.h"
+#include "data/player/system_ini.h"
+#include "data/project/system_record.h"
 #include "e2e/real_dialog_fixture.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>  // also the clocks: <chrono> itself cannot be compiled to CP932
 
-#include "data/system_ini.h"
+#include "data/player/system_ini.h"
 #include "e2e/real_dialog_fixture.h"
 #include "e2e/x_input.h"
 #include "platform/ui/dialog.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/log.h"
-#include "gfx/display.h"
-#include "gfx/surface_lock.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/surface_lock.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/device/ddraw.h"
 #include "platform/device/pixel_format.h"
 #include "platform/os/messages.h"

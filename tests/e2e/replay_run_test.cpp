@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "player_harness.h"
 #include "scene/scene.h"
 #include "scene/scene_manager.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/option_record.h"
+#include "data/player/game_progress.h"
+#include "data/player/option_record.h"
 #include "e2e/real_shell_fixture.h"
 #include "platform/os/cp932.h"
 #include "player_harness.h"

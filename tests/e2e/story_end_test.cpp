@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/ranking.h"
-#include "data/record_io.h"
+#include "data/player/game_progress.h"
+#include "data/player/ranking.h"
+#include "data/serial/record_io.h"
 #include "gen/sample_stages.h"
 #include "player_harness.h"
 #include "state_log_run.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/record_io.h"
+#include "data/player/game_progress.h"
+#include "data/serial/record_io.h"
 #include "player_harness.h"
 #include "state_log_run.h"
 #include "story_slot.h"

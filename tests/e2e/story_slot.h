@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/record_io.h"
+#include "data/player/game_progress.h"
+#include "data/serial/record_io.h"
 #include "player_harness.h"
 
 inline const char kSlotFile[] = "user_data/story/Story01.dat";

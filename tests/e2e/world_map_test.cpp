@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/ranking.h"
+#include "data/player/game_progress.h"
+#include "data/player/ranking.h"
 #include "gen/sample_stages.h"
 #include "golden_frame.h"
 #include "player_harness.h"

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "data/command_record.h"
-#include "data/game_progress.h"
-#include "data/label_tables.h"
-#include "data/param_desc.h"
+#include "data/flows/command_record.h"
+#include "data/player/game_progress.h"
+#include "data/tables/label_tables.h"
+#include "data/tables/param_desc.h"
 #include "flow/flow_instance.h"
 #include "flow/param_desc_table.h"
 #include "stage/actors/actor.h"

@@ -10,11 +10,11 @@
 #include <memory>
 #include <utility>
 
-#include "data/command_record.h"
-#include "data/flow_records.h"
-#include "data/game_progress.h"
-#include "data/move_shot_records.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
+#include "data/flows/move_shot_records.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "platform/seams/seams.h"

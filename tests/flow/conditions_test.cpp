@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "base/globals.h"
-#include "data/game_progress.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "platform/os/messages.h"
 #include "platform/os/random.h"
 #include "stage/actors/actor.h"

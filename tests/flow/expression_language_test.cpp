@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "data/game_progress.h"
-#include "data/stage_record.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
 #include "platform/os/cp932.h"
 #include "platform/os/random.h"
 #include "platform/seams/seams.h"

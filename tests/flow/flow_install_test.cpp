@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/globals.h"
-#include "data/database.h"
-#include "data/stage_record.h"
+#include "data/database/database.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "platform/os/messages.h"
 #include "platform/os/time_units.h"

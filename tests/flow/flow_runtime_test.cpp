@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/input.h"
-#include "data/database.h"
-#include "data/game_progress.h"
-#include "data/move_shot_records.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/database/database.h"
+#include "data/flows/move_shot_records.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "flow/param_desc_table.h"

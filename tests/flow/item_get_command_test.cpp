@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "command_world.h"
-#include "data/common_palette.h"
-#include "data/item_record.h"
+#include "data/palette/common_palette.h"
+#include "data/palette/item_record.h"
 #include "stage/play/stage_state.h"
 
 namespace {

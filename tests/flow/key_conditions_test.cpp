@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/input.h"
-#include "data/system_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/stage_objects.h"

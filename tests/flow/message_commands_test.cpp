@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/blocking_commands.h"
 #include "flow/flow_instance.h"
 #include "platform/seams/script_state.h"

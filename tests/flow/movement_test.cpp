@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "base/input.h"
-#include "data/command_record.h"
-#include "data/move_shot_records.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/flows/command_record.h"
+#include "data/flows/move_shot_records.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/command_dispatch.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"

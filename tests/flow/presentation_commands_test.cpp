@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "command_world.h"
-#include "data/anime_records.h"
-#include "data/database.h"
-#include "data/effect_records.h"
+#include "data/database/anime_records.h"
+#include "data/database/database.h"
+#include "data/database/effect_records.h"
 #include "flow/command_dispatch.h"
 #include "flow/flow_operation_command.h"
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "scene/scene_fixture.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/play/stage_state.h"

@@ -11,8 +11,8 @@
 
 #include "base/random_range.h"
 #include "base/window_requests.h"
-#include "data/command_record.h"
-#include "data/common_palette.h"
+#include "data/flows/command_record.h"
+#include "data/palette/common_palette.h"
 #include "flow/flow_instance.h"
 #include "platform/os/random.h"
 #include "stage/play/stage_state.h"

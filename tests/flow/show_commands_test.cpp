@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/thread.h"
-#include "data/command_record.h"
-#include "data/database.h"
+#include "data/database/database.h"
+#include "data/flows/command_record.h"
 #include "flow/blocking_commands.h"
 #include "flow/display_pos.h"
 #include "gen/project.h"

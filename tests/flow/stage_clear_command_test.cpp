@@ -7,7 +7,7 @@
 #include <string>
 
 #include "command_world.h"
-#include "data/world_map.h"
+#include "data/project/world_map.h"
 #include "platform/os/cp932.h"
 
 namespace {

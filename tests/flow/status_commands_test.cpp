@@ -10,9 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "data/command_record.h"
-#include "data/game_progress.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
 #include "flow/status_tables.h"
 #include "platform/os/random.h"
 #include "stage/actors/actor.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/game_progress.h"
-#include "data/stage_record.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
 #include "flow/conditions.h"
 #include "platform/os/random.h"
 #include "stage/actors/actor.h"

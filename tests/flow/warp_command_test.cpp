@@ -8,9 +8,9 @@
 #include <cmath>
 #include <memory>
 
-#include "data/move_shot_records.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/flows/move_shot_records.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/command_dispatch.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"

@@ -1,6 +1,6 @@
 // The frame sequencer: the counting of steps, the closing codes, locks, and the cases at the
 // edge of its range (no sequences, a sequence without pattern steps).
-#include "gfx/anim_pattern.h"
+#include "gfx/timing/anim_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "base/base_globals.h"
 #include "base/globals.h"
-#include "gfx/gfx_globals.h"
+#include "gfx/display/gfx_globals.h"
 #include "platform/os/messages.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Rectangle and sprite batches: the draw order of a sorted batch, grouping (one index buffer
 // per group drawn), the blend state captured when a blit is queued, the clear of a keyed
 // opaque copy, and DirectDraw, where nothing is batched.
-#include "gfx/batch.h"
+#include "gfx/drawing/batch.h"
 
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
 #include "platform/device/d3d9.h"
 
 namespace {

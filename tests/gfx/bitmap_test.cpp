@@ -1,7 +1,7 @@
 // Surfaces from bitmap files in every configuration: every depth and encoding of the file
 // into every surface format, mirrored sheets, the 16-bit key collision rule, the 8-bit size
 // check, the palette-index map, the palette image, files that cannot be loaded.
-#include "gfx/bitmap.h"
+#include "gfx/surfaces/bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "draw_fixture.h"
 #include "gen/sample_images.h"
-#include "gfx/display.h"
-#include "gfx/palette_file.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/palette_file.h"
 #include "platform/device/ddraw.h"
 #include "support/byte_builder.h"
 

@@ -2,7 +2,7 @@
 // proportional shrink of a clipped stretch, mirrors, the colour key of both back ends, the
 // software path of the Direct3D back end, blending, and a mirrored standard surface drawing
 // with its plain sheet's texture.
-#include "gfx/blit.h"
+#include "gfx/drawing/blit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 
 #include "draw_fixture.h"
-#include "gfx/batch.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/batch.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/device/ddraw.h"
 #include "platform/os/clock.h"
 

@@ -2,7 +2,7 @@
 // walk (each as often), for small and huge radii and centres inside, on and off the surface;
 // and a huge circle that misses the screen, or holds all of it, costs a frame no more than a
 // small one.
-#include "gfx/circle_walk.h"
+#include "gfx/drawing/circle_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "display_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
 #include "support/cpu_clock.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Debug text from a glyph sheet: cells by character byte, the packed rows of the half-width
 // katakana, line breaks and the wrap at the screen's width, in both back ends.
-#include "gfx/debug_text.h"
+#include "gfx/text/debug_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "draw_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "base/base_globals.h"
 #include "base/globals.h"
 #include "display_fixture.h"
-#include "gfx/display.h"
-#include "gfx/gfx_globals.h"
-#include "gfx/surface.h"
+#include "gfx/display/display.h"
+#include "gfx/display/gfx_globals.h"
+#include "gfx/surfaces/surface.h"
 #include "platform/device/ddraw.h"
 #include "platform/ui/message_box.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "base/log.h"
-#include "gfx/display.h"
-#include "gfx/palette.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/palette.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/device/d3d9.h"
 #include "platform/device/ddraw.h"
 #include "platform/os/messages.h"

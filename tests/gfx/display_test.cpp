@@ -1,7 +1,7 @@
 // Opening and closing the display in the six configurations, the failure of each set-up
 // step (through K4_FAIL), the Direct3D refusal that makes start-up fall back to DirectDraw,
 // presenting, the virtual back buffer, and message boxes over a full-screen display.
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "base/message_box.h"
 #include "display_fixture.h"
-#include "gfx/fill.h"
-#include "gfx/surface_lock.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface_lock.h"
 #include "platform/device/ddraw.h"
 #include "platform/seams/script_state.h"
 #include "platform/ui/message_box.h"

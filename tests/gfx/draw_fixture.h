@@ -10,8 +10,8 @@
 
 #include "display_fixture.h"
 #include "gen/bmp_writer.h"
-#include "gfx/blit.h"
-#include "gfx/surface.h"
+#include "gfx/drawing/blit.h"
+#include "gfx/surfaces/surface.h"
 
 class DrawTest : public ::testing::TestWithParam<DisplayConfig>, public DisplayFixture {
 protected:

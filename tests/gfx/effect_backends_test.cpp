@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "gfx/effect_blur.h"
-#include "gfx/effect_colour.h"
-#include "gfx/effect_strips.h"
-#include "gfx/hbt_table.h"
+#include "gfx/effects/effect_blur.h"
+#include "gfx/effects/effect_colour.h"
+#include "gfx/effects/effect_strips.h"
+#include "gfx/surfaces/hbt_table.h"
 
 namespace {
 

@@ -2,17 +2,17 @@
 // means worked out cell by cell (radii, mode 1, a rectangle reaching out of the source), the
 // corner pixel alone, the 8-bit refusal; the mosaic's top-left samples in Direct3D and 8 bits
 // and block means in 16- and 32-bit DirectDraw, with the key rules of mode 1.
-#include "gfx/effect_blur.h"
+#include "gfx/effects/effect_blur.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "effect_fixture.h"
-#include "gfx/display.h"
-#include "gfx/effect_colour.h"
-#include "gfx/effect_lens.h"
-#include "gfx/hbt_table.h"
+#include "gfx/display/display.h"
+#include "gfx/effects/effect_colour.h"
+#include "gfx/effects/effect_lens.h"
+#include "gfx/surfaces/hbt_table.h"
 #include "platform/os/clock.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // blend factor per level, the Direct3D software path in single precision, DirectDraw's
 // repeated half-mixes (8 bits through the half-mix table, also for a damaged level), the
 // translucency that honours nAlpha only in the device path, and the tint.
-#include "gfx/effect_colour.h"
+#include "gfx/effects/effect_colour.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "effect_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/hbt_table.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/hbt_table.h"
 #include "platform/os/clock.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "gfx/batch.h"
-#include "gfx/display.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/batch.h"
 
 class EffectTest : public DrawTest {
 public:

@@ -6,9 +6,9 @@
 #include <climits>
 
 #include "effect_fixture.h"
-#include "gfx/effect_circle.h"
-#include "gfx/effect_lens.h"
-#include "gfx/effect_rotate.h"
+#include "gfx/effects/effect_circle.h"
+#include "gfx/effects/effect_lens.h"
+#include "gfx/effects/effect_rotate.h"
 #include "platform/os/clock.h"
 
 namespace {

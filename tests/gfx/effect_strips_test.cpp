@@ -1,7 +1,7 @@
 // The strip and split effects in every configuration, exact to the pixel: the wave's sine per
 // strip, the interlace's odd and even strips, the turn's cycle, the split's quarters, and the
 // strips a hostile parameter would make endless.
-#include "gfx/effect_strips.h"
+#include "gfx/effects/effect_strips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Palette effects and screen fades: the arithmetic of the palette blend and rotation, a fade
 // of ten calls whose first draws the start frame, the midpoint of each back end to the
 // pixel, and what each back end shows of drawing made during a fade.
-#include "gfx/fade.h"
+#include "gfx/drawing/fade.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "draw_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
 #include "platform/device/ddraw.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The file dialogs headless: the script's answers become absolute Windows-form paths, an
 // answer of another kind waits, a path too long fails, a save asks before it replaces a file,
 // and the 8-bit DirectDraw palette gets its first entry back after the chooser.
-#include "gfx/file_dialogs.h"
+#include "gfx/display/file_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "display_fixture.h"
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "platform/device/ddraw.h"
 #include "platform/os/cp932.h"
 #include "platform/os/host_path.h"

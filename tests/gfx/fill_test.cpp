@@ -1,6 +1,6 @@
 // Fills, pixels and circles on tiny surfaces in every configuration, exact to the pixel, and
 // the pixel access of both back ends through the surface lock.
-#include "gfx/fill.h"
+#include "gfx/drawing/fill.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "display_fixture.h"
-#include "gfx/display.h"
-#include "gfx/surface_lock.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/surface_lock.h"
 #include "platform/device/d3d9.h"
 #include "platform/device/ddraw.h"
 

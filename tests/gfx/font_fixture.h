@@ -11,9 +11,9 @@
 
 #include "base/sjis.h"
 #include "draw_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/font.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/text/font.h"
 #include "platform/text/synthetic_glyph_source.h"
 
 // Text colour: palette entry 5 (red); the ground the text is drawn on: entry 7 (blue).

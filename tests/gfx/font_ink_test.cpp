@@ -7,10 +7,10 @@
 #include <string>
 
 #include "draw_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/font.h"
-#include "gfx/font_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/text/font.h"
+#include "gfx/text/font_tables.h"
 #include "platform/text/glyph_source.h"
 
 namespace {

@@ -2,16 +2,16 @@
 // land (cells, single- and double-byte rules, centring, line feeds, the full-width space),
 // letter icons, the glyph caches (the same pixels as without them, additions at first use,
 // a full cache, capacities), window boxes, measuring, and recovery from a lost display.
-#include "gfx/font.h"
+#include "gfx/text/font.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "font_fixture.h"
-#include "gfx/display.h"
-#include "gfx/font_tables.h"
-#include "gfx/restore.h"
+#include "gfx/display/display.h"
+#include "gfx/display/restore.h"
+#include "gfx/text/font_tables.h"
 #include "platform/device/d3d9.h"
 #include "platform/device/ddraw.h"
 

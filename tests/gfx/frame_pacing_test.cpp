@@ -5,11 +5,11 @@
 #include "base/base_globals.h"
 #include "draw_fixture.h"
 #include "gen/sample_images.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/frame_timing.h"
-#include "gfx/gfx_globals.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/display/gfx_globals.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface_tables.h"
+#include "gfx/timing/frame_timing.h"
 #include "platform/os/clock.h"
 
 namespace {

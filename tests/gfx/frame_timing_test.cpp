@@ -1,14 +1,14 @@
 // The frame timers on the virtual clock: the DirectDraw limiter's 16-ms step, frames per
 // second over a window of a second, the every-n-th counter, the Direct3D pacing schedule
 // restarting every fps frames, and the clock's wrap.
-#include "gfx/frame_timing.h"
+#include "gfx/timing/frame_timing.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "platform/os/clock.h"
 
 namespace {

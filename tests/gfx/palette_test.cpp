@@ -1,11 +1,11 @@
 // Palette numbers as device colours and the forms of the transparent colour in every
 // configuration (with a magenta key), and the DirectDraw-only helpers.
-#include "gfx/palette.h"
+#include "gfx/surfaces/palette.h"
 
 #include <gtest/gtest.h>
 
 #include "display_fixture.h"
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "platform/ui/message_box.h"
 
 namespace {

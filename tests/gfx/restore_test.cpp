@@ -1,15 +1,15 @@
 // Recovery from a lost display: the Direct3D reset that waits until the device allows it
 // and then makes every listed surface again, and the DirectDraw restore of the standard
 // surfaces by memory placement.
-#include "gfx/restore.h"
+#include "gfx/display/restore.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "draw_fixture.h"
-#include "gfx/display.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/device/d3d9.h"
 #include "platform/device/ddraw.h"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fade.h"
-#include "gfx/hbt_table.h"
-#include "gfx/palette_file.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fade.h"
+#include "gfx/surfaces/hbt_table.h"
+#include "gfx/surfaces/palette_file.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/device/image_decoder.h"
 #include "platform/os/host_path.h"
 #include "platform/ui/message_box.h"

@@ -1,5 +1,5 @@
 // The standard surface table and the texture sharing between its entries.
-#include "gfx/surface_tables.h"
+#include "gfx/surfaces/surface_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Blank surfaces: creation and release in both back ends, the surface list, the fallbacks
 // when memory runs out, the texture-size rules, the scene containers, the surface set, and
 // the texture sharing of the standard table.
-#include "gfx/surface.h"
+#include "gfx/surfaces/surface.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "base/globals.h"
 #include "display_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
 #include "platform/device/d3d9.h"
 #include "platform/device/ddraw.h"
 #include "platform/ui/message_box.h"

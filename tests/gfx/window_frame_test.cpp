@@ -1,14 +1,14 @@
 // Frames, window boxes and number sprites over the six configurations.
-#include "gfx/window_frame.h"
+#include "gfx/drawing/window_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "draw_fixture.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/number_sprite.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/text/number_sprite.h"
 
 namespace {
 

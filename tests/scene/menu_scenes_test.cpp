@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "data/option_record.h"
-#include "data/save_slots.h"
-#include "data/world_map.h"
+#include "data/player/option_record.h"
+#include "data/player/save_slots.h"
+#include "data/project/world_map.h"
 #include "gen/project.h"
-#include "gfx/palette.h"
+#include "gfx/surfaces/palette.h"
 #include "scene/map_menu_scene.h"
 #include "scene/menu_cursor.h"
 #include "scene/option_scene.h"

@@ -6,8 +6,8 @@
 #include <climits>
 
 #include "base/paths.h"
-#include "data/database.h"
-#include "data/world_map.h"
+#include "data/database/database.h"
+#include "data/project/world_map.h"
 #include "scene_fixture.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "data/ranking.h"
+#include "data/player/ranking.h"
 #include "gen/project.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/font_tables.h"
-#include "gfx/palette_file.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/palette_file.h"
+#include "gfx/text/font_tables.h"
 #include "platform/device/ddraw.h"
 #include "platform/device/image_decoder.h"
 #include "platform/os/host_path.h"

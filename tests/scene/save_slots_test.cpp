@@ -1,7 +1,7 @@
 // The story slots and the challenge file: names, saving with the local time, loading with
 // the lives fix, refused damaged files, failed writes that keep the old file, the scan of
 // the summaries, and the slot list's picture.
-#include "data/save_slots.h"
+#include "data/player/save_slots.h"
 
 #include <gtest/gtest.h>
 #include <time.h>
@@ -14,10 +14,10 @@
 #include "base/paths.h"
 #include "base/zero_padded.h"
 #include "gen/project.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/font_tables.h"
-#include "gfx/palette_file.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/palette_file.h"
+#include "gfx/text/font_tables.h"
 #include "platform/device/ddraw.h"
 #include "platform/device/image_decoder.h"
 #include "platform/seams/png_writer.h"

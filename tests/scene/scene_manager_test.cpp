@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "gen/bmp_writer.h"
-#include "gfx/display.h"
-#include "gfx/fade.h"
-#include "gfx/hbt_table.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fade.h"
+#include "gfx/surfaces/hbt_table.h"
 #include "platform/device/ddraw.h"
 #include "platform/os/cp932.h"
 #include "platform/os/host_path.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "data/ranking.h"
-#include "data/save_slots.h"
-#include "data/world_map.h"
+#include "data/player/ranking.h"
+#include "data/player/save_slots.h"
+#include "data/project/world_map.h"
 #include "platform/ui/message_box.h"
 #include "scene/scene_globals.h"
 #include "scene/stage_select_scene.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/log.h"
-#include "data/record_io.h"
+#include "data/serial/record_io.h"
 #include "platform/os/host_path.h"
 #include "support/temp_dir.h"
 

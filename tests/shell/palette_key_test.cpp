@@ -10,8 +10,8 @@
 #include <string>
 
 #include "gen/project.h"
-#include "gfx/display.h"
-#include "gfx/palette.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/palette.h"
 #include "scene/scene_fixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "data/boot_settings.h"
-#include "data/system_ini.h"
-#include "data/system_record.h"
+#include "data/player/boot_settings.h"
+#include "data/player/system_ini.h"
+#include "data/project/system_record.h"
 #include "platform/os/platform_state.h"
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"

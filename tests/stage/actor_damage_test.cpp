@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "data/database.h"
-#include "data/stage_record.h"
+#include "data/database/database.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "platform/os/random.h"
 #include "stage/actors/actor.h"

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 #include "stage/collision/block_map.h"

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/database.h"
-#include "data/game_progress.h"
-#include "data/stage_record.h"
-#include "gfx/anim_pattern.h"
+#include "data/database/database.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
+#include "gfx/timing/anim_pattern.h"
 #include "stage/actors/actor.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/play/engine_globals.h"

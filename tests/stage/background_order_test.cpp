@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/stage_record.h"
-#include "data/stage_sub_records.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/surface.h"
-#include "gfx/surface_tables.h"
+#include "data/project/stage_record.h"
+#include "data/project/stage_sub_records.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "stage/play/engine_globals.h"
 #include "stage/play/game_scene.h"
 #include "stage_display.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "base/log.h"
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"

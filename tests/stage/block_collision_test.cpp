@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/hero_actor.h"

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "base/globals.h"
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "platform/os/messages.h"
 #include "stage/actors/actor.h"
 #include "stage/play/engine_globals.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_install.h"
 #include "platform/os/trunc.h"
 #include "platform/seams/seams.h"

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "data/database.h"
-#include "data/effect_records.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/hbt_table.h"
-#include "gfx/palette_file.h"
+#include "data/database/database.h"
+#include "data/database/effect_records.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/hbt_table.h"
+#include "gfx/surfaces/palette_file.h"
 #include "platform/device/ddraw.h"
 #include "platform/device/image_decoder.h"
 #include "platform/seams/png_writer.h"

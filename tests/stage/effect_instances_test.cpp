@@ -8,7 +8,7 @@
 #include <climits>
 
 #include "base/globals.h"
-#include "data/database.h"
+#include "data/database/database.h"
 #include "platform/os/messages.h"
 #include "stage/play/engine_globals.h"
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "data/database.h"
-#include "data/stage_record.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/surface.h"
-#include "gfx/surface_tables.h"
+#include "data/database/database.h"
+#include "data/project/stage_record.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 #include "stage/files/post_load_tables.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/flow_instance.h"
 #include "stage/play/stage_state.h"
 #include "stage/projectile_world.h"

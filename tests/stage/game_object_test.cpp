@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/item_object.h"

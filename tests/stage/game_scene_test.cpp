@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "gen/project.h"
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "platform/device/ddraw.h"
 #include "platform/os/host_path.h"
 #include "scene/menu_cursor.h"

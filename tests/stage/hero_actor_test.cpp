@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "base/input.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_instance.h"
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "gfx/display_fixture.h"
-#include "gfx/fill.h"
-#include "gfx/surface.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/item_object.h"
 #include "stage/play/engine_globals.h"

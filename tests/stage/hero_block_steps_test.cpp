@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/common_palette.h"
-#include "data/stage_record.h"
+#include "data/palette/common_palette.h"
+#include "data/project/stage_record.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/actors/stage_objects.h"

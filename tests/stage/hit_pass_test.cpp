@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "data/common_palette.h"
-#include "data/database.h"
-#include "data/stage_record.h"
+#include "data/database/database.h"
+#include "data/palette/common_palette.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/window_requests.h"
-#include "data/command_record.h"
-#include "data/common_palette.h"
-#include "data/flow_records.h"
-#include "data/item_record.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
+#include "data/palette/common_palette.h"
+#include "data/palette/item_record.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "flow/item_get_command.h"

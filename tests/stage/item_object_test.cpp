@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/display.h"
-#include "gfx/font_tables.h"
-#include "gfx/hbt_table.h"
-#include "gfx/palette_file.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/hbt_table.h"
+#include "gfx/surfaces/palette_file.h"
+#include "gfx/text/font_tables.h"
 #include "platform/device/d3d9.h"
 #include "platform/device/ddraw.h"
 #include "platform/window/presenter.h"

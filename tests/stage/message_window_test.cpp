@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/surface.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface.h"
 #include "platform/device/image_decoder.h"
 #include "platform/seams/png_writer.h"
 #include "stage/message_fixture.h"

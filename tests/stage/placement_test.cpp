@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "data/common_palette.h"
-#include "data/move_shot_records.h"
+#include "data/flows/move_shot_records.h"
+#include "data/palette/common_palette.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_map.h"

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "data/game_progress.h"
-#include "data/stage_record.h"
-#include "data/stage_sub_records.h"
-#include "data/system_record.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/surface.h"
-#include "gfx/surface_tables.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
+#include "data/project/stage_sub_records.h"
+#include "data/project/system_record.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/play/engine_globals.h"
 #include "stage/play/game_scene.h"

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <iterator>
 
-#include "data/database.h"
-#include "data/move_shot_records.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/database/database.h"
+#include "data/flows/move_shot_records.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/stage_objects.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/paths.h"
-#include "data/game_progress.h"
-#include "data/replay_log.h"
+#include "data/player/game_progress.h"
+#include "data/player/replay_log.h"
 #include "platform/seams/script_state.h"
 #include "platform/window/keyboard.h"
 #include "sample_forest.h"

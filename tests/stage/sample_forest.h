@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "gen/project.h"
-#include "gfx/display.h"
-#include "gfx/palette.h"
-#include "gfx/palette_file.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/palette.h"
+#include "gfx/surfaces/palette_file.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/os/host_path.h"
 #include "scene/scene_manager.h"
 #include "stage/files/stage_load.h"

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/display.h"
+#include "gfx/display/display.h"
 #include "gfx/display_fixture.h"
-#include "gfx/fill.h"
-#include "gfx/palette.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/palette.h"
 #include "stage/play/engine_globals.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "stage/collision/block_map.h"
 
 namespace {

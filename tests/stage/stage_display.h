@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "data/stage_record.h"
-#include "gfx/display.h"
+#include "data/project/stage_record.h"
+#include "gfx/display/display.h"
 #include "gfx/display_fixture.h"
-#include "gfx/surface.h"
-#include "gfx/surface_tables.h"
+#include "gfx/surfaces/surface.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "stage/play/engine_globals.h"
 #include "stage/play/game_scene.h"
 

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "base/paths.h"
-#include "data/ranking.h"
-#include "data/world_map.h"
+#include "data/player/ranking.h"
+#include "data/project/world_map.h"
 #include "gen/project.h"
 #include "platform/os/host_path.h"
 #include "scene/scene_fixture.h"

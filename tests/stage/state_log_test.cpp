@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "data/game_progress.h"
+#include "data/player/game_progress.h"
 #include "flow/flow_instance.h"
 #include "platform/os/random.h"
 #include "stage/actors/stage_objects.h"

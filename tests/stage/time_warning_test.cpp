@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/window_requests.h"
-#include "data/stage_record.h"
-#include "gfx/display.h"
-#include "gfx/frame_timing.h"
+#include "data/project/stage_record.h"
+#include "gfx/display/display.h"
+#include "gfx/timing/frame_timing.h"
 #include "scene/scene_fixture.h"
 #include "stage/play/game_scene.h"
 

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "data/database.h"
-#include "data/game_progress.h"
-#include "data/stage_record.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/surface.h"
-#include "gfx/surface_tables.h"
+#include "data/database/database.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "stage/actors/actor.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/play/count_down.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "data/chara_record.h"
-#include "data/stage_record.h"
+#include "data/palette/chara_record.h"
+#include "data/project/stage_record.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/collision/block_map.h"
 #include "stage/play/engine_globals.h"

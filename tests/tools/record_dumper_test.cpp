@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "data/ranking.h"
-#include "data/record_limits.h"
+#include "data/player/ranking.h"
+#include "data/serial/record_limits.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "data/command_record.h"
-#include "data/move_shot_records.h"
+#include "data/flows/command_record.h"
+#include "data/flows/move_shot_records.h"
 #include "gen/sample_sounds.h"
 
 namespace gen {

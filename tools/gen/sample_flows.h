@@ -4,9 +4,9 @@
 #pragma once
 
 #include "base/checked_vector.h"
-#include "data/anime_records.h"
-#include "data/command_record.h"
-#include "data/flow_records.h"
+#include "data/database/anime_records.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
 
 namespace gen {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/option_record.h"
+#include "data/player/option_record.h"
 #include "gen/bmp_writer.h"
 
 namespace gen {

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "data/common_palette.h"
-#include "data/palette_inheritance.h"
-#include "data/stage_record.h"
+#include "data/palette/common_palette.h"
+#include "data/palette/palette_inheritance.h"
+#include "data/project/stage_record.h"
 #include "gen/bmp_writer.h"
 #include "gen/sample_flows.h"
 #include "gen/sample_sounds.h"

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "data/database.h"
-#include "data/record_io.h"
-#include "data/serial_record.h"
-#include "data/sword_type_records.h"
-#include "data/system_record.h"
+#include "data/database/database.h"
+#include "data/database/sword_type_records.h"
+#include "data/project/system_record.h"
+#include "data/serial/record_io.h"
+#include "data/serial/serial_record.h"
 #include "gen/bmp_writer.h"
 #include "gen/sample_flows.h"
 #include "gen/sample_images.h"

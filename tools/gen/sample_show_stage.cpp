@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "data/command_record.h"
-#include "data/flow_records.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
+#include "data/project/stage_record.h"
 #include "gen/sample_stages.h"
 
 namespace gen {

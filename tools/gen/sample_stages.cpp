@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "data/common_palette.h"
-#include "data/stage_record.h"
-#include "data/world_map.h"
+#include "data/palette/common_palette.h"
+#include "data/project/stage_record.h"
+#include "data/project/world_map.h"
 #include "gen/bmp_writer.h"
 #include "gen/sample_flows.h"
 #include "gen/sample_sounds.h"

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "data/anime_records.h"
-#include "data/stage_record.h"
+#include "data/database/anime_records.h"
+#include "data/project/stage_record.h"
 
 namespace gen {
 

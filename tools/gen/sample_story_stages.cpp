@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <utility>
 
-#include "data/command_record.h"
-#include "data/stage_record.h"
+#include "data/flows/command_record.h"
+#include "data/project/stage_record.h"
 #include "gen/sample_flows.h"
 #include "gen/sample_sounds.h"
 #include "gen/sample_stages.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "gen/sample_stages.h"
 
 namespace gen {

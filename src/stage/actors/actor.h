@@ -12,7 +12,7 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
-#include "data/chara_record.h"
+#include "data/palette/chara_record.h"
 #include "flow/flow_instance.h"
 #include "flow/step_result.h"
 #include "stage/actors/game_object.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
 #include "stage/play/game_scene.h"

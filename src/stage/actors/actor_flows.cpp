@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "base/input.h"
-#include "data/system_record.h"
+#include "data/project/system_record.h"
 #include "flow/conditions.h"
 #include "flow/flow_instance.h"
 #include "flow/flow_runtime.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "data/stage_record.h"
-#include "data/stage_sub_records.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/stage_sub_records.h"
+#include "data/project/system_record.h"
 #include "flow/flow_instance.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"

@@ -3,8 +3,8 @@
 // a ridden block character, and the death of an actor.
 #include <cstdint>
 
-#include "data/game_progress.h"
-#include "data/stage_record.h"
+#include "data/player/game_progress.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/anim_pattern.h"
+#include "gfx/timing/anim_pattern.h"
 
 class cCommandInstance;
 class cActorBase;

@@ -10,7 +10,7 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "stage/actors/actor.h"
 
 class cInput;

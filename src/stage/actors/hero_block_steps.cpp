@@ -6,8 +6,8 @@
 
 #include "base/message_box.h"
 #include "base/window_requests.h"
-#include "data/common_palette.h"
-#include "data/stage_record.h"
+#include "data/palette/common_palette.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/hero_actor.h"

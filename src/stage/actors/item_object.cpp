@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
-#include "gfx/anim_pattern.h"
+#include "gfx/timing/anim_pattern.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/play/actor_services.h"
 #include "stage/play/scroll_axis.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "data/item_record.h"
+#include "data/palette/item_record.h"
 #include "flow/command_budget.h"
 #include "stage/actors/game_object.h"
 

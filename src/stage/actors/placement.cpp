@@ -6,10 +6,10 @@
 #include <iterator>
 
 #include "base/message_box.h"
-#include "data/common_palette.h"
-#include "data/move_shot_records.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/flows/move_shot_records.h"
+#include "data/palette/common_palette.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_install.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/stage_objects.h"

@@ -3,7 +3,7 @@
 #include <ranges>
 
 #include "base/log.h"
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/actors/stage_objects.h"

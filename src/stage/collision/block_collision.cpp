@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"

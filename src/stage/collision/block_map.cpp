@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "base/log.h"
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/stage_objects.h"

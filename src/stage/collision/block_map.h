@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "base/checked_vector.h"
-#include "data/block_record.h"
+#include "data/palette/block_record.h"
 #include "stage/actors/game_object.h"
 
 class cActorBase;

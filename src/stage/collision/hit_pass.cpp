@@ -11,8 +11,8 @@
 
 #include "base/message_box.h"
 #include "base/window_requests.h"
-#include "data/common_palette.h"
-#include "data/stage_record.h"
+#include "data/palette/common_palette.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/stage_objects.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "data/database.h"
+#include "data/database/database.h"
 #include "stage/play/stage_state.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/checked_vector.h"
-#include "gfx/anim_pattern.h"
+#include "gfx/timing/anim_pattern.h"
 #include "stage/presentation/effect_instances.h"
 
 // The tables themselves are members of the stage state (stage_state.h): AnimePatternTable,

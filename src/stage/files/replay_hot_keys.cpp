@@ -2,8 +2,8 @@
 // window thread while this thread waits.
 #include "base/globals.h"
 #include "base/window_requests.h"
-#include "data/replay_log.h"
-#include "data/system_record.h"
+#include "data/player/replay_log.h"
+#include "data/project/system_record.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
 #include "platform/window/keyboard.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 
 // 1 when the stage was loaded (and handed to `destination` when it is given), 0 otherwise:
 // no numbered file (no box), a damaged file, a failed or partial read, a stage without a

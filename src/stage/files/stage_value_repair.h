@@ -16,7 +16,7 @@
 // The game-speed constants are then recomputed from the repaired level and gravity.
 #pragma once
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 
 // Repairs the stage in place; the number of values it changed.
 int RepairDamagedStageValues(cEdStage& stage);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "data/game_progress.h"
+#include "data/player/game_progress.h"
 #include "flow/flow_instance.h"
 #include "platform/os/random.h"
 #include "platform/window/frame.h"

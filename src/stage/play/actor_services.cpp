@@ -6,7 +6,7 @@
 
 #include "base/message_box.h"
 #include "base/window_requests.h"
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/conditions.h"
 #include "flow/flow_instance.h"
 #include "flow/item_commands.h"

@@ -9,9 +9,9 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
-#include "data/chara_record.h"
-#include "data/command_record.h"
-#include "data/flow_records.h"
+#include "data/flows/command_record.h"
+#include "data/flows/flow_records.h"
+#include "data/palette/chara_record.h"
 #include "flow/step_result.h"
 #include "stage/actors/game_object.h"
 #include "stage/presentation/effect_instance.h"

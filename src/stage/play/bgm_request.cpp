@@ -2,7 +2,7 @@
 
 #include "base/globals.h"
 #include "base/window_requests.h"
-#include "data/game_progress.h"
+#include "data/player/game_progress.h"
 #include "platform/os/messages.h"
 
 void RequestBgm(std::int32_t music, std::int32_t loop) {

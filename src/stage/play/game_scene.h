@@ -15,7 +15,7 @@
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
 #include "flow/step_result.h"
-#include "gfx/surface.h"
+#include "gfx/surfaces/surface.h"
 #include "scene/scene.h"
 #include "stage/actors/game_object.h"
 #include "stage/play/scroll_axis.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "stage/collision/block_map.h"
 
 namespace {

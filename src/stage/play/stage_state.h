@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/checked_vector.h"
-#include "gfx/anim_pattern.h"
+#include "gfx/timing/anim_pattern.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_map.h"
 #include "stage/presentation/effect_instances.h"

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <limits>
 
-#include "data/anime_records.h"
-#include "data/database.h"
-#include "data/system_record.h"
+#include "data/database/anime_records.h"
+#include "data/database/database.h"
+#include "data/project/system_record.h"
 #include "flow/flow_instance.h"
-#include "gfx/anim_pattern.h"
-#include "gfx/blit.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/blit.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface_tables.h"
+#include "gfx/timing/anim_pattern.h"
 #include "scene/scene_manager.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"

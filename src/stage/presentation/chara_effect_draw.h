@@ -3,7 +3,7 @@
 // reports whether the effect ended.
 #pragma once
 
-#include "data/effect_records.h"
+#include "data/database/effect_records.h"
 
 class cActorBase;
 struct DDSURFACEDATA;

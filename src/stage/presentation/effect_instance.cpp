@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "base/random_range.h"
-#include "data/database.h"
-#include "data/system_ini.h"
-#include "gfx/blit.h"
-#include "gfx/display.h"
+#include "data/database/database.h"
+#include "data/player/system_ini.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/blit.h"
 #include "platform/os/trunc.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/play/game_scene.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gfx/anim_pattern.h"
+#include "gfx/timing/anim_pattern.h"
 #include "stage/actors/game_object.h"
 
 struct DDSURFACEDATA;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "data/database.h"
+#include "data/database/database.h"
 #include "platform/os/trunc.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/play/stage_state.h"

@@ -1,11 +1,11 @@
 // Graphic sources: sheets, cells and copies of the five graphic kinds.
 #include "stage/presentation/graphic_source.h"
 
-#include "data/chara_exc_records.h"
-#include "data/database.h"
-#include "data/system_ini.h"
-#include "gfx/display.h"
-#include "gfx/surface_tables.h"
+#include "data/database/chara_exc_records.h"
+#include "data/database/database.h"
+#include "data/player/system_ini.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "stage/actors/game_object.h"
 #include "stage/play/game_scene.h"
 

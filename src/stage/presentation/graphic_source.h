@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gfx/blit.h"
+#include "gfx/drawing/blit.h"
 
 class cGameObject;
 struct DDSURFACEDATA;

@@ -1,7 +1,7 @@
 // Drawing an item: its picture (stretched when it is larger than its cells) and its mark.
-#include "gfx/anim_pattern.h"
-#include "gfx/blit.h"
-#include "gfx/surface_tables.h"
+#include "gfx/drawing/blit.h"
+#include "gfx/surfaces/surface_tables.h"
+#include "gfx/timing/anim_pattern.h"
 #include "stage/actors/item_object.h"
 #include "stage/presentation/graphic_source.h"
 

@@ -2,7 +2,7 @@
 // scene's surface list, drawn after the effects.
 #include <iterator>
 
-#include "gfx/surface.h"
+#include "gfx/surfaces/surface.h"
 #include "scene/scene_manager.h"
 #include "stage/play/game_scene.h"
 #include "stage/presentation/message_window.h"

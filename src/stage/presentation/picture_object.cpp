@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "gfx/blit.h"
-#include "gfx/surface.h"
+#include "gfx/drawing/blit.h"
+#include "gfx/surfaces/surface.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/game_object.h"
 #include "stage/play/count_down.h"

@@ -2,8 +2,8 @@
 // definition at the same position of the scene's two surface lists, drawn by layer.
 #include <iterator>
 
-#include "gfx/display.h"
-#include "gfx/surface.h"
+#include "gfx/display/display.h"
+#include "gfx/surfaces/surface.h"
 #include "scene/scene_manager.h"
 #include "stage/play/game_scene.h"
 

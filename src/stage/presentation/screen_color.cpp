@@ -1,15 +1,15 @@
 // The screen colour's tint, per back end.
 #include "stage/presentation/screen_color.h"
 
-#include "data/command_record.h"
+#include "data/flows/command_record.h"
 #include "flow/flow_instance.h"
-#include "gfx/display.h"
-#include "gfx/effect_colour.h"
-#include "gfx/fade.h"
-#include "gfx/fill.h"
-#include "gfx/hbt_table.h"
-#include "gfx/palette.h"
-#include "gfx/surface_tables.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/fade.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/effects/effect_colour.h"
+#include "gfx/surfaces/hbt_table.h"
+#include "gfx/surfaces/palette.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/device/ddraw.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // of the back buffer through a work surface and, unless frozen, moves the effect on.
 #pragma once
 
-#include "data/effect_records.h"
+#include "data/database/effect_records.h"
 
 class cGameScene;
 

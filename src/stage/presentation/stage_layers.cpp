@@ -2,13 +2,13 @@
 // or scrolling by themselves) and the blocks of the block map with their marks.
 #include <cstdint>
 
-#include "data/stage_record.h"
-#include "data/stage_sub_records.h"
-#include "gfx/batch.h"
-#include "gfx/blit.h"
-#include "gfx/display.h"
-#include "gfx/fill.h"
-#include "gfx/surface_tables.h"
+#include "data/project/stage_record.h"
+#include "data/project/stage_sub_records.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/batch.h"
+#include "gfx/drawing/blit.h"
+#include "gfx/drawing/fill.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/os/trunc.h"
 #include "stage/collision/block_map.h"
 #include "stage/play/game_scene.h"

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "base/message_box.h"
-#include "data/common_palette.h"
-#include "data/stage_record.h"
-#include "data/system_record.h"
+#include "data/palette/common_palette.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/flow_instance.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "data/stage_record.h"
+#include "data/project/stage_record.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/stage_objects.h"

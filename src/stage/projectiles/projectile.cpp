@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "data/database.h"
-#include "data/stage_record.h"
-#include "data/system_ini.h"
-#include "data/system_record.h"
-#include "gfx/blit.h"
-#include "gfx/display.h"
-#include "gfx/surface_tables.h"
+#include "data/database/database.h"
+#include "data/player/system_ini.h"
+#include "data/project/stage_record.h"
+#include "data/project/system_record.h"
+#include "gfx/display/display.h"
+#include "gfx/drawing/blit.h"
+#include "gfx/surfaces/surface_tables.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/stage_objects.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "base/checked_list.h"
-#include "data/move_shot_records.h"
+#include "data/flows/move_shot_records.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "data/stage_record.h"
-#include "gfx/display.h"
+#include "data/project/stage_record.h"
+#include "gfx/display/display.h"
 #include "stage/play/game_scene.h"
 #include "stage/projectiles/projectile.h"
 
