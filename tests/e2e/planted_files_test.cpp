@@ -15,34 +15,17 @@
 #include <vector>
 
 #include "player_harness.h"
+#include "shell_checks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using shell_checks::Key;
+using shell_checks::OptionsAndBack;
 
 const DisplayConfig kAskConfig{"Ask", "Ask", 2, 1, 32};
 constexpr int kSeconds = 20;  // CPU time each run may spend (WaitForChild)
 constexpr const char* kOutside = "outside";
-
-std::string Key(int frame, int vk, bool down) {
-    char line[64];
-    std::snprintf(line, sizeof line, "@%d key 0x%02X %s", frame, vk, down ? "down" : "up");
-    return line;
-}
-
-// Title -> options (down five times, confirm), then cancel: leaving the options saves them.
-std::vector<std::string> OptionsAndBack() {
-    std::vector<std::string> script;
-    for (int f : {20, 24, 28, 32, 36}) {
-        script.push_back(Key(f, 0x28, true));
-        script.push_back(Key(f + 2, 0x28, false));
-    }
-    script.push_back(Key(40, 0x5A, true));
-    script.push_back(Key(42, 0x5A, false));
-    script.push_back(Key(80, 0x58, true));
-    script.push_back(Key(82, 0x58, false));
-    return script;
-}
 
 // A file the player writes and the run that writes it.
 struct Written {

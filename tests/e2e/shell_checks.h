@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,6 +52,27 @@ inline void ExpectOrderlyClose(const PlayerResult& result) {
         at = found;
     }
     EXPECT_EQ(result.reportLog.find("did not end"), std::string::npos) << result.reportLog;
+}
+
+// A script line: the key with virtual-key code `vk` goes down or up at frame `frame`.
+inline std::string Key(int frame, int vk, bool down) {
+    char line[64];
+    std::snprintf(line, sizeof line, "@%d key 0x%02X %s", frame, vk, down ? "down" : "up");
+    return line;
+}
+
+// Title -> options (down five times, confirm), then cancel: leaving the options saves them.
+inline std::vector<std::string> OptionsAndBack() {
+    std::vector<std::string> script;
+    for (int f : {20, 24, 28, 32, 36}) {
+        script.push_back(Key(f, 0x28, true));
+        script.push_back(Key(f + 2, 0x28, false));
+    }
+    script.push_back(Key(40, 0x5A, true));
+    script.push_back(Key(42, 0x5A, false));
+    script.push_back(Key(80, 0x58, true));
+    script.push_back(Key(82, 0x58, false));
+    return script;
 }
 
 // The title's keys to its フリー item: down three times, then the confirm button.

@@ -10,6 +10,7 @@
 
 #include "data/flows/move_shot_records.h"
 #include "data/palette/common_palette.h"
+#include "floor_stage.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_map.h"
@@ -27,20 +28,7 @@ protected:
     void SetUp() override {
         SetUpWorld();
         cEdStage& st = EdStageWork;
-        st.SetDefaults();
-        st.nWidth = kWidth;
-        st.nHeight = kHeight;
-        st.nExtentX = kWidth * kBlockDots;
-        st.nExtentY = kHeight * kBlockDots;
-        st.bTimeLimit = 0;
-        for (int x = 0; x < kWidth; ++x) {
-            cEdBlock floor;
-            floor.nGraphic = 1;
-            floor.nHitType = kHitSolid;
-            floor.nPlaceX = static_cast<std::int16_t>(x);
-            floor.nPlaceY = 13;
-            st.vecBlock.push_back(floor);
-        }
+        LayFloorStage(st, kWidth, kHeight, 13);
         cEdChara hero = Record(false, 2, 12);
         hero.nControl = 0;
         hero.nSide = 0;
