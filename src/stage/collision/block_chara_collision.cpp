@@ -1,6 +1,6 @@
 #include "stage/collision/block_chara_collision.h"
 
-#include <ranges>
+#include <vector>
 
 #include "base/log.h"
 #include "data/project/stage_record.h"
@@ -34,10 +34,25 @@ double PerTick(double value) {
 
 // The block characters of the list (those with the flag set, in list order), as references:
 // no pass here needs to look at any other character.
-auto Blocks(const ObjectList<cCharaActor>& charas) {
-    return std::views::transform(BlockCharas(charas),
-                                 [](cCharaActor* chara) -> cCharaActor& { return *chara; });
-}
+// (A plain iterator rather than a view: clang 14 cannot compile the standard library's views.)
+class Blocks {
+public:
+    explicit Blocks(const ObjectList<cCharaActor>& charas) : list_(BlockCharas(charas)) {}
+    struct Iterator {
+        std::vector<cCharaActor*>::const_iterator at;
+        cCharaActor& operator*() const { return **at; }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+    };
+    Iterator begin() const { return {list_.begin()}; }
+    Iterator end() const { return {list_.end()}; }
+
+private:
+    const std::vector<cCharaActor*>& list_;
+};
 
 bool IsActive(const cCharaActor& chara, const cActorBase& actor) {
     return chara.m_Chara.b32Mode != 0 && chara.m_bDying == 0 && chara.m_bPresent != 0 &&
