@@ -268,7 +268,9 @@ int MakeRelativePath(std::string& path) {
 
     std::string relative;
     if (common == base.size()) {
-        relative = ".";
+        // Appended to the empty string rather than assigned from a literal, which GCC 12 with
+        // the sanitizers takes for an overlapping copy (-Wrestrict).
+        relative += '.';
     } else {
         for (std::size_t i = common; i < base.size(); ++i) {
             if (!relative.empty()) relative += '\\';
