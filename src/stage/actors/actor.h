@@ -413,14 +413,16 @@ public:
     // jumping, and 1.
     int Jump(cCommandInstance* cmd) override;
 
+    // The presence pass reads and writes these for every character in every tick: they stay
+    // side by side, ahead of the large carried item.
     std::int32_t m_bInView = 0;
     std::int32_t m_bRunning = 0;
-    cItemObject m_CarriedItem;  // graphic number 0: none
-    std::int32_t m_nItemBlink = 0;
     std::int32_t m_bIgnoreViewX = 0;
     std::int32_t m_bIgnoreViewY = 0;
     std::int32_t m_bActivated = 0;
     // Set once the appearance conditions held; with the record's latch option the
     // character then stays present.
     std::int32_t m_bAppearLatch = 0;
+    cItemObject m_CarriedItem;  // graphic number 0: none
+    std::int32_t m_nItemBlink = 0;
 };
