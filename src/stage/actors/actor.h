@@ -323,13 +323,15 @@ public:
     std::int32_t m_nRideSerial = 0;
     DoubleRect m_rcRide;
     DoubleRect m_rcSaved;
+    // The tick's bookkeeping counts these down for every actor: beside the saved position it
+    // writes in the same step.
+    std::int32_t m_nInvincibleFrames = 0;
+    CheckedList<HitByEntry> m_listHitBy;
     std::int32_t m_nHp = 0;
     GaugeAnim m_HpGauge;
     std::int32_t m_nSp = 0;
     GaugeAnim m_SpGauge;
     CheckedVector<std::int32_t> m_vecVar;
-    std::int32_t m_nInvincibleFrames = 0;
-    CheckedList<HitByEntry> m_listHitBy;
     CheckedList<AnimeEntry> m_listAnime;
     CharaEffectInstance m_CharaEffect;
     std::int32_t m_bVanish = 0;
