@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "base/globals.h"
 #include "data/player/game_progress.h"
@@ -272,6 +273,8 @@ constexpr int kWorkSurface = 67;
 
 // One counter for the program: the area colours cycle through their four shades.
 int g_nAreaColourCounter = 0;
+// The characters whose areas a frame draws; kept to spare an allocation a frame.
+std::vector<cCharaActor*> g_vecAreaCharas;
 
 bool OneColour() {
     return Screen.nBpp == 8 && EdSystem.bPaletteAnimation != 0;
@@ -335,21 +338,25 @@ bool ShowsAreas(const cCharaActor& chara) {
 
 void DrawDistanceConditionAreas(DDSURFACEDATA*) {
     if (!OneColour()) g_nAreaColourCounter = (g_nAreaColourCounter + 1) % 32;
+    // Drawing adds and removes no character: the characters that show areas are gathered once
+    // for both batches.
+    std::vector<cCharaActor*>& shown = g_vecAreaCharas;
+    shown.clear();
+    for (cCharaActor* chara : Stage.CharaList.InOrder())
+        if (ShowsAreas(*chara)) shown.push_back(chara);
     DDBeginRectBatch();
-    for (cCharaActor& chara : Stage.CharaList) {
-        if (!ShowsAreas(chara)) continue;
-        if (chara.m_Chara.bCondLatch != 0 && chara.m_bAppearLatch != 0) continue;
-        for (const cEdCondition& condition : chara.m_Chara.vecCondition)
-            if (IsDistance(condition)) DrawArea(chara, condition);
+    for (cCharaActor* chara : shown) {
+        if (chara->m_Chara.bCondLatch != 0 && chara->m_bAppearLatch != 0) continue;
+        for (const cEdCondition& condition : chara->m_Chara.vecCondition)
+            if (IsDistance(condition)) DrawArea(*chara, condition);
     }
     DDEndRectBatch();
     DDBeginRectBatch();
-    for (cCharaActor& chara : Stage.CharaList) {
-        if (!ShowsAreas(chara)) continue;
-        for (const cEdFlow& flow : chara.m_Chara.vecFlow) {
-            if (flow.bCondLatch != 0 && chara.m_bAppearLatch != 0) continue;
+    for (cCharaActor* chara : shown) {
+        for (const cEdFlow& flow : chara->m_Chara.vecFlow) {
+            if (flow.bCondLatch != 0 && chara->m_bAppearLatch != 0) continue;
             for (const cEdCondition& condition : flow.vecCondition)
-                if (IsDistance(condition)) DrawArea(chara, condition);
+                if (IsDistance(condition)) DrawArea(*chara, condition);
         }
     }
     DDEndRectBatch();

@@ -14,6 +14,7 @@
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/item_object.h"
+#include "stage/actors/object_walk.h"
 #include "stage/play/engine_globals.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/projectiles/projectile.h"
@@ -89,6 +90,81 @@ TEST(ObjectIds, AreNeverReusedAndCopiesAreOtherObjects) {
     std::set<ObjectId> ids;
     for (int i = 0; i < 1000; ++i) ids.insert(NewObjectId());
     EXPECT_EQ(ids.size(), 1000u);
+}
+
+// The list's arrays follow every change in list order; the stamp changes with every change and
+// only then; a walk sees the objects of its start, a gone one as null and none added on the way,
+// and a walk taken again sees the list as it is then.
+TEST(ObjectIds, ListArraysStampsAndWalksFollowEveryChange) {
+    ObjectList<cItemObject> list;
+    auto order = [&list] {
+        std::vector<ObjectId> fromArrays;
+        for (std::size_t i = 0; i < list.InOrder().size(); ++i) {
+            EXPECT_EQ(list.InOrder()[i]->Id(), list.IdsInOrder()[i]);
+            fromArrays.push_back(list.IdsInOrder()[i]);
+        }
+        std::vector<ObjectId> fromList;
+        for (const cItemObject& item : list) fromList.push_back(item.Id());
+        EXPECT_EQ(fromArrays, fromList);
+        return fromList;
+    };
+    std::vector<ObjectId> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(list.Add().Id());
+    EXPECT_EQ(order(), ids);
+
+    std::uint64_t stamp = list.Stamp();
+    ObjectWalk<cItemObject> walk(list);
+    ASSERT_EQ(walk.Size(), 40u);
+    EXPECT_EQ(walk[3], list.Find(ids[3]));
+    EXPECT_EQ(list.Stamp(), stamp);  // looking changes nothing
+
+    // Each kind of change: the stamp moves on, the walk sees the removed as gone and not the
+    // added, the arrays keep list order.
+    enum Change { kRemoveFirst, kRemoveMiddle, kEraseLast, kAdd };
+    for (Change change : {kRemoveFirst, kRemoveMiddle, kEraseLast, kAdd}) {
+        SCOPED_TRACE(change);
+        ObjectId gone = kNoObject;
+        if (change == kRemoveFirst) gone = ids.front();
+        if (change == kRemoveMiddle) gone = ids[ids.size() / 2];
+        if (change == kEraseLast) gone = ids.back();
+        const std::size_t before = walk.Size();
+        if (change == kAdd) {
+            ids.push_back(list.Add().Id());
+        } else if (change == kEraseLast) {
+            list.Erase(std::prev(list.end()));
+        } else {
+            EXPECT_TRUE(list.Remove(gone));
+        }
+        if (gone != kNoObject) std::erase(ids, gone);
+        EXPECT_NE(list.Stamp(), stamp);
+        stamp = list.Stamp();
+        EXPECT_EQ(order(), ids);
+        EXPECT_EQ(walk.Size(), before);
+        for (std::size_t i = 0; i < walk.Size(); ++i) {
+            if (walk[i] == nullptr) continue;
+            EXPECT_NE(walk[i]->Id(), gone);
+            EXPECT_EQ(walk[i], list.Find(walk[i]->Id()));
+        }
+        walk.Retake();
+        std::vector<ObjectId> seen;
+        for (std::size_t i = 0; i < walk.Size(); ++i) seen.push_back(walk[i]->Id());
+        EXPECT_EQ(seen, ids);
+    }
+
+    // A list moved in is a change for both lists; a cleared one too.
+    ObjectList<cItemObject> other;
+    other.Add();
+    const std::uint64_t otherStamp = other.Stamp();
+    list = std::move(other);
+    EXPECT_NE(list.Stamp(), stamp);
+    EXPECT_NE(other.Stamp(), otherStamp);
+    EXPECT_EQ(list.InOrder().size(), 1u);
+    EXPECT_TRUE(other.InOrder().empty());
+    for (std::size_t i = 0; i < walk.Size(); ++i) EXPECT_EQ(walk[i], nullptr);
+    stamp = list.Stamp();
+    list.Clear();
+    EXPECT_NE(list.Stamp(), stamp);
+    EXPECT_TRUE(list.InOrder().empty() && list.IdsInOrder().empty());
 }
 
 TEST_F(ObjectFixture, InitStoresBothSizeSetsAndTheFlyMode) {

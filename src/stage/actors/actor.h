@@ -323,13 +323,15 @@ public:
     std::int32_t m_nRideSerial = 0;
     DoubleRect m_rcRide;
     DoubleRect m_rcSaved;
+    // The tick's bookkeeping counts these down for every actor: beside the saved position it
+    // writes in the same step.
+    std::int32_t m_nInvincibleFrames = 0;
+    CheckedList<HitByEntry> m_listHitBy;
     std::int32_t m_nHp = 0;
     GaugeAnim m_HpGauge;
     std::int32_t m_nSp = 0;
     GaugeAnim m_SpGauge;
     CheckedVector<std::int32_t> m_vecVar;
-    std::int32_t m_nInvincibleFrames = 0;
-    CheckedList<HitByEntry> m_listHitBy;
     CheckedList<AnimeEntry> m_listAnime;
     CharaEffectInstance m_CharaEffect;
     std::int32_t m_bVanish = 0;
@@ -413,14 +415,16 @@ public:
     // jumping, and 1.
     int Jump(cCommandInstance* cmd) override;
 
+    // The presence pass reads and writes these for every character in every tick: they stay
+    // side by side, ahead of the large carried item.
     std::int32_t m_bInView = 0;
     std::int32_t m_bRunning = 0;
-    cItemObject m_CarriedItem;  // graphic number 0: none
-    std::int32_t m_nItemBlink = 0;
     std::int32_t m_bIgnoreViewX = 0;
     std::int32_t m_bIgnoreViewY = 0;
     std::int32_t m_bActivated = 0;
     // Set once the appearance conditions held; with the record's latch option the
     // character then stays present.
     std::int32_t m_bAppearLatch = 0;
+    cItemObject m_CarriedItem;  // graphic number 0: none
+    std::int32_t m_nItemBlink = 0;
 };

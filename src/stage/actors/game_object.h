@@ -232,6 +232,14 @@ private:
 // concerns only those few does not walk past all the others (the characters keep their block
 // characters there). List order is the order of the ids, because Add appends and every new
 // object has a larger id than all before it; removing an object takes it out of the sub-list.
+//
+// Every change of the members (an object added or removed, the list cleared or moved in) gives
+// the list a new stamp, a number never handed out before: a walk that saw the stamp unchanged
+// knows that the objects it found are all still there, without looking each up again.
+//
+// The list also keeps its objects' addresses and ids in arrays, in list order: a walk over
+// every object then knows the next one before the current one is read, instead of following
+// the links from node to node.
 template <class T>
 class ObjectList {
 public:
@@ -243,12 +251,33 @@ public:
     ObjectList(const ObjectList&) = delete;
     ObjectList& operator=(const ObjectList&) = delete;
     // A move takes the nodes themselves, so the index still points into the list that holds
-    // them; the stage state is reset by moving a new one in.
-    ObjectList(ObjectList&&) = default;
-    ObjectList& operator=(ObjectList&&) = default;
+    // them; the stage state is reset by moving a new one in. Both lists have changed.
+    ObjectList(ObjectList&& other) noexcept
+        : m_items(std::move(other.m_items)),
+          m_index(std::move(other.m_index)),
+          m_subList(std::move(other.m_subList)),
+          m_order(std::move(other.m_order)),
+          m_orderIds(std::move(other.m_orderIds)) {
+        other.Clear();
+    }
+    ObjectList& operator=(ObjectList&& other) noexcept {
+        if (&other == this) return *this;
+        m_items = std::move(other.m_items);
+        m_index = std::move(other.m_index);
+        m_subList = std::move(other.m_subList);
+        m_order = std::move(other.m_order);
+        m_orderIds = std::move(other.m_orderIds);
+        m_stamp = NewObjectId();
+        other.Clear();
+        return *this;
+    }
 
     template <class... Args>
     T& Add(Args&&... args) {
+        // Room first, so that the object, once made, can be put in without a failure.
+        if (m_order.size() == m_order.capacity()) m_order.reserve(2 * m_order.size() + 16);
+        if (m_orderIds.size() == m_orderIds.capacity())
+            m_orderIds.reserve(2 * m_orderIds.size() + 16);
         T& item = m_items.emplace_back(std::forward<Args>(args)...);
         try {
             m_index[item.Id()] = std::prev(m_items.end());
@@ -257,10 +286,15 @@ public:
             m_items.pop_back();
             throw;
         }
+        m_order.push_back(&item);
+        m_orderIds.push_back(item.Id());
+        m_stamp = NewObjectId();
         return item;
     }
     iterator Erase(iterator it) {
+        m_stamp = NewObjectId();
         LeaveSubList(it->Id());
+        LeaveOrder(it->Id());
         m_index.erase(it->Id());
         return m_items.erase(it);
     }
@@ -268,7 +302,9 @@ public:
     bool Remove(ObjectId id) {
         const auto found = m_index.find(id);
         if (found == m_index.end()) return false;
+        m_stamp = NewObjectId();
         LeaveSubList(id);
+        LeaveOrder(id);
         m_items.erase(found->second);
         m_index.erase(found);
         return true;
@@ -294,18 +330,22 @@ public:
     const T* Find(ObjectId id) const { return const_cast<ObjectList*>(this)->Find(id); }
     // The ids of the objects in list order: a walk that may add or remove objects goes over
     // these and finds each again.
-    void CollectIds(std::vector<ObjectId>& ids) const {
-        ids.clear();
-        ids.reserve(m_items.size());
-        for (const T& item : m_items) ids.push_back(item.Id());
-    }
+    void CollectIds(std::vector<ObjectId>& ids) const { ids = m_orderIds; }
+    // The objects and their ids in list order. Valid until the list changes.
+    const std::vector<T*>& InOrder() const { return m_order; }
+    const std::vector<ObjectId>& IdsInOrder() const { return m_orderIds; }
     void Clear() {
+        m_stamp = NewObjectId();
         m_subList.clear();
+        m_order.clear();
+        m_orderIds.clear();
         m_items.clear();
         m_index.clear();
     }
     std::size_t Size() const { return m_items.size(); }
     bool Empty() const { return m_items.empty(); }
+    // Changes whenever an object is added or removed (see above).
+    std::uint64_t Stamp() const { return m_stamp; }
 
     iterator begin() { return m_items.begin(); }
     iterator end() { return m_items.end(); }
@@ -323,7 +363,19 @@ private:
         if (at != m_subList.end() && (*at)->Id() == id) m_subList.erase(at);
     }
 
+    void LeaveOrder(ObjectId id) {
+        auto at = std::lower_bound(m_orderIds.begin(), m_orderIds.end(), id);
+        if (at == m_orderIds.end() || *at != id)
+            at = std::find(m_orderIds.begin(), m_orderIds.end(), id);
+        if (at == m_orderIds.end()) return;
+        m_order.erase(m_order.begin() + (at - m_orderIds.begin()));
+        m_orderIds.erase(at);
+    }
+
     std::list<T> m_items;
     std::unordered_map<ObjectId, iterator> m_index;
     std::vector<T*> m_subList;
+    std::vector<T*> m_order;
+    std::vector<ObjectId> m_orderIds;
+    std::uint64_t m_stamp = NewObjectId();
 };

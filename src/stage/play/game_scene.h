@@ -142,6 +142,12 @@ public:
     // Which objects take part in this tick: the hero always; characters and items by their
     // appearance conditions; characters also by the view and their activation group.
     void UpdatePresence();
+    // The parts of the presence pass: the characters' presence and view with the group flags
+    // they raise; whether one character runs (once every flag is raised); the items' and
+    // projectiles' presence.
+    void MarkPresentCharas();
+    void MarkRunning(cCharaActor& chara);
+    void MarkPresentItemsAndShots();
     // Whether the object's appearance conditions hold (with the latch of conditions that
     // stay true once true). A character is the subject of its own conditions; an item's
     // subject is the first hero.
@@ -514,6 +520,8 @@ private:
     // only they can take a turn in the character passes, which so skip the many that stand
     // idle off screen without looking at each.
     std::vector<ObjectId> m_vecRunningIds;
+    // The characters whose life counts down in this tick; kept to spare an allocation a tick.
+    std::vector<ObjectId> m_vecLifeIds;
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;
     std::int32_t m_nShotSerial = 0;

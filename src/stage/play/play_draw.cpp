@@ -18,6 +18,7 @@
 #include "gfx/surfaces/surface_tables.h"
 #include "gfx/text/font_tables.h"
 #include "scene/scene_manager.h"
+#include "stage/actors/object_walk.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/play/actor_services.h"
 #include "stage/play/game_scene.h"
@@ -61,16 +62,15 @@ void cGameScene::Draw(DrawFlags flags) {
     DrawBlocks(&Screen.BackBuffer, 0);
 
     const bool layered = EdStageWork.bLayered != 0;
-    std::vector<ObjectId> ids;
+    ObjectWalk<cCharaActor> charas(Stage.CharaList);
     for (int pass = 0; pass < (layered ? kZPasses : 1); ++pass) {
         // DrawHero may set the stage up again (a retry), which replaces every object.
         if (!Stage.Player.Empty() && (!layered || ZPass(Stage.Player[0].m_Chara.nZ) == pass))
             DrawHero(frozen);
         DrawItems(pass, layered, frozen);
-        ids.clear();
-        Stage.CharaList.CollectIds(ids);
-        for (ObjectId id : ids) {
-            cCharaActor* chara = Stage.CharaList.Find(id);
+        charas.Retake();
+        for (std::size_t i = 0; i < charas.Size(); ++i) {
+            cCharaActor* chara = charas[i];
             if (!chara || (layered && ZPass(chara->m_Chara.nZ) != pass)) continue;
             if (DrawChara(*chara, frozen)) RemoveChara(*chara);
         }

@@ -5,7 +5,8 @@
 // the hero ends the frame at once, leaving the later objects where they were.
 //
 // Walks over the character list go by ids: a flow, a death or a summon may add or remove
-// characters at any step, so no iterator is held across one.
+// characters at any step, so no iterator is held across one. The walks in which no character
+// comes or goes (presence, bookkeeping) go over the list's array of characters.
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "gfx/timing/frame_timing.h"
 #include "platform/os/messages.h"
 #include "scene/scene_manager.h"
+#include "stage/actors/object_walk.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
 #include "stage/collision/block_collision.h"
@@ -121,8 +123,9 @@ void cGameScene::PlayFrame() {
     }
 
     hero.ResetFlowFrameFlags();
-    for (cCharaActor& chara : Stage.CharaList)
-        if (!chara.m_bDying) chara.ResetFlowFrameFlags();
+    const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
+    for (std::size_t i = 0; i < charas.size(); ++i)
+        if (!charas[i]->m_bDying) charas[i]->ResetFlowFrameFlags();
 
     const std::int32_t b = EdStageWork.speed.nSubSteps;
     for (std::int32_t t = 1; t <= b; ++t) {
@@ -136,16 +139,29 @@ void cGameScene::PlayFrame() {
 // One tick; false when the frame ends here (a stage end or the hero lost).
 bool cGameScene::RunTick() {
     cHeroActor& hero = Stage.Player[0];
-    UpdatePresence();
+    // The presence pass, with the life counters' gathering and the tick's bookkeeping done in
+    // its last walk over the characters: each step concerns the character alone, and neither
+    // the items' presence nor a removal by a life counter reads what the bookkeeping resets.
+    MarkPresentCharas();
+    m_vecRunningIds.clear();
+    m_vecLifeIds.clear();
+    const bool countsLife = !hero.m_bDying;
+    const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
+    for (std::size_t i = 0; i < charas.size(); ++i) {
+        cCharaActor& chara = *charas[i];
+        MarkRunning(chara);
+        if (countsLife && !chara.m_bDying && chara.m_nLifeFrames != kNoLifeLimit)
+            m_vecLifeIds.push_back(chara.Id());
+        chara.TickImmunity();
+        chara.ClearContacts();
+        chara.SavePosition();
+    }
+    MarkPresentItemsAndShots();
 
-    // Life counters.
-    std::vector<ObjectId> ids;
-    if (!hero.m_bDying) {
-        // Only the characters that count down are gathered, and each is found again by its
-        // id, as in every walk that may remove characters.
-        for (const cCharaActor& chara : Stage.CharaList)
-            if (!chara.m_bDying && chara.m_nLifeFrames != kNoLifeLimit) ids.push_back(chara.Id());
-        for (ObjectId id : ids) {
+    // Life counters. Each character is found again by its id, as in every walk that may
+    // remove characters.
+    if (countsLife) {
+        for (ObjectId id : m_vecLifeIds) {
             cCharaActor* chara = Stage.CharaList.Find(id);
             if (!chara || chara->m_bDying || chara->m_nLifeFrames == kNoLifeLimit) continue;
             if (--chara->m_nLifeFrames < 0) RemoveChara(*chara);
@@ -158,12 +174,7 @@ bool cGameScene::RunTick() {
         }
     }
 
-    // Bookkeeping of the tick, before anything moves.
-    for (cCharaActor& chara : Stage.CharaList) {
-        chara.TickImmunity();
-        chara.ClearContacts();
-        chara.SavePosition();
-    }
+    // The hero's bookkeeping of the tick, before anything moves.
     hero.TickImmunity();
     hero.ClearContacts();
     hero.SavePosition();
@@ -328,10 +339,9 @@ bool cGameScene::RunCharaPass(int blockCharas) {
 }
 
 void cGameScene::RemoveOutsideAreas() {
-    std::vector<ObjectId> ids;
-    Stage.CharaList.CollectIds(ids);
-    for (ObjectId id : ids) {
-        cCharaActor* chara = Stage.CharaList.Find(id);
+    const ObjectWalk<cCharaActor> charas(Stage.CharaList);
+    for (std::size_t i = 0; i < charas.Size(); ++i) {
+        cCharaActor* chara = charas[i];
         if (!chara || chara->m_bDying || !chara->m_bPresent) continue;
         const bool block = chara->m_Chara.b32Mode != 0;
         if (block ? !m_bRemoveOutsideBlockChara : !m_bRemoveOutsideChara) continue;
@@ -353,8 +363,19 @@ void cGameScene::UpdatePresence() {
         Stage.Player[0].m_bPresent = 1;
         Stage.Player[0].m_bOnScreen = 1;
     }
+    MarkPresentCharas();
+    // Every group flag is raised before any character asks for its group.
+    m_vecRunningIds.clear();
+    const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
+    for (std::size_t i = 0; i < charas.size(); ++i) MarkRunning(*charas[i]);
+    MarkPresentItemsAndShots();
+}
+
+void cGameScene::MarkPresentCharas() {
     for (std::size_t i = 0; i < m_vecGroupFlag.Size(); ++i) m_vecGroupFlag[static_cast<int>(i)] = 0;
-    for (cCharaActor& chara : Stage.CharaList) {
+    const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
+    for (std::size_t i = 0; i < charas.size(); ++i) {
+        cCharaActor& chara = *charas[i];
         if (TestCharaAppearance(chara)) {
             chara.m_bPresent = 1;
             chara.m_bOnScreen = chara.IsOnScreen();
@@ -364,12 +385,14 @@ void cGameScene::UpdatePresence() {
             chara.m_bOnScreen = 0;
         }
     }
-    // Every group flag is raised before any character asks for its group.
-    m_vecRunningIds.clear();
-    for (cCharaActor& chara : Stage.CharaList) {
-        chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag) ? 1 : 0;
-        if (chara.m_bRunning) m_vecRunningIds.push_back(chara.Id());
-    }
+}
+
+void cGameScene::MarkRunning(cCharaActor& chara) {
+    chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag) ? 1 : 0;
+    if (chara.m_bRunning) m_vecRunningIds.push_back(chara.Id());
+}
+
+void cGameScene::MarkPresentItemsAndShots() {
     for (cItemObject& item : Stage.ItemList) {
         item.m_bPresent = TestItemAppearance(item);
         item.m_bOnScreen = item.m_bPresent ? item.IsOnScreen() : 0;
