@@ -17,10 +17,6 @@
 // busy with other work, and the fastest run is the one least disturbed by it); `--keep` keeps
 // the project with the stages for a look.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +37,7 @@
 #include "platform/seams/seams.h"
 #include "platform/window/frame.h"
 #include "platform/window/presenter.h"
+#include "player_child.h"
 #include "shell/startup.h"
 
 namespace {
@@ -117,32 +114,11 @@ bool MakeProject() {
 // threads all counted), or -1. CPU time rather than wall-clock time, because the machine may be
 // busy with other work.
 double RunPlayerFor(const std::string& stage, int frames) {
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (chdir(g_project.c_str()) != 0) _exit(90);
-        setenv("K4_HEADLESS", "1", 1);
-        setenv("K4_CLOCK", "virtual", 1);
-        setenv("K4_QUIT_AFTER", std::to_string(frames).c_str(), 1);
-        setenv("K4_DESKTOP_BPP", "32", 1);
-        unsetenv("K4_STATE_LOG");
-        const plat::Seams seams =
-            plat::ParseSeams([](const char* name) -> const char* { return std::getenv(name); });
-        plat::SetSeams(seams);
-        plat::UseVirtualClock(seams.clockStart);
-        plat::ClearPathCache();
-        plat::ResetFrames();
-        plat::ResetPresenter();
-        PlayerStart player;
-        player.commandLine = "data\\stg4\\" + stage + ".stg4";
-        _exit(RunPlayer(player));
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    ChildRun run;
+    run.project = g_project;
+    run.commandLine = "data\\stg4\\" + stage + ".stg4";
+    run.frames = frames;
+    return RunPlayerInChild(run).cpuMs;
 }
 
 // Milliseconds per play frame, by kind and N.

@@ -18,8 +18,6 @@
 // drop out). Run: scripts/bench (or build-DIR/stage_speed); `--stage=NAME` plays another
 // stage of the sample game (e.g. --stage=test-shoot); `--effects` adds the effect runs.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +36,7 @@
 #include "platform/seams/seams.h"
 #include "platform/window/frame.h"
 #include "platform/window/presenter.h"
+#include "player_child.h"
 #include "scene/scene_manager.h"
 #include "shell/startup.h"
 #include "stage/actors/stage_objects.h"
@@ -135,41 +134,22 @@ int EffectFrame() {
 // One run of the player in a child; the wall-clock milliseconds it took, or -1.
 double RunPlayerFor(const DisplayConfig& config, int frames, bool stateLog,
                     const EffectRun* effect = nullptr) {
-    const std::string project = ProjectFor(config);
-    const std::string log = project + "/state.log";
-    std::filesystem::remove(log);
-    const std::uint64_t start = plat::RealMilliseconds();
-    const pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        if (chdir(project.c_str()) != 0) _exit(90);
-        setenv("K4_HEADLESS", "1", 1);
-        setenv("K4_CLOCK", "virtual", 1);
-        setenv("K4_QUIT_AFTER", std::to_string(frames).c_str(), 1);
-        setenv("K4_DESKTOP_BPP", config.windowMode && config.bpp == 16 ? "16" : "32", 1);
-        if (stateLog)
-            setenv("K4_STATE_LOG", log.c_str(), 1);
-        else
-            unsetenv("K4_STATE_LOG");
-        const plat::Seams seams =
-            plat::ParseSeams([](const char* name) -> const char* { return std::getenv(name); });
-        plat::SetSeams(seams);
-        plat::UseVirtualClock(seams.clockStart);
-        plat::ClearPathCache();
-        plat::ResetFrames();
-        plat::ResetPresenter();
-        if (effect) {
+    ChildRun run;
+    run.project = ProjectFor(config);
+    run.commandLine = g_stage;
+    run.frames = frames;
+    run.desktopBpp = config.windowMode && config.bpp == 16 ? "16" : "32";
+    if (stateLog) {
+        run.stateLog = run.project + "/state.log";
+        std::filesystem::remove(run.stateLog);
+    }
+    if (effect) {
+        run.setUp = [effect] {
             g_effect = *effect;
             SceneMgr.frameFunction = EffectFrame;
-        }
-        PlayerStart player;
-        player.commandLine = g_stage;
-        _exit(RunPlayer(player));
+        };
     }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return static_cast<double>(plat::RealMilliseconds() - start);
+    return RunPlayerInChild(run).wallMs;
 }
 
 // Mean wall-clock milliseconds of each benchmark, by name.

@@ -4,10 +4,6 @@
 // end-to-end tests run the player (DirectDraw, 32 bits, in a window). Prints the wall-clock
 // time per frame (the difference of a long and a short run, so that start-up and close drop
 // out) and the child's peak resident memory.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +16,7 @@
 #include "platform/seams/seams.h"
 #include "platform/window/frame.h"
 #include "platform/window/presenter.h"
+#include "player_child.h"
 #include "shell/startup.h"
 
 namespace {
@@ -34,36 +31,12 @@ struct RunResult {
 };
 
 RunResult RunPlayerFor(const std::string& project, int frames) {
-    RunResult result;
-    const std::uint64_t start = plat::RealMilliseconds();
-    const pid_t child = fork();
-    if (child < 0) return result;
-    if (child == 0) {
-        if (chdir(project.c_str()) != 0) _exit(90);
-        setenv("K4_HEADLESS", "1", 1);
-        setenv("K4_CLOCK", "virtual", 1);
-        setenv("K4_QUIT_AFTER", std::to_string(frames).c_str(), 1);
-        setenv("K4_DESKTOP_BPP", "32", 1);
-        unsetenv("K4_STATE_LOG");
-        const plat::Seams seams =
-            plat::ParseSeams([](const char* name) -> const char* { return std::getenv(name); });
-        plat::SetSeams(seams);
-        plat::UseVirtualClock(seams.clockStart);
-        plat::ClearPathCache();
-        plat::ResetFrames();
-        plat::ResetPresenter();
-        PlayerStart player;
-        player.commandLine = kStage;
-        _exit(RunPlayer(player));
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return result;
-    result.ms = static_cast<double>(plat::RealMilliseconds() - start);
-    result.maxRssKb = usage.ru_maxrss;
-    return result;
+    ChildRun run;
+    run.project = project;
+    run.commandLine = kStage;
+    run.frames = frames;
+    const ChildCost cost = RunPlayerInChild(run);
+    return RunResult{cost.wallMs, cost.maxRssKb};
 }
 
 }  // namespace
@@ -91,9 +64,9 @@ int main() {
         return 1;
     }
     const double perFrame = (longRun.ms - shortRun.ms) / (kLongRun - kShortRun);
-    std::printf("%s: %.2f ms per frame (%d frames: %.0f ms, %d frames: %.0f ms), peak memory "
-                "%.1f MiB\n",
-                kStage, perFrame, kLongRun, longRun.ms, kShortRun, shortRun.ms,
-                longRun.maxRssKb / 1024.0);
+    std::printf(
+        "%s: %.2f ms per frame (%d frames: %.0f ms, %d frames: %.0f ms), peak memory "
+        "%.1f MiB\n",
+        kStage, perFrame, kLongRun, longRun.ms, kShortRun, shortRun.ms, longRun.maxRssKb / 1024.0);
     return 0;
 }

@@ -1,0 +1,76 @@
+// The benchmarks' player runs: the player in a child process, in a project folder, headless on
+// the virtual clock, for a given number of frames, with what the run cost.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/os/clock.h"
+#include "platform/os/host_path.h"
+#include "platform/seams/seams.h"
+#include "platform/window/frame.h"
+#include "platform/window/presenter.h"
+#include "shell/startup.h"
+
+struct ChildRun {
+    std::string project;      // the project folder, the child's current folder
+    std::string commandLine;  // the stage to play directly
+    int frames = 0;           // K4_QUIT_AFTER
+    const char* desktopBpp = "32";
+    std::string stateLog;  // K4_STATE_LOG, or "" for none
+    // Runs in the child right before the player starts (its seams and clock set).
+    std::function<void()> setUp;
+};
+
+struct ChildCost {
+    double wallMs = -1;  // -1 when the run failed
+    double cpuMs = -1;   // user and system time of the child, its threads all counted
+    long maxRssKb = 0;
+};
+
+inline ChildCost RunPlayerInChild(const ChildRun& run) {
+    ChildCost cost;
+    const std::uint64_t start = plat::RealMilliseconds();
+    const pid_t child = fork();
+    if (child < 0) return cost;
+    if (child == 0) {
+        if (chdir(run.project.c_str()) != 0) _exit(90);
+        setenv("K4_HEADLESS", "1", 1);
+        setenv("K4_CLOCK", "virtual", 1);
+        setenv("K4_QUIT_AFTER", std::to_string(run.frames).c_str(), 1);
+        setenv("K4_DESKTOP_BPP", run.desktopBpp, 1);
+        // The one-copy lock of this project's runs: a benchmark run beside another, or beside
+        // a player, ends neither.
+        setenv("XDG_RUNTIME_DIR", run.project.c_str(), 1);
+        if (!run.stateLog.empty())
+            setenv("K4_STATE_LOG", run.stateLog.c_str(), 1);
+        else
+            unsetenv("K4_STATE_LOG");
+        const plat::Seams seams =
+            plat::ParseSeams([](const char* name) -> const char* { return std::getenv(name); });
+        plat::SetSeams(seams);
+        plat::UseVirtualClock(seams.clockStart);
+        plat::ClearPathCache();
+        plat::ResetFrames();
+        plat::ResetPresenter();
+        if (run.setUp) run.setUp();
+        PlayerStart player;
+        player.commandLine = run.commandLine;
+        _exit(RunPlayer(player));
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return cost;
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    cost.wallMs = static_cast<double>(plat::RealMilliseconds() - start);
+    cost.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    cost.maxRssKb = usage.ru_maxrss;
+    return cost;
+}
