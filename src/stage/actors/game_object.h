@@ -292,9 +292,7 @@ public:
         return item;
     }
     iterator Erase(iterator it) {
-        m_stamp = NewObjectId();
-        LeaveSubList(it->Id());
-        LeaveOrder(it->Id());
+        Unlink(it->Id());
         m_index.erase(it->Id());
         return m_items.erase(it);
     }
@@ -302,9 +300,7 @@ public:
     bool Remove(ObjectId id) {
         const auto found = m_index.find(id);
         if (found == m_index.end()) return false;
-        m_stamp = NewObjectId();
-        LeaveSubList(id);
-        LeaveOrder(id);
+        Unlink(id);
         m_items.erase(found->second);
         m_index.erase(found);
         return true;
@@ -353,6 +349,12 @@ public:
     const_iterator end() const { return m_items.end(); }
 
 private:
+    // An object leaving the list: a new stamp, and out of the sub-list and the arrays.
+    void Unlink(ObjectId id) {
+        m_stamp = NewObjectId();
+        LeaveSubList(id);
+        LeaveOrder(id);
+    }
     typename std::vector<T*>::iterator SubListPlace(ObjectId id) {
         return std::lower_bound(m_subList.begin(), m_subList.end(), id,
                                 [](const T* item, ObjectId key) { return item->Id() < key; });

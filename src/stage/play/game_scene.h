@@ -142,9 +142,10 @@ public:
     // Which objects take part in this tick: the hero always; characters and items by their
     // appearance conditions; characters also by the view and their activation group.
     void UpdatePresence();
-    // The parts of the presence pass: the characters' presence and view with the group flags
-    // they raise; whether one character runs (once every flag is raised); the items' and
-    // projectiles' presence.
+    // The parts of the presence pass: the hero's; the characters' presence and view with the
+    // group flags they raise; whether one character runs (once every flag is raised); the
+    // items' and projectiles' presence.
+    void MarkPresentHero();
     void MarkPresentCharas();
     void MarkRunning(cCharaActor& chara);
     void MarkPresentItemsAndShots();

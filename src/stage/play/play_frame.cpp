@@ -142,6 +142,7 @@ bool cGameScene::RunTick() {
     // The presence pass, with the life counters' gathering and the tick's bookkeeping done in
     // its last walk over the characters: each step concerns the character alone, and neither
     // the items' presence nor a removal by a life counter reads what the bookkeeping resets.
+    MarkPresentHero();
     MarkPresentCharas();
     m_vecRunningIds.clear();
     m_vecLifeIds.clear();
@@ -359,16 +360,20 @@ void cGameScene::RemoveOutsideAreas() {
 // --- Presence, appearance and the timers ---
 
 void cGameScene::UpdatePresence() {
-    if (!Stage.Player.Empty()) {
-        Stage.Player[0].m_bPresent = 1;
-        Stage.Player[0].m_bOnScreen = 1;
-    }
+    MarkPresentHero();
     MarkPresentCharas();
     // Every group flag is raised before any character asks for its group.
     m_vecRunningIds.clear();
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
     for (std::size_t i = 0; i < charas.size(); ++i) MarkRunning(*charas[i]);
     MarkPresentItemsAndShots();
+}
+
+void cGameScene::MarkPresentHero() {
+    if (!Stage.Player.Empty()) {
+        Stage.Player[0].m_bPresent = 1;
+        Stage.Player[0].m_bOnScreen = 1;
+    }
 }
 
 void cGameScene::MarkPresentCharas() {
