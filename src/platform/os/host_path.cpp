@@ -212,6 +212,25 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// The stream of a file opened without waiting (O_NONBLOCK), once it is known to be a regular
+// file: anything else is closed and refused (errno EINVAL), and so is a failed open (fd < 0).
+// `truncate` empties it only then, so that a pipe or a link put in its place after a look is
+// refused before anything is done to it. Reads and writes wait again as usual.
+std::FILE* StreamOfRegularFile(int fd, const char* mode, bool truncate) {
+    if (fd < 0) return nullptr;
+    struct stat info;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
+}
+
 // Opens an existing file for reading ("r" modes; "+" for update too); null for a folder, a
 // pipe or a device, without waiting on a pipe that has no writer.
 std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
@@ -221,19 +240,8 @@ std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
     // A file opened for update is written: never through a symbolic link, which could lead
     // anywhere the user may write.
     const int access = std::strchr(mode, '+') ? O_RDWR | O_NOFOLLOW : O_RDONLY;
-    const int fd = open(hostPath.c_str(), access | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info;
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, mode);
-    if (!file) close(fd);
-    return file;
+    return StreamOfRegularFile(open(hostPath.c_str(), access | O_NONBLOCK | O_CLOEXEC), mode,
+                               false);
 }
 
 // Opens a file the program writes ("w" and "a" modes; "x" for one that must not exist yet):
@@ -255,23 +263,10 @@ std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) 
                 O_NONBLOCK | O_CLOEXEC;
     if (exclusive) flags |= O_EXCL;
     if (mode[0] == 'a') flags |= O_APPEND;
-    const int fd = open(hostPath.c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
-    // Emptied only once it is known to be a regular file: a link or a pipe put in its place
-    // after the look above is refused before anything is done to it.
-    const int status = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
-        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 ||
-        (mode[0] == 'w' && ftruncate(fd, 0) != 0)) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
     std::string streamMode = mode;
     std::erase(streamMode, 'x');
-    std::FILE* file = fdopen(fd, streamMode.c_str());
-    if (!file) close(fd);
-    return file;
+    return StreamOfRegularFile(open(hostPath.c_str(), flags, 0666), streamMode.c_str(),
+                               mode[0] == 'w');
 }
 
 }  // namespace
