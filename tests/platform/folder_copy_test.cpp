@@ -87,7 +87,7 @@ TEST_F(FolderCopy, PassedOverEntriesAreReportedInNameOrderWithTheirHostPaths) {
     EXPECT_EQ(ReadHostFile("out/sub/b.dat"), "b");
 }
 
-TEST_F(FolderCopy, TooDeepANestingStopsTheCopyInsideTheTarget) {
+TEST_F(FolderCopy, TooDeepANestingStopsTheCopyBeforeAnythingIsMade) {
     std::string deepest = "src";
     for (int i = 0; i < 65; ++i) deepest += "/d";
     fs::create_directories(deepest);
@@ -97,12 +97,12 @@ TEST_F(FolderCopy, TooDeepANestingStopsTheCopyInsideTheTarget) {
     EXPECT_FALSE(copy.ok);
     EXPECT_EQ(Notes(copy),
               (std::vector<std::pair<Note::Kind, std::string>>{{Note::kNestedTooDeep, deepest}}));
-    // The folders made before the stop are inside the target, and only there.
-    EXPECT_EQ(Tree("out").size(), 65u);
-    EXPECT_EQ(Tree(".").size(), 2u + 65u + 65u);  // src, out and the two chains below them
+    // The walk that measures the copy meets the nesting before any folder is made.
+    EXPECT_EQ(Tree("out").size(), 0u);
+    EXPECT_EQ(Tree(".").size(), 2u + 65u);  // src, out and the chain below src
 }
 
-TEST_F(FolderCopy, ACopyIntoItsOwnSourceStopsWhereItWouldCopyItself) {
+TEST_F(FolderCopy, ACopyIntoItsOwnSourceStopsBeforeItCopiesAnything) {
     WriteHostFile("src/a.dat", "a");
     fs::create_directory("src/out");
 
@@ -110,8 +110,7 @@ TEST_F(FolderCopy, ACopyIntoItsOwnSourceStopsWhereItWouldCopyItself) {
     EXPECT_FALSE(copy.ok);
     EXPECT_EQ(Notes(copy),
               (std::vector<std::pair<Note::Kind, std::string>>{{Note::kLeadsBack, "src/out"}}));
-    EXPECT_EQ(Tree("src"),
-              (std::vector<std::string>{"src/a.dat", "src/out", "src/out/a.dat", "src/out/out"}));
+    EXPECT_EQ(Tree("src"), (std::vector<std::string>{"src/a.dat", "src/out"}));
 }
 
 TEST_F(FolderCopy, TheFailStepStopsAtItsFileAndOnlyWhenAskedFor) {
