@@ -18,6 +18,7 @@
 #include "platform/os/messages.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"
+#include "support/outside_dir.h"
 
 namespace {
 
@@ -89,9 +90,8 @@ TEST_F(Logs, OpenReportLogCreatesOrEmptiesTheFile) {
 }
 
 TEST_F(Logs, AReportLogBehindALinkThatLeadsOutIsNotMadeAndStderrSaysWhy) {
-    char pattern[] = "/tmp/k4-outside-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path outside = pattern;
+    const OutsideDir elsewhere;
+    const std::filesystem::path outside = elsewhere.path;
     std::filesystem::create_directory_symlink(outside, dir_ / "logs");
     // stderr into a file for the length of the open.
     std::fflush(stderr);
@@ -111,7 +111,6 @@ TEST_F(Logs, AReportLogBehindALinkThatLeadsOutIsNotMadeAndStderrSaysWhy) {
     EXPECT_EQ(ReadFile(errors),
               "kestrune4: the report log logs/Report_Game.txt cannot be made: the symbolic link "
               "logs leads out of the game folder\n");
-    std::filesystem::remove_all(outside);
 }
 
 TEST_F(Logs, ReportLogAppendsEachLineWithWindowsLineEnds) {

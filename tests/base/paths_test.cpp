@@ -21,6 +21,7 @@
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"
+#include "support/outside_dir.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -370,9 +371,8 @@ TEST_F(PathFiles, CreateDataFoldersMakesEveryFolderParentsFirst) {
 }
 
 TEST_F(PathFiles, CreateDataFoldersMakesNothingThroughALinkThatLeadsOut) {
-    char pattern[] = "/tmp/k4-outside-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string outside = pattern;
+    const OutsideDir elsewhere;
+    const std::string& outside = elsewhere.path;
     fs::create_directory(outside + "/user_data");
     fs::create_directory(outside + "/bmp");
     fs::create_directory_symlink(outside + "/user_data", "user_data");
@@ -393,7 +393,6 @@ TEST_F(PathFiles, CreateDataFoldersMakesNothingThroughALinkThatLeadsOut) {
     }
     // The links themselves are what was there already: no line for them.
     EXPECT_EQ(report.find("user_data : "), std::string::npos) << report;
-    fs::remove_all(outside);
 }
 
 class DefaultData : public ::testing::Test {
@@ -544,16 +543,8 @@ TEST_F(DefaultData, LinksAreNotFollowedAndDoNotStopTheCopy) {
 }
 
 TEST_F(DefaultData, NothingOutsideDefaultReachesDataThroughALink) {
-    char pattern[] = "/tmp/k4-outside-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string outside = pattern;
-    struct Cleanup {
-        std::string path;
-        ~Cleanup() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } cleanup{outside};
+    const OutsideDir elsewhere;
+    const std::string& outside = elsewhere.path;
     WriteHostFile(outside + "/secret.dat", "outside");
     WriteHostFile(outside + "/inner/secret2.dat", "outside");
 
@@ -576,9 +567,8 @@ TEST_F(DefaultData, NothingOutsideDefaultReachesDataThroughALink) {
 }
 
 TEST_F(DefaultData, ADefaultThatLeadsOutOfTheGameFolderIsNotCopied) {
-    char pattern[] = "/tmp/k4-outside-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string outside = pattern;
+    const OutsideDir elsewhere;
+    const std::string& outside = elsewhere.path;
     WriteHostFile(outside + "/System.dat", "the user's own file");
     const std::string log = dir.path + "/Report_Game.txt";
     ASSERT_EQ(OpenReportLog(log), 1);
@@ -590,7 +580,6 @@ TEST_F(DefaultData, ADefaultThatLeadsOutOfTheGameFolderIsNotCopied) {
     EXPECT_EQ(ReadHostFile(log),
               "default : a symbolic link that leads out of the game folder, not followed\r\n"
               "default -> data : the copy failed and is removed\r\n");
-    fs::remove_all(outside);
 
     // One that stays inside is copied.
     fs::remove("default");

@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "platform/os/cp932.h"
 #include "player_harness.h"
+#include "support/outside_dir.h"
 
 namespace {
 
@@ -20,19 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSeconds = 20;  // CPU time each run may spend (WaitForChild)
 constexpr off_t kGiB = off_t{1} << 30;
-
-// Every entry below `folder` with its size (files) or kind, so that any change shows.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const fs::file_status status = fs::symlink_status(entry.path());
-        entries[entry.path().string()] =
-            fs::is_regular_file(status) ? "file " + PlayerProject::ReadFile(entry.path().string())
-            : fs::is_directory(status)  ? "folder"
-                                        : "other";
-    }
-    return entries;
-}
 
 bool NoCopyLeft(const std::string& root) {
     for (const auto& entry : fs::directory_iterator(root)) {
@@ -62,7 +49,7 @@ TEST(FirstStartCopy, ADefaultThatLeadsOutGetsTheFailureBoxAndNoHalfCopy) {
     const std::string outside = project.dir + "/outside";
     fs::rename(project.Path("default"), outside);
     fs::create_directory_symlink(outside, project.Path("default"));
-    const auto before = Snapshot(outside);
+    const auto before = FolderSnapshot(outside);
 
     const PlayerResult result = project.Run(FirstStartRun(), kSeconds);
     ASSERT_TRUE(result.ended);
@@ -76,7 +63,7 @@ TEST(FirstStartCopy, ADefaultThatLeadsOutGetsTheFailureBoxAndNoHalfCopy) {
         << result.reportLog;
     EXPECT_FALSE(fs::exists(project.Path("data")));
     EXPECT_TRUE(NoCopyLeft(project.root));
-    EXPECT_EQ(Snapshot(outside), before);
+    EXPECT_EQ(FolderSnapshot(outside), before);
 }
 
 TEST(FirstStartCopy, ASparseFileIsCopiedSparse) {

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "player_harness.h"
 #include "shell_checks.h"
+#include "support/outside_dir.h"
 
 namespace {
 
@@ -204,19 +204,6 @@ const FolderCase kFolderCases[] = {
     {"DataInside", "data", &kClose, "game/data", true, nullptr},
 };
 
-// Every entry below `folder` with its content (files) or kind, so that any change shows.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const fs::file_status status = fs::symlink_status(entry.path());
-        entries[entry.path().string()] =
-            fs::is_regular_file(status) ? "file " + PlayerProject::ReadFile(entry.path().string())
-            : fs::is_directory(status)  ? "folder"
-                                        : "other";
-    }
-    return entries;
-}
-
 class PlantedFolders : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(PlantedFolders, NothingIsWrittenMadeOrRemovedOutsideTheGameFolder) {
@@ -240,7 +227,7 @@ TEST_P(PlantedFolders, NothingIsWrittenMadeOrRemovedOutsideTheGameFolder) {
     if (c.leftover) std::ofstream(target + "/" + c.leftover, std::ios::binary) << "not ours";
     fs::create_directory_symlink(
         inside ? fs::relative(target, fs::path(planted).parent_path()) : fs::path(target), planted);
-    const auto before = Snapshot(target);
+    const auto before = FolderSnapshot(target);
 
     PlayerRun run;
     run.stage = w.stage;
@@ -260,7 +247,7 @@ TEST_P(PlantedFolders, NothingIsWrittenMadeOrRemovedOutsideTheGameFolder) {
         EXPECT_EQ(reportLog.find("leads out of the game folder"), std::string::npos) << reportLog;
         return;
     }
-    EXPECT_EQ(Snapshot(target), before) << reportLog;
+    EXPECT_EQ(FolderSnapshot(target), before) << reportLog;
     EXPECT_NE(reportLog.find("the symbolic link " + std::string(c.planted) +
                              " leads out of the game folder"),
               std::string::npos)

@@ -21,6 +21,7 @@
 
 #include "platform/os/host_path.h"
 #include "platform/seams/seams.h"
+#include "support/outside_dir.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -118,23 +119,41 @@ TEST_F(FolderCopy, ACopyIntoItsOwnSourceStopsBeforeItCopiesAnything) {
     EXPECT_EQ(Tree("src"), (std::vector<std::string>{"src/a.dat", "src/out"}));
 }
 
-TEST_F(FolderCopy, TheFailStepStopsAtItsFileAndOnlyWhenAskedFor) {
+TEST_F(FolderCopy, TheFailStepsStopAtTheirFileOrBeforeAnyAndOnlyWhenAskedFor) {
     WriteHostFile("src/a.dat", "a");
-    WriteHostFile("src/b.dat", "b");
+    WriteHostFile("src/b/b.dat", "b");
     WriteHostFile("src/c.dat", "c");
-    fs::create_directory("out");
-    UseFailSteps({"copy_test b.dat"});
-
-    const plat::FolderCopy failed = plat::CopyFolderContents("src", "out", "copy_test");
-    EXPECT_FALSE(failed.ok);
-    EXPECT_TRUE(failed.notes.empty());
-    // The failing file was made before its bytes were to be copied; the files after it were not.
-    EXPECT_EQ(Tree("out"), (std::vector<std::string>{"out/a.dat", "out/b.dat"}));
-
-    fs::remove_all("out");
-    fs::create_directory("out");
-    EXPECT_TRUE(plat::CopyFolderContents("src", "out").ok);
-    EXPECT_EQ(ReadHostFile("out/c.dat"), "c");
+    using CopyNotes = std::vector<std::pair<Note::Kind, std::string>>;
+    const struct {
+        const char* step;
+        CopyNotes notes;
+        std::vector<std::string> made;
+    } cases[] = {
+        // The failing file was made before its bytes were to be copied; those after it were
+        // not.
+        {"copy_test b.dat", {}, {"out/a.dat", "out/b", "out/b/b.dat"}},
+        // The disk has less room than the copy takes: nothing is made.
+        {"copy_test_full", {{Note::kNoRoom, "src"}}, {}},
+        // The disk fills up during the copy (another program wrote meanwhile).
+        {"copy_test_full b.dat",
+         {{Note::kNoRoom, "src/b/b.dat"}},
+         {"out/a.dat", "out/b", "out/b/b.dat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        fs::remove_all("out");
+        fs::create_directory("out");
+        UseFailSteps({c.step});
+        const plat::FolderCopy failed = plat::CopyFolderContents("src", "out", "copy_test");
+        EXPECT_FALSE(failed.ok);
+        EXPECT_EQ(Notes(failed), c.notes);
+        EXPECT_EQ(Tree("out"), c.made);
+        // Without its own fail step name, the copy is whole.
+        fs::remove_all("out");
+        fs::create_directory("out");
+        EXPECT_TRUE(plat::CopyFolderContents("src", "out").ok);
+        EXPECT_EQ(ReadHostFile("out/c.dat"), "c");
+    }
 }
 
 // Bytes at the places of a file, as a test of what a copy of it holds.
@@ -185,9 +204,8 @@ TEST_F(FolderCopy, HolesStayHoles) {
 }
 
 TEST_F(FolderCopy, TheSourceMayBeALinkThatStaysInsideTheGameFolderOnly) {
-    char pattern[] = "/tmp/k4-outside-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string outside = pattern;
+    const OutsideDir far;
+    const std::string& outside = far.path;
     WriteHostFile(outside + "/secret.dat", "outside");
     WriteHostFile("inside/a.dat", "a");
     fs::create_directory_symlink("inside", "near");
@@ -206,26 +224,6 @@ TEST_F(FolderCopy, TheSourceMayBeALinkThatStaysInsideTheGameFolderOnly) {
     const plat::FolderCopy intoFar = plat::CopyFolderContents("inside", "far");
     EXPECT_FALSE(intoFar.ok);
     EXPECT_EQ(Tree(outside), (std::vector<std::string>{outside + "/secret.dat"}));
-    fs::remove_all(outside);
-}
-
-TEST_F(FolderCopy, ACopyThatWouldNotFitStopsAndSaysSo) {
-    WriteHostFile("src/a.dat", "a");
-    WriteHostFile("src/sub/b.dat", "b");
-    fs::create_directory("out");
-    // The disk has less room than the copy takes: nothing is made.
-    UseFailSteps({"copy_test_full"});
-    const plat::FolderCopy full = plat::CopyFolderContents("src", "out", "copy_test");
-    EXPECT_FALSE(full.ok);
-    EXPECT_EQ(Notes(full),
-              (std::vector<std::pair<Note::Kind, std::string>>{{Note::kNoRoom, "src"}}));
-    EXPECT_TRUE(Tree("out").empty());
-    // The disk fills up during the copy (another program wrote meanwhile): it stops there.
-    UseFailSteps({"copy_test_full b.dat"});
-    const plat::FolderCopy filled = plat::CopyFolderContents("src", "out", "copy_test");
-    EXPECT_FALSE(filled.ok);
-    EXPECT_EQ(Notes(filled),
-              (std::vector<std::pair<Note::Kind, std::string>>{{Note::kNoRoom, "src/sub/b.dat"}}));
 }
 
 // Writes `text` into the file at `path` (a /proc file of the process's own namespaces).

@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/os/file_sync.h"
 #include "platform/os/host_path.h"
+#include "support/outside_dir.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,32 +34,13 @@ void Write(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-// Every entry below `folder` with its content (files) or kind, so that any change shows.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const fs::file_status status = fs::symlink_status(entry.path());
-        entries[entry.path().string()] = fs::is_regular_file(status) ? "file " + Read(entry.path())
-                                         : fs::is_directory(status)  ? "folder"
-                                                                     : "other";
-    }
-    return entries;
-}
-
-// A folder outside the game folder, removed with the test.
-struct Outside {
+// The folder outside the game folder that the links lead to.
+struct Outside : OutsideDir {
     Outside() {
-        char pattern[] = "/tmp/k4-outside-XXXXXX";
-        path = mkdtemp(pattern);
         Write(path + "/f.dat", "outside");
-        fs::create_directory(path + "/sub");
+        std::filesystem::create_directory(path + "/sub");
         Write(path + "/sub/f.dat", "outside");
     }
-    ~Outside() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::string path;
 };
 
 struct Row {
@@ -127,7 +108,7 @@ TEST_P(GameFolder, WritesMakesMovesAndRemovesOnlyBeneathIt) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.folder);
         const std::string folder = row.folder;
-        const auto before = Snapshot(outside.path);
+        const auto before = FolderSnapshot(outside.path);
         // Planted behind the program's back where the row's folder leads, inside or out.
         const std::string planted = fs::path(row.landsIn ? row.landsIn : "").string();
         if (row.landsIn) Write(planted + "/old.dat", "old");
@@ -176,7 +157,7 @@ TEST_P(GameFolder, WritesMakesMovesAndRemovesOnlyBeneathIt) {
                 EXPECT_EQ(plat::FileErrorText(EXDEV), row.refusal);
             }
         }
-        EXPECT_EQ(Snapshot(outside.path), before) << "something changed outside";
+        EXPECT_EQ(FolderSnapshot(outside.path), before) << "something changed outside";
         EXPECT_EQ(Read(outside.path + "/f.dat"), "outside");
     }
 }
