@@ -474,7 +474,7 @@ std::string CreateUniqueDirectory(std::string_view stem) {
     for (int i = 0; i < kTries; ++i) {
         const std::string suffix = RandomSuffix();
         if (mkdirat(place.folder(), (name + suffix).c_str(), 0700) == 0) {
-            Cache().Forget(folder.empty() ? "." : ParentFolder(folder + name));
+            Cache().Forget(ParentFolder(folder + name));
             return std::string(stem) + suffix;
         }
         if (errno != EEXIST) break;
