@@ -14,6 +14,7 @@
 
 #include "base/format.h"
 #include "base/message_box.h"
+#include "platform/os/game_folder.h"
 #include "platform/os/host_path.h"
 
 namespace {
@@ -76,10 +77,10 @@ int OpenReportLog(std::string_view path) {
     if (!file) {
         // With no log there is nowhere else to say why the start ends.
         const int error = errno;
-        std::fprintf(
-            stderr, "kestrune4: the report log %s cannot be made: %s\n",
-            plat::MapPath(reportLogPath).c_str(),
-            error == EINVAL ? "a pipe, device or socket is in its place" : std::strerror(error));
+        std::fprintf(stderr, "kestrune4: the report log %s cannot be made: %s\n",
+                     plat::MapPath(reportLogPath).c_str(),
+                     error == EINVAL ? "a pipe, device or socket is in its place"
+                                     : plat::FileErrorText(error).c_str());
         return 0;
     }
     std::fclose(file);

@@ -1,5 +1,6 @@
 #include "base/paths.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/os/cp932.h"
 #include "platform/os/folder_copy.h"
 #include "platform/os/folder_identity.h"
+#include "platform/os/game_folder.h"
 #include "platform/os/host_path.h"
 #include "platform/ui/message_box.h"
 
@@ -195,6 +197,10 @@ const char* CopyNoteText(plat::FolderCopyNote::Kind kind) {
             return "a symbolic link, not copied";
         case plat::FolderCopyNote::kNotFileOrFolder:
             return "not a file or folder, not copied";
+        case plat::FolderCopyNote::kLeadsOutside:
+            return "a symbolic link that leads out of the game folder, not followed";
+        case plat::FolderCopyNote::kNoRoom:
+            return "the copy does not fit on the disk";
     }
     return "";
 }
@@ -212,7 +218,10 @@ bool CopyDefaultInto(const std::string& temp) {
 
 void CreateDataFolders() {
     for (const char* const* folder = DataFolderList; *folder; ++folder) {
-        plat::CreateDirectory(*folder);
+        // A folder that exists is no failure; one that would be made outside the game folder
+        // is refused and said.
+        if (!plat::CreateDirectory(*folder) && errno == EXDEV)
+            ReportLog("%s : not made: %s", *folder, plat::FileErrorText(EXDEV).c_str());
     }
 }
 

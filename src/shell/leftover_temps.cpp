@@ -1,9 +1,11 @@
 #include "shell/leftover_temps.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "base/log.h"
 #include "platform/os/folder_list.h"
+#include "platform/os/game_folder.h"
 #include "platform/os/host_path.h"
 #include "platform/os/process_id.h"
 
@@ -89,7 +91,13 @@ int RemoveLeftoverTemps() {
             // A running copy may be saving through it right now.
             if (owner == 0 || owner == plat::ProcessId() || plat::ProcessExists(owner)) continue;
             const std::string path = std::string(save.folder) + name;
-            if (!plat::DeleteFile(path)) continue;
+            if (!plat::DeleteFile(path)) {
+                // A folder that leads out of the game folder is not the player's to clean.
+                if (errno == EXDEV)
+                    ReportLog("%s : not removed: %s", path.c_str(),
+                              plat::FileErrorText(EXDEV).c_str());
+                continue;
+            }
             ReportLog("left-over temporary file removed: %s", path.c_str());
             ++removed;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "platform/os/messages.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"
+#include "support/outside_dir.h"
 
 namespace {
 
@@ -85,6 +87,30 @@ TEST_F(Logs, OpenReportLogCreatesOrEmptiesTheFile) {
     WriteFile(dir_ / "Old.txt", "left over from the last run\r\n");
     ASSERT_EQ(OpenReportLog("Old.txt"), 1);
     EXPECT_EQ(ReadFile(dir_ / "Old.txt"), "");
+}
+
+TEST_F(Logs, AReportLogBehindALinkThatLeadsOutIsNotMadeAndStderrSaysWhy) {
+    const OutsideDir elsewhere;
+    const std::filesystem::path outside = elsewhere.path;
+    std::filesystem::create_directory_symlink(outside, dir_ / "logs");
+    // stderr into a file for the length of the open.
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const std::string errors = (dir_ / "stderr.txt").string();
+    std::FILE* capture = std::fopen(errors.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    dup2(fileno(capture), STDERR_FILENO);
+    const int opened = OpenReportLog("logs\\Report_Game.txt");
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::fclose(capture);
+
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    EXPECT_EQ(ReadFile(errors),
+              "kestrune4: the report log logs/Report_Game.txt cannot be made: the symbolic link "
+              "logs leads out of the game folder\n");
 }
 
 TEST_F(Logs, ReportLogAppendsEachLineWithWindowsLineEnds) {

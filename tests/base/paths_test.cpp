@@ -21,6 +21,7 @@
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"
+#include "support/outside_dir.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -369,6 +370,31 @@ TEST_F(PathFiles, CreateDataFoldersMakesEveryFolderParentsFirst) {
     EXPECT_TRUE(fs::is_directory("data/stg4/old_ver"));
 }
 
+TEST_F(PathFiles, CreateDataFoldersMakesNothingThroughALinkThatLeadsOut) {
+    const OutsideDir elsewhere;
+    const std::string& outside = elsewhere.path;
+    fs::create_directory(outside + "/user_data");
+    fs::create_directory(outside + "/bmp");
+    fs::create_directory_symlink(outside + "/user_data", "user_data");
+    fs::create_directory_symlink(outside + "/bmp", "BMP");
+    const std::string log = dir.path + "/Report_Game.txt";
+    ASSERT_EQ(OpenReportLog(log), 1);
+    CreateDataFolders();
+    EXPECT_TRUE(fs::is_empty(outside + "/user_data"));
+    EXPECT_TRUE(fs::is_empty(outside + "/bmp"));
+    EXPECT_TRUE(fs::is_directory("data/stg4/old_ver"));
+    const std::string report = ReadHostFile(log);
+    for (const char* folder : {"user_data\\story", "user_data\\rpl4", "bmp\\back", "bmp\\hbt"}) {
+        const std::string link = folder[0] == 'u' ? "user_data" : "BMP";
+        EXPECT_NE(report.find(std::string(folder) + " : not made: the symbolic link " + link +
+                              " leads out of the game folder\r\n"),
+                  std::string::npos)
+            << report;
+    }
+    // The links themselves are what was there already: no line for them.
+    EXPECT_EQ(report.find("user_data : "), std::string::npos) << report;
+}
+
 class DefaultData : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -517,16 +543,8 @@ TEST_F(DefaultData, LinksAreNotFollowedAndDoNotStopTheCopy) {
 }
 
 TEST_F(DefaultData, NothingOutsideDefaultReachesDataThroughALink) {
-    char pattern[] = "/tmp/k4-outside-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string outside = pattern;
-    struct Cleanup {
-        std::string path;
-        ~Cleanup() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } cleanup{outside};
+    const OutsideDir elsewhere;
+    const std::string& outside = elsewhere.path;
     WriteHostFile(outside + "/secret.dat", "outside");
     WriteHostFile(outside + "/inner/secret2.dat", "outside");
 
@@ -546,6 +564,51 @@ TEST_F(DefaultData, NothingOutsideDefaultReachesDataThroughALink) {
                   "data/database", "data/database/Anime.dat", "data/stg4",
                   "data/stg4/empty.stg4_000", Utf8(u8"data/stg4/森-1.stg4_001")}));
     EXPECT_EQ(ReadHostFile(outside + "/secret.dat"), "outside");
+}
+
+TEST_F(DefaultData, ADefaultThatLeadsOutOfTheGameFolderIsNotCopied) {
+    const OutsideDir elsewhere;
+    const std::string& outside = elsewhere.path;
+    WriteHostFile(outside + "/System.dat", "the user's own file");
+    const std::string log = dir.path + "/Report_Game.txt";
+    ASSERT_EQ(OpenReportLog(log), 1);
+    fs::create_directory_symlink(outside, "default");
+    Answer("box yes\n");
+    EXPECT_EQ(CreateDefaultData(nullptr), 0);
+    EXPECT_FALSE(fs::exists("data"));
+    ExpectNoCopyLeft();
+    EXPECT_EQ(ReadHostFile(log),
+              "default : a symbolic link that leads out of the game folder, not followed\r\n"
+              "default -> data : the copy failed and is removed\r\n");
+
+    // One that stays inside is copied.
+    fs::remove("default");
+    fs::create_directory("kept");
+    WriteHostFile("kept/System.dat", "system bytes");
+    fs::create_directory_symlink("kept", "default");
+    Answer("box yes\n");
+    EXPECT_EQ(CreateDefaultData(nullptr), 1);
+    EXPECT_EQ(ReadHostFile("data/System.dat"), "system bytes");
+}
+
+TEST_F(DefaultData, ACopyThatWouldNotFitLeavesNoDataAndSaysSo) {
+    const std::string log = dir.path + "/Report_Game.txt";
+    MakeDefault();
+    for (const std::string& step :
+         {std::string("default_copy_full"), "default_copy_full " + Utf8(u8"森-1.stg4_001")}) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(OpenReportLog(log), 1);
+        UseSeams({step});
+        Answer("box yes\n");
+        EXPECT_EQ(CreateDefaultData(nullptr), 0);
+        EXPECT_FALSE(fs::exists("data"));
+        ExpectNoCopyLeft();
+        ExpectDefaultIntact();
+        const std::string where =
+            step == "default_copy_full" ? "default" : Utf8(u8"default/stg4/森-1.stg4_001");
+        EXPECT_EQ(ReadHostFile(log), where + " : the copy does not fit on the disk\r\n" +
+                                         "default -> data : the copy failed and is removed\r\n");
+    }
 }
 
 TEST_F(DefaultData, PipesAreNotCopiedAndDoNotStopTheCopy) {

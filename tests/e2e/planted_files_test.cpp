@@ -16,6 +16,7 @@
 
 #include "player_harness.h"
 #include "shell_checks.h"
+#include "support/outside_dir.h"
 
 namespace {
 
@@ -161,6 +162,99 @@ TEST_P(PlantedFiles, NeverWritesThroughNorBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedFiles, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Folders of the game planted as links ---
+
+// The close writes the window's place; nothing else.
+const Written kClose{"user_data/Window.dat", &kDD32Window, "", {}, 5, true};
+// A new game, the map menu (cancel), its save item and slot 01, "yes": the slot is saved.
+const Written kStorySave{
+    "user_data/story/Story01.dat",
+    &kDD32Window,
+    "",
+    {Key(20, 0x5A, true), Key(21, 0x5A, false), Key(70, 0x58, true), Key(71, 0x58, false),
+     Key(100, 0x5A, true), Key(101, 0x5A, false), Key(105, 0x5A, true), Key(106, 0x5A, false),
+     Key(110, 0x26, true), Key(111, 0x26, false), Key(115, 0x5A, true), Key(116, 0x5A, false)},
+    200,
+    true};
+
+struct FolderCase {
+    const char* name;
+    const char* planted;  // the folder of the project that is a link
+    const Written* run;
+    // Where the link leads: "" for the folder outside the game folder, else a folder of the
+    // project (which the run must then write into).
+    const char* inside;
+    bool moveContent;      // the folder's own content moves to where the link leads (data, bmp)
+    const char* leftover;  // a left-over temporary file's name where the link leads, or null
+};
+
+const FolderCase kFolderCases[] = {
+    {"UserDataOut", "user_data", &kOptions, "", false, nullptr},
+    {"UpperUserDataOut", "USER_DATA", &kOptions, "", false, nullptr},
+    {"StoryOut", "user_data/story", &kStorySave, "", false, nullptr},
+    {"ReplaysOut", "user_data/rpl4", &kReplay, "", false, nullptr},
+    {"StoryOutWithALeftOver", "user_data/story", &kClose, "", false, "Story07.dat.999999-0.tmp"},
+    {"DataOut", "data", &kClose, "", true, nullptr},
+    {"BmpOut", "bmp", &kClose, "", true, nullptr},
+    // Links that stay inside the game folder are followed as before.
+    {"UserDataInside", "user_data", &kOptions, "saves", false, nullptr},
+    {"StoryInside", "user_data/story", &kStorySave, "saves/story", false, nullptr},
+    {"DataInside", "data", &kClose, "game/data", true, nullptr},
+};
+
+class PlantedFolders : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(PlantedFolders, NothingIsWrittenMadeOrRemovedOutsideTheGameFolder) {
+    const FolderCase& c = GetParam();
+    const Written& w = *c.run;
+    PlayerProject project;
+    ASSERT_TRUE(project.Make(*w.config));
+    const bool inside = *c.inside != '\0';
+    // Outside the game folder (the project), beside it.
+    const std::string target = inside ? project.Path(c.inside) : project.dir + "/" + kOutside;
+    const std::string planted = project.Path(c.planted);
+    fs::create_directories(fs::path(planted).parent_path());
+    fs::create_directories(fs::path(target).parent_path());
+    if (c.moveContent) {
+        fs::rename(planted, target);
+    } else {
+        fs::create_directories(target);
+        std::ofstream(target + "/own.txt", std::ios::binary) << "the user's own file";
+        fs::create_directory(target + "/own folder");
+    }
+    if (c.leftover) std::ofstream(target + "/" + c.leftover, std::ios::binary) << "not ours";
+    fs::create_directory_symlink(
+        inside ? fs::relative(target, fs::path(planted).parent_path()) : fs::path(target), planted);
+    const auto before = FolderSnapshot(target);
+
+    PlayerRun run;
+    run.stage = w.stage;
+    run.script = w.script;
+    run.quitAfter = w.quitAfter;
+    const ChildEnd end = WaitForChild(project.Start(run), kSeconds);
+    const std::string reportLog = PlayerProject::ReadFile(project.Path("Report_Game.txt"));
+    ASSERT_TRUE(end.ended) << "killed: " << kSeconds << " s of CPU time spent, or stuck";
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exitCode, 0) << reportLog;
+    EXPECT_EQ(fs::symlink_status(planted).type(), fs::file_type::symlink);
+
+    if (inside) {
+        // The run's file is written where the link leads.
+        const std::string written = fs::relative(project.Path(w.file), project.root).string();
+        EXPECT_TRUE(fs::is_regular_file(project.Path(w.file))) << written << "\n" << reportLog;
+        EXPECT_EQ(reportLog.find("leads out of the game folder"), std::string::npos) << reportLog;
+        return;
+    }
+    EXPECT_EQ(FolderSnapshot(target), before) << reportLog;
+    EXPECT_NE(reportLog.find("the symbolic link " + std::string(c.planted) +
+                             " leads out of the game folder"),
+              std::string::npos)
+        << reportLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedFolders, ::testing::ValuesIn(kFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,8 +2,13 @@
 // nesting, a copy into its own source, a failing file), leaving nothing outside the target.
 #include "platform/os/folder_copy.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +21,7 @@
 
 #include "platform/os/host_path.h"
 #include "platform/seams/seams.h"
+#include "support/outside_dir.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -87,7 +93,7 @@ TEST_F(FolderCopy, PassedOverEntriesAreReportedInNameOrderWithTheirHostPaths) {
     EXPECT_EQ(ReadHostFile("out/sub/b.dat"), "b");
 }
 
-TEST_F(FolderCopy, TooDeepANestingStopsTheCopyInsideTheTarget) {
+TEST_F(FolderCopy, TooDeepANestingStopsTheCopyBeforeAnythingIsMade) {
     std::string deepest = "src";
     for (int i = 0; i < 65; ++i) deepest += "/d";
     fs::create_directories(deepest);
@@ -97,12 +103,12 @@ TEST_F(FolderCopy, TooDeepANestingStopsTheCopyInsideTheTarget) {
     EXPECT_FALSE(copy.ok);
     EXPECT_EQ(Notes(copy),
               (std::vector<std::pair<Note::Kind, std::string>>{{Note::kNestedTooDeep, deepest}}));
-    // The folders made before the stop are inside the target, and only there.
-    EXPECT_EQ(Tree("out").size(), 65u);
-    EXPECT_EQ(Tree(".").size(), 2u + 65u + 65u);  // src, out and the two chains below them
+    // The walk that measures the copy meets the nesting before any folder is made.
+    EXPECT_EQ(Tree("out").size(), 0u);
+    EXPECT_EQ(Tree(".").size(), 2u + 65u);  // src, out and the chain below src
 }
 
-TEST_F(FolderCopy, ACopyIntoItsOwnSourceStopsWhereItWouldCopyItself) {
+TEST_F(FolderCopy, ACopyIntoItsOwnSourceStopsBeforeItCopiesAnything) {
     WriteHostFile("src/a.dat", "a");
     fs::create_directory("src/out");
 
@@ -110,27 +116,159 @@ TEST_F(FolderCopy, ACopyIntoItsOwnSourceStopsWhereItWouldCopyItself) {
     EXPECT_FALSE(copy.ok);
     EXPECT_EQ(Notes(copy),
               (std::vector<std::pair<Note::Kind, std::string>>{{Note::kLeadsBack, "src/out"}}));
-    EXPECT_EQ(Tree("src"),
-              (std::vector<std::string>{"src/a.dat", "src/out", "src/out/a.dat", "src/out/out"}));
+    EXPECT_EQ(Tree("src"), (std::vector<std::string>{"src/a.dat", "src/out"}));
 }
 
-TEST_F(FolderCopy, TheFailStepStopsAtItsFileAndOnlyWhenAskedFor) {
+TEST_F(FolderCopy, TheFailStepsStopAtTheirFileOrBeforeAnyAndOnlyWhenAskedFor) {
     WriteHostFile("src/a.dat", "a");
-    WriteHostFile("src/b.dat", "b");
+    WriteHostFile("src/b/b.dat", "b");
     WriteHostFile("src/c.dat", "c");
-    fs::create_directory("out");
-    UseFailSteps({"copy_test b.dat"});
+    using CopyNotes = std::vector<std::pair<Note::Kind, std::string>>;
+    const struct {
+        const char* step;
+        CopyNotes notes;
+        std::vector<std::string> made;
+    } cases[] = {
+        // The failing file was made before its bytes were to be copied; those after it were
+        // not.
+        {"copy_test b.dat", {}, {"out/a.dat", "out/b", "out/b/b.dat"}},
+        // The disk has less room than the copy takes: nothing is made.
+        {"copy_test_full", {{Note::kNoRoom, "src"}}, {}},
+        // The disk fills up during the copy (another program wrote meanwhile).
+        {"copy_test_full b.dat",
+         {{Note::kNoRoom, "src/b/b.dat"}},
+         {"out/a.dat", "out/b", "out/b/b.dat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        fs::remove_all("out");
+        fs::create_directory("out");
+        UseFailSteps({c.step});
+        const plat::FolderCopy failed = plat::CopyFolderContents("src", "out", "copy_test");
+        EXPECT_FALSE(failed.ok);
+        EXPECT_EQ(Notes(failed), c.notes);
+        EXPECT_EQ(Tree("out"), c.made);
+        // Without its own fail step name, the copy is whole.
+        fs::remove_all("out");
+        fs::create_directory("out");
+        EXPECT_TRUE(plat::CopyFolderContents("src", "out").ok);
+        EXPECT_EQ(ReadHostFile("out/c.dat"), "c");
+    }
+}
 
-    const plat::FolderCopy failed = plat::CopyFolderContents("src", "out", "copy_test");
-    EXPECT_FALSE(failed.ok);
-    EXPECT_TRUE(failed.notes.empty());
-    // The failing file was made before its bytes were to be copied; the files after it were not.
-    EXPECT_EQ(Tree("out"), (std::vector<std::string>{"out/a.dat", "out/b.dat"}));
+// Bytes at the places of a file, as a test of what a copy of it holds.
+std::string BytesAt(const std::string& path, const std::vector<off_t>& places) {
+    std::string bytes;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    for (off_t at : places) {
+        char c = '?';
+        if (fd < 0 || pread(fd, &c, 1, at) != 1) c = '!';
+        bytes += c;
+    }
+    if (fd >= 0) close(fd);
+    return bytes;
+}
 
-    fs::remove_all("out");
+TEST_F(FolderCopy, HolesStayHoles) {
+    // A gibibyte that is nearly all hole, data at both ends and in the middle; and a file
+    // that ends in a hole.
+    constexpr off_t kGiB = off_t{1} << 30;
+    fs::create_directory("src");
+    {
+        const int fd = open("src/sparse.dat", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "a", 1, 0), 1);
+        ASSERT_EQ(pwrite(fd, "m", 1, kGiB / 2), 1);
+        ASSERT_EQ(pwrite(fd, "z", 1, kGiB - 1), 1);
+        ASSERT_EQ(ftruncate(fd, kGiB), 0);
+        close(fd);
+        const int tail = open("src/tail.dat", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(tail, 0);
+        ASSERT_EQ(write(tail, "head", 4), 4);
+        ASSERT_EQ(ftruncate(tail, 1 << 20), 0);
+        close(tail);
+    }
     fs::create_directory("out");
-    EXPECT_TRUE(plat::CopyFolderContents("src", "out").ok);
-    EXPECT_EQ(ReadHostFile("out/c.dat"), "c");
+    ASSERT_TRUE(plat::CopyFolderContents("src", "out").ok);
+    for (const char* name : {"sparse.dat", "tail.dat"}) {
+        SCOPED_TRACE(name);
+        struct stat source, copy;
+        ASSERT_EQ(stat((std::string("src/") + name).c_str(), &source), 0);
+        ASSERT_EQ(stat((std::string("out/") + name).c_str(), &copy), 0);
+        EXPECT_EQ(copy.st_size, source.st_size);
+        EXPECT_LE(copy.st_blocks, source.st_blocks) << "the copy takes more room than its source";
+    }
+    EXPECT_EQ(BytesAt("out/sparse.dat", {0, 1, kGiB / 2, kGiB / 2 + 1, kGiB - 1}),
+              std::string("a\0m\0z", 5));
+    EXPECT_EQ(BytesAt("out/tail.dat", {0, 3, 4, (1 << 20) - 1}), std::string("hd\0\0", 4));
+}
+
+TEST_F(FolderCopy, TheSourceMayBeALinkThatStaysInsideTheGameFolderOnly) {
+    const OutsideDir far;
+    const std::string& outside = far.path;
+    WriteHostFile(outside + "/secret.dat", "outside");
+    WriteHostFile("inside/a.dat", "a");
+    fs::create_directory_symlink("inside", "near");
+    fs::create_directory_symlink(outside, "far");
+    fs::create_directory("out");
+
+    const plat::FolderCopy refused = plat::CopyFolderContents("far", "out");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(Notes(refused),
+              (std::vector<std::pair<Note::Kind, std::string>>{{Note::kLeadsOutside, "far"}}));
+    EXPECT_TRUE(Tree("out").empty());
+
+    EXPECT_TRUE(plat::CopyFolderContents("near", "out").ok);
+    EXPECT_EQ(ReadHostFile("out/a.dat"), "a");
+    // Nor is the target reached through a link that leads out.
+    const plat::FolderCopy intoFar = plat::CopyFolderContents("inside", "far");
+    EXPECT_FALSE(intoFar.ok);
+    EXPECT_EQ(Tree(outside), (std::vector<std::string>{outside + "/secret.dat"}));
+}
+
+// Writes `text` into the file at `path` (a /proc file of the process's own namespaces).
+bool WriteProcFile(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    const bool ok =
+        fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
+TEST_F(FolderCopy, OnASmallDiskNothingIsCopied) {
+    // A real disk too small for the copy: a 64 KiB memory file system mounted in a child of
+    // its own (a user and mount namespace), where the unprivileged test may mount one.
+    constexpr int kNoNamespaces = 77;
+    WriteHostFile("src/big.dat", std::string(1 << 20, 'b'));
+    WriteHostFile("src/small.dat", "s");
+    fs::create_directory("small");
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !WriteProcFile("/proc/self/setgroups", "deny") ||
+            !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+            mount("none", "small", "tmpfs", 0, "size=64k") != 0)
+            _exit(kNoNamespaces);
+        const plat::FolderCopy copy = plat::CopyFolderContents("src", "small");
+        const bool stopped = !copy.ok && copy.notes.size() == 1 &&
+                             copy.notes[0].kind == Note::kNoRoom && Tree("small").empty();
+        // What fits is copied.
+        fs::remove("src/big.dat");
+        const bool fits =
+            plat::CopyFolderContents("src", "small").ok && ReadHostFile("small/small.dat") == "s";
+        _exit(stopped ? (fits ? 0 : 2) : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespaces) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the copy did not stop for want of room";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "a copy that fits failed";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(FolderCopy, AMissingSourceOrTargetIsAFailure) {

@@ -165,6 +165,12 @@ const SeamsCase kSeamsCases[] = {
      {{"K4_FAIL", "default_copy System.dat,default_copy "}},
      [](plat::Seams& s) { s.failSteps = {"default_copy System.dat"}; },
      {"K4_FAIL: no such step: 'default_copy'"}},
+    {"no room for the copy of default, or none left at one file",
+     {{"K4_FAIL", "default_copy_full,default_copy_full a.dat,default_copy_fully"}},
+     [](plat::Seams& s) {
+         s.failSteps = {"default_copy_full", "default_copy_full a.dat"};
+     },
+     {"K4_FAIL: no such step: 'default_copy_fully'"}},
     {"showcmd zero", {{"K4_SHOWCMD", "0"}}, [](plat::Seams& s) { s.showCmd = 0; }, {}},
     {"showcmd beyond the show commands", {{"K4_SHOWCMD", "12"}}, Nothing, {"K4_SHOWCMD"}},
     {"editor socket too long",

@@ -13,6 +13,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/close_signals.h"
 #include "platform/os/file_sync.h"
+#include "platform/os/game_folder.h"
 #include "platform/os/host_path.h"
 #include "platform/os/process_id.h"
 #include "platform/seams/seams.h"
@@ -174,7 +175,7 @@ bool WriteFileAtomically(std::string_view path, const std::vector<std::uint8_t>&
     // would otherwise go unseen.
     const auto fail = [&](const char* step, int error) {
         ReportLog("%s : cannot be written: %s (%s); it keeps what it held", name.c_str(), step,
-                  error ? std::strerror(error) : "simulated");
+                  error ? plat::FileErrorText(error).c_str() : "simulated");
         return false;
     };
     // A name of its own per save, so that two saves of one file never share a temporary.

@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <string>
-
+#include "platform/os/game_folder.h"
 #include "platform/os/host_path.h"
 
 namespace plat {
@@ -18,13 +17,10 @@ bool FlushFileBuffers(std::FILE* file) {
 
 bool SyncFolderOf(std::string_view path) {
     // A rename is an entry of the folder: it is on the disk once the folder is, not once the
-    // file is.
-    const std::string host = MapPath(path);
-    const std::size_t slash = host.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : host.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // file is. The folder is the one the save wrote into, beneath the game folder.
+    const FolderPlace place = PlaceInGameFolder(MapPath(path));
+    if (!place) return false;
+    const int fd = openat(place.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = fsync(fd) == 0;
     close(fd);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -30,6 +31,25 @@ std::vector<std::string> ListFolderFiles(std::string_view folder) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool ListNamesAt(int fd, std::vector<std::string>& names) {
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    // A descriptor shares its place in the listing with those it was duplicated from: the
+    // listing starts from the beginning whoever read it before.
+    rewinddir(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
 }
 
 }  // namespace plat

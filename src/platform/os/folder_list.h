@@ -12,4 +12,8 @@ namespace plat {
 // read. A host name with no CP932 spelling is left out: the program never made it.
 std::vector<std::string> ListFolderFiles(std::string_view folder);
 
+// The host names of every entry in the open folder `fd` (which it closes), but "." and "..",
+// sorted so that every run meets them in the same order; false when it cannot be read.
+bool ListNamesAt(int fd, std::vector<std::string>& names);
+
 }  // namespace plat

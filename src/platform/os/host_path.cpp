@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "platform/os/cp932.h"
+#include "platform/os/folder_list.h"
+#include "platform/os/game_folder.h"
 
 namespace plat {
 namespace {
@@ -202,14 +204,16 @@ std::optional<std::string> HostMode(const char* mode) {
 }
 
 // Renames to a name that must not exist, on any file system.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+bool RenameNoReplace(const FolderPlace& from, const FolderPlace& to) {
+    if (renameat2(from.folder(), from.name(), to.folder(), to.name(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the no-replace rename: look first. rename itself never replaces
     // a file by a folder, nor a folder that holds anything.
     struct stat existing;
-    if (lstat(to.c_str(), &existing) == 0 || errno != ENOENT) return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    if (fstatat(to.folder(), to.name(), &existing, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return false;
+    return renameat(from.folder(), from.name(), to.folder(), to.name()) == 0;
 }
 
 // The stream of a file opened without waiting (O_NONBLOCK), once it is known to be a regular
@@ -237,23 +241,35 @@ std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
     // A pipe would block the open itself until a writer came, and a device could feed a
     // read without end: the open does not wait, and anything but a regular file is refused
     // before a byte is read.
+    if (!std::strchr(mode, '+')) {
+        return StreamOfRegularFile(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), mode,
+                                   false);
+    }
     // A file opened for update is written: never through a symbolic link, which could lead
-    // anywhere the user may write.
-    const int access = std::strchr(mode, '+') ? O_RDWR | O_NOFOLLOW : O_RDONLY;
-    return StreamOfRegularFile(open(hostPath.c_str(), access | O_NONBLOCK | O_CLOEXEC), mode,
-                               false);
+    // anywhere the user may write, and only beneath the game folder.
+    const FolderPlace place = PlaceInGameFolder(hostPath);
+    if (!place) return nullptr;
+    return StreamOfRegularFile(
+        openat(place.folder(), place.name(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), mode,
+        false);
 }
 
 // Opens a file the program writes ("w" and "a" modes; "x" for one that must not exist yet):
-// the program's own regular file in its folder. A symbolic link in its place is replaced,
-// as a save's rename replaces it, so that what it points to is never written; a folder, a
-// pipe or a device is refused, and the open never waits on a pipe that has no reader.
+// the program's own regular file in its folder, beneath the game folder. A symbolic link in
+// its place is replaced, as a save's rename replaces it, so that what it points to is never
+// written; so is a file that another name shares (a hard link) when it is to be emptied, so
+// that the other name keeps its content. A folder, a pipe or a device is refused, and the
+// open never waits on a pipe that has no reader.
 std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) {
+    const FolderPlace place = PlaceInGameFolder(hostPath);
+    if (!place) return nullptr;
     const bool exclusive = mode.find('x') != std::string::npos;
+    const bool truncate = mode[0] == 'w';
     struct stat info;
-    if (!exclusive && lstat(hostPath.c_str(), &info) == 0) {
-        if (S_ISLNK(info.st_mode)) {
-            if (unlink(hostPath.c_str()) != 0) return nullptr;
+    if (!exclusive && fstatat(place.folder(), place.name(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        const bool shared = S_ISREG(info.st_mode) && info.st_nlink > 1 && truncate;
+        if (S_ISLNK(info.st_mode) || shared) {
+            if (unlinkat(place.folder(), place.name(), 0) != 0) return nullptr;
         } else if (!S_ISREG(info.st_mode)) {
             errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
             return nullptr;
@@ -265,8 +281,40 @@ std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) 
     if (mode[0] == 'a') flags |= O_APPEND;
     std::string streamMode = mode;
     std::erase(streamMode, 'x');
-    return StreamOfRegularFile(open(hostPath.c_str(), flags, 0666), streamMode.c_str(),
-                               mode[0] == 'w');
+    return StreamOfRegularFile(openat(place.folder(), place.name(), flags, 0666),
+                               streamMode.c_str(), truncate);
+}
+
+// Removes the entry `name` of `folder` and, for a folder, all it holds, made writable first;
+// links inside are removed, not followed.
+bool RemoveTreeAt(int folder, const char* name) {
+    struct stat info;
+    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode)) return unlinkat(folder, name, 0) == 0;
+    fchmodat(folder, name, 0700, 0);
+    const int fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<std::string> names;
+    bool ok = ListNamesAt(dup(fd), names);
+    for (const std::string& child : names) ok = RemoveTreeAt(fd, child.c_str()) && ok;
+    close(fd);
+    return unlinkat(folder, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+// Six letters or digits from the system's random source.
+std::string RandomSuffix() {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        for (std::size_t i = 0; i < sizeof bytes; ++i)
+            bytes[i] = static_cast<unsigned char>(now.tv_nsec >> (i * 5));
+    }
+    std::string suffix;
+    for (unsigned char b : bytes) suffix += kLetters[b % (sizeof kLetters - 1)];
+    return suffix;
 }
 
 }  // namespace
@@ -359,17 +407,20 @@ bool IsDirectory(std::string_view path) {
 
 bool CreateDirectory(std::string_view path) {
     const std::string host = MapPath(path);
-    if (mkdir(host.c_str(), 0777) != 0) return false;
+    const FolderPlace place = PlaceInGameFolder(host);
+    if (!place || mkdirat(place.folder(), place.name(), 0777) != 0) return false;
     Cache().Forget(ParentFolder(host));
     return true;
 }
 
 bool DeleteFile(std::string_view path) {
     const std::string host = MapPath(path);
+    const FolderPlace place = PlaceInGameFolder(host);
     struct stat info;
     // Folders are not files, as on Windows.
-    if (lstat(host.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-    if (unlink(host.c_str()) != 0) return false;
+    if (!place || fstatat(place.folder(), place.name(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(info.st_mode) || unlinkat(place.folder(), place.name(), 0) != 0)
+        return false;
     Cache().Forget(ParentFolder(host));
     return true;
 }
@@ -395,7 +446,12 @@ bool MoveFile(std::string_view from, std::string_view to) {
         if (FoldCase(askedName) == FoldCase(targetName))
             target = target.substr(0, targetStart) + std::string(askedName);
     }
-    if (std::rename(source.c_str(), target.c_str()) != 0) return false;
+    const FolderPlace sourcePlace = PlaceInGameFolder(source);
+    if (!sourcePlace) return false;
+    const FolderPlace targetPlace = PlaceInGameFolder(target);
+    if (!targetPlace || renameat(sourcePlace.folder(), sourcePlace.name(), targetPlace.folder(),
+                                 targetPlace.name()) != 0)
+        return false;
     Cache().Forget(ParentFolder(source));
     Cache().Forget(ParentFolder(target));
     return true;
@@ -407,25 +463,39 @@ bool IsRegularFile(std::string_view path) {
 }
 
 std::string CreateUniqueDirectory(std::string_view stem) {
-    // mkdtemp replaces the six X's; the stem's folder is mapped, its new name spelled as asked.
+    // The stem's folder is mapped, its new name spelled as asked.
     const std::size_t nameStart = stem.find_last_of("\\/") + 1;
     const std::string folder = nameStart > 0 ? MapPath(stem.substr(0, nameStart)) : std::string();
-    std::string host = folder + Cp932ToUtf8(stem.substr(nameStart)) + "XXXXXX";
-    if (!mkdtemp(host.data())) return std::string();
-    Cache().Forget(ParentFolder(host));
-    return std::string(stem) + host.substr(host.size() - 6);
+    const std::string name = Cp932ToUtf8(stem.substr(nameStart));
+    const FolderPlace place = PlaceInGameFolder(folder + name);
+    if (!place) return std::string();
+    // As many tries as a name taken by chance could ever need.
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+        const std::string suffix = RandomSuffix();
+        if (mkdirat(place.folder(), (name + suffix).c_str(), 0700) == 0) {
+            Cache().Forget(ParentFolder(folder + name));
+            return std::string(stem) + suffix;
+        }
+        if (errno != EEXIST) break;
+    }
+    return std::string();
 }
 
 bool CopyPermissions(std::string_view from, std::string_view to) {
     struct stat source;
-    return stat(MapPath(from).c_str(), &source) == 0 &&
-           chmod(MapPath(to).c_str(), source.st_mode & 0777) == 0;
+    if (stat(MapPath(from).c_str(), &source) != 0) return false;
+    const FolderPlace place = PlaceInGameFolder(MapPath(to));
+    return place && fchmodat(place.folder(), place.name(), source.st_mode & 0777, 0) == 0;
 }
 
 bool MoveFileNoReplace(std::string_view from, std::string_view to) {
     const std::string source = MapPath(from);
     const std::string target = MapPath(to);
-    if (!RenameNoReplace(source, target)) return false;
+    const FolderPlace sourcePlace = PlaceInGameFolder(source);
+    if (!sourcePlace) return false;
+    const FolderPlace targetPlace = PlaceInGameFolder(target);
+    if (!targetPlace || !RenameNoReplace(sourcePlace, targetPlace)) return false;
     Cache().Forget(ParentFolder(source));
     Cache().Forget(ParentFolder(target));
     return true;
@@ -433,11 +503,11 @@ bool MoveFileNoReplace(std::string_view from, std::string_view to) {
 
 bool RemoveDirectoryTree(std::string_view path) {
     const std::string host = MapPath(path);
-    chmod(host.c_str(), 0700);  // writable again, so that its content can go
-    std::error_code error;
-    std::filesystem::remove_all(host, error);
+    const FolderPlace place = PlaceInGameFolder(host);
+    if (!place) return false;
+    const bool removed = RemoveTreeAt(place.folder(), place.name());
     Cache().Forget(ParentFolder(host));
-    return !error;
+    return removed;
 }
 
 std::string CurrentDirectory() {

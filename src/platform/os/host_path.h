@@ -19,8 +19,10 @@ std::string MapPath(std::string_view path);
 // File operations on program paths; each keeps the mapper's directory cache current.
 // FileOpen opens only regular files and never waits on a pipe. A file opened for writing
 // ("w", "a", "r+"; "x" for one that must not exist) is never reached through a symbolic
-// link: a link in the place of a file made with "w" or "a" is replaced by the file. Null,
-// errno EINVAL, for a pipe, device or socket; EISDIR for a folder.
+// link: a link in the place of a file made with "w" or "a" is replaced by the file, and so
+// is a file of several names (hard links) emptied with "w". Null, errno EINVAL, for a pipe,
+// device or socket; EISDIR for a folder. Whatever is written, made, renamed or removed here
+// lies beneath the game folder (game_folder.h): errno EXDEV when a link on the way leads out.
 std::FILE* FileOpen(std::string_view path, const char* mode);
 bool FileExists(std::string_view path);  // a file or a folder
 bool IsDirectory(std::string_view path);

@@ -98,7 +98,7 @@ void ParseCapture(std::string_view v, Seams& seams) {
 }
 
 // Every step a K4_FAIL item may name. "default_copy NAME" fails the copy of one file of the
-// default folder, NAME being any file's name.
+// default folder, NAME being any file's name; "default_copy_full NAME" runs out of room there.
 constexpr std::string_view kFailSteps[] = {
     "d3d_back_buffer",
     "d3d_caps",
@@ -128,6 +128,7 @@ constexpr std::string_view kFailSteps[] = {
     "ddraw_set_palette",
     "ddraw_surface",
     "ddraw_video_memory",
+    "default_copy_full",
     "display_refresh_rate",
     "dsound_cooperative_level",
     "dsound_create",
@@ -142,11 +143,12 @@ constexpr std::string_view kFailSteps[] = {
     "thread_create",
     "window_create",
 };
-constexpr std::string_view kFailCopyPrefix = "default_copy ";
+constexpr std::string_view kFailCopyPrefixes[] = {"default_copy ", "default_copy_full "};
 
 bool KnownFailStep(std::string_view item) {
-    if (item.substr(0, kFailCopyPrefix.size()) == kFailCopyPrefix)
-        return item.size() > kFailCopyPrefix.size();
+    for (std::string_view prefix : kFailCopyPrefixes) {
+        if (item.substr(0, prefix.size()) == prefix) return item.size() > prefix.size();
+    }
     return std::find(std::begin(kFailSteps), std::end(kFailSteps), item) != std::end(kFailSteps);
 }
 
