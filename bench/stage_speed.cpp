@@ -131,7 +131,7 @@ int EffectFrame() {
     return 1;
 }
 
-// One run of the player in a child; the wall-clock milliseconds it took, or -1.
+// One run of the player in a child; the wall-clock milliseconds it took, or -1 when it failed.
 double RunPlayerFor(const DisplayConfig& config, int frames, bool stateLog,
                     const EffectRun* effect = nullptr) {
     ChildRun run;
@@ -149,7 +149,8 @@ double RunPlayerFor(const DisplayConfig& config, int frames, bool stateLog,
             SceneMgr.frameFunction = EffectFrame;
         };
     }
-    return RunPlayerInChild(run).wallMs;
+    const ChildCost cost = RunPlayerInChild(run);
+    return cost.exitCode == 0 ? cost.wallMs : -1;
 }
 
 // Mean wall-clock milliseconds of each benchmark, by name.
