@@ -8,16 +8,17 @@
 // Each stage is played for a short and a long run; the frame cost is the difference of their
 // CPU times divided by the frames between them, so that load, set-up and close drop out (for
 // the pit, whose crowd is gone after its fall, the cost of the frames of the fall and the
-// removal, spread over the frames between). Every run is bounded: one that spends more than
-// `--limit=S` CPU seconds (default 60), or ten times that in real time, is ended and shown as
-// "over", and the larger stages of its kind are not played. After the runs each kind's frame
-// cost per N is printed as a table, with the ratio of the 4,000 to the 500 figure (linear
-// growth gives 8). Run: scripts/bench (or build-DIR/crowd_speed); `--frames=F` sets the frames
-// between the short and the long run (default 200; the touching pile and the crossfire play a
-// tenth of them), `--max=N` leaves out the larger stages, `--kinds=a,b` plays only those
-// kinds, `--repeat=R` plays each run R times and keeps the fastest (default 3: the machine may
-// be busy with other work, and the fastest run is the one least disturbed by it); `--keep`
-// keeps the project with the stages for a look.
+// removal, spread over the frames between; the crossfire's short run ends once its first
+// shots have crossed, so that shots meet bodies in every frame measured). Every run is bounded:
+// one that spends more than `--limit=S` CPU seconds (default 60), or ten times that in real
+// time, is ended and shown as "over", and the larger stages of its kind are not played. After
+// the runs each kind's frame cost per N is printed as a table, with the ratio of the 4,000 to
+// the 500 figure (linear growth gives 8). Run: scripts/bench (or build-DIR/crowd_speed);
+// `--frames=F` sets the frames between the short and the long run (default 200; the touching
+// pile and the crossfire play a tenth of them), `--max=N` leaves out the larger stages,
+// `--kinds=a,b` plays only those kinds, `--repeat=R` plays each run R times and keeps the
+// fastest (default 3: the machine may be busy with other work, and the fastest run is the one
+// least disturbed by it); `--keep` keeps the project with the stages for a look.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,8 +46,10 @@
 namespace {
 
 constexpr int kCounts[] = {500, 1000, 2000, 4000, 16000};
-// The frames of the short run: the stage caption is over and play has begun by then.
+// The frames of the short run: the stage caption is over and play has begun by then (play
+// begins at frame 90). The crossfire's first shots reach the other side by frame 180.
 constexpr int kShortRun = 100;
+constexpr int kCrossfireShortRun = 180;
 
 int g_frames = 200;
 int g_max = 16000;
@@ -67,6 +70,10 @@ std::vector<std::string> Kinds() {
 // stage of them gets as far as it can within the bound.
 int FramesOf(const std::string& kind) {
     return kind == "touching" || kind == "crossfire" ? std::max(1, g_frames / 10) : g_frames;
+}
+
+int ShortRunOf(const std::string& kind) {
+    return kind == "crossfire" ? kCrossfireShortRun : kShortRun;
 }
 
 bool MakeProject() {
@@ -123,8 +130,8 @@ void Run(benchmark::State& state, std::string kind, int n) {
     double longMs = 1e300;
     for (auto _ : state) {
         for (int r = 0; r < g_repeat; ++r) {
-            const ChildCost s = RunPlayerFor(stage, kShortRun);
-            const ChildCost l = s.cpuMs < 0 ? s : RunPlayerFor(stage, kShortRun + frames);
+            const ChildCost s = RunPlayerFor(stage, ShortRunOf(kind));
+            const ChildCost l = s.cpuMs < 0 ? s : RunPlayerFor(stage, ShortRunOf(kind) + frames);
             if (s.overLimit || l.overLimit) {
                 g_frameMs[kind][n] = kOver;
                 state.SkipWithError("over the bound");

@@ -39,6 +39,9 @@ constexpr int kHomingSteerTarget = 6;
 constexpr int kCrowdShotRangeHbl = 8;
 constexpr int kCrossfireRangeHbl = 32;
 constexpr int kCrossfireShotSpeed = 100;
+// The crossfire fires without a break, so that shots meet bodies in every frame once the first
+// have crossed.
+constexpr int kCrossfirePause = 2;
 
 // Places of a kind: the even layout by index, or drawn at random from the seed.
 class Layout {
@@ -107,9 +110,11 @@ cEdChara Shuttle(const cEdStage& stage) {
     return chara;
 }
 
-// A shot forward every few tenths of a second, flying `rangeHbl` half blocks at `speed`.
-CheckedVector<cEdFlow> FiringFlows(int rangeHbl, int speed) {
+// A shot forward every `pauseTenths` tenths of a second, flying `rangeHbl` half blocks at
+// `speed`.
+CheckedVector<cEdFlow> FiringFlows(int rangeHbl, int speed, int pauseTenths) {
     CheckedVector<cEdFlow> flows = DuelFlows();
+    flows[0].vecCommand[0].nTime = static_cast<std::int16_t>(pauseTenths);
     cEdShot& shot = *flows[0].vecCommand[1].spShot;
     shot.bClash = 0;
     shot.nPower = 1;
@@ -254,7 +259,7 @@ cEdStage CrowdOfKind(const std::string& kind, int n, std::uint32_t seed, bool* k
     cEdStage frame = WalledSampleStage(kScreenWidth, "crowd", 1);
     const cEdChara walker = Walker(frame);
     if (kind == "shooters")
-        return BusyStage(n, seed, FiringFlows(kCrowdShotRangeHbl, kTurretShotSpeed));
+        return BusyStage(n, seed, FiringFlows(kCrowdShotRangeHbl, kTurretShotSpeed, kDuelPause));
     if (kind == "swords") return BusyStage(n, seed, SwingingFlows());
     if (kind == "apart")
         return TwoGroupsStage(n, seed, OfSide(walker, kSideOne, kFacingRight),
@@ -264,7 +269,7 @@ cEdStage CrowdOfKind(const std::string& kind, int n, std::uint32_t seed, bool* k
                               Enduring(OfSide(walker, kSideTwo, kFacingLeft)), 12, 12);
     if (kind == "crossfire") {
         cEdChara shooter = Active(Enduring(walker));
-        shooter.vecFlow = FiringFlows(kCrossfireRangeHbl, kCrossfireShotSpeed);
+        shooter.vecFlow = FiringFlows(kCrossfireRangeHbl, kCrossfireShotSpeed, kCrossfirePause);
         return TwoGroupsStage(n, seed, OfSide(shooter, kSideOne, kFacingRight),
                               OfSide(shooter, kSideTwo, kFacingLeft), 5, 16);
     }
