@@ -77,16 +77,7 @@ int ShortRunOf(const std::string& kind) {
 }
 
 bool MakeProject() {
-    std::string error;
-    gen::ProjectOptions options;
-    options.data = true;
-    if (!gen::MakeProject(g_project, options, &error)) {
-        std::fprintf(stderr, "MakeProject: %s\n", error.c_str());
-        return false;
-    }
-    std::ofstream ini(g_project + "/System.ini", std::ios::binary);
-    ini << "Direct3D=1\r\nWindowMode=1\r\nBpp=32\r\nVSync=0\r\nShowFps=0\r\nExit\r\n";
-    if (!ini) return false;
+    if (!MakeSampleProject(g_project, 1, 1, 32)) return false;
     for (const std::string& kind : Kinds())
         for (int n : kCounts) {
             if (n > g_max) continue;

@@ -8,16 +8,36 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "gen/project.h"
 #include "platform/os/clock.h"
 #include "platform/os/host_path.h"
 #include "platform/seams/seams.h"
 #include "platform/window/frame.h"
 #include "platform/window/presenter.h"
 #include "shell/startup.h"
+
+// The sample project with data\ already made in `dir`, and a System.ini of the display
+// settings given (no vertical sync, no frame counter); false, with the reason on stderr, when
+// it could not be written.
+inline bool MakeSampleProject(const std::string& dir, int direct3D, int windowMode, int bpp) {
+    std::string error;
+    gen::ProjectOptions options;
+    options.data = true;
+    if (!gen::MakeProject(dir, options, &error)) {
+        std::fprintf(stderr, "MakeProject: %s\n", error.c_str());
+        return false;
+    }
+    std::ofstream ini(dir + "/System.ini", std::ios::binary);
+    ini << "Direct3D=" << direct3D << "\r\nWindowMode=" << windowMode << "\r\nBpp=" << bpp
+        << "\r\nVSync=0\r\nShowFps=0\r\nExit\r\n";
+    return static_cast<bool>(ini);
+}
 
 struct ChildRun {
     std::string project;      // the project folder, the child's current folder

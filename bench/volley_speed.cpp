@@ -39,16 +39,7 @@ std::string StagePath(const std::string& form) {
 }
 
 bool MakeVolleyProject(const std::string& project) {
-    std::string error;
-    gen::ProjectOptions options;
-    options.data = true;
-    if (!gen::MakeProject(project, options, &error)) {
-        std::fprintf(stderr, "MakeProject: %s\n", error.c_str());
-        return false;
-    }
-    std::ofstream ini(project + "/System.ini", std::ios::binary);
-    ini << "Direct3D=0\r\nWindowMode=1\r\nBpp=32\r\nVSync=0\r\nShowFps=0\r\nExit\r\n";
-    if (!ini) return false;
+    if (!MakeSampleProject(project, 0, 1, 32)) return false;
     // The straight form is the sample's own stage.
     for (const char* form : {"aimed", "homing"}) {
         cEdStage stage;
