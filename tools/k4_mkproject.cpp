@@ -23,34 +23,34 @@ std::vector<std::string> Fields(const std::string& text) {
     return fields;
 }
 
-// Writes the stage an option asks for; false with a reason on stderr.
-bool WriteExtraStage(const std::string& dir, const std::string& option) {
+struct ExtraStage {
+    std::string name;
+    cEdStage stage;
+};
+
+// The stage an option asks for; false with a reason on stderr.
+bool MakeExtraStage(const std::string& option, ExtraStage* extra) {
     const bool crowd = option.rfind("--crowd=", 0) == 0;
     const std::vector<std::string> f = Fields(option.substr(option.find('=') + 1));
-    cEdStage stage;
-    std::string name;
     if (crowd && (f.size() == 2 || f.size() == 3)) {
         const int n = std::atoi(f[1].c_str());
         const auto seed = static_cast<std::uint32_t>(f.size() == 3 ? std::atol(f[2].c_str()) : 0);
-        if (n > 0 && gen::MakeCrowdStage(f[0], n, seed, &stage))
-            name = gen::CrowdStageName(f[0], n, seed);
+        if (n > 0 && gen::MakeCrowdStage(f[0], n, seed, &extra->stage)) {
+            extra->name = gen::CrowdStageName(f[0], n, seed);
+            return true;
+        }
     } else if (!crowd && f.size() == 4) {
         const int rows = std::atoi(f[1].c_str());
         const int columns = std::atoi(f[2].c_str());
         const int passes = std::atoi(f[3].c_str());
         if (rows >= 1 && rows <= 127 && columns >= 1 && passes >= 1 && passes <= 21 &&
-            gen::MakeVolleyStage(f[0], rows, columns, passes, &stage))
-            name = "volley-" + f[0] + "-" + f[1] + "-" + f[2] + "-" + f[3];
+            gen::MakeVolleyStage(f[0], rows, columns, passes, &extra->stage)) {
+            extra->name = "volley-" + f[0] + "-" + f[1] + "-" + f[2] + "-" + f[3];
+            return true;
+        }
     }
-    if (name.empty()) {
-        std::fprintf(stderr, "k4-mkproject: cannot make %s\n", option.c_str());
-        return false;
-    }
-    if (!gen::WriteFileBytes(dir + "/data/stg4/" + name + ".stg4_000", stage.SaveToBytes())) {
-        std::fprintf(stderr, "k4-mkproject: cannot write %s\n", name.c_str());
-        return false;
-    }
-    return true;
+    std::fprintf(stderr, "k4-mkproject: cannot make %s\n", option.c_str());
+    return false;
 }
 
 }  // namespace
@@ -80,12 +80,21 @@ int main(int argc, char** argv) {
                      "[--volley=FORM:ROWS:COLUMNS:PASSES]... (stages need --data)\n");
         return 2;
     }
+    // The stages are made first: a bad one writes nothing.
+    std::vector<ExtraStage> stages(extra.size());
+    for (std::size_t i = 0; i < extra.size(); ++i)
+        if (!MakeExtraStage(extra[i], &stages[i])) return 1;
     std::string error;
     if (!gen::MakeProject(dir, options, &error)) {
         std::fprintf(stderr, "k4-mkproject: %s\n", error.c_str());
         return 1;
     }
-    for (const std::string& option : extra)
-        if (!WriteExtraStage(dir, option)) return 1;
+    for (ExtraStage& stage : stages) {
+        if (!gen::WriteFileBytes(std::string(dir) + "/data/stg4/" + stage.name + ".stg4_000",
+                                 stage.stage.SaveToBytes())) {
+            std::fprintf(stderr, "k4-mkproject: cannot write %s\n", stage.name.c_str());
+            return 1;
+        }
+    }
     return 0;
 }
