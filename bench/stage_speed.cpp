@@ -62,19 +62,9 @@ std::string ProjectFor(const DisplayConfig& config) {
 }
 
 bool MakeProjects() {
-    for (const DisplayConfig& config : kDisplayConfigs) {
-        std::string error;
-        gen::ProjectOptions options;
-        options.data = true;
-        if (!gen::MakeProject(ProjectFor(config), options, &error)) {
-            std::fprintf(stderr, "MakeProject: %s\n", error.c_str());
+    for (const DisplayConfig& config : kDisplayConfigs)
+        if (!MakeSampleProject(ProjectFor(config), config.direct3D, config.windowMode, config.bpp))
             return false;
-        }
-        std::ofstream ini(ProjectFor(config) + "/System.ini", std::ios::binary);
-        ini << "Direct3D=" << config.direct3D << "\r\nWindowMode=" << config.windowMode
-            << "\r\nBpp=" << config.bpp << "\r\nVSync=0\r\nShowFps=0\r\nExit\r\n";
-        if (!ini) return false;
-    }
     return true;
 }
 
@@ -131,7 +121,7 @@ int EffectFrame() {
     return 1;
 }
 
-// One run of the player in a child; the wall-clock milliseconds it took, or -1.
+// One run of the player in a child; the wall-clock milliseconds it took, or -1 when it failed.
 double RunPlayerFor(const DisplayConfig& config, int frames, bool stateLog,
                     const EffectRun* effect = nullptr) {
     ChildRun run;
@@ -149,7 +139,8 @@ double RunPlayerFor(const DisplayConfig& config, int frames, bool stateLog,
             SceneMgr.frameFunction = EffectFrame;
         };
     }
-    return RunPlayerInChild(run).wallMs;
+    const ChildCost cost = RunPlayerInChild(run);
+    return cost.exitCode == 0 ? cost.wallMs : -1;
 }
 
 // Mean wall-clock milliseconds of each benchmark, by name.

@@ -1,72 +1,114 @@
-// The largest volley the editor allows: the sample game's "bench-volley" stage, where a storm
-// fires 落雷 of 127 rows × 50 columns in 21 clone passes (133,350 shots) every tenth of a
-// second, played directly, headless, on the virtual clock, in a child process as the
-// end-to-end tests run the player (DirectDraw, 32 bits, in a window). Prints the wall-clock
+// The largest volley the editor allows, 127 rows × 50 columns in 21 clone passes (133,350 shots)
+// every tenth of a second, in three forms (tools/gen/crowd_stages.h):
+//   straight  the sample game's "bench-volley" stage: a storm's 落雷 falling from the top of
+//             the screen, harming nobody
+//   aimed     the same volley with every shot aimed at the hero as it leaves, hitting it
+//   homing    every shot steering toward the storm's target, the hero, hitting it
+// each played directly, headless, on the virtual clock, in a child process as the end-to-end
+// tests run the player (DirectDraw, 32 bits, in a window). Prints the wall-clock and the CPU
 // time per frame (the difference of a long and a short run, so that start-up and close drop
-// out) and the child's peak resident memory.
+// out) and the child's peak resident memory. Every run is bounded: one that spends more than
+// `--limit=S` CPU seconds (default 120), or ten times that in real time, is ended and shown
+// as over. Exits 0 when every run ended by itself with exit code 0. `--forms=a,b` plays only
+// those forms.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
+#include "gen/bmp_writer.h"
+#include "gen/crowd_stages.h"
 #include "gen/project.h"
-#include "platform/os/clock.h"
-#include "platform/os/host_path.h"
-#include "platform/seams/seams.h"
-#include "platform/window/frame.h"
-#include "platform/window/presenter.h"
 #include "player_child.h"
-#include "shell/startup.h"
 
 namespace {
 
-const char kStage[] = "data\\stg4\\bench-volley.stg4";
 constexpr int kShortRun = 150;
 constexpr int kLongRun = 200;
+constexpr int kRows = 127;
+constexpr int kColumns = 50;
+constexpr int kClonePasses = 21;
 
-struct RunResult {
-    double ms = -1;
-    long maxRssKb = 0;
-};
+std::string StagePath(const std::string& form) {
+    return form == "straight" ? "data\\stg4\\bench-volley.stg4"
+                              : "data\\stg4\\volley-" + form + ".stg4";
+}
 
-RunResult RunPlayerFor(const std::string& project, int frames) {
+bool MakeVolleyProject(const std::string& project) {
+    if (!MakeSampleProject(project, 0, 1, 32)) return false;
+    // The straight form is the sample's own stage.
+    for (const char* form : {"aimed", "homing"}) {
+        cEdStage stage;
+        if (!gen::MakeVolleyStage(form, kRows, kColumns, kClonePasses, &stage) ||
+            !gen::WriteFileBytes(project + "/data/stg4/volley-" + form + ".stg4_000",
+                                 stage.SaveToBytes()))
+            return false;
+    }
+    return true;
+}
+
+ChildCost RunPlayerFor(const std::string& project, const std::string& form, int frames,
+                       int limitSeconds) {
     ChildRun run;
     run.project = project;
-    run.commandLine = kStage;
+    run.commandLine = StagePath(form);
     run.frames = frames;
-    const ChildCost cost = RunPlayerInChild(run);
-    return RunResult{cost.wallMs, cost.maxRssKb};
+    run.cpuLimitSeconds = limitSeconds;
+    return RunPlayerInChild(run);
+}
+
+// Plays one form; true when both runs ended by themselves with exit code 0.
+bool PlayForm(const std::string& project, const std::string& form, int limitSeconds) {
+    const ChildCost shortRun = RunPlayerFor(project, form, kShortRun, limitSeconds);
+    const ChildCost longRun =
+        shortRun.cpuMs < 0 ? shortRun : RunPlayerFor(project, form, kLongRun, limitSeconds);
+    const std::string stage = StagePath(form);
+    if (shortRun.overLimit || longRun.overLimit) {
+        std::printf("%s (%s): over the bound of %d CPU seconds a run (%d frames)\n", stage.c_str(),
+                    form.c_str(), limitSeconds, shortRun.overLimit ? kShortRun : kLongRun);
+        return false;
+    }
+    if (shortRun.cpuMs < 0 || longRun.cpuMs < 0) {
+        std::printf("%s (%s): the player run failed\n", stage.c_str(), form.c_str());
+        return false;
+    }
+    const double perFrame = (longRun.wallMs - shortRun.wallMs) / (kLongRun - kShortRun);
+    const double cpuPerFrame = (longRun.cpuMs - shortRun.cpuMs) / (kLongRun - kShortRun);
+    std::printf(
+        "%s (%s): %.2f ms per frame, %.2f CPU ms per frame (%d frames: %.0f ms, %d frames: "
+        "%.0f ms), peak memory %.1f MiB, exit codes %d and %d\n",
+        stage.c_str(), form.c_str(), perFrame, cpuPerFrame, kLongRun, longRun.wallMs, kShortRun,
+        shortRun.wallMs, longRun.maxRssKb / 1024.0, shortRun.exitCode, longRun.exitCode);
+    return shortRun.exitCode == 0 && longRun.exitCode == 0;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int limitSeconds = 120;
+    std::set<std::string> forms;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--limit=", 0) == 0) {
+            limitSeconds = std::max(1, std::atoi(arg.c_str() + 8));
+        } else if (arg.rfind("--forms=", 0) == 0) {
+            std::stringstream list(arg.substr(8));
+            for (std::string form; std::getline(list, form, ',');) forms.insert(form);
+        }
+        // The benchmark library's options, which scripts/bench passes to every program, are
+        // not ours: they are let be.
+    }
     char scratch[] = "/tmp/k4-bench-volley-XXXXXX";
     if (!mkdtemp(scratch)) return 1;
     const std::string project = std::string(scratch) + "/project";
-    std::string error;
-    gen::ProjectOptions options;
-    options.data = true;
-    if (!gen::MakeProject(project, options, &error)) {
-        std::fprintf(stderr, "MakeProject: %s\n", error.c_str());
-        return 1;
-    }
-    {
-        std::ofstream ini(project + "/System.ini", std::ios::binary);
-        ini << "Direct3D=0\r\nWindowMode=1\r\nBpp=32\r\nVSync=0\r\nShowFps=0\r\nExit\r\n";
-    }
-    const RunResult shortRun = RunPlayerFor(project, kShortRun);
-    const RunResult longRun = RunPlayerFor(project, kLongRun);
+    if (!MakeVolleyProject(project)) return 1;
+    bool ok = true;
+    for (const char* form : gen::kVolleyForms)
+        if (forms.empty() || forms.count(form)) ok = PlayForm(project, form, limitSeconds) && ok;
     std::filesystem::remove_all(scratch);
-    if (shortRun.ms < 0 || longRun.ms < 0) {
-        std::fprintf(stderr, "the player run failed\n");
-        return 1;
-    }
-    const double perFrame = (longRun.ms - shortRun.ms) / (kLongRun - kShortRun);
-    std::printf(
-        "%s: %.2f ms per frame (%d frames: %.0f ms, %d frames: %.0f ms), peak memory "
-        "%.1f MiB\n",
-        kStage, perFrame, kLongRun, longRun.ms, kShortRun, shortRun.ms, longRun.maxRssKb / 1024.0);
-    return 0;
+    return ok ? 0 : 1;
 }

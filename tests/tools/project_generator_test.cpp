@@ -21,6 +21,7 @@
 #include "data/project/system_record.h"
 #include "data/project/world_map.h"
 #include "data/serial/record_io.h"
+#include "gen/crowd_stages.h"
 #include "gen/project.h"
 #include "platform/os/clock.h"
 #include "platform/os/host_path.h"
@@ -267,6 +268,61 @@ TEST_F(ProjectGenerator, TheCommandWritesTheProjectAndRefusesBadUse) {
     EXPECT_EQ(run(""), 2);
     EXPECT_EQ(run("one two"), 2);
     EXPECT_EQ(run("--bogus x"), 2);
+}
+
+TEST_F(ProjectGenerator, TheCommandAddsCrowdAndVolleyStages) {
+    auto run = [](const std::string& arguments) {
+        const int status =
+            std::system((std::string(K4_MKPROJECT) + " " + arguments + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("game --data --crowd=pile:30 --crowd=riders:40:3 --volley=aimed:8:5:3"), 0);
+    for (const char* name : {"crowd-pile-30", "crowd-riders-40-s3", "volley-aimed-8-5-3"}) {
+        SCOPED_TRACE(name);
+        const Bytes bytes =
+            ReadBytes(fs::path("game/data/stg4") / (std::string(name) + ".stg4_000"));
+        ASSERT_FALSE(bytes.empty());
+        cEdStage stage;
+        RecordReader reader = RecordReader::FromBytes(bytes);
+        stage.Load(reader);
+        EXPECT_FALSE(reader.StoppedEarly()) << reader.Problem();
+        EXPECT_TRUE(stage.HasHero());
+    }
+    // Stages need data/; unknown kinds and volleys past the editor's ranges are refused, and
+    // nothing is written then.
+    EXPECT_EQ(run("other --crowd=pile:30"), 2);
+    for (const char* bad :
+         {"--crowd=crowd:30", "--crowd=pile:0", "--crowd=pile", "--volley=aimed:128:5:3",
+          "--volley=sideways:8:5:3", "--volley=aimed:8:5"}) {
+        EXPECT_EQ(run(std::string("bad --data ") + bad), 1) << bad;
+        EXPECT_FALSE(fs::exists("bad")) << bad;
+    }
+}
+
+// Every crowd kind places its N characters and the hero; the seed draws other places, and the
+// same seed the same ones.
+TEST(CrowdStages, EveryKindPlacesItsCrowdAndTheSeedDrawsItsPlaces) {
+    constexpr int kN = 40;
+    for (const char* kind : gen::kCrowdKinds) {
+        SCOPED_TRACE(kind);
+        cEdStage even, drawn, again;
+        ASSERT_TRUE(gen::MakeCrowdStage(kind, kN, 0, &even));
+        ASSERT_TRUE(gen::MakeCrowdStage(kind, kN, 9, &drawn));
+        ASSERT_TRUE(gen::MakeCrowdStage(kind, kN, 9, &again));
+        EXPECT_TRUE(even.HasHero());
+        EXPECT_EQ(even.vecChara.Size(), static_cast<std::size_t>(kN) + 1);
+        EXPECT_EQ(drawn.vecChara.Size(), even.vecChara.Size());
+        EXPECT_EQ(drawn.SaveToBytes(), again.SaveToBytes());
+        // The one pile has no layout to draw.
+        if (std::string(kind) != "pile") {
+            EXPECT_NE(drawn.SaveToBytes(), even.SaveToBytes());
+        }
+    }
+    cEdStage stage;
+    EXPECT_FALSE(gen::MakeCrowdStage("crowds", kN, 0, &stage));
+    for (const char* form : gen::kVolleyForms)
+        EXPECT_TRUE(gen::MakeVolleyStage(form, 8, 5, 3, &stage));
+    EXPECT_FALSE(gen::MakeVolleyStage("sideways", 8, 5, 3, &stage));
 }
 
 }  // namespace
