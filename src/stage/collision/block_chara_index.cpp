@@ -1,0 +1,86 @@
+#include "stage/collision/block_chara_index.h"
+
+#include <algorithm>
+
+#include "stage/actors/actor.h"
+#include "stage/actors/block_chara_moves.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/game_scene.h"
+
+namespace {
+
+DoubleRect BoxOf(const cGameObject& object) {
+    return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
+}
+
+std::int64_t PlayTick() {
+    return lpGame ? lpGame->TickTotal() : -1;
+}
+
+}  // namespace
+
+BlockCharaIndex& BlockCharaIndex::Of(const ObjectList<cCharaActor>& charas,
+                                     const cActorBase& asking) {
+    static BlockCharaIndex index;
+    if (!index.Holds(charas, asking)) index.Build(charas);
+    index.NoteAsking(asking);
+    return index;
+}
+
+bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, const cActorBase& asking) const {
+    if (!lpGame || m_list != &charas || m_stamp != charas.Stamp() || m_moves != BlockCharaMoves() ||
+        m_tick != PlayTick())
+        return false;
+    for (std::uint32_t i : m_asked) {
+        // An actor's own entry plays no part in its own passes (they pass over its serial).
+        if (m_ids[i] == asking.Id()) continue;
+        if (!(BoxOf(*m_charas[i]) == m_boxes[i])) return false;
+    }
+    return true;
+}
+
+void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
+    m_list = &charas;
+    m_stamp = charas.Stamp();
+    m_moves = BlockCharaMoves();
+    m_tick = PlayTick();
+    const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
+    m_charas.assign(blocks.begin(), blocks.end());
+    const std::size_t n = m_charas.size();
+    m_ids.resize(n);
+    m_boxes.resize(n);
+    m_serials.resize(n);
+    m_asked.clear();
+    m_grid.Start(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const cCharaActor& chara = *m_charas[i];
+        m_ids[i] = chara.Id();
+        m_boxes[i] = BoxOf(chara);
+        m_serials[i] = {chara.m_nSerial, static_cast<std::uint32_t>(i)};
+        m_grid.Add(i, m_boxes[i]);
+    }
+    m_grid.Finish();
+    std::sort(m_serials.begin(), m_serials.end());
+    // List order is id order; should it ever not be, the asking actor is looked for in turn.
+    m_idsSorted = std::is_sorted(m_ids.begin(), m_ids.end());
+}
+
+void BlockCharaIndex::NoteAsking(const cActorBase& asking) {
+    const ObjectId id = asking.Id();
+    const auto at = m_idsSorted ? std::lower_bound(m_ids.begin(), m_ids.end(), id)
+                                : std::find(m_ids.begin(), m_ids.end(), id);
+    if (at == m_ids.end() || *at != id) return;
+    const auto place = static_cast<std::uint32_t>(at - m_ids.begin());
+    if (std::find(m_asked.begin(), m_asked.end(), place) == m_asked.end()) m_asked.push_back(place);
+}
+
+void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& out) {
+    m_grid.Gather(query, 0, out);
+}
+
+void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    auto at = std::lower_bound(m_serials.begin(), m_serials.end(),
+                               std::pair<std::int32_t, std::uint32_t>{serial, 0});
+    for (; at != m_serials.end() && at->first == serial; ++at) out.push_back(at->second);
+}
