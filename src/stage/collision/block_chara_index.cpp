@@ -13,6 +13,8 @@ DoubleRect BoxOf(const cGameObject& object) {
     return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
 }
 
+constexpr std::uint32_t kNone = 0xffffffffu;
+
 std::int64_t PlayTick() {
     return lpGame ? lpGame->TickTotal() : -1;
 }
@@ -49,24 +51,35 @@ void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
     const std::size_t n = m_charas.size();
     m_ids.resize(n);
     m_boxes.resize(n);
-    m_serials.resize(n);
+    m_nextOfSerial.assign(n, kNone);
+    m_firstOfSerial.clear();
     m_asked.clear();
+    m_lastAsking = kNoObject;
     m_grid.Start(n);
     for (std::size_t i = 0; i < n; ++i) {
         const cCharaActor& chara = *m_charas[i];
         m_ids[i] = chara.Id();
         m_boxes[i] = BoxOf(chara);
-        m_serials[i] = {chara.m_nSerial, static_cast<std::uint32_t>(i)};
         m_grid.Add(i, m_boxes[i]);
     }
     m_grid.Finish();
-    std::sort(m_serials.begin(), m_serials.end());
+    // From the last to the first, so that each serial's chain runs in list order.
+    for (std::size_t i = n; i-- > 0;) {
+        const auto place = static_cast<std::uint32_t>(i);
+        const auto [first, added] = m_firstOfSerial.try_emplace(m_charas[i]->m_nSerial, place);
+        if (!added) {
+            m_nextOfSerial[i] = first->second;
+            first->second = place;
+        }
+    }
     // List order is id order; should it ever not be, the asking actor is looked for in turn.
     m_idsSorted = std::is_sorted(m_ids.begin(), m_ids.end());
 }
 
 void BlockCharaIndex::NoteAsking(const cActorBase& asking) {
     const ObjectId id = asking.Id();
+    if (id == m_lastAsking) return;
+    m_lastAsking = id;
     const auto at = m_idsSorted ? std::lower_bound(m_ids.begin(), m_ids.end(), id)
                                 : std::find(m_ids.begin(), m_ids.end(), id);
     if (at == m_ids.end() || *at != id) return;
@@ -80,7 +93,7 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
 
 void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) const {
     out.clear();
-    auto at = std::lower_bound(m_serials.begin(), m_serials.end(),
-                               std::pair<std::int32_t, std::uint32_t>{serial, 0});
-    for (; at != m_serials.end() && at->first == serial; ++at) out.push_back(at->second);
+    const auto first = m_firstOfSerial.find(serial);
+    if (first == m_firstOfSerial.end()) return;
+    for (std::uint32_t at = first->second; at != kNone; at = m_nextOfSerial[at]) out.push_back(at);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "stage/actors/game_object.h"
@@ -46,9 +47,12 @@ private:
     std::vector<ObjectId> m_ids;
     bool m_idsSorted = true;
     std::vector<DoubleRect> m_boxes;
-    // (serial, place) sorted.
-    std::vector<std::pair<std::int32_t, std::uint32_t>> m_serials;
+    // The first place of each serial, and from each place the next one of the same serial.
+    std::unordered_map<std::int32_t, std::uint32_t> m_firstOfSerial;
+    std::vector<std::uint32_t> m_nextOfSerial;
     // The places of the block characters that asked since the index was built.
     std::vector<std::uint32_t> m_asked;
+    // The last actor noted: an actor asks several times in its turn.
+    ObjectId m_lastAsking = kNoObject;
     BroadPhase m_grid;
 };

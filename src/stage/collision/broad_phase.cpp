@@ -50,16 +50,17 @@ bool BroadPhase::Placeable(const DoubleRect& r) const {
 }
 
 std::int64_t BroadPhase::CellX(double x) const {
-    // Monotone in x (the rounding of a subtraction and of a division by a positive number
-    // keeps the order), and so is the clamp: a point inside two boxes lies in a cell of both.
-    const double c = std::floor((x - m_originX) / m_cellW);
+    // Monotone in x (the rounding of a subtraction and of a product with a positive number
+    // keeps the order, and so do the clamp and the truncation of what is left, which is
+    // positive): a point inside two boxes lies in a cell of both.
+    const double c = (x - m_originX) * m_perCellW;
     if (!(c > 0)) return 0;
     if (c >= static_cast<double>(m_cellsX - 1)) return m_cellsX - 1;
     return static_cast<std::int64_t>(c);
 }
 
 std::int64_t BroadPhase::CellY(double y) const {
-    const double c = std::floor((y - m_originY) / m_cellH);
+    const double c = (y - m_originY) * m_perCellH;
     if (!(c > 0)) return 0;
     if (c >= static_cast<double>(m_cellsY - 1)) return m_cellsY - 1;
     return static_cast<std::int64_t>(c);
@@ -94,6 +95,8 @@ void BroadPhase::Finish() {
     // Cells about as large as the average box, fewer than a few per box.
     m_originX = minX;
     m_originY = minY;
+    m_endX = maxX;
+    m_endY = maxY;
     m_cellW = std::max(1.0, sumW / static_cast<double>(placed));
     m_cellH = std::max(1.0, sumH / static_cast<double>(placed));
     const double cap = 2.0 * static_cast<double>(placed) + 64;
@@ -103,6 +106,8 @@ void BroadPhase::Finish() {
         if (cx * cy <= cap) {
             m_cellsX = static_cast<std::int64_t>(cx);
             m_cellsY = static_cast<std::int64_t>(cy);
+            m_perCellW = 1 / m_cellW;
+            m_perCellH = 1 / m_cellH;
             break;
         }
         m_cellW *= 2;
@@ -157,6 +162,15 @@ void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
     }
     if (!Placeable(q)) {
         AllFrom(from, out);
+        return;
+    }
+    // Beside the placed boxes altogether: only those placed nowhere may meet it (the clamp to
+    // the border cells would otherwise walk a whole pile standing elsewhere).
+    const bool outside =
+        q.right < m_originX || q.left > m_endX || q.bottom < m_originY || q.top > m_endY;
+    if (outside) {
+        for (std::uint32_t i : m_everywhere)
+            if (i >= from) out.push_back(i);
         return;
     }
     const Span s = CellsOf(q);

@@ -52,8 +52,12 @@ private:
     // c's from m_cellStart[c] to m_cellStart[c + 1].
     double m_originX = 0;
     double m_originY = 0;
+    double m_endX = 0;
+    double m_endY = 0;
     double m_cellW = 1;
     double m_cellH = 1;
+    double m_perCellW = 1;
+    double m_perCellH = 1;
     std::int64_t m_cellsX = 0;
     std::int64_t m_cellsY = 0;
     std::vector<std::uint32_t> m_cellStart;
