@@ -117,8 +117,11 @@ public:
         m_round = 0;
         m_found.assign(m_ids.size(), 0);
     }
-    void Refresh() {
-        if (m_source.Changed()) ++m_round;
+    // Whether objects came or went.
+    bool Refresh() {
+        if (!m_source.Changed()) return false;
+        ++m_round;
+        return true;
     }
     // The object i was removed by the walk itself.
     void Forget(std::size_t i) { m_objects[i] = nullptr; }
@@ -242,21 +245,19 @@ int cGameScene::HitShotsOnActors() {
                         continue;
                     const ObjectId actorId = actors.Id(a);
                     const bool blockChara = IsBlockChara(*actor);
-                    // After every call that may run flows, both are found again.
-                    auto findAgain = [&] {
-                        shots.Refresh();
-                        actors.Refresh();
+                    // After every call that may run flows, both are found again. The triggers
+                    // only start flows, and damage moves nothing; a death's flows and an item's
+                    // commands run at once and may move anyone: after those (or should objects
+                    // have come or gone) the actors are indexed again and the rest of the row
+                    // asked anew.
+                    auto findAgain = [&](bool commandsRan = false) {
+                        const bool changed = shots.Refresh() | actors.Refresh();
                         shot = shots[s];
                         actor = actors[a];
-                    };
-                    // The triggers only start flows, and damage moves nothing; a death's flows
-                    // and an item's commands run at once and may move anyone: then the actors
-                    // are indexed again and the rest of the row asked anew.
-                    auto findAfterCommands = [&] {
-                        findAgain();
-                        if (!shot) return;
-                        Index(grid, actors, ShotBoxOf);
-                        row.Start(grid, HitBoxOf(*shot), a + 1);
+                        if ((changed || commandsRan) && shot) {
+                            Index(grid, actors, ShotBoxOf);
+                            row.Start(grid, HitBoxOf(*shot), a + 1);
+                        }
                     };
                     actor->TriggerFlows(kTriggerShotHit);
                     findAgain();
@@ -277,7 +278,7 @@ int cGameScene::HitShotsOnActors() {
                             if (actor->m_nOperator == 1) PlaySystemSe(SystemSe::CharaDefeated);
                             const int r = KillActor(*actor);
                             if (Ends(r)) return r;
-                            findAfterCommands();
+                            findAgain(true);
                         }
                     } else if (actor) {
                         PlaySystemSe(SystemSe::Hit);
@@ -296,7 +297,7 @@ int cGameScene::HitShotsOnActors() {
                     int given = 0;
                     if (GiveShotItem(shot->m_Shot, &given)) {
                         if (given != 0) return given;
-                        findAfterCommands();
+                        findAgain(true);
                         if (!shot) break;
                     }
                 }
@@ -347,11 +348,15 @@ int cGameScene::HitBodiesBetweenGroups() {
                     if (!other || !BoxesOverlap(g->m_BodyBox, other->m_BodyBox) ||
                         !TakesPartInContact(other))
                         continue;
-                    auto findAgain = [&] {
-                        actors.Refresh();
-                        partners.Refresh();
+                    // As in the first pass: a death's flows may move anyone.
+                    auto findAgain = [&](bool commandsRan = false) {
+                        const bool changed = actors.Refresh() | partners.Refresh();
                         g = actors[a];
                         other = partners[p];
+                        if ((changed || commandsRan) && g) {
+                            Index(grid, partners, BodyBoxOf);
+                            row.Start(grid, BodyBoxOf(*g), p + 1);
+                        }
                     };
 
                     g->TriggerFlows(kTriggerCharaHit);
@@ -378,19 +383,13 @@ int cGameScene::HitBodiesBetweenGroups() {
                     }
                     if (gHurt || iHurt) PlaySystemSe(SystemSe::Hit);
 
-                    // A victim that lives is immune to its attacker for a while. A death's
-                    // flows run at once and may move anyone: then the partners are indexed
-                    // again and the rest of the row asked anew.
+                    // A victim that lives is immune to its attacker for a while.
                     auto settle = [&](cActorBase* victim, cActorBase* attacker) {
                         if (!victim) return 0;
                         if (victim->m_nHp <= 0) {
                             if (victim->m_nOperator == 1) PlaySystemSe(SystemSe::CharaDefeated);
                             const int r = KillActor(*victim);
-                            findAgain();
-                            if (g) {
-                                Index(grid, partners, BodyBoxOf);
-                                row.Start(grid, BodyBoxOf(*g), p + 1);
-                            }
+                            findAgain(true);
                             return r;
                         }
                         if (attacker)
