@@ -16,6 +16,7 @@
 #include "flow/vanish_command.h"
 #include "flow/warp_command.h"
 #include "stage/actors/actor.h"
+#include "stage/actors/block_chara_moves.h"
 
 namespace {
 
@@ -81,5 +82,9 @@ void RunCommand(cActorBase& actor, cCommandInstance& cmd) {
     if (!cmd.m_pCmd) return;
     const int type = cmd.m_pCmd->FlowType();
     if (type < 0 || type >= kCommandTypes) return;
+    // A block character's command (in its death flows, say, which run in another actor's turn)
+    // may move it; so may a command that makes the actor one.
+    if (actor.m_Chara.b32Mode != 0) NoteBlockCharaMoves();
     CommandTable[type](actor, cmd);
+    if (actor.m_Chara.b32Mode != 0) NoteBlockCharaMoves();
 }

@@ -119,7 +119,8 @@ protected:
         shot.m_Shot.nImpact = static_cast<std::int8_t>(impact);
         SetBox(shot.m_HitBox, box);
         SetPlace(shot, box);
-        game->ShotGroupLists()[group].push_back(&shot);
+        shot.m_Shot.nSide = static_cast<std::int8_t>(group);
+        game->AddProjectile(shot);
         return shot;
     }
 

@@ -16,6 +16,7 @@
 #include "flow/flow_instance.h"
 #include "flow/step_result.h"
 #include "stage/actors/game_object.h"
+#include "stage/actors/hit_by_list.h"
 #include "stage/actors/item_object.h"
 #include "stage/presentation/effect_instances.h"
 
@@ -57,12 +58,6 @@ struct HitBoxSet {
     // + width − 1.
     void FollowX(double x);
     void FollowY(double y);
-};
-
-// An attacker that hit the actor recently, and the ticks before it may hit again.
-struct HitByEntry {
-    ObjectId idAttacker = kNoObject;
-    std::int32_t nTicks = 0;
 };
 
 // Flows inserted into an actor's list while its flow pass runs, placed at the pass's end:
@@ -326,7 +321,7 @@ public:
     // The tick's bookkeeping counts these down for every actor: beside the saved position it
     // writes in the same step.
     std::int32_t m_nInvincibleFrames = 0;
-    CheckedList<HitByEntry> m_listHitBy;
+    HitByList m_listHitBy;
     std::int32_t m_nHp = 0;
     GaugeAnim m_HpGauge;
     std::int32_t m_nSp = 0;

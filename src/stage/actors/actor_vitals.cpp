@@ -8,6 +8,7 @@
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
+#include "stage/actors/block_chara_moves.h"
 #include "stage/actors/game_object.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/actors/stage_objects.h"
@@ -112,6 +113,7 @@ void cActorBase::SavePosition() {
 }
 
 void cActorBase::RestorePosition() {
+    NoteBlockCharaMoves();
     m_dX = m_rcSaved.left;
     m_dY = m_rcSaved.top;
     m_dRight = m_rcSaved.right;
@@ -142,9 +144,7 @@ void cActorBase::AddHitImmunity(const cGameObject& attacker) {
 
 int cActorBase::IsImmuneTo(const cGameObject& attacker) const {
     if (m_nInvincibleFrames > 0) return 1;
-    for (const HitByEntry& entry : m_listHitBy)
-        if (entry.idAttacker == attacker.Id()) return 1;
-    return 0;
+    return m_listHitBy.Has(attacker.Id()) ? 1 : 0;
 }
 
 void cActorBase::TickImmunity() {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "stage/actors/block_chara_moves.h"
+
 ObjectId NewObjectId() {
     // Shared by every thread that makes objects (the game thread, the tests' threads); 64
     // bits never wrap in a run.
@@ -19,6 +21,8 @@ void cGameObject::CopyFrom(const cGameObject& source) {
 
 void cGameObject::SetScale(int newScale, int oldScale) {
     if (newScale == oldScale) return;
+    // A block character may grow or shrink in another actor's turn (a command on its target).
+    NoteBlockCharaMoves();
     m_nBoxW = WrapMul(newScale, m_nBaseBoxW);
     m_nBoxH = WrapMul(newScale, m_nBaseBoxH);
     m_nSpriteW = WrapMul(newScale, m_nBaseSpriteW);

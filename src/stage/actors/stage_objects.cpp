@@ -1,6 +1,7 @@
 #include "stage/actors/stage_objects.h"
 
 #include "base/checked_vector.h"
+#include "stage/actors/block_chara_moves.h"
 #include "stage/play/stage_state.h"
 
 void HeroVector::Reset(std::size_t count) {
@@ -17,6 +18,7 @@ cHeroActor& HeroVector::operator[](int index) {
 }
 
 void NoteBlockCharaFlag(ObjectList<cCharaActor>& list, cCharaActor& chara) {
+    NoteBlockCharaMoves();
     list.SetInSubList(chara, chara.m_Chara.b32Mode != 0);
 }
 

@@ -1,5 +1,7 @@
 #include "stage/collision/block_chara_collision.h"
 
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "base/log.h"
@@ -7,6 +9,7 @@
 #include "stage/actors/actor.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/actors/stage_objects.h"
+#include "stage/collision/block_chara_index.h"
 #include "stage/collision/block_collision.h"
 #include "stage/collision/block_map.h"
 #include "stage/play/stage_state.h"
@@ -32,26 +35,52 @@ double PerTick(double value) {
     return b > 0 ? value / b : 0.0;
 }
 
-// The block characters of the list (those with the flag set, in list order), as references:
-// no pass here needs to look at any other character.
+// The block characters of the list (those with the flag set, in list order) whose boxes may
+// meet a box (a superset of those that do; every pass makes its exact tests itself), or that
+// had a serial, as references: no pass here needs to look at any other character.
 // (A plain iterator rather than a view: clang 14 cannot compile the standard library's views.)
 class Blocks {
 public:
-    explicit Blocks(const ObjectList<cCharaActor>& charas) : list_(BlockCharas(charas)) {}
+    Blocks(const ObjectList<cCharaActor>& charas, const cActorBase& asking, const DoubleRect& near)
+        : index_(BlockCharaIndex::Of(charas, asking)), places_(Buffer()) {
+        index_.Near(near, places_);
+    }
+    Blocks(const ObjectList<cCharaActor>& charas, const cActorBase& asking, std::int32_t serial)
+        : index_(BlockCharaIndex::Of(charas, asking)), places_(Buffer()) {
+        index_.WithSerial(serial, places_);
+    }
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks() { --Depth(); }
+
     struct Iterator {
-        std::vector<cCharaActor*>::const_iterator at;
-        cCharaActor& operator*() const { return **at; }
+        const BlockCharaIndex* index;
+        std::vector<std::uint32_t>::const_iterator at;
+        cCharaActor& operator*() const { return index->At(*at); }
         Iterator& operator++() {
             ++at;
             return *this;
         }
         bool operator!=(const Iterator& other) const { return at != other.at; }
     };
-    Iterator begin() const { return {list_.begin()}; }
-    Iterator end() const { return {list_.end()}; }
+    Iterator begin() const { return {&index_, places_.begin()}; }
+    Iterator end() const { return {&index_, places_.end()}; }
 
 private:
-    const std::vector<cCharaActor*>& list_;
+    // One buffer per pass under way, kept from call to call: the passes run for every actor
+    // several times a tick.
+    static std::size_t& Depth() {
+        static std::size_t depth = 0;
+        return depth;
+    }
+    static std::vector<std::uint32_t>& Buffer() {
+        static std::deque<std::vector<std::uint32_t>> buffers;
+        if (Depth() == buffers.size()) buffers.emplace_back();
+        return buffers[Depth()++];
+    }
+
+    BlockCharaIndex& index_;
+    std::vector<std::uint32_t>& places_;
 };
 
 bool IsActive(const cCharaActor& chara, const cActorBase& actor) {
@@ -70,6 +99,13 @@ bool Intersects(const DoubleRect& a, const DoubleRect& b) {
 
 bool Contains(const DoubleRect& box, double x, double y) {
     return box.left <= x && x <= box.right && box.top <= y && y <= box.bottom;
+}
+
+// The box around two boxes, each taken with its edges in order: whatever meets either meets it.
+DoubleRect Hull(const DoubleRect& a, const DoubleRect& b) {
+    return {
+        std::min({a.left, a.right, b.left, b.right}), std::min({a.top, a.bottom, b.top, b.bottom}),
+        std::max({a.left, a.right, b.left, b.right}), std::max({a.top, a.bottom, b.top, b.bottom})};
 }
 
 // How far two boxes overlap on each axis, measured from the side where B's near edge lies
@@ -154,8 +190,9 @@ bool ProbeMapBlocked(const cActorBase& actor) {
     return Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup) != kHitNone;
 }
 
-cCharaActor* FindBySerial(ObjectList<cCharaActor>& charas, std::int32_t serial) {
-    for (cCharaActor& chara : Blocks(charas))
+cCharaActor* FindBySerial(ObjectList<cCharaActor>& charas, const cActorBase& asking,
+                          std::int32_t serial) {
+    for (cCharaActor& chara : Blocks(charas, asking, serial))
         if (chara.m_Chara.b32Mode != 0 && chara.m_nSerial == serial) return &chara;
     return nullptr;
 }
@@ -171,7 +208,7 @@ void RaiseRiddenTriggers(cCharaActor& platform, const cActorBase& rider) {
 void GatherFlying(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidates& c,
                   bool& touched) {
     const DoubleRect box = BoxOf(actor);
-    for (const cCharaActor& x : Blocks(charas)) {
+    for (const cCharaActor& x : Blocks(charas, actor, box)) {
         if (!IsActive(x, actor)) continue;
         const DoubleRect xb = BoxOf(x);
         if (!Intersects(box, xb)) continue;
@@ -276,7 +313,7 @@ void GatherWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidate
     const double fastFall = PerTick(2);
     const double ceilingMargin = PerTick(0.4);
 
-    for (const cCharaActor& x : Blocks(charas)) {
+    for (const cCharaActor& x : Blocks(charas, actor, box)) {
         if (!IsActive(x, actor)) continue;
         const DoubleRect xb = BoxOf(x);
         if (!Intersects(box, xb)) continue;
@@ -335,7 +372,7 @@ void GatherWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidate
 bool PushDownUnderUpperHalf(cActorBase& actor, ObjectList<cCharaActor>& charas, bool markContact) {
     const DoubleRect box = BoxOf(actor);
     const DoubleRect upper{box.left, box.top, box.right, box.top + actor.m_nBoxH / 2};
-    for (const cCharaActor& x : Blocks(charas)) {
+    for (const cCharaActor& x : Blocks(charas, actor, upper)) {
         if (!IsActive(x, actor)) continue;
         if (MeasureOverlap(upper, BoxOf(x)).v <= 0) continue;
         if (markContact && x.m_dVY > 0) actor.m_bContactUp = 1;
@@ -457,7 +494,7 @@ void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     }
     const cCharaActor* platform = nullptr;
     if (IsOnRiddenBlockChara(actor, charas)) {
-        platform = FindBySerial(charas, actor.m_nRideSerial);
+        platform = FindBySerial(charas, actor, actor.m_nRideSerial);
     } else {
         platform = FindBlockCharaUnderFeet(actor, charas);
     }
@@ -517,7 +554,7 @@ int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
 
 void RideBlockChara(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     if (actor.m_bFlying != 0) return;
-    cCharaActor* platform = FindBySerial(charas, actor.m_nRideSerial);
+    cCharaActor* platform = FindBySerial(charas, actor, actor.m_nRideSerial);
     if (!platform) return;
     actor.m_dVX += platform->m_dX - actor.m_rcRide.left;
     if (platform->m_bFlying != 0 || platform->m_bFalling != 0)
@@ -529,7 +566,9 @@ void RecheckAxisBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas,
                             bool horizontalCandidate) {
     const DoubleRect box = BoxOf(actor);
     Candidates c;
-    for (const cCharaActor& x : Blocks(charas)) {
+    const DoubleRect probes = horizontalCandidate ? Hull(TopEdge(box), BottomEdge(box))
+                                                  : Hull(LeftEdge(box), RightEdge(box));
+    for (const cCharaActor& x : Blocks(charas, actor, probes)) {
         if (!IsActive(x, actor)) continue;
         const DoubleRect xb = BoxOf(x);
         if (horizontalCandidate) {
@@ -560,7 +599,7 @@ void RecheckAxisBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas,
 
 bool IsOnRiddenBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
     const DoubleRect strip = FeetStrip(actor);
-    for (const cCharaActor& x : Blocks(charas)) {
+    for (const cCharaActor& x : Blocks(charas, actor, strip)) {
         if (x.m_nSerial != actor.m_nRideSerial || !IsActive(x, actor)) continue;
         if (Intersects(strip, BoxOf(x))) return true;
     }
@@ -570,7 +609,7 @@ bool IsOnRiddenBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>
 const cCharaActor* FindBlockCharaUnderFeet(const cActorBase& actor,
                                            const ObjectList<cCharaActor>& charas) {
     const DoubleRect strip = FeetStrip(actor);
-    for (const cCharaActor& x : Blocks(charas))
+    for (const cCharaActor& x : Blocks(charas, actor, strip))
         if (IsActive(x, actor) && Intersects(strip, BoxOf(x))) return &x;
     return nullptr;
 }
@@ -587,7 +626,8 @@ bool AreCornersInBlockCharas(const cActorBase& actor, const ObjectList<cCharaAct
         corners(own, i, ax, ay);
         corners(box, i, bx, by);
         bool covered = false;
-        for (const cCharaActor& x : Blocks(charas)) {
+        for (const cCharaActor& x :
+             Blocks(charas, actor, Hull({ax, ay, ax, ay}, {bx, by, bx, by}))) {
             if (!IsActive(x, actor)) continue;
             const DoubleRect xb = BoxOf(x);
             if (Contains(xb, ax, ay) || Contains(xb, bx, by)) {
@@ -602,7 +642,7 @@ bool AreCornersInBlockCharas(const cActorBase& actor, const ObjectList<cCharaAct
 
 bool OverlapsOtherBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
                              const DoubleRect& box, std::int32_t excludedSerial) {
-    for (const cCharaActor& x : Blocks(charas)) {
+    for (const cCharaActor& x : Blocks(charas, actor, box)) {
         if (!IsActive(x, actor) || x.m_nSerial == excludedSerial) continue;
         if (Intersects(box, BoxOf(x))) return true;
     }

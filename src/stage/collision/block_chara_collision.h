@@ -4,8 +4,9 @@
 //
 // A block character takes part (is active) while it is in the character list with its
 // block-character flag set, not dying, present, and not the actor itself (by serial). Every
-// pass here walks only the list's block characters (BlockCharas, stage_objects.h), in list
-// order, so an actor's turn costs what the block characters number, not all the characters. The
+// pass here walks only those of the list's block characters (BlockCharas, stage_objects.h) whose
+// boxes may meet the box it tests, in list order (block_chara_index.h), so an actor's turn costs
+// what the block characters near it number, not all the characters. The
 // play frame runs, for every actor each tick: RideBlockChara before the horizontal step while
 // the actor rides, CollideBlockCharas after its block collision, then the block rechecks.
 //

@@ -4,8 +4,12 @@
 //
 // Flows started here (contact, damage, death and item flows) may add or remove actors,
 // projectiles and items, or end the stage. The walks therefore go over ids taken before they
-// start, find each object again after every call that may run flows, skip what is gone and
-// never hold a pointer across such a call.
+// start, find each object again after every call that may run flows (when its list changed),
+// skip what is gone and never hold a pointer across such a call.
+//
+// Each walk over the pairs of two lists asks a grid of the boxes (broad_phase.h) which objects
+// of the inner list a row may meet, and visits those in list order: the pairs met, and their
+// order, are those of the walk over all pairs.
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/stage_objects.h"
+#include "stage/collision/broad_phase.h"
 #include "stage/play/game_scene.h"
 #include "stage/play/stage_state.h"
 
@@ -49,34 +54,137 @@ bool HasHit(const cProjectile& shot, ObjectId actor) {
     return false;
 }
 
+// Where the actors live: the heroes and the character list. Changed tells whether an actor may
+// have come or gone since it was last asked: the list by its stamp, the heroes by their ids.
+class ActorSource {
+public:
+    void Note() {
+        m_stamp = Stage.CharaList.Stamp();
+        m_heroes.clear();
+        for (cHeroActor& hero : Stage.Player) m_heroes.push_back(hero.Id());
+    }
+    bool Changed() {
+        bool same = m_stamp == Stage.CharaList.Stamp() && m_heroes.size() == Stage.Player.Size();
+        std::size_t i = 0;
+        for (cHeroActor& hero : Stage.Player) {
+            if (!same) break;
+            same = m_heroes[i++] == hero.Id();
+        }
+        if (!same) Note();
+        return !same;
+    }
+    static cActorBase* Find(ObjectId id) { return FindActorById(id); }
+
+private:
+    std::uint64_t m_stamp = 0;
+    std::vector<ObjectId> m_heroes;
+};
+
+// The same for the projectiles, which live in the scene's projectile list.
+class ShotSource {
+public:
+    explicit ShotSource(ObjectList<cProjectile>& list) : m_list(list) {}
+    void Note() { m_stamp = m_list.Stamp(); }
+    bool Changed() {
+        if (m_stamp == m_list.Stamp()) return false;
+        Note();
+        return true;
+    }
+    cProjectile* Find(ObjectId id) const { return m_list.Find(id); }
+
+private:
+    ObjectList<cProjectile>& m_list;
+    std::uint64_t m_stamp = 0;
+};
+
 // The objects of one group's list as the walk found them: their ids, and pointers that hold
-// until a call that may run flows; after such a call Refresh finds each again by its id (null
-// when it is gone). Walks index these, so nothing added or removed midway moves them.
-template <class T, class Find>
+// until a call that may run flows. After such a call Refresh notes whether objects came or went;
+// only then is each object the walk asks for found again by its id (null when it is gone), once.
+// Walks index these, so nothing added or removed midway moves them.
+template <class T, class Source>
 class Roll {
 public:
-    explicit Roll(Find find) : m_find(find) {}
-    void Take(const CheckedList<T*>& list) {
+    explicit Roll(Source source) : m_source(source) {}
+    template <class List>
+    void Take(const List& list) {
         m_ids.clear();
         m_objects.clear();
         for (T* object : list) {
             m_ids.push_back(object->Id());
             m_objects.push_back(object);
         }
+        m_source.Note();
+        m_round = 0;
+        m_found.assign(m_ids.size(), 0);
     }
-    void Refresh() {
-        for (std::size_t i = 0; i < m_ids.size(); ++i) m_objects[i] = m_find(m_ids[i]);
+    // Whether objects came or went.
+    bool Refresh() {
+        if (!m_source.Changed()) return false;
+        ++m_round;
+        return true;
     }
     // The object i was removed by the walk itself.
     void Forget(std::size_t i) { m_objects[i] = nullptr; }
     std::size_t Size() const { return m_ids.size(); }
     ObjectId Id(std::size_t i) const { return m_ids[i]; }
-    T* operator[](std::size_t i) const { return m_objects[i]; }
+    T* operator[](std::size_t i) {
+        if (m_found[i] != m_round) {
+            m_found[i] = m_round;
+            // Ids never come back: what is gone stays gone.
+            if (m_objects[i]) m_objects[i] = m_source.Find(m_ids[i]);
+        }
+        return m_objects[i];
+    }
 
 private:
-    Find m_find;
+    Source m_source;
     std::vector<ObjectId> m_ids;
     std::vector<T*> m_objects;
+    std::vector<std::uint32_t> m_found;
+    std::uint32_t m_round = 0;
+};
+
+DoubleRect RectOf(const HitBoxSet& box) {
+    return {box.dLeft, box.dTop, box.dRight, box.dBottom};
+}
+DoubleRect ShotBoxOf(const cActorBase& actor) {
+    return RectOf(actor.m_ShotBox);
+}
+DoubleRect BodyBoxOf(const cActorBase& actor) {
+    return RectOf(actor.m_BodyBox);
+}
+DoubleRect HitBoxOf(const cProjectile& shot) {
+    return RectOf(shot.m_HitBox);
+}
+DoubleRect PlaceOf(const cGameObject& object) {
+    return {object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
+}
+
+// The grid over the boxes of a roll's objects as they are now.
+template <class T, class Source, class BoxOf>
+void Index(BroadPhase& grid, Roll<T, Source>& roll, BoxOf boxOf) {
+    grid.Start(roll.Size());
+    for (std::size_t i = 0; i < roll.Size(); ++i)
+        if (T* object = roll[i]) grid.Add(i, boxOf(*object));
+    grid.Finish();
+}
+
+// The objects one row of a pairwise walk meets: the grid's candidates, in list order.
+class Row {
+public:
+    void Start(BroadPhase& grid, const DoubleRect& box, std::size_t from = 0) {
+        grid.Gather(box, from, m_candidates);
+        m_next = 0;
+    }
+    bool Next(std::size_t& i) {
+        if (m_next == m_candidates.size()) return false;
+        i = m_candidates[m_next++];
+        return true;
+    }
+
+private:
+    std::vector<std::uint32_t> m_candidates;
+    std::size_t m_next = 0;
 };
 
 // A body-contact partner: not skipped by the on-screen setting, no block character, present
@@ -109,9 +217,10 @@ int cGameScene::ResolveHits() {
 
 // The first pass: shots against the actors of the other groups.
 int cGameScene::HitShotsOnActors() {
-    auto findShot = [this](ObjectId id) { return m_listProjectile.Find(id); };
-    Roll<cProjectile, decltype(findShot)> shots(findShot);
-    Roll<cActorBase, decltype(&FindActorById)> actors(&FindActorById);
+    Roll<cProjectile, ShotSource> shots{ShotSource(m_listProjectile)};
+    Roll<cActorBase, ActorSource> actors{ActorSource()};
+    BroadPhase grid;
+    Row row;
     const int groups = static_cast<int>(m_vecGroupList.Size());
     const int shotGroups = static_cast<int>(m_vecShotGroupList.Size());
     for (int f = 0; f < shotGroups; ++f) {
@@ -119,12 +228,14 @@ int cGameScene::HitShotsOnActors() {
             if (g == f || m_vecGroupList[g].empty() || m_vecShotGroupList[f].empty()) continue;
             shots.Take(m_vecShotGroupList[f]);
             actors.Take(m_vecGroupList[g]);
+            Index(grid, actors, ShotBoxOf);
             for (std::size_t s = 0; s < shots.Size(); ++s) {
                 cProjectile* shot = shots[s];
                 if (!shot || (OnScreenOnly() && !shot->m_bOnScreen)) continue;
                 const ObjectId shotId = shots.Id(s);
                 bool spent = false;
-                for (std::size_t a = 0; a < actors.Size(); ++a) {
+                row.Start(grid, HitBoxOf(*shot));
+                for (std::size_t a = 0; row.Next(a);) {
                     cActorBase* actor = actors[a];
                     // The boxes first: most pairs are apart.
                     if (!actor || !BoxesOverlap(actor->m_ShotBox, shot->m_HitBox) ||
@@ -134,12 +245,19 @@ int cGameScene::HitShotsOnActors() {
                         continue;
                     const ObjectId actorId = actors.Id(a);
                     const bool blockChara = IsBlockChara(*actor);
-                    // After every call that may run flows, both are found again.
-                    auto findAgain = [&] {
-                        shots.Refresh();
-                        actors.Refresh();
+                    // After every call that may run flows, both are found again. The triggers
+                    // only start flows, and damage moves nothing; a death's flows and an item's
+                    // commands run at once and may move anyone: after those (or should objects
+                    // have come or gone) the actors are indexed again and the rest of the row
+                    // asked anew.
+                    auto findAgain = [&](bool commandsRan = false) {
+                        const bool changed = shots.Refresh() | actors.Refresh();
                         shot = shots[s];
                         actor = actors[a];
+                        if ((changed || commandsRan) && shot) {
+                            Index(grid, actors, ShotBoxOf);
+                            row.Start(grid, HitBoxOf(*shot), a + 1);
+                        }
                     };
                     actor->TriggerFlows(kTriggerShotHit);
                     findAgain();
@@ -160,7 +278,7 @@ int cGameScene::HitShotsOnActors() {
                             if (actor->m_nOperator == 1) PlaySystemSe(SystemSe::CharaDefeated);
                             const int r = KillActor(*actor);
                             if (Ends(r)) return r;
-                            findAgain();
+                            findAgain(true);
                         }
                     } else if (actor) {
                         PlaySystemSe(SystemSe::Hit);
@@ -179,15 +297,11 @@ int cGameScene::HitShotsOnActors() {
                     int given = 0;
                     if (GiveShotItem(shot->m_Shot, &given)) {
                         if (given != 0) return given;
-                        findAgain();
+                        findAgain(true);
                         if (!shot) break;
                     }
                 }
-                if (spent && (shot = m_listProjectile.Find(shotId))) {
-                    m_vecShotGroupList[f].EraseValue(shot);
-                    m_listProjectile.Remove(shotId);
-                    shots.Forget(s);
-                }
+                if (spent && RemoveProjectile(shotId)) shots.Forget(s);
             }
         }
     }
@@ -214,27 +328,35 @@ bool cGameScene::GiveShotItem(const cEdShot& shot, int* result) {
 // The second pass: body contact between the actors of two groups; both are hurt before
 // either death is handled.
 int cGameScene::HitBodiesBetweenGroups() {
-    Roll<cActorBase, decltype(&FindActorById)> actors(&FindActorById);
-    Roll<cActorBase, decltype(&FindActorById)> partners(&FindActorById);
+    Roll<cActorBase, ActorSource> actors{ActorSource()};
+    Roll<cActorBase, ActorSource> partners{ActorSource()};
+    BroadPhase grid;
+    Row row;
     const int groups = static_cast<int>(m_vecGroupList.Size());
     for (int i = 0; i < groups; ++i) {
         for (int j = i + 1; j < groups; ++j) {
             if (m_vecGroupList[i].empty() || m_vecGroupList[j].empty()) continue;
             actors.Take(m_vecGroupList[i]);
             partners.Take(m_vecGroupList[j]);
+            Index(grid, partners, BodyBoxOf);
             for (std::size_t a = 0; a < actors.Size(); ++a) {
                 if (!TakesPartInContact(actors[a])) continue;
-                for (std::size_t p = 0; p < partners.Size(); ++p) {
+                row.Start(grid, BodyBoxOf(*actors[a]));
+                for (std::size_t p = 0; row.Next(p);) {
                     cActorBase* g = actors[a];
                     cActorBase* other = partners[p];
                     if (!other || !BoxesOverlap(g->m_BodyBox, other->m_BodyBox) ||
                         !TakesPartInContact(other))
                         continue;
-                    auto findAgain = [&] {
-                        actors.Refresh();
-                        partners.Refresh();
+                    // As in the first pass: a death's flows may move anyone.
+                    auto findAgain = [&](bool commandsRan = false) {
+                        const bool changed = actors.Refresh() | partners.Refresh();
                         g = actors[a];
                         other = partners[p];
+                        if ((changed || commandsRan) && g) {
+                            Index(grid, partners, BodyBoxOf);
+                            row.Start(grid, BodyBoxOf(*g), p + 1);
+                        }
                     };
 
                     g->TriggerFlows(kTriggerCharaHit);
@@ -262,12 +384,12 @@ int cGameScene::HitBodiesBetweenGroups() {
                     if (gHurt || iHurt) PlaySystemSe(SystemSe::Hit);
 
                     // A victim that lives is immune to its attacker for a while.
-                    auto settle = [this, &findAgain](cActorBase* victim, cActorBase* attacker) {
+                    auto settle = [&](cActorBase* victim, cActorBase* attacker) {
                         if (!victim) return 0;
                         if (victim->m_nHp <= 0) {
                             if (victim->m_nOperator == 1) PlaySystemSe(SystemSe::CharaDefeated);
                             const int r = KillActor(*victim);
-                            findAgain();
+                            findAgain(true);
                             return r;
                         }
                         if (attacker)
@@ -292,22 +414,26 @@ int cGameScene::HitBodiesBetweenGroups() {
     return 0;
 }
 
-// The third pass: shots against shots of another group, where one of them breaks.
+// The third pass: shots against shots of another group, where one of them breaks. Nothing
+// here runs flows or moves a shot, so one grid serves a whole pair of lists.
 void cGameScene::BreakClashingShots() {
-    auto findShot = [this](ObjectId id) { return m_listProjectile.Find(id); };
-    Roll<cProjectile, decltype(findShot)> shots(findShot);
-    Roll<cProjectile, decltype(findShot)> others(findShot);
+    Roll<cProjectile, ShotSource> shots{ShotSource(m_listProjectile)};
+    Roll<cProjectile, ShotSource> others{ShotSource(m_listProjectile)};
+    BroadPhase grid;
+    Row row;
     const int shotGroups = static_cast<int>(m_vecShotGroupList.Size());
     for (int j = 0; j < shotGroups; ++j) {
         for (int k = j + 1; k < shotGroups; ++k) {
             if (m_vecShotGroupList[j].empty() || m_vecShotGroupList[k].empty()) continue;
             shots.Take(m_vecShotGroupList[j]);
             others.Take(m_vecShotGroupList[k]);
+            Index(grid, others, PlaceOf);
             for (std::size_t a = 0; a < shots.Size(); ++a) {
                 cProjectile* m = shots[a];
                 if (!m) continue;
                 bool mBroken = false;
-                for (std::size_t b = 0; b < others.Size(); ++b) {
+                row.Start(grid, PlaceOf(*m));
+                for (std::size_t b = 0; row.Next(b);) {
                     cProjectile* l = others[b];
                     if (!l) continue;
                     const bool mBreaks = m->m_Shot.bClash != 0;
@@ -322,14 +448,12 @@ void cGameScene::BreakClashingShots() {
                         lBroken = lBreaks;
                     }
                     if (lBroken) {
-                        m_vecShotGroupList[k].EraseValue(l);
-                        m_listProjectile.Remove(others.Id(b));
+                        RemoveProjectile(others.Id(b));
                         others.Forget(b);
                     }
                 }
                 if (mBroken) {
-                    m_vecShotGroupList[j].EraseValue(m);
-                    m_listProjectile.Remove(shots.Id(a));
+                    RemoveProjectile(shots.Id(a));
                     shots.Forget(a);
                 }
             }

@@ -1,0 +1,99 @@
+#include "stage/collision/block_chara_index.h"
+
+#include <algorithm>
+
+#include "stage/actors/actor.h"
+#include "stage/actors/block_chara_moves.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/play/game_scene.h"
+
+namespace {
+
+DoubleRect BoxOf(const cGameObject& object) {
+    return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
+}
+
+constexpr std::uint32_t kNone = 0xffffffffu;
+
+std::int64_t PlayTick() {
+    return lpGame ? lpGame->TickTotal() : -1;
+}
+
+}  // namespace
+
+BlockCharaIndex& BlockCharaIndex::Of(const ObjectList<cCharaActor>& charas,
+                                     const cActorBase& asking) {
+    static BlockCharaIndex index;
+    if (!index.Holds(charas, asking)) index.Build(charas);
+    index.NoteAsking(asking);
+    return index;
+}
+
+bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, const cActorBase& asking) const {
+    if (!lpGame || m_list != &charas || m_stamp != charas.Stamp() || m_moves != BlockCharaMoves() ||
+        m_tick != PlayTick())
+        return false;
+    for (std::uint32_t i : m_asked) {
+        // An actor's own entry plays no part in its own passes (they pass over its serial).
+        if (m_ids[i] == asking.Id()) continue;
+        if (!(BoxOf(*m_charas[i]) == m_boxes[i])) return false;
+    }
+    return true;
+}
+
+void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
+    m_list = &charas;
+    m_stamp = charas.Stamp();
+    m_moves = BlockCharaMoves();
+    m_tick = PlayTick();
+    const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
+    m_charas.assign(blocks.begin(), blocks.end());
+    const std::size_t n = m_charas.size();
+    m_ids.resize(n);
+    m_boxes.resize(n);
+    m_nextOfSerial.assign(n, kNone);
+    m_firstOfSerial.clear();
+    m_asked.clear();
+    m_lastAsking = kNoObject;
+    m_grid.Start(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const cCharaActor& chara = *m_charas[i];
+        m_ids[i] = chara.Id();
+        m_boxes[i] = BoxOf(chara);
+        m_grid.Add(i, m_boxes[i]);
+    }
+    m_grid.Finish();
+    // From the last to the first, so that each serial's chain runs in list order.
+    for (std::size_t i = n; i-- > 0;) {
+        const auto place = static_cast<std::uint32_t>(i);
+        const auto [first, added] = m_firstOfSerial.try_emplace(m_charas[i]->m_nSerial, place);
+        if (!added) {
+            m_nextOfSerial[i] = first->second;
+            first->second = place;
+        }
+    }
+    // List order is id order; should it ever not be, the asking actor is looked for in turn.
+    m_idsSorted = std::is_sorted(m_ids.begin(), m_ids.end());
+}
+
+void BlockCharaIndex::NoteAsking(const cActorBase& asking) {
+    const ObjectId id = asking.Id();
+    if (id == m_lastAsking) return;
+    m_lastAsking = id;
+    const auto at = m_idsSorted ? std::lower_bound(m_ids.begin(), m_ids.end(), id)
+                                : std::find(m_ids.begin(), m_ids.end(), id);
+    if (at == m_ids.end() || *at != id) return;
+    const auto place = static_cast<std::uint32_t>(at - m_ids.begin());
+    if (std::find(m_asked.begin(), m_asked.end(), place) == m_asked.end()) m_asked.push_back(place);
+}
+
+void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& out) {
+    m_grid.Gather(query, 0, out);
+}
+
+void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    const auto first = m_firstOfSerial.find(serial);
+    if (first == m_firstOfSerial.end()) return;
+    for (std::uint32_t at = first->second; at != kNone; at = m_nextOfSerial[at]) out.push_back(at);
+}

@@ -1,0 +1,58 @@
+// The block characters of a character list with a grid of their boxes (broad_phase.h): an
+// actor's pass over the block characters (block_chara_collision.cpp) visits only those whose
+// boxes may meet the box it asks about, in list order, instead of all of them, several times a
+// tick for every actor.
+//
+// The index is built again whenever the block characters may have moved since it was built: in
+// a new tick of the play frame (they move at its start, before the hero and the others), when
+// the character list has changed, and after any step noted by NoteBlockCharaMoves (a command of
+// a block character, a change of size, a character joining or leaving the block characters).
+// An actor that asks and is itself in the index moves in its own turn: its box is compared with
+// the indexed one whenever another actor asks. Outside a play frame (no game scene) the index is
+// built for every pass.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "stage/actors/game_object.h"
+#include "stage/collision/broad_phase.h"
+
+class cActorBase;
+class cCharaActor;
+
+class BlockCharaIndex {
+public:
+    // The index of the block characters of `charas` as they are now, for a pass of `asking`.
+    static BlockCharaIndex& Of(const ObjectList<cCharaActor>& charas, const cActorBase& asking);
+
+    // The block characters whose boxes may meet `query` (a superset of those that do), by their
+    // place in list order, ascending.
+    void Near(const DoubleRect& query, std::vector<std::uint32_t>& out);
+    // The block characters that had this serial when the index was built, in list order.
+    void WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) const;
+    cCharaActor& At(std::uint32_t i) const { return *m_charas[i]; }
+
+private:
+    bool Holds(const ObjectList<cCharaActor>& charas, const cActorBase& asking) const;
+    void Build(const ObjectList<cCharaActor>& charas);
+    void NoteAsking(const cActorBase& asking);
+
+    const ObjectList<cCharaActor>* m_list = nullptr;
+    std::uint64_t m_stamp = 0;
+    std::uint64_t m_moves = 0;
+    std::int64_t m_tick = -1;
+    std::vector<cCharaActor*> m_charas;
+    std::vector<ObjectId> m_ids;
+    bool m_idsSorted = true;
+    std::vector<DoubleRect> m_boxes;
+    // The first place of each serial, and from each place the next one of the same serial.
+    std::unordered_map<std::int32_t, std::uint32_t> m_firstOfSerial;
+    std::vector<std::uint32_t> m_nextOfSerial;
+    // The places of the block characters that asked since the index was built.
+    std::vector<std::uint32_t> m_asked;
+    // The last actor noted: an actor asks several times in its turn.
+    ObjectId m_lastAsking = kNoObject;
+    BroadPhase m_grid;
+};

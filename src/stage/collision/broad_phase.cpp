@@ -1,0 +1,207 @@
+#include "stage/collision/broad_phase.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Farther than any map reaches: a box out there is no one's neighbour in a grid cell (its
+// cell number would not fit), so it is a candidate of every query instead.
+constexpr double kFar = 1e12;
+// A box over more cells than this is a candidate of every query rather than an entry in each.
+constexpr std::int64_t kMaxCellsPerBox = 16;
+// Below this many boxes a walk over all of them costs less than the grid.
+constexpr std::size_t kMinBoxes = 24;
+
+DoubleRect Normalised(const DoubleRect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+
+bool Meets(const DoubleRect& a, const DoubleRect& b) {
+    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
+}
+
+}  // namespace
+
+void BroadPhase::Start(std::size_t n) {
+    m_n = n;
+    m_boxes.assign(n, DoubleRect{});
+    m_added.assign(n, 0);
+    m_everywhere.clear();
+    m_cellsX = m_cellsY = 0;
+    m_cellStart.clear();
+    m_cellItems.clear();
+    if (m_mark.size() != n) {
+        m_mark.assign(n, 0);
+        m_query = 0;
+    }
+}
+
+void BroadPhase::Add(std::size_t index, const DoubleRect& box) {
+    m_boxes[index] = Normalised(box);
+    m_added[index] = 1;
+}
+
+bool BroadPhase::Placeable(const DoubleRect& r) const {
+    // Written so that NaN fails every test.
+    return r.left >= -kFar && r.right <= kFar && r.top >= -kFar && r.bottom <= kFar &&
+           r.left <= r.right && r.top <= r.bottom;
+}
+
+std::int64_t BroadPhase::CellX(double x) const {
+    // Monotone in x (the rounding of a subtraction and of a product with a positive number
+    // keeps the order, and so do the clamp and the truncation of what is left, which is
+    // positive): a point inside two boxes lies in a cell of both.
+    const double c = (x - m_originX) * m_perCellW;
+    if (!(c > 0)) return 0;
+    if (c >= static_cast<double>(m_cellsX - 1)) return m_cellsX - 1;
+    return static_cast<std::int64_t>(c);
+}
+
+std::int64_t BroadPhase::CellY(double y) const {
+    const double c = (y - m_originY) * m_perCellH;
+    if (!(c > 0)) return 0;
+    if (c >= static_cast<double>(m_cellsY - 1)) return m_cellsY - 1;
+    return static_cast<std::int64_t>(c);
+}
+
+BroadPhase::Span BroadPhase::CellsOf(const DoubleRect& r) const {
+    return {CellX(r.left), CellY(r.top), CellX(r.right), CellY(r.bottom)};
+}
+
+void BroadPhase::Finish() {
+    std::size_t placed = 0;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0, sumW = 0, sumH = 0;
+    for (std::size_t i = 0; i < m_n; ++i) {
+        if (!m_added[i]) continue;
+        const DoubleRect& r = m_boxes[i];
+        if (!Placeable(r)) continue;
+        if (placed == 0) {
+            minX = r.left, minY = r.top, maxX = r.right, maxY = r.bottom;
+        } else {
+            minX = std::min(minX, r.left), minY = std::min(minY, r.top);
+            maxX = std::max(maxX, r.right), maxY = std::max(maxY, r.bottom);
+        }
+        sumW += r.right - r.left;
+        sumH += r.bottom - r.top;
+        ++placed;
+    }
+    if (placed < kMinBoxes) {
+        for (std::size_t i = 0; i < m_n; ++i)
+            if (m_added[i]) m_everywhere.push_back(static_cast<std::uint32_t>(i));
+        return;
+    }
+    // Cells about as large as the average box, fewer than a few per box.
+    m_originX = minX;
+    m_originY = minY;
+    m_endX = maxX;
+    m_endY = maxY;
+    m_cellW = std::max(1.0, sumW / static_cast<double>(placed));
+    m_cellH = std::max(1.0, sumH / static_cast<double>(placed));
+    const double cap = 2.0 * static_cast<double>(placed) + 64;
+    for (;;) {
+        const double cx = std::floor((maxX - minX) / m_cellW) + 1;
+        const double cy = std::floor((maxY - minY) / m_cellH) + 1;
+        if (cx * cy <= cap) {
+            m_cellsX = static_cast<std::int64_t>(cx);
+            m_cellsY = static_cast<std::int64_t>(cy);
+            m_perCellW = 1 / m_cellW;
+            m_perCellH = 1 / m_cellH;
+            break;
+        }
+        m_cellW *= 2;
+        m_cellH *= 2;
+    }
+
+    const std::size_t cells = static_cast<std::size_t>(m_cellsX * m_cellsY);
+    m_cellStart.assign(cells + 1, 0);
+    auto eachCell = [this](const Span& s, auto&& visit) {
+        for (std::int64_t y = s.y0; y <= s.y1; ++y)
+            for (std::int64_t x = s.x0; x <= s.x1; ++x)
+                visit(static_cast<std::size_t>(y * m_cellsX + x));
+    };
+    auto spanOf = [this](std::size_t i, Span& s) {
+        if (!m_added[i]) return false;
+        if (!Placeable(m_boxes[i])) return false;
+        s = CellsOf(m_boxes[i]);
+        return (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) <= kMaxCellsPerBox;
+    };
+    for (std::size_t i = 0; i < m_n; ++i) {
+        Span s{};
+        if (spanOf(i, s))
+            eachCell(s, [this](std::size_t c) { ++m_cellStart[c + 1]; });
+        else if (m_added[i])
+            m_everywhere.push_back(static_cast<std::uint32_t>(i));
+    }
+    for (std::size_t c = 0; c < cells; ++c) m_cellStart[c + 1] += m_cellStart[c];
+    m_cellItems.resize(m_cellStart[cells]);
+    std::vector<std::uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (std::size_t i = 0; i < m_n; ++i) {
+        Span s{};
+        if (!spanOf(i, s)) continue;
+        eachCell(s, [&](std::size_t c) { m_cellItems[fill[c]++] = static_cast<std::uint32_t>(i); });
+    }
+}
+
+void BroadPhase::AllFrom(std::size_t from, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    for (std::size_t i = from; i < m_n; ++i)
+        if (m_added[i]) out.push_back(static_cast<std::uint32_t>(i));
+}
+
+void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
+                        std::vector<std::uint32_t>& out) {
+    out.clear();
+    if (from >= m_n) return;
+    const DoubleRect q = Normalised(query);
+    if (m_cellsX == 0) {
+        for (std::uint32_t i : m_everywhere)
+            if (i >= from) out.push_back(i);
+        return;
+    }
+    if (!Placeable(q)) {
+        AllFrom(from, out);
+        return;
+    }
+    // Beside the placed boxes altogether: only those placed nowhere may meet it (the clamp to
+    // the border cells would otherwise walk a whole pile standing elsewhere).
+    const bool outside =
+        q.right < m_originX || q.left > m_endX || q.bottom < m_originY || q.top > m_endY;
+    if (outside) {
+        for (std::uint32_t i : m_everywhere)
+            if (i >= from) out.push_back(i);
+        return;
+    }
+    const Span s = CellsOf(q);
+    const std::int64_t cells = (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1);
+    if (cells > std::max<std::int64_t>(64, static_cast<std::int64_t>(m_n / 4))) {
+        AllFrom(from, out);
+        return;
+    }
+    if (++m_query == 0) {
+        std::fill(m_mark.begin(), m_mark.end(), 0);
+        m_query = 1;
+    }
+    for (std::uint32_t i : m_everywhere)
+        if (i >= from) out.push_back(i);
+    for (std::int64_t y = s.y0; y <= s.y1; ++y) {
+        for (std::int64_t x = s.x0; x <= s.x1; ++x) {
+            const std::size_t c = static_cast<std::size_t>(y * m_cellsX + x);
+            for (std::uint32_t k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
+                const std::uint32_t i = m_cellItems[k];
+                if (i < from || m_mark[i] == m_query) continue;
+                m_mark[i] = m_query;
+                // Boxes whose normalised intervals are apart cannot meet, however the exact
+                // test reads them.
+                if (Meets(m_boxes[i], q)) out.push_back(i);
+            }
+        }
+    }
+    // Many candidates: the plain walk from `from` costs no more than sorting them.
+    if (out.size() > (m_n - from) / 4 + 8) {
+        AllFrom(from, out);
+        return;
+    }
+    std::sort(out.begin(), out.end());
+}

@@ -1,0 +1,68 @@
+// Which boxes of a list may meet a given box, without testing every one: a uniform grid of
+// cells over the boxes as they were when it was built. A walk that tests pairs asks it for a
+// row's candidates and tests those alone, in the order of the list, so that the pairs that
+// really meet, and the order in which they are met, are those of the walk over every box.
+//
+// Boxes are closed intervals (boxes that share an edge meet), may be inverted (left past
+// right), huge, or carry infinite or NaN coordinates from a damaged file. A box the grid cannot
+// place (not finite, or spanning too many cells) is a candidate of every query; a query box it
+// cannot place gets the whole list. Candidates are a superset of the boxes that meet the query:
+// the caller always makes the exact test itself.
+//
+// The grid holds the boxes as they were at Build: a walk whose boxes may have moved since (a
+// flow ran) builds it again before asking.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "stage/actors/game_object.h"
+
+class BroadPhase {
+public:
+    // Starts a new grid over n boxes; Add then gives each box that takes part (indices not
+    // added are never candidates), and Finish builds the cells.
+    void Start(std::size_t n);
+    void Add(std::size_t index, const DoubleRect& box);
+    void Finish();
+
+    // The candidates of the query box among indices from `from` on, in increasing order and
+    // each once: every added box at those indices that meets the query is among them.
+    void Gather(const DoubleRect& query, std::size_t from, std::vector<std::uint32_t>& out);
+
+    std::size_t Size() const { return m_n; }
+
+private:
+    struct Span {
+        std::int64_t x0, y0, x1, y1;
+    };
+    bool Placeable(const DoubleRect& box) const;
+    Span CellsOf(const DoubleRect& box) const;
+    std::int64_t CellX(double x) const;
+    std::int64_t CellY(double y) const;
+    void AllFrom(std::size_t from, std::vector<std::uint32_t>& out) const;
+
+    std::size_t m_n = 0;
+    // The boxes given, normalised (left ≤ right, top ≤ bottom), and whether each was added.
+    std::vector<DoubleRect> m_boxes;
+    std::vector<std::uint8_t> m_added;
+    std::vector<std::uint32_t> m_everywhere;
+    // The grid: origin, cell size, counts; the indices of each cell in increasing order, cell
+    // c's from m_cellStart[c] to m_cellStart[c + 1].
+    double m_originX = 0;
+    double m_originY = 0;
+    double m_endX = 0;
+    double m_endY = 0;
+    double m_cellW = 1;
+    double m_cellH = 1;
+    double m_perCellW = 1;
+    double m_perCellH = 1;
+    std::int64_t m_cellsX = 0;
+    std::int64_t m_cellsY = 0;
+    std::vector<std::uint32_t> m_cellStart;
+    std::vector<std::uint32_t> m_cellItems;
+    // A query marks the indices it has taken, so that a box in several cells is taken once.
+    std::vector<std::uint32_t> m_mark;
+    std::uint32_t m_query = 0;
+};

@@ -1,0 +1,110 @@
+// The index of the block characters keeps their places within a tick of play: every step
+// that may move a block character in another actor's turn makes the next pass see the new
+// place, as the walk over all block characters did.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "scene/scene_fixture.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_chara_collision.h"
+#include "stage/play/stage_state.h"
+
+namespace {
+
+constexpr int kComputer = 1;
+constexpr int kWalk = 0;
+
+void Place(cGameObject& o, double x, double y) {
+    o.m_dX = x;
+    o.m_dY = y;
+    o.m_dRight = x + o.m_nBoxW - 1;
+    o.m_dBottom = y + o.m_nBoxH - 1;
+}
+
+class BlockCharaIndexTest : public ::testing::Test, public SceneWorld {
+protected:
+    void SetUp() override {
+        SetUpWorld();
+        ASSERT_TRUE(OpenDisplay(kDD32Window));
+        SceneMgr.m_nScene = SCENE_GAME;
+        SceneMgr.PrepareScene(SCENE_GAME);
+        ASSERT_NE(lpGame, nullptr);
+        lpGame->SetTickTotal(5);
+        Stage.CharaList.Clear();
+    }
+    void TearDown() override {
+        Stage.CharaList.Clear();
+        TearDownWorld();
+    }
+
+    static cCharaActor& Chara(int serial, bool block, double x, double y) {
+        cCharaActor& c = Stage.CharaList.Add();
+        c.Init(serial, kComputer, 1, 1, nullptr, 0, 0, 0, 32, 16, 32, 32, 0, kWalk, 0);
+        c.m_Chara.b32Mode = block ? 1 : 0;
+        NoteBlockCharaFlag(Stage.CharaList, c);
+        c.m_bPresent = 1;
+        Place(c, x, y);
+        return c;
+    }
+};
+
+// The walker asks what stands under its feet (100..131 × 115..120); a block character far
+// below comes there by one of the steps, and the next question must find it.
+TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) {
+    struct Case {
+        const char* name;
+        // Brings `mover` (or `plain`, a character that is no block character) under the
+        // walker's feet.
+        std::function<void(cCharaActor& mover, cCharaActor& plain)> step;
+        bool plainComes;  // the plain character becomes the block character that comes
+    };
+    const Case cases[] = {
+        {"a new tick",
+         [](cCharaActor& m, cCharaActor&) {
+             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+             Place(m, 100, 118);
+         },
+         false},
+        {"a change of size",
+         [](cCharaActor& m, cCharaActor&) {
+             m.SetScale(2, 1);
+             Place(m, 100, 118);
+         },
+         false},
+        {"a character added to the list",
+         [](cCharaActor& m, cCharaActor&) {
+             Chara(90, false, 600, 600);
+             Place(m, 100, 118);
+         },
+         false},
+        {"a block character that asked moves in its own turn",
+         [](cCharaActor& m, cCharaActor&) {
+             EXPECT_EQ(FindBlockCharaUnderFeet(m, Stage.CharaList), nullptr);
+             Place(m, 100, 118);
+         },
+         false},
+        {"a character becomes a block character",
+         [](cCharaActor&, cCharaActor& plain) {
+             plain.m_Chara.b32Mode = 1;
+             NoteBlockCharaFlag(Stage.CharaList, plain);
+             Place(plain, 100, 118);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage.CharaList.Clear();
+        cCharaActor& walker = Chara(1, false, 100, 100);
+        // Enough block characters for the grid to be used.
+        for (int i = 0; i < 40; ++i) Chara(10 + i, true, 1000 + 40.0 * i, 400);
+        cCharaActor& mover = Chara(2, true, 100, 300);
+        cCharaActor& plain = Chara(4, false, 500, 300);
+        EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), nullptr);
+        c.step(mover, plain);
+        EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), c.plainComes ? &plain : &mover);
+    }
+}
+
+}  // namespace
