@@ -48,6 +48,7 @@
 #include "sound/sound_effects.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/files/stage_load.h"
+#include "stage/files/stage_value_repair.h"
 #include "stage/play/game_scene.h"
 
 int nDisplayBpp = 0;
@@ -323,6 +324,7 @@ bool LoadWorldData() {
         ReportLogBox("%s のロードに失敗！", DataPathTable[kPathCommonPalette]);
         return false;
     }
+    RepairDamagedPaletteValues(EdCommonPalette);
     ErrorLog("4");
     return true;
 }
