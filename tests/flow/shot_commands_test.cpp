@@ -231,6 +231,11 @@ TEST_F(ShotCommandTest, AVolleyStopsAtTheFirstObjectPastTheBudget) {
         {"characters", kCmdSummonChara, LiveKind::Chara, 4},
         {"items", kCmdSummonItem, LiveKind::Item, 4},
     };
+    std::printf(
+        "[ figures ] live object weights: projectile %lld, character %lld, item %lld bytes\n",
+        static_cast<long long>(LiveObjectBytes(LiveKind::Projectile)),
+        static_cast<long long>(LiveObjectBytes(LiveKind::Chara)),
+        static_cast<long long>(LiveObjectBytes(LiveKind::Item)));
     constexpr int kRoom = 25;
     const std::string memoryError = plat::Cp932ToUtf8("メモリが不足しています！");
     for (const Case& c : cases) {
