@@ -95,6 +95,28 @@ gboolean FilterMatches(const GtkFileFilterInfo* info, gpointer data) {
     return MatchesFilePatterns(cp932, *static_cast<std::string*>(data)) ? TRUE : FALSE;
 }
 
+// Shows the dialog and runs the modal loop until it gives a response, which it returns; a
+// close of the program meanwhile gives it Cancel.
+int RunUntilResponse(GtkWidget* dialog) {
+    struct State {
+        int response = GTK_RESPONSE_CANCEL;
+        bool done = false;
+    } state;
+    const gulong handler =
+        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint r, gpointer data) {
+                             auto* st = static_cast<State*>(data);
+                             st->response = r;
+                             st->done = true;
+                         }),
+                         &state);
+    gtk_widget_show_all(dialog);
+    RunModalLoop([&] { return state.done; },
+                 [&] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); });
+    // The state ends here; the dialog may live on.
+    g_signal_handler_disconnect(dialog, handler);
+    return state.response;
+}
+
 // The question before a chosen file is replaced, GTK's own in its words and buttons, but run
 // in the modal loop every box runs: GTK's runs a loop of its own, in which a close signal
 // would wait for a person. A close ends it as its Cancel does; the chooser then stays, and
@@ -128,22 +150,10 @@ GtkFileChooserConfirmation AskBeforeReplacing(GtkFileChooser* chooser, gpointer)
     gtk_dialog_add_button(GTK_DIALOG(question), g_dgettext("gtk30", "_Replace"),
                           GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
-    struct State {
-        int response = GTK_RESPONSE_CANCEL;
-        bool done = false;
-    } state;
-    g_signal_connect(question, "response", G_CALLBACK(+[](GtkDialog*, gint r, gpointer data) {
-                         auto* st = static_cast<State*>(data);
-                         st->response = r;
-                         st->done = true;
-                     }),
-                     &state);
-    gtk_widget_show_all(question);
-    RunModalLoop([&] { return state.done; },
-                 [&] { gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_CANCEL); });
+    const int response = RunUntilResponse(question);
     gtk_widget_destroy(question);
-    return state.response == GTK_RESPONSE_ACCEPT ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME
-                                                 : GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
+    return response == GTK_RESPONSE_ACCEPT ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME
+                                           : GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
 }
 
 FileChooserResult Gtk(const FileChooserRequest& request) {
@@ -176,20 +186,7 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     if (save && !request.proposedName.empty())
         gtk_file_chooser_set_current_name(chooser, Cp932ToUtf8(request.proposedName).c_str());
-    struct State {
-        int response = 0;
-        bool done = false;
-    } state;
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint r, gpointer data) {
-                         auto* st = static_cast<State*>(data);
-                         st->response = r;
-                         st->done = true;
-                     }),
-                     &state);
-    gtk_widget_show_all(dialog);
-    RunModalLoop([&] { return state.done; },
-                 [&] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); });
-    if (state.response == GTK_RESPONSE_ACCEPT) {
+    if (RunUntilResponse(dialog) == GTK_RESPONSE_ACCEPT) {
         if (char* file = gtk_file_chooser_get_filename(chooser)) {
             std::string host = file;
             g_free(file);
