@@ -1,9 +1,12 @@
 // A shot record over hostile bytes: the first byte chooses the world (which way the firer
-// faces, whether it has a target, the thunder-spacing setting, where the view stands), the
-// rest is the body of the record as a command stores it. Every position function is asked
-// for every direction with the record as it is; then the shot command fires the volley and
-// its shots fly for a few frames. Whatever the record holds, the volley is made and flown
-// without a crash and without arithmetic that leaves its type.
+// faces, whether it has a target, the thunder-spacing setting, where the view stands, and
+// whether the live objects' budget is lowered to room for a few objects), the rest is the
+// body of the record as a command stores it. Every position function is asked for every
+// direction with the record as it is; then the shot command fires the volley and its shots
+// fly for a few frames. Whatever the record holds, the volley is made and flown without a
+// crash and without arithmetic that leaves its type. Under the lowered budget the volley is
+// fired whole, however many objects it asks for: it stops at the first one past the budget,
+// with one memory-error box.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "platform/ui/message_box.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/live_object_budget.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_map.h"
 #include "stage/play/engine_globals.h"
@@ -38,6 +42,8 @@ constexpr int kFramesFlown = 3;
 // of a record may ask for millions, which costs time and memory and finds nothing the first
 // few do not (the position functions see the full counts).
 constexpr long kMaxVolley = 2048;
+// The room a lowered budget leaves: 1 to 64 objects by the choice byte's high bits.
+constexpr unsigned kBudgetRun = 16;
 
 void Fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
@@ -172,16 +178,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cCharaActor& firer = world.Reset(choice);
     PlaceEverywhere(firer, shot);
 
-    if (VolleySize(shot) > kMaxVolley) {
+    cGameScene& game = *world.scene;
+    const bool budgetRun = (choice & kBudgetRun) != 0;
+    long room = 0;
+    if (budgetRun) {
+        room = 1 + static_cast<long>(choice >> 5) * 9;
+        SetLiveObjectBudget(LiveObjectsWeight() + room * LiveObjectBytes(LiveKind::Projectile));
+    } else if (VolleySize(shot) > kMaxVolley) {
         shot.nFormationParam[1] = static_cast<std::int16_t>(shot.nFormationParam[1] % 16);
         shot.nClonesPerCount = static_cast<std::int8_t>(shot.nClonesPerCount % 4);
         if (VolleySize(shot) > kMaxVolley) shot.nCount = 8;
     }
-    cGameScene& game = *world.scene;
     FireShot(game.Projectiles(), firer, world.cmd, shot);
+    SetLiveObjectBudget(kLiveObjectBudgetBytes);
     long made = 0;
     for (const cProjectile& p : game.Projectiles()) made += p.m_bIsShot ? 1 : 0;
     if (made > VolleySize(shot)) Fail("more shots than the volley holds");
+    if (budgetRun) {
+        const std::size_t boxes = plat::ShownBoxes().size();
+        if (made > room) Fail("more shots than the budget holds");
+        if (boxes > 1) Fail("more than one memory-error box for one volley");
+        if (boxes == 1 && made != room) Fail("a memory-error box with room left");
+    }
     for (int frame = 0; frame < kFramesFlown; ++frame) {
         for (int tick = 1; tick <= kTicksPerFrame; ++tick) {
             game.SetTick(tick);

@@ -2,13 +2,17 @@
 // hidden behind a full-screen display.
 #include "base/message_box.h"
 
+#include <atomic>
 #include <cstdarg>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "base/format.h"
 #include "base/globals.h"
 #include "base/log.h"
 #include "platform/os/messages.h"
+#include "platform/os/stderr_write.h"
 #include "platform/ui/message_box.h"
 
 DisplayBoxFunction DisplayMessageBox = nullptr;
@@ -43,9 +47,30 @@ int DebugErrorBox(const char* format, ...) {
     return ErrorBox(text.c_str());
 }
 
+namespace {
+
+// Memory kept from the start for the memory-error path: given back before its box is shown,
+// so that the box and the close request find room when the heap or the address space has
+// run out. Never touched, it costs address space only.
+constexpr std::size_t kMemoryErrorReserve = std::size_t{32} << 20;
+std::atomic<void*> g_reserve{std::malloc(kMemoryErrorReserve)};
+
+}  // namespace
+
 // A failed allocation: the user sees why, and the program closes in order through WM_CLOSE
-// instead of unwinding.
+// instead of unwinding. Nothing here may fail in turn for want of memory: what cannot be
+// done is reported on stderr without allocating. (A thread being ended still unwinds
+// through it.)
 void MemoryErrorAndClose() {
-    ErrorBox("メモリが不足しています！");
-    plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
+    std::free(g_reserve.exchange(nullptr));
+    try {
+        ErrorBox("メモリが不足しています！");
+    } catch (const std::bad_alloc&) {
+        plat::WriteToStderr("kestrune4: the memory-error box could not be shown\n");
+    }
+    try {
+        plat::PostMessage(hWndMain, plat::WM_CLOSE, 0, 0);
+    } catch (const std::bad_alloc&) {
+        plat::WriteToStderr("kestrune4: the close after the memory error could not be asked for\n");
+    }
 }

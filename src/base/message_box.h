@@ -14,5 +14,7 @@ int ErrorBox(const char* text);
 int ErrorBoxF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Only while the error log is on; otherwise nothing, result 0.
 int DebugErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The out-of-memory box, then a close request to the main window.
+// The out-of-memory box, then a close request to the main window. It does not fail for want
+// of memory itself: memory kept for it is given back first, and what still cannot be done
+// is reported on stderr.
 void MemoryErrorAndClose();

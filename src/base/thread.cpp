@@ -1,6 +1,9 @@
 #include "base/thread.h"
 
+#include <new>
+
 #include "base/log.h"
+#include "base/message_box.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
 
@@ -36,13 +39,27 @@ int cThread::Create(plat::ThreadProc start, void* argument) {
         return 0;
     }
     std::uint32_t id = 0;
-    m_hThread = plat::BeginThread(start, argument, &id);
+    m_pStart = start;
+    m_pArgument = argument;
+    m_hThread = plat::BeginThread(Entry, this, &id);
     if (!m_hThread) {
         ReportLog("cThread::Create Err");
         return 0;
     }
     m_dwThreadId = id;
     return 1;
+}
+
+unsigned cThread::Entry(void* self) {
+    const cThread& thread = *static_cast<cThread*>(self);
+    // The last resort: every allocation that a record can make fail is caught where it is
+    // made; one that is not would otherwise end the process without its close.
+    try {
+        return thread.m_pStart(thread.m_pArgument);
+    } catch (const std::bad_alloc&) {
+        MemoryErrorAndClose();
+        return 0;
+    }
 }
 
 void cThread::Wait() {

@@ -15,7 +15,8 @@ public:
     ~cThread();
 
     // 1 when the thread runs; 0 (object left empty) when it could not be created. An object
-    // that still holds a thread refuses (0) and keeps it.
+    // that still holds a thread refuses (0) and keeps it. A failed allocation that leaves
+    // `start` runs the memory-error path and ends the thread, instead of the process.
     int Create(plat::ThreadProc start, void* argument);
     // Until the thread has ended, 1-ms sleeps; then the object is empty.
     void Wait();
@@ -37,6 +38,10 @@ public:
     bool PostStart(std::uint32_t message);
 
 private:
+    static unsigned Entry(void* self);
+
+    plat::ThreadProc m_pStart = nullptr;
+    void* m_pArgument = nullptr;
     std::atomic<std::uint32_t> m_dwThreadId{0};
     plat::HANDLE m_hThread;
     mutable std::mutex m_mutex;  // guards m_hThread against two concurrent Exit calls

@@ -432,11 +432,13 @@ void ResetActor(cActorBase& actor, const cEdChara* record, double homeX, double 
         auto& list = actor.m_pTarget->m_vecTargetedBy;
         list.erase(std::remove(list.begin(), list.end(), &actor), list.end());
     }
+    // The relation is kept on both sides: an actor that targets the hero already stands in
+    // its list, and one that did not is not there. So no search of that list, which holds
+    // every character of a stage that summons hundreds of thousands. (The hero itself has
+    // just been taken out of its own list above.)
+    const bool listed = actor.m_pTarget == hero && hero != &actor;
     actor.m_pTarget = hero;
-    if (hero) {
-        auto& list = hero->m_vecTargetedBy;
-        if (std::find(list.begin(), list.end(), &actor) == list.end()) list.push_back(&actor);
-    }
+    if (hero && !listed) hero->m_vecTargetedBy.push_back(&actor);
 
     actor.m_nNextFlowKey = 0;
     // Made at their size rather than cleared and grown: GCC 12 at -O3 takes the move of the

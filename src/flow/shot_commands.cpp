@@ -136,7 +136,8 @@ void FireShot(ObjectList<cProjectile>& list, cActorBase& actor, cCommandInstance
     for (int i = 0; i < passes; ++i) {
         spawn.nClone = i;
         SetOffsets(spawn, shot, i, actor);
-        RunFormation(&list, actor, cmd, shot, spawn);
+        // An object that could not be made ends the volley: the close is on its way.
+        if (!RunFormation(&list, actor, cmd, shot, spawn)) return;
         // The next pass's values, after the last pass too: a spread volley draws once more
         // than it has passes.
         spawn.dSpeed += speedStep;

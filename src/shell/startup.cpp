@@ -35,6 +35,7 @@
 #include "platform/os/host_path.h"
 #include "platform/os/messages.h"
 #include "platform/os/random.h"
+#include "platform/seams/seams.h"
 #include "platform/window/display_window.h"
 #include "scene/menu_window.h"
 #include "scene/scene_manager.h"
@@ -46,8 +47,10 @@
 #include "sound/bgm_manager.h"
 #include "sound/midi_player_set.h"
 #include "sound/sound_effects.h"
+#include "stage/actors/live_object_budget.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/files/stage_load.h"
+#include "stage/files/stage_value_repair.h"
 #include "stage/play/game_scene.h"
 
 int nDisplayBpp = 0;
@@ -323,6 +326,7 @@ bool LoadWorldData() {
         ReportLogBox("%s のロードに失敗！", DataPathTable[kPathCommonPalette]);
         return false;
     }
+    RepairDamagedPaletteValues(EdCommonPalette);
     ErrorLog("4");
     return true;
 }
@@ -336,6 +340,8 @@ bool InitGame(const std::string& commandLine, int showCmd) {
     MakeGameScene = NewGameScene;
     LoadStageForPlayHook = LoadStageForPlay;
     BuildParamDescTable();
+    if (const int mib = plat::GetSeams().objectBudgetMiB; mib > 0)
+        SetLiveObjectBudget(std::int64_t{mib} << 20);
     if (!LoadProjectData()) return false;
     if (!ReadStartSettings(commandLine)) return false;
     SceneMgr.m_nFps = 60;

@@ -6,7 +6,8 @@
 // files that the cut saves left. A signal ignored when the player started stays
 // ignored. A signal at any moment of the first second of a start is a close, never the
 // signal's default action; and with real windows, one that comes while a box, a dialog or a
-// chooser waits for a person ends it as its close box or Cancel would, and the player closes.
+// chooser (or its question before it replaces a file) waits for a person ends it as its close
+// box or Cancel would, and the player closes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -319,6 +320,9 @@ struct ModalCase {
     bool runningCopy = false;         // another copy runs: the restart question
     bool damagedStage = false;        // the direct play's stage lacks its end mark: an error box
     bool windowFirst = false;         // the game's window shows before the piece
+    // The save chooser is answered with an existing file's name: the piece is the question
+    // whether to replace it.
+    bool replaceQuestion = false;
 };
 
 // Title -> options (down five times, confirm) -> the ranking name (down four times, confirm).
@@ -360,6 +364,17 @@ const ModalCase kModalCases[] = {
     {"RankingNameDialog", "dialog name ", kConfig, "", NameItemKeys(), false, false, false, true},
     {"FileChooser", "dialog open -> cancel", kConfig, "", TitleFreeItemKeys(), false, false, false,
      true},
+    // F1 in play saves the attempt's replay.
+    {"ReplaceQuestion",
+     "dialog save -> cancel",
+     kConfig,
+     "data\\stg4\\test-replay.stg4",
+     {Key(100, 0x70, true), Key(101, 0x70, false)},
+     false,
+     false,
+     false,
+     true,
+     true},
 };
 
 void PrintTo(const ModalCase& c, std::ostream* os) {
@@ -399,6 +414,20 @@ TEST_P(RealSignalClose, EndsTheOpenPieceAndClosesInOrder) {
     ASSERT_TRUE(WaitFor([&] { return xinput::WindowsOfProcess(pid_).size() >= windows; },
                         real_shell::kStartMs))
         << "the box or dialog never showed";
+    const std::string replaced = project.Path("user_data/rpl4/old.rpl4_747");
+    if (c.replaceQuestion) {
+        WriteFile(replaced, "old");
+        const unsigned long chooser = OtherWindow(game);
+        ASSERT_NE(chooser, 0u);
+        // The person types the existing file's name over the proposed one.
+        xinput::Focus(chooser);
+        usleep(300000);
+        xinput::Tap("a", true);
+        xinput::Type("old.rpl4_747");
+        xinput::Tap("Return");
+        ASSERT_TRUE(WaitFor([&] { return xinput::WindowsOfProcess(pid_).size() >= 3; }))
+            << "the question never showed";
+    }
     // It waits for a person: still there a moment later.
     usleep(200000);
     ASSERT_FALSE(Ended()) << "the piece did not wait";
@@ -422,6 +451,10 @@ TEST_P(RealSignalClose, EndsTheOpenPieceAndClosesInOrder) {
     EXPECT_EQ(window.empty(), !c.windowFirst);
     // The question was not answered Yes: no data made, and the running copy stays.
     EXPECT_TRUE(!c.noData || !std::filesystem::exists(project.Path("data")));
+    // Nor was the file replaced.
+    if (c.replaceQuestion) {
+        EXPECT_EQ(PlayerProject::ReadFile(replaced), "old");
+    }
     if (c.runningCopy) {
         int status = 0;
         EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the running copy was ended";

@@ -13,8 +13,12 @@
 #include "base/window_requests.h"
 #include "data/flows/command_record.h"
 #include "data/palette/common_palette.h"
+#include "flow/flow_install.h"
 #include "flow/flow_instance.h"
+#include "platform/os/cp932.h"
 #include "platform/os/random.h"
+#include "platform/ui/message_box.h"
+#include "stage/actors/live_object_budget.h"
 #include "stage/play/stage_state.h"
 #include "stage/projectile_world.h"
 
@@ -200,6 +204,87 @@ TEST_F(ShotCommandTest, SummonsMakeOnlyWhatTheyMay) {
             EXPECT_EQ(summoned.m_nLifeFrames, kB * 6 * 4);
         }
     }
+}
+
+// Past the live objects' budget a volley stops at its first object that does not fit: one
+// memory-error box and one close request, nothing made by its later rows or copies, nor by
+// the next firing while the budget is still full (and no second box). A stage's placement
+// past it fails without a box of its own (its set-up shows one).
+TEST_F(ShotCommandTest, AVolleyStopsAtTheFirstObjectPastTheBudget) {
+    struct BudgetGuard {
+        ~BudgetGuard() { SetLiveObjectBudget(kLiveObjectBudgetBytes); }
+    } guard;
+    EdStageWork.vecCharaPalette.Clear();
+    EdStageWork.vecCharaPalette.resize(2);
+    EdStageWork.vecCharaPalette[1].nControl = 1;
+    EdStageWork.vecItemPalette.Clear();
+    EdStageWork.vecItemPalette.resize(2);
+    struct Case {
+        const char* name;
+        int type;
+        LiveKind kind;
+        int formation;
+    } cases[] = {
+        // Thunder rows × columns, four copies: the volley would make 4 × 10 × 10.
+        {"shots", kCmdShot, LiveKind::Projectile, 3},
+        // A burst of 40 from the firer's centre.
+        {"characters", kCmdSummonChara, LiveKind::Chara, 4},
+        {"items", kCmdSummonItem, LiveKind::Item, 4},
+    };
+    std::printf(
+        "[ figures ] live object weights: projectile %lld, character %lld, item %lld bytes\n",
+        static_cast<long long>(LiveObjectBytes(LiveKind::Projectile)),
+        static_cast<long long>(LiveObjectBytes(LiveKind::Chara)),
+        static_cast<long long>(LiveObjectBytes(LiveKind::Item)));
+    constexpr int kRoom = 25;
+    const std::string memoryError = plat::Cp932ToUtf8("メモリが不足しています！");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cEdShot& shot = *Command(c.type).spShot;
+        shot.nFormation = static_cast<std::int8_t>(c.formation);
+        shot.nCount = c.formation == 3 ? 10 : 40;
+        shot.nFormationParam[1] = 10;
+        shot.nClonesPerCount = 3;
+        shot.nAimAt = 2;  // the firer itself
+        shot.nSummonPalette = 1;
+        shot.nSummonIndex = 1;
+        auto live = [&] {
+            return game->Projectiles().Size() + Stage.CharaList.Size() + Stage.ItemList.Size();
+        };
+        const std::size_t before = live();
+        const std::size_t boxes = plat::ShownBoxes().size();
+        const int closes = PendingCloses();
+        SetLiveObjectBudget(LiveObjectsWeight() + kRoom * LiveObjectBytes(c.kind));
+        auto fire = [&] {
+            cmd.m_nTickCounter = 0;
+            if (c.type == kCmdShot)
+                FireShot(game->Projectiles(), *firer, cmd, shot);
+            else if (c.type == kCmdSummonChara)
+                CmdSummonChara(*firer, cmd);
+            else
+                CmdSummonItem(*firer, cmd);
+        };
+        fire();
+        EXPECT_EQ(live() - before, static_cast<std::size_t>(kRoom));
+        const std::vector<plat::BoxRecord> shown = plat::ShownBoxes();
+        ASSERT_EQ(shown.size(), boxes + 1);
+        EXPECT_EQ(shown.back().text, memoryError);
+        EXPECT_EQ(PendingCloses(), closes + 1);
+        fire();
+        EXPECT_EQ(live() - before, static_cast<std::size_t>(kRoom));
+        EXPECT_EQ(plat::ShownBoxes().size(), boxes + 1);
+        EXPECT_EQ(PendingCloses(), closes + 1);
+    }
+    std::int32_t serial = 0;
+    EXPECT_EQ(
+        game->PlaceChara(Stage.CharaList, 5, 5, serial, EdStageWork.vecCharaPalette[1], nullptr),
+        kInstallFailed);
+    EXPECT_EQ(serial, 0);
+
+    // Room again once objects are gone.
+    game->Projectiles().Clear();
+    Stage.ItemList.Clear();
+    EXPECT_TRUE(RoomForLiveObject(LiveKind::Projectile));
 }
 
 // The side of a summoned character: its record's (mode 0), its summoner's (1) or the summon

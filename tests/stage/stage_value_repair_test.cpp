@@ -133,3 +133,72 @@ TEST_F(StageValueRepair, LevelIsHeldToTheGameSpeedsRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shot command whose volley has the given copies and columns.
+cEdCommand ShotCommand(std::int8_t clones, std::int16_t columns) {
+    cEdCommand cmd;
+    cmd.nCmdType = 11;
+    cEdShot::Create(cmd.spShot);
+    cmd.spShot->nCount = 127;
+    cmd.spShot->nFormation = 3;
+    cmd.spShot->nClonesPerCount = clones;
+    cmd.spShot->nFormationParam[1] = columns;
+    return cmd;
+}
+
+// Volleys past the editor's ranges are held to them wherever the record sits: in the flows
+// of the stage's characters (nested too), its items' commands, and the common palette's.
+TEST_F(StageValueRepair, VolleysBeyondTheEditorsRangesAreHeldToThem) {
+    struct Case {
+        std::int8_t clones;
+        std::int16_t columns;
+        std::int8_t heldClones;
+        std::int16_t heldColumns;
+        bool repaired;
+    } cases[] = {
+        {0, 1, 0, 1, false},           {20, 50, 20, 50, false},         {-1, -3, -1, -3, false},
+        {21, 50, 20, 50, true},        {20, 51, 20, 50, true},          {127, 32767, 20, 50, true},
+        {-128, 32767, -128, 50, true}, {127, -32768, 20, -32768, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clones) + " copies, " + std::to_string(c.columns));
+        cEdStage s;
+        s.SetDefaults();
+        cEdChara chara;
+        cEdFlow flow;
+        flow.vecCommand.push_back(ShotCommand(c.clones, c.columns));
+        flow.vecCommand[0].vecFlow.push_back(flow);  // the same volley nested once more
+        chara.vecFlow.push_back(flow);
+        s.vecChara.push_back(chara);
+        cEdItem item;
+        item.vecItemCommand.push_back(ShotCommand(c.clones, c.columns));
+        s.vecItem.push_back(item);
+        cEdCommonPalette palette;
+        palette.vecChara.push_back(chara);
+        palette.vecItem.push_back(item);
+
+        const int before = Lines(ReportText());
+        EXPECT_EQ(RepairDamagedStageValues(s), c.repaired ? 3 : 0);
+        EXPECT_EQ(RepairDamagedPaletteValues(palette), c.repaired ? 3 : 0);
+        // One line for the stage, one for the palette.
+        EXPECT_EQ(Lines(ReportText()) - before, c.repaired ? 2 : 0);
+        const cEdCommand& outer = s.vecChara[0].vecFlow[0].vecCommand[0];
+        for (const cEdShot* shot : {outer.spShot.get(), outer.vecFlow[0].vecCommand[0].spShot.get(),
+                                    s.vecItem[0].vecItemCommand[0].spShot.get(),
+                                    palette.vecChara.back().vecFlow[0].vecCommand[0].spShot.get(),
+                                    palette.vecItem.back().vecItemCommand[0].spShot.get()}) {
+            EXPECT_EQ(shot->nClonesPerCount, c.heldClones);
+            EXPECT_EQ(shot->nFormationParam[1], c.heldColumns);
+            EXPECT_EQ(shot->nCount, 127);  // the count's own type keeps it in range
+        }
+    }
+    EXPECT_NE(ReportText().find(
+                  "stage: 3 volleys beyond the editor's ranges, held to 20 copies and 50 columns"),
+              std::string::npos)
+        << ReportText();
+    EXPECT_NE(ReportText().find("common palette: 3 volleys beyond"), std::string::npos);
+}
+
+}  // namespace

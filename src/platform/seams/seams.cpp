@@ -208,6 +208,10 @@ Seams ParseSeams(const char* (*getenv)(const char*)) {
     if (auto v = get("K4_QUIT_AFTER")) {
         if (auto n = ParseCount("K4_QUIT_AFTER", *v, seams.errors)) seams.quitAfter = *n;
     }
+    if (auto v = get("K4_OBJECT_BUDGET_MIB")) {
+        if (auto n = ParseCount("K4_OBJECT_BUDGET_MIB", *v, seams.errors))
+            seams.objectBudgetMiB = *n;
+    }
     if (auto v = get("K4_CAPTURE")) ParseCapture(*v, seams);
     if (auto v = get("K4_EDITOR_SOCKET")) {
         if (v->size() > kMaxSocketPath)

@@ -11,6 +11,8 @@
 //   K4_STATE_LOG=FILE       one line of the play state per game-scene frame is appended to FILE
 //   K4_AUDIO_OUT=FILE.wav   everything the mixer produced, as a WAV file
 //   K4_DESKTOP_BPP=16       the headless desktop has 16 bits per pixel
+//   K4_OBJECT_BUDGET_MIB=N  the live objects of a running stage get N MiB instead of their
+//                           budget, so that a run reaches it with few objects
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,7 @@ struct Seams {
     std::string stateLogPath;         // empty = no state log
     std::string audioOutPath;         // empty = no WAV file of the mix
     int desktopBpp = 32;              // the headless desktop's depth: 16 or 32
+    int objectBudgetMiB = 0;          // 0 = the live objects' own budget
     std::vector<std::string> errors;  // malformed values, reported at start
 };
 

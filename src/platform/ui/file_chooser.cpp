@@ -95,6 +95,67 @@ gboolean FilterMatches(const GtkFileFilterInfo* info, gpointer data) {
     return MatchesFilePatterns(cp932, *static_cast<std::string*>(data)) ? TRUE : FALSE;
 }
 
+// Shows the dialog and runs the modal loop until it gives a response, which it returns; a
+// close of the program meanwhile gives it Cancel.
+int RunUntilResponse(GtkWidget* dialog) {
+    struct State {
+        int response = GTK_RESPONSE_CANCEL;
+        bool done = false;
+    } state;
+    const gulong handler =
+        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint r, gpointer data) {
+                             auto* st = static_cast<State*>(data);
+                             st->response = r;
+                             st->done = true;
+                         }),
+                         &state);
+    gtk_widget_show_all(dialog);
+    RunModalLoop([&] { return state.done; },
+                 [&] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); });
+    // The state ends here; the dialog may live on.
+    g_signal_handler_disconnect(dialog, handler);
+    return state.response;
+}
+
+// The question before a chosen file is replaced, GTK's own in its words and buttons, but run
+// in the modal loop every box runs: GTK's runs a loop of its own, in which a close signal
+// would wait for a person. A close ends it as its Cancel does; the chooser then stays, and
+// its own loop ends it in turn.
+GtkFileChooserConfirmation AskBeforeReplacing(GtkFileChooser* chooser, gpointer) {
+    gchar* path = gtk_file_chooser_get_filename(chooser);
+    if (!path) return GTK_FILE_CHOOSER_CONFIRMATION_CONFIRM;
+    gchar* name = g_path_get_basename(path);
+    gchar* folder = g_path_get_dirname(path);
+    gchar* folderName = g_path_get_basename(folder);
+    // The texts are GTK's (UTF-8 bytes, so that its translations find them).
+    GtkWidget* question = gtk_message_dialog_new(
+        GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(chooser))), GTK_DIALOG_MODAL,
+        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+        g_dgettext(
+            "gtk30",
+            "A file named \xE2\x80\x9C%s\xE2\x80\x9D already exists.  Do you want to replace it?"),
+        name);
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(question),
+        g_dgettext("gtk30",
+                   "The file already exists in \xE2\x80\x9C%s\xE2\x80\x9D.  Replacing it will "
+                   "overwrite its contents."),
+        folderName);
+    g_free(folderName);
+    g_free(folder);
+    g_free(name);
+    g_free(path);
+    gtk_dialog_add_button(GTK_DIALOG(question), g_dgettext("gtk30", "_Cancel"),
+                          GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(question), g_dgettext("gtk30", "_Replace"),
+                          GTK_RESPONSE_ACCEPT);
+    gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
+    const int response = RunUntilResponse(question);
+    gtk_widget_destroy(question);
+    return response == GTK_RESPONSE_ACCEPT ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME
+                                           : GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
+}
+
 FileChooserResult Gtk(const FileChooserRequest& request) {
     FileChooserResult result;
     std::string error;
@@ -110,6 +171,7 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
         g_dgettext("gtk30", save ? "_Save" : "_Open"), GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    g_signal_connect(chooser, "confirm-overwrite", G_CALLBACK(AskBeforeReplacing), nullptr);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     std::vector<std::string*> patterns;
     for (const auto& [description, pattern] : request.filters) {
@@ -124,20 +186,7 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     if (save && !request.proposedName.empty())
         gtk_file_chooser_set_current_name(chooser, Cp932ToUtf8(request.proposedName).c_str());
-    struct State {
-        int response = 0;
-        bool done = false;
-    } state;
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint r, gpointer data) {
-                         auto* st = static_cast<State*>(data);
-                         st->response = r;
-                         st->done = true;
-                     }),
-                     &state);
-    gtk_widget_show_all(dialog);
-    RunModalLoop([&] { return state.done; },
-                 [&] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); });
-    if (state.response == GTK_RESPONSE_ACCEPT) {
+    if (RunUntilResponse(dialog) == GTK_RESPONSE_ACCEPT) {
         if (char* file = gtk_file_chooser_get_filename(chooser)) {
             std::string host = file;
             g_free(file);

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "platform/os/cp932.h"
+#include "platform/os/stderr_write.h"
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/gtk_ui.h"
@@ -27,18 +29,29 @@ constexpr unsigned kDefaultMask = 0xF00;
 std::mutex g_boxesMutex;
 std::vector<BoxRecord> g_boxes;
 
-// The buttons of a box, in the order they are shown. Types the player does not use
-// (abort/retry/ignore and the like) are shown as a plain OK box.
-std::vector<int> ButtonsOf(unsigned type) {
+// The buttons of a box, in the order they are shown; held in place, so that the answer of a
+// box that cannot be shown for want of memory is found without any.
+struct Buttons {
+    int ids[3] = {};
+    std::size_t count = 0;
+    const int* begin() const { return ids; }
+    const int* end() const { return ids + count; }
+    std::size_t size() const { return count; }
+    int operator[](std::size_t i) const { return ids[i]; }
+};
+
+// Types the player does not use (abort/retry/ignore and the like) are shown as a plain OK
+// box.
+Buttons ButtonsOf(unsigned type) {
     switch (type & kButtonMask) {
         case MB_OKCANCEL:
-            return {IDOK, IDCANCEL};
+            return {{IDOK, IDCANCEL}, 2};
         case MB_YESNO:
-            return {IDYES, IDNO};
+            return {{IDYES, IDNO}, 2};
         case MB_YESNOCANCEL:
-            return {IDYES, IDNO, IDCANCEL};
+            return {{IDYES, IDNO, IDCANCEL}, 3};
         default:
-            return {IDOK};
+            return {{IDOK}, 1};
     }
 }
 
@@ -112,7 +125,7 @@ std::string Escape(std::string_view s) {
 std::optional<int> ShowGtkBox(const std::string& caption, const std::string& text, unsigned type,
                               std::string* error) {
     if (!EnsureGtk(error)) return std::nullopt;
-    std::vector<int> ids = ButtonsOf(type);
+    const Buttons ids = ButtonsOf(type);
     GtkMessageType icon = GTK_MESSAGE_OTHER;
     switch (type & kIconMask) {
         case MB_ICONERROR:
@@ -233,9 +246,16 @@ LRESULT ShowOnThisThread(const char* text, const char* caption, unsigned type) {
     return answer;
 }
 
-}  // namespace
+// A box that could not be shown for want of memory: its text on stderr, written without
+// allocating, and its default answer.
+int UnshownBox(const char* text, const char* caption, unsigned type) noexcept {
+    static constexpr char kHead[] = "kestrune4: box not shown for want of memory: ";
+    const char* parts[] = {kHead, caption ? caption : "Error", " ", text ? text : "", "\n"};
+    for (const char* part : parts) WriteToStderr(part);
+    return DefaultButton(type);
+}
 
-int MessageBox(HWND /*owner*/, const char* text, const char* caption, unsigned type) {
+int ShowBox(const char* text, const char* caption, unsigned type) {
     // The owner only matters to Windows' z-order; the box is kept above the game window
     // whoever asks. When the process is closing, the box is not shown and answers
     // as if nobody chose: its default button.
@@ -267,20 +287,37 @@ int MessageBox(HWND /*owner*/, const char* text, const char* caption, unsigned t
                 if (request->abandoned) return 0;
                 request->started = true;
             }
-            return ShowOnThisThread(textCopy ? textCopy->c_str() : nullptr,
-                                    captionCopy ? captionCopy->c_str() : nullptr, type);
+            const char* t = textCopy ? textCopy->c_str() : nullptr;
+            const char* c = captionCopy ? captionCopy->c_str() : nullptr;
+            // A failure here would leave the window thread's pump.
+            try {
+                return ShowOnThisThread(t, c, type);
+            } catch (const std::bad_alloc&) {
+                return UnshownBox(t, c, type);
+            }
         },
         DefaultButton(type));
     return static_cast<int>(result);
+}
+
+}  // namespace
+
+int MessageBox(HWND /*owner*/, const char* text, const char* caption, unsigned type) {
+    // Not even a box may fail: the memory-error path shows one when memory has run out.
+    try {
+        return ShowBox(text, caption, type);
+    } catch (const std::bad_alloc&) {
+        return UnshownBox(text, caption, type);
+    }
 }
 
 HWND GetActiveWindow() {
     return IsWindowThread() ? GetMainWindow() : nullptr;
 }
 
-int DefaultButton(unsigned type) {
+int DefaultButton(unsigned type) noexcept {
     // A default beyond the box's buttons falls back to the first, as on Windows.
-    std::vector<int> ids = ButtonsOf(type);
+    const Buttons ids = ButtonsOf(type);
     std::size_t index = 0;
     switch (type & kDefaultMask) {
         case MB_DEFBUTTON2:

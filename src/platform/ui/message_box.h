@@ -33,7 +33,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, unsigned type)
 HWND GetActiveWindow();
 
 // The button a box of this type answers with when nobody chooses.
-int DefaultButton(unsigned type);
+int DefaultButton(unsigned type) noexcept;
 
 struct BoxRecord {
     std::string caption;  // UTF-8

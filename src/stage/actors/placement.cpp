@@ -12,6 +12,7 @@
 #include "data/project/system_record.h"
 #include "flow/flow_install.h"
 #include "platform/os/trunc.h"
+#include "stage/actors/live_object_budget.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_map.h"
 #include "stage/play/game_scene.h"
@@ -73,6 +74,8 @@ int cGameScene::PlaceChara(ObjectList<cCharaActor>& list, int column, int row, s
                            const cEdChara& record, const cItemObject* item) {
     cEdChara copy = record;
     for (int i = 0; i <= copy.nClones; ++i) {
+        // Past the budget the set-up fails as when the memory runs out.
+        if (!LiveObjectFits(LiveKind::Chara)) return kInstallFailed;
         cCharaActor& chara = list.Add();
         if (chara.Init(serial, copy, item, BlockCentre(column), BlockCentre(row), i) ==
             kInstallFailed) {
@@ -97,6 +100,7 @@ int cGameScene::PlaceChara(ObjectList<cCharaActor>& list, int column, int row, s
 int cGameScene::PlaceItem(ObjectList<cItemObject>& list, int column, int row, std::int32_t& serial,
                           const cEdItem& record) {
     cEdItem copy = record;
+    if (!LiveObjectFits(LiveKind::Item)) return kUnrollFailed;
     cItemObject& item = list.Add();
     if (item.Init(serial, copy, 0) == kUnrollFailed) {
         DropLast(list);
@@ -115,7 +119,7 @@ int cGameScene::PlaceItem(ObjectList<cItemObject>& list, int column, int row, st
     return 0;
 }
 
-void cGameScene::SpawnChara(ObjectList<cCharaActor>& list, double x, double y, int group,
+bool cGameScene::SpawnChara(ObjectList<cCharaActor>& list, double x, double y, int group,
                             int facing, const cEdShot& params, const cEdChara& record,
                             std::int32_t& serial) {
     // The home point lies 320 dots right of and below the appearance point, as the
@@ -127,11 +131,12 @@ void cGameScene::SpawnChara(ObjectList<cCharaActor>& list, double x, double y, i
         copy.nFacing = static_cast<std::int8_t>(facing);
         copy.nSide = static_cast<std::int8_t>(group);
         if (params.bNoScore) copy.nScore = 0;
+        if (!RoomForLiveObject(LiveKind::Chara)) return false;
         cCharaActor& chara = list.Add();
         if (chara.Init(serial, copy, nullptr, homeX, homeY, i) == kInstallFailed) {
             DropLast(list);
             MemoryErrorAndClose();
-            return;
+            return false;
         }
         NoteBlockCharaFlag(list, chara);
         PutBoxAt(chara, x, y);
@@ -152,27 +157,30 @@ void cGameScene::SpawnChara(ObjectList<cCharaActor>& list, double x, double y, i
         m_vecGroupList[GroupListIndex(chara.m_nGroup)].push_front(&chara);
         ++serial;
     }
+    return true;
 }
 
-void cGameScene::SpawnItem(ObjectList<cItemObject>& list, double x, double y, const cEdShot& params,
+bool cGameScene::SpawnItem(ObjectList<cItemObject>& list, double x, double y, const cEdShot& params,
                            const cEdItem& record, std::int32_t& serial) {
     cEdItem copy = record;
+    if (!RoomForLiveObject(LiveKind::Item)) return false;
     cItemObject& item = list.Add();
     if (item.Init(serial, copy, 0) == kUnrollFailed) {
         DropLast(list);
         MemoryErrorAndClose();
-        return;
+        return false;
     }
     PutBoxAt(item, x, y);
     AddItemOffsets(item, copy);
     if (!item.IsInStage(1)) {
         DropLast(list);
-        return;
+        return true;
     }
     item.ClampX(2);
     item.ClampY(2);
     if (params.bLifeLimit) item.m_nLifeFrames = LifeTicks(params.nLife);
     ++serial;
+    return true;
 }
 
 void cGameScene::SpawnBlock(double x, double y, const cEdShot& params, const cEdBlock& record) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/log.h"
 
@@ -18,6 +19,12 @@ constexpr double kDefaultTurnFactor = 1.0;
 constexpr std::int32_t kMinLevel = 1;
 constexpr std::int32_t kMaxLevel = 100;
 
+// The editor's largest volley: copies 0..20 of each object, and at most 50 columns of the
+// thunder formation (its count is an int8 and cannot pass the editor's 127). The fields
+// themselves hold up to 127 copies and 32767 columns, half a billion objects in one firing.
+constexpr std::int8_t kMaxClonesPerCount = 20;
+constexpr std::int16_t kMaxFormationColumns = 50;
+
 bool Damaged(double value) {
     return !std::isfinite(value) || std::fabs(value) > kMaxMagnitude;
 }
@@ -26,7 +33,24 @@ bool Damaged(double value) {
 struct ListRepairs {
     int nTurnFactors = 0;
     int nKeyConditions = 0;
+    int nVolleys = 0;
 };
+
+// Only the upper bounds: a count or copy number below the range fires nothing, as it
+// always has. The column value is held whatever the formation, as only the thunder reads it
+// and the editor leaves nothing larger there for the others.
+bool RepairVolley(cEdShot& shot) {
+    bool repaired = false;
+    if (shot.nClonesPerCount > kMaxClonesPerCount) {
+        shot.nClonesPerCount = kMaxClonesPerCount;
+        repaired = true;
+    }
+    if (shot.nFormationParam[1] > kMaxFormationColumns) {
+        shot.nFormationParam[1] = kMaxFormationColumns;
+        repaired = true;
+    }
+    return repaired;
+}
 
 void RepairFlows(CheckedVector<cEdFlow>& flows, ListRepairs& repairs);
 
@@ -36,6 +60,7 @@ void RepairCommands(CheckedVector<cEdCommand>& commands, ListRepairs& repairs) {
             move->fTurnFactor = kDefaultTurnFactor;
             ++repairs.nTurnFactors;
         }
+        if (cEdShot* shot = cmd.spShot.get(); shot && RepairVolley(*shot)) ++repairs.nVolleys;
         // Flows nest no deeper than the reader allows (kMaxFlowNesting).
         RepairFlows(cmd.vecFlow, repairs);
     }
@@ -52,6 +77,32 @@ void RepairFlows(CheckedVector<cEdFlow>& flows, ListRepairs& repairs) {
         }
         RepairCommands(flow.vecCommand, repairs);
     }
+}
+
+// The flows and item commands of a list of characters and items, with one report-log line
+// per kind repaired; the number of values repaired.
+int RepairObjectLists(const char* where, std::initializer_list<CheckedVector<cEdChara>*> charas,
+                      std::initializer_list<CheckedVector<cEdItem>*> items) {
+    ListRepairs lists;
+    for (CheckedVector<cEdChara>* list : charas) {
+        for (cEdChara& chara : *list) RepairFlows(chara.vecFlow, lists);
+    }
+    for (CheckedVector<cEdItem>* list : items) {
+        for (cEdItem& item : *list) RepairCommands(item.vecItemCommand, lists);
+    }
+    if (lists.nTurnFactors) {
+        ReportLog("%s: %d move turn factors damaged, %g used", where, lists.nTurnFactors,
+                  kDefaultTurnFactor);
+    }
+    if (lists.nKeyConditions) {
+        ReportLog("%s: %d key conditions with fewer than %d key states padded", where,
+                  lists.nKeyConditions, cEdKeyCondition::kKeyStateCount);
+    }
+    if (lists.nVolleys) {
+        ReportLog("%s: %d volleys beyond the editor's ranges, held to %d copies and %d columns",
+                  where, lists.nVolleys, kMaxClonesPerCount, kMaxFormationColumns);
+    }
+    return lists.nTurnFactors + lists.nKeyConditions + lists.nVolleys;
 }
 
 int RepairDouble(double& value, double fallback, const char* what) {
@@ -91,23 +142,13 @@ int RepairDamagedStageValues(cEdStage& stage) {
         ++repaired;
     }
 
-    ListRepairs lists;
-    for (auto* charas : {&stage.vecCharaPalette, &stage.vecChara}) {
-        for (cEdChara& chara : *charas) RepairFlows(chara.vecFlow, lists);
-    }
-    for (auto* items : {&stage.vecItemPalette, &stage.vecItem}) {
-        for (cEdItem& item : *items) RepairCommands(item.vecItemCommand, lists);
-    }
-    if (lists.nTurnFactors) {
-        ReportLog("stage: %d move turn factors damaged, %g used", lists.nTurnFactors,
-                  kDefaultTurnFactor);
-    }
-    if (lists.nKeyConditions) {
-        ReportLog("stage: %d key conditions with fewer than %d key states padded",
-                  lists.nKeyConditions, cEdKeyCondition::kKeyStateCount);
-    }
-    repaired += lists.nTurnFactors + lists.nKeyConditions;
+    repaired += RepairObjectLists("stage", {&stage.vecCharaPalette, &stage.vecChara},
+                                  {&stage.vecItemPalette, &stage.vecItem});
 
     stage.SetGameSpeed(stage.nLevel);
     return repaired;
+}
+
+int RepairDamagedPaletteValues(cEdCommonPalette& palette) {
+    return RepairObjectLists("common palette", {&palette.vecChara}, {&palette.vecItem});
 }

@@ -13,6 +13,7 @@
 #include "flow/key_conditions.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/hero_actor.h"
+#include "stage/actors/live_object_budget.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/play/game_scene.h"
 #include "stage/play/wait_threads.h"
@@ -179,22 +180,30 @@ ObjectList<cProjectile>* StageProjectiles() {
     return lpGame ? &lpGame->Projectiles() : nullptr;
 }
 
-void LaunchSword(cActorBase& actor, const cEdShot& shot, const SpawnInfo& spawn) {
-    if (!lpGame) return;
+bool LaunchProjectile(ObjectList<cProjectile>& list, cActorBase& actor, int type,
+                      const cEdShot& shot, const SpawnInfo& spawn) {
+    if (!lpGame) return true;
     cGameScene& scene = *lpGame;
+    if (!RoomForLiveObject(LiveKind::Projectile)) return false;
     try {
-        cProjectile& sword = scene.Projectiles().Add();
+        cProjectile& made = list.Add();
         try {
-            sword.Init(scene.ShotSerial(), actor, kCmdSword, shot, spawn);
-            scene.AddProjectile(sword);
+            made.Init(scene.ShotSerial(), actor, type, shot, spawn);
+            scene.AddProjectile(made);
         } catch (const std::bad_alloc&) {
-            scene.RemoveProjectile(sword.Id());
+            scene.RemoveProjectile(made.Id());
             throw;
         }
         ++scene.ShotSerial();
     } catch (const std::bad_alloc&) {
         MemoryErrorAndClose();
+        return false;
     }
+    return true;
+}
+
+void LaunchSword(cActorBase& actor, const cEdShot& shot, const SpawnInfo& spawn) {
+    if (lpGame) LaunchProjectile(lpGame->Projectiles(), actor, kCmdSword, shot, spawn);
 }
 
 void ForgetSummonedBlocks() {

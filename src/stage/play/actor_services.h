@@ -153,8 +153,13 @@ void DestroyGroupShots(int group, int everywhere);
 // --- Projectiles and summons. ---
 // The projectile list of the running stage; null without a game scene.
 ObjectList<cProjectile>* StageProjectiles();
-// A sword of `actor` made with the next shot serial and put on its shot group list; a failed
-// allocation closes the program. Nothing without a game scene.
+// A projectile of command type `type` (shot or sword) fired by `actor`, made in `list` with
+// the next shot serial and put on its shot group list. A failed allocation, or no room left
+// in the live objects' budget, runs the memory-error path and gives false. Nothing (true)
+// without a game scene.
+bool LaunchProjectile(ObjectList<cProjectile>& list, cActorBase& actor, int type,
+                      const cEdShot& shot, const SpawnInfo& spawn);
+// A sword of `actor` in the running stage's projectiles (LaunchProjectile).
 void LaunchSword(cActorBase& actor, const cEdShot& shot, const SpawnInfo& spawn);
 // A toggling block summon forgets the cells it toggled, so that each toggles once per firing.
 void ForgetSummonedBlocks();

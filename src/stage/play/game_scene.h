@@ -288,17 +288,20 @@ public:
     // --- Placement and run-time spawning (placement.cpp). ---
     // Every copy of a placed character record on stage block (column, row); copies outside
     // the stage are not made and take no serial. kInstallFailed when a copy's flows could
-    // not be installed (a failed allocation), else 0.
+    // not be installed (a failed allocation) or the live objects' budget has no room for
+    // it, else 0.
     int PlaceChara(ObjectList<cCharaActor>& list, int column, int row, std::int32_t& serial,
                    const cEdChara& record, const cItemObject* item);
     // An item placement on stage block (column, row), when inside the stage. kUnrollFailed
-    // when its commands could not be written out, else 0.
+    // when its commands could not be written out or the budget has no room for it, else 0.
     int PlaceItem(ObjectList<cItemObject>& list, int column, int row, std::int32_t& serial,
                   const cEdItem& record);
-    // Summons at map dots (x, y); a failed allocation closes the program.
-    void SpawnChara(ObjectList<cCharaActor>& list, double x, double y, int group, int facing,
+    // Summons at map dots (x, y). A failed allocation, or no room left in the live objects'
+    // budget, runs the memory-error path (the box and the close) and gives false: nothing
+    // more is to be summoned.
+    bool SpawnChara(ObjectList<cCharaActor>& list, double x, double y, int group, int facing,
                     const cEdShot& params, const cEdChara& record, std::int32_t& serial);
-    void SpawnItem(ObjectList<cItemObject>& list, double x, double y, const cEdShot& params,
+    bool SpawnItem(ObjectList<cItemObject>& list, double x, double y, const cEdShot& params,
                    const cEdItem& record, std::int32_t& serial);
     void SpawnBlock(double x, double y, const cEdShot& params, const cEdBlock& record);
     // 1 when the block just put into the cell must be taken back: it covers a hero or a

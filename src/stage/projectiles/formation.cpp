@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <new>
 
-#include "base/message_box.h"
 #include "data/palette/common_palette.h"
 #include "data/project/stage_record.h"
 #include "data/project/system_record.h"
@@ -12,7 +10,9 @@
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/live_object_budget.h"
 #include "stage/actors/stage_objects.h"
+#include "stage/play/actor_services.h"
 #include "stage/play/game_scene.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
@@ -89,41 +89,42 @@ bool Angled(const cEdShot& shot, const SpawnInfo& spawn) {
     return spawn.nAngle != 0 || shot.bAimTarget;
 }
 
-void SpawnRow(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+bool SpawnRow(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
               const cEdShot& shot, SpawnInfo& spawn) {
     spawn.nX = spawn.nBaseX;
     spawn.nY = spawn.nBaseY;
     for (int i = 0; i < shot.nCount; ++i) {
-        SpawnFormationObject(list, spawn, firer, cmd, shot);
+        if (!SpawnFormationObject(list, spawn, firer, cmd, shot)) return false;
         spawn.nX = Wrap32(std::int64_t{spawn.nX} + spawn.nStepX);
         spawn.nY = Wrap32(std::int64_t{spawn.nY} + spawn.nStepY);
     }
+    return true;
 }
 
-void FormationRowA(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+bool FormationRowA(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                    const cEdShot& shot, SpawnInfo& spawn) {
-    if (shot.nCount <= 0) return;
+    if (shot.nCount <= 0) return true;
     if (Angled(shot, spawn))
         PlaceRowAAngled(spawn, firer, shot);
     else
         PlaceRowA(spawn, firer, shot);
-    SpawnRow(list, firer, cmd, shot, spawn);
+    return SpawnRow(list, firer, cmd, shot, spawn);
 }
 
-void FormationStackB(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+bool FormationStackB(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                      const cEdShot& shot, SpawnInfo& spawn) {
-    if (shot.nCount <= 0) return;
+    if (shot.nCount <= 0) return true;
     if (Angled(shot, spawn))
         PlaceStackBAngled(spawn, firer, shot);
     else
         PlaceStackB(spawn, firer, shot);
-    SpawnRow(list, firer, cmd, shot, spawn);
+    return SpawnRow(list, firer, cmd, shot, spawn);
 }
 
-void FormationFan(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+bool FormationFan(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                   const cEdShot& shot, SpawnInfo& spawn) {
     const int n = shot.nCount;
-    if (n <= 0) return;
+    if (n <= 0) return true;
     if (Angled(shot, spawn))
         PlaceFanAngled(spawn, firer, shot);
     else
@@ -139,17 +140,18 @@ void FormationFan(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInst
     spawn.nY = spawn.nBaseY;
     for (int i = 0; i < n; ++i) {
         SetAngleVelocity(spawn, h0 + static_cast<double>(i) * p1);
-        SpawnFormationObject(list, spawn, firer, cmd, shot);
+        if (!SpawnFormationObject(list, spawn, firer, cmd, shot)) return false;
     }
+    return true;
 }
 
-void FormationThunder(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+bool FormationThunder(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                       const cEdShot& shot, SpawnInfo& spawn) {
     const int n = shot.nCount;
     const int m = shot.nFormationParam[1];
-    if (n <= 0 || m <= 0) return;
+    if (n <= 0 || m <= 0) return true;
     const cActorBase* ref = ReferenceActor(firer, shot);
-    if (!ref) return;
+    if (!ref) return true;
     if (spawn.nAngle != 0)
         PlaceThunderAngled(spawn, *ref, shot);
     else
@@ -160,31 +162,33 @@ void FormationThunder(ObjectList<cProjectile>* list, cActorBase& firer, cCommand
         for (int k = 0; k < m; ++k) {
             spawn.nX = Wrap32(rowX + std::int64_t{k} * spawn.nColStepX);
             spawn.nY = Wrap32(rowY + std::int64_t{k} * spawn.nColStepY);
-            SpawnFormationObject(list, spawn, firer, cmd, shot);
+            if (!SpawnFormationObject(list, spawn, firer, cmd, shot)) return false;
         }
     }
+    return true;
 }
 
-void FormationBurst(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+bool FormationBurst(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                     const cEdShot& shot, SpawnInfo& spawn) {
     const int n = shot.nCount;
-    if (n <= 0) return;
+    if (n <= 0) return true;
     PlaceCentre(spawn, firer);
     spawn.nX = spawn.nBaseX;
     spawn.nY = spawn.nBaseY;
     const double start = DirectionAngle(spawn.nDirection) + spawn.nAngle;
     for (int i = 0; i < n; ++i) {
         SetAngleVelocity(spawn, start + i * (360.0 / n));
-        SpawnFormationObject(list, spawn, firer, cmd, shot);
+        if (!SpawnFormationObject(list, spawn, firer, cmd, shot)) return false;
     }
+    return true;
 }
 
-void FormationSurround(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+bool FormationSurround(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                        const cEdShot& shot, SpawnInfo& spawn) {
     const int n = shot.nCount;
-    if (n <= 0) return;
+    if (n <= 0) return true;
     const cActorBase* ref = ReferenceActor(firer, shot);
-    if (!ref) return;
+    if (!ref) return true;
     const View v = CurrentView();
     const Rim Q = RimOf(*ref);
     const std::int32_t w = spawn.nWidth;
@@ -199,8 +203,9 @@ void FormationSurround(ObjectList<cProjectile>* list, cActorBase& firer, cComman
         spawn.nY = Wrap32(std::int64_t{TruncToInt(r * std::sin(u) + 0.5)} + cy);
         spawn.dVX = -std::cos(u) * spawn.dSpeed;
         spawn.dVY = -std::sin(u) * spawn.dSpeed;
-        SpawnFormationObject(list, spawn, firer, cmd, shot);
+        if (!SpawnFormationObject(list, spawn, firer, cmd, shot)) return false;
     }
+    return true;
 }
 
 // A record of a palette by the summon's palette choice; null for a number outside it.
@@ -218,10 +223,10 @@ const FormationFn FormationTable[kFormationKinds] = {
     FormationThunder, FormationBurst,  FormationSurround,
 };
 
-void RunFormation(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+bool RunFormation(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                   const cEdShot& shot, SpawnInfo& spawn) {
-    if (shot.nFormation < 0 || shot.nFormation >= kFormationKinds) return;
-    FormationTable[shot.nFormation](list, firer, cmd, shot, spawn);
+    if (shot.nFormation < 0 || shot.nFormation >= kFormationKinds) return true;
+    return FormationTable[shot.nFormation](list, firer, cmd, shot, spawn);
 }
 
 int DirectionAngle(int direction) {
@@ -683,31 +688,15 @@ void PlaceCentre(SpawnInfo& spawn, const cActorBase& firer) {
         std::int64_t{TruncToInt(F.T + (F.SH >> 1) + v.sy - (spawn.nHeight >> 1))} + spawn.nOffsetY);
 }
 
-void SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActorBase& firer,
+bool SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActorBase& firer,
                           cCommandInstance& cmd, const cEdShot& shot) {
     cGameScene* scene = lpGame;
-    if (!scene || !cmd.m_pCmd) return;
+    if (!scene || !cmd.m_pCmd) return true;
     const double x = spawn.nX;
     const double y = spawn.nY;
     switch (cmd.m_pCmd->FlowType()) {
-        case kCmdShot: {
-            if (!list) return;
-            try {
-                cProjectile& made = list->Add();
-                try {
-                    made.Init(scene->ShotSerial(), firer, kCmdShot, shot, spawn);
-                    scene->AddProjectile(made);
-                } catch (const std::bad_alloc&) {
-                    scene->RemoveProjectile(made.Id());
-                    throw;
-                }
-            } catch (const std::bad_alloc&) {
-                MemoryErrorAndClose();
-                return;
-            }
-            ++scene->ShotSerial();
-            break;
-        }
+        case kCmdShot:
+            return !list || LaunchProjectile(*list, firer, kCmdShot, shot, spawn);
         case kCmdSummonBlock: {
             const cEdBlock* record =
                 PaletteEntry(EdCommonPalette.vecBlock, EdStageWork.vecBlockPalette, shot);
@@ -724,17 +713,16 @@ void SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActo
                 group = firer.m_nGroup;
             else if (shot.nSummonSideMode == 2)
                 group = shot.nSide;
-            scene->SpawnChara(Stage.CharaList, x, y, group, facing, shot, *record,
-                              scene->CharaSerial());
-            break;
+            return scene->SpawnChara(Stage.CharaList, x, y, group, facing, shot, *record,
+                                     scene->CharaSerial());
         }
         case kCmdSummonItem: {
             const cEdItem* record =
                 PaletteEntry(EdCommonPalette.vecItem, EdStageWork.vecItemPalette, shot);
-            scene->SpawnItem(Stage.ItemList, x, y, shot, *record, scene->ItemSerial());
-            break;
+            return scene->SpawnItem(Stage.ItemList, x, y, shot, *record, scene->ItemSerial());
         }
         default:
             break;
     }
+    return true;
 }

@@ -60,16 +60,20 @@ int AimAngle(int x, int y, cActorBase& firer, const cEdShot& shot, SpawnInfo& sp
 // Puts the base position on the firer's rim in the direction `angle`.
 void RotateAroundFirer(SpawnInfo& spawn, const cActorBase& firer, int angle);
 
-using FormationFn = void (*)(ObjectList<cProjectile>* list, cActorBase& firer,
+// A formation stops at its first object that could not be made (false): the memory-error
+// path has run, and the close is on its way.
+using FormationFn = bool (*)(ObjectList<cProjectile>* list, cActorBase& firer,
                              cCommandInstance& cmd, const cEdShot& shot, SpawnInfo& spawn);
 extern const FormationFn FormationTable[kFormationKinds];
-// The formation of the record's kind; a kind outside the table makes nothing.
-void RunFormation(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
+// The formation of the record's kind; a kind outside the table makes nothing. False when it
+// stopped at an object that could not be made.
+bool RunFormation(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                   const cEdShot& shot, SpawnInfo& spawn);
 
 // One object of the formation at (spawn x, spawn y): a shot, a block, a character or an item
-// by the command's type.
-void SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActorBase& firer,
+// by the command's type. False when it could not be made: an allocation failed or the live
+// objects' budget has no room (the memory-error path has run).
+bool SpawnFormationObject(ObjectList<cProjectile>* list, SpawnInfo& spawn, cActorBase& firer,
                           cCommandInstance& cmd, const cEdShot& shot);
 
 // The position functions, by formation (exposed for their tests).
