@@ -14,6 +14,7 @@
 #include "base/globals.h"
 #include "base/input.h"
 #include "base/log.h"
+#include "base/prefetch_ahead.h"
 #include "base/window_requests.h"
 #include "data/player/game_progress.h"
 #include "data/player/replay_log.h"
@@ -403,7 +404,10 @@ void cGameScene::MarkPresentItemsAndShots() {
         item.m_bPresent = TestItemAppearance(item);
         item.m_bOnScreen = item.m_bPresent ? item.IsOnScreen() : 0;
     }
-    for (cProjectile& shot : m_listProjectile) {
+    const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        PrefetchAhead(shots, i);
+        cProjectile& shot = *shots[i];
         shot.m_bPresent = 1;
         shot.m_bOnScreen = shot.IsOnScreen();
     }
