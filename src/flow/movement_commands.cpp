@@ -179,10 +179,7 @@ void Accelerate(double& moveV, std::int32_t& decel, double v, double factor, dou
 // The block character the actor rides, by its serial number; null when it rides none or
 // that character is gone.
 const cCharaActor* RiddenBlockChara(const cActorBase& actor) {
-    if (!actor.m_bRiding) return nullptr;
-    for (const cCharaActor& c : Stage.CharaList)
-        if (c.m_nSerial == actor.m_nRideSerial) return &c;
-    return nullptr;
+    return actor.m_bRiding ? FindCharaBySerial(actor.m_nRideSerial) : nullptr;
 }
 
 std::int8_t HitTypeAt(std::int32_t column, std::int32_t row, std::int32_t group) {

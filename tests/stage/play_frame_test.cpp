@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,41 @@ TEST_F(PlayFrameTest, CharacterFallingIntoAPitDiesAndTheDrawingTakesItOut) {
     EXPECT_EQ(GroupListTotal(), 3);  // the hero, the flyer and the goal
     EXPECT_EQ(Hero().m_bDying, 0);
     EXPECT_EQ(game->m_nState, GAMESTATE_PLAY);
+}
+
+TEST_F(PlayFrameTest, RemovedCharactersLeaveTheGroupListTheyJoinedAndTheOthersKeepTheirOrder) {
+    Start();
+    // Summoned ones go to the front of their group's list, the placed ones stand at the back.
+    std::vector<cCharaActor*> summoned;
+    // (A place in a wall makes nothing; the next one is tried.)
+    for (int x = 96; summoned.size() < 6 && x < 1200; x += 40) {
+        const std::size_t before = Stage.CharaList.Size();
+        cEdShot params;
+        const int group = 1 + static_cast<int>(summoned.size() % 2);
+        game->SpawnChara(Stage.CharaList, x, 200, group, 0, params,
+                         EdStageWork.vecChara[kWalkerRecord], game->CharaSerial());
+        if (Stage.CharaList.Size() == before + 1)
+            summoned.push_back(&*std::prev(Stage.CharaList.end()));
+    }
+    ASSERT_EQ(summoned.size(), 6u);
+    auto lists = [this] {
+        std::vector<std::vector<const cActorBase*>> out;
+        for (int g = 0; g < kActorGroupCount; ++g)
+            out.emplace_back(game->GroupLists()[g].begin(), game->GroupLists()[g].end());
+        return out;
+    };
+    std::vector<std::vector<const cActorBase*>> expect = lists();
+    // The first and the last of a list, one in its middle, and one whose group changed since
+    // it joined.
+    summoned[2]->m_nGroup = 6;
+    for (cCharaActor* chara :
+         {summoned[4], summoned[0], summoned[2], FindChara(kWalkerSerial), summoned[3]}) {
+        ASSERT_NE(chara, nullptr);
+        ASSERT_EQ(GroupEntries(chara), 1);
+        for (auto& list : expect) std::erase(list, chara);
+        game->RemoveChara(*chara);
+        EXPECT_EQ(lists(), expect);
+    }
 }
 
 TEST_F(PlayFrameTest, DrawTakesOutCharactersWhoseDeathAnimationEnded) {

@@ -53,8 +53,11 @@ void cActorBase::ReleaseHomingShots() {
     // The projectile lets go by itself; its list is this one, so it is taken over first.
     CheckedVector<cProjectile*> homing = std::move(m_vecHomingShots);
     m_vecHomingShots.Clear();
-    for (cProjectile* shot : homing)
-        if (shot && shot->m_pTarget == this) shot->m_pTarget = nullptr;
+    for (cProjectile* shot : homing) {
+        if (!shot || shot->m_pTarget != this) continue;
+        shot->m_pTarget = nullptr;
+        shot->m_nHomingSlot = -1;
+    }
 }
 
 void cActorBase::ReleaseTargets() {
@@ -111,8 +114,12 @@ void cActorBase::Assign(const cActorBase& source) {
     CheckedVector<cProjectile*> homing = std::move(m_vecHomingShots);
     // Whether this actor's flow pass runs is its own affair, not the source's.
     const std::int32_t passDepth = m_nFlowPassDepth;
+    const std::int32_t groupList = m_nGroupList;
+    const auto groupPlace = m_itGroupList;
     cActorBase::operator=(source);
     m_nFlowPassDepth = passDepth;
+    m_nGroupList = groupList;
+    m_itGroupList = groupPlace;
     m_pTarget = target;
     m_vecTargetedBy = std::move(targetedBy);
     m_vecHomingShots = std::move(homing);

@@ -333,6 +333,11 @@ public:
     std::int32_t m_nSight = 0;
     HitBoxSet m_BodyBox;
     HitBoxSet m_ShotBox;
+    // The scene's group list it joined (-1: none) and its place there, so that it leaves the
+    // list it joined at once however long the list is, even when its group has changed since.
+    // Its own: Assign keeps them.
+    std::int32_t m_nGroupList = -1;
+    CheckedList<cActorBase*>::iterator m_itGroupList{};
 
 protected:
     // The member-wise copy behind Assign.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <list>
@@ -239,7 +240,13 @@ private:
 //
 // The list also keeps its objects' addresses and ids in arrays, in list order: a walk over
 // every object then knows the next one before the current one is read, instead of following
-// the links from node to node.
+// the links from node to node. A removal costs a constant (and a search by halves for the
+// place): it leaves a gap in the arrays where the object was, instead of moving every later
+// one down, so that a walk that removes thousands of objects does not copy the arrays once per
+// object. The gaps are closed, in one pass that keeps the order, by the next read of the
+// arrays (InOrder, IdsInOrder, CollectIds, SubList) or by an Add that finds them full: a
+// reader that reads once per pass pays once for all the removals of that pass, and what it
+// reads never holds a gap.
 template <class T>
 class ObjectList {
 public:
@@ -256,8 +263,11 @@ public:
         : m_items(std::move(other.m_items)),
           m_index(std::move(other.m_index)),
           m_subList(std::move(other.m_subList)),
+          m_subIds(std::move(other.m_subIds)),
+          m_subGaps(other.m_subGaps),
           m_order(std::move(other.m_order)),
-          m_orderIds(std::move(other.m_orderIds)) {
+          m_orderIds(std::move(other.m_orderIds)),
+          m_gaps(other.m_gaps) {
         other.Clear();
     }
     ObjectList& operator=(ObjectList&& other) noexcept {
@@ -265,8 +275,11 @@ public:
         m_items = std::move(other.m_items);
         m_index = std::move(other.m_index);
         m_subList = std::move(other.m_subList);
+        m_subIds = std::move(other.m_subIds);
+        m_subGaps = other.m_subGaps;
         m_order = std::move(other.m_order);
         m_orderIds = std::move(other.m_orderIds);
+        m_gaps = other.m_gaps;
         m_stamp = NewObjectId();
         other.Clear();
         return *this;
@@ -274,7 +287,9 @@ public:
 
     template <class... Args>
     T& Add(Args&&... args) {
-        // Room first, so that the object, once made, can be put in without a failure.
+        // Room first, so that the object, once made, can be put in without a failure. Full
+        // arrays that hold gaps are closed up rather than grown.
+        if (m_order.size() == m_order.capacity()) CloseGaps();
         if (m_order.size() == m_order.capacity()) m_order.reserve(2 * m_order.size() + 16);
         if (m_orderIds.size() == m_orderIds.capacity())
             m_orderIds.reserve(2 * m_orderIds.size() + 16);
@@ -309,15 +324,28 @@ public:
     // already where it should be, or is not in this list.
     void SetInSubList(T& item, bool in) {
         if (Find(item.Id()) != &item) return;
-        const auto at = SubListPlace(item.Id());
-        const bool there = at != m_subList.end() && (*at)->Id() == item.Id();
-        if (in && !there)
-            m_subList.insert(at, &item);
-        else if (!in && there)
-            m_subList.erase(at);
+        CloseSubGaps();
+        const std::size_t at = static_cast<std::size_t>(
+            std::lower_bound(m_subIds.begin(), m_subIds.end(), item.Id()) - m_subIds.begin());
+        const bool there = at < m_subIds.size() && m_subIds[at] == item.Id();
+        const auto offset = static_cast<std::ptrdiff_t>(at);
+        if (in && !there) {
+            // Room in both first, so that the two stay alike.
+            if (m_subList.size() == m_subList.capacity())
+                m_subList.reserve(2 * m_subList.size() + 16);
+            if (m_subIds.size() == m_subIds.capacity()) m_subIds.reserve(2 * m_subIds.size() + 16);
+            m_subList.insert(m_subList.begin() + offset, &item);
+            m_subIds.insert(m_subIds.begin() + offset, item.Id());
+        } else if (!in && there) {
+            m_subList.erase(m_subList.begin() + offset);
+            m_subIds.erase(m_subIds.begin() + offset);
+        }
     }
     // The objects of the sub-list, in list order. Valid until the list changes.
-    const std::vector<T*>& SubList() const { return m_subList; }
+    const std::vector<T*>& SubList() const {
+        CloseSubGaps();
+        return m_subList;
+    }
     // The object of that id, or null when it is gone (or never was here).
     T* Find(ObjectId id) {
         const auto found = m_index.find(id);
@@ -326,15 +354,24 @@ public:
     const T* Find(ObjectId id) const { return const_cast<ObjectList*>(this)->Find(id); }
     // The ids of the objects in list order: a walk that may add or remove objects goes over
     // these and finds each again.
-    void CollectIds(std::vector<ObjectId>& ids) const { ids = m_orderIds; }
+    void CollectIds(std::vector<ObjectId>& ids) const { ids = IdsInOrder(); }
     // The objects and their ids in list order. Valid until the list changes.
-    const std::vector<T*>& InOrder() const { return m_order; }
-    const std::vector<ObjectId>& IdsInOrder() const { return m_orderIds; }
+    const std::vector<T*>& InOrder() const {
+        CloseGaps();
+        return m_order;
+    }
+    const std::vector<ObjectId>& IdsInOrder() const {
+        CloseGaps();
+        return m_orderIds;
+    }
     void Clear() {
         m_stamp = NewObjectId();
         m_subList.clear();
+        m_subIds.clear();
+        m_subGaps = 0;
         m_order.clear();
         m_orderIds.clear();
+        m_gaps = 0;
         m_items.clear();
         m_index.clear();
     }
@@ -349,35 +386,50 @@ public:
     const_iterator end() const { return m_items.end(); }
 
 private:
-    // An object leaving the list: a new stamp, and out of the sub-list and the arrays.
+    // An object leaving the list: a new stamp, and a gap where it stood in the sub-list and
+    // the arrays.
     void Unlink(ObjectId id) {
         m_stamp = NewObjectId();
-        LeaveSubList(id);
-        LeaveOrder(id);
+        if (!m_subIds.empty()) MarkGap(m_subIds, m_subList, m_subGaps, id);
+        MarkGap(m_orderIds, m_order, m_gaps, id);
     }
-    typename std::vector<T*>::iterator SubListPlace(ObjectId id) {
-        return std::lower_bound(m_subList.begin(), m_subList.end(), id,
-                                [](const T* item, ObjectId key) { return item->Id() < key; });
+    // The place of the id in ids (ascending; a gap keeps the id that stood there), and a gap
+    // made there in objects.
+    static void MarkGap(const std::vector<ObjectId>& ids, std::vector<T*>& objects,
+                        std::size_t& gaps, ObjectId id) {
+        auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        if (at == ids.end() || *at != id) return;
+        T*& slot = objects[static_cast<std::size_t>(at - ids.begin())];
+        if (!slot) return;
+        slot = nullptr;
+        ++gaps;
     }
-    void LeaveSubList(ObjectId id) {
-        if (m_subList.empty()) return;
-        const auto at = SubListPlace(id);
-        if (at != m_subList.end() && (*at)->Id() == id) m_subList.erase(at);
+    // Both arrays without their gaps, in the order they had.
+    static void Compact(std::vector<ObjectId>& ids, std::vector<T*>& objects, std::size_t& gaps) {
+        if (gaps == 0) return;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (!objects[i]) continue;
+            objects[kept] = objects[i];
+            ids[kept] = ids[i];
+            ++kept;
+        }
+        objects.resize(kept);
+        ids.resize(kept);
+        gaps = 0;
     }
-
-    void LeaveOrder(ObjectId id) {
-        auto at = std::lower_bound(m_orderIds.begin(), m_orderIds.end(), id);
-        if (at == m_orderIds.end() || *at != id)
-            at = std::find(m_orderIds.begin(), m_orderIds.end(), id);
-        if (at == m_orderIds.end()) return;
-        m_order.erase(m_order.begin() + (at - m_orderIds.begin()));
-        m_orderIds.erase(at);
-    }
+    void CloseGaps() const { Compact(m_orderIds, m_order, m_gaps); }
+    void CloseSubGaps() const { Compact(m_subIds, m_subList, m_subGaps); }
 
     std::list<T> m_items;
     std::unordered_map<ObjectId, iterator> m_index;
-    std::vector<T*> m_subList;
-    std::vector<T*> m_order;
-    std::vector<ObjectId> m_orderIds;
+    // The sub-list and its ids, with the gaps of removals not yet closed (null objects).
+    mutable std::vector<T*> m_subList;
+    mutable std::vector<ObjectId> m_subIds;
+    mutable std::size_t m_subGaps = 0;
+    // The arrays of the whole list, likewise.
+    mutable std::vector<T*> m_order;
+    mutable std::vector<ObjectId> m_orderIds;
+    mutable std::size_t m_gaps = 0;
     std::uint64_t m_stamp = NewObjectId();
 };

@@ -154,7 +154,7 @@ bool cGameScene::SpawnChara(ObjectList<cCharaActor>& list, double x, double y, i
             continue;
         }
         if (params.bLifeLimit) chara.m_nLifeFrames = LifeTicks(params.nLife);
-        m_vecGroupList[GroupListIndex(chara.m_nGroup)].push_front(&chara);
+        JoinGroupList(chara, true);
         ++serial;
     }
     return true;

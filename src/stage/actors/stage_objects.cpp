@@ -2,6 +2,7 @@
 
 #include "base/checked_vector.h"
 #include "stage/actors/block_chara_moves.h"
+#include "stage/actors/serial_index.h"
 #include "stage/play/stage_state.h"
 
 void HeroVector::Reset(std::size_t count) {
@@ -26,12 +27,16 @@ cHeroActor* FirstHero() {
     return Stage.Player.Empty() ? nullptr : &Stage.Player[0];
 }
 
+cCharaActor* FindCharaBySerial(std::int32_t serial) {
+    // One index per thread: the tests' threads play stages of their own.
+    thread_local SerialIndex index;
+    return index.First(Stage.CharaList, serial);
+}
+
 cActorBase* FindActorBySerial(std::int32_t serial) {
     for (cHeroActor& hero : Stage.Player)
         if (hero.m_nSerial == serial) return &hero;
-    for (cCharaActor& chara : Stage.CharaList)
-        if (chara.m_nSerial == serial) return &chara;
-    return nullptr;
+    return FindCharaBySerial(serial);
 }
 
 cActorBase* FindActorById(ObjectId id) {

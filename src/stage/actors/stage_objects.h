@@ -49,6 +49,8 @@ inline const std::vector<cCharaActor*>& BlockCharas(const ObjectList<cCharaActor
 
 // The first hero, or null while there is none.
 cHeroActor* FirstHero();
+// The first character in list order with that serial, or null (serial_index.h).
+cCharaActor* FindCharaBySerial(std::int32_t serial);
 // The first hero with that serial, else the first character with it, else null.
 cActorBase* FindActorBySerial(std::int32_t serial);
 // The hero or the character of that id, or null when it is gone.

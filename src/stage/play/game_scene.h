@@ -166,6 +166,11 @@ public:
     // Takes the character out of the stage: every actor and projectile that points at it
     // lets go, it leaves its target's list and its group list, and it is destroyed.
     void RemoveChara(cCharaActor& chara);
+    // The actor joins the list of its group, at the front or the back, and keeps its place
+    // there; LeaveGroupList takes it out by that place (an actor put into a list by other means
+    // is looked for in every list).
+    void JoinGroupList(cActorBase& actor, bool front);
+    void LeaveGroupList(cActorBase& actor);
     // The common death step: the hero lost at once for the player's actor; otherwise the
     // actor dies (unless it already is dying) and the stage may end with it.
     StepResult KillActor(cActorBase& actor);

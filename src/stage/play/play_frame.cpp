@@ -8,11 +8,13 @@
 // characters at any step, so no iterator is held across one. The walks in which no character
 // comes or goes (presence, bookkeeping) go over the list's array of characters.
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "base/globals.h"
 #include "base/input.h"
 #include "base/log.h"
+#include "base/prefetch_ahead.h"
 #include "base/window_requests.h"
 #include "data/player/game_progress.h"
 #include "data/player/replay_log.h"
@@ -402,7 +404,10 @@ void cGameScene::MarkPresentItemsAndShots() {
         item.m_bPresent = TestItemAppearance(item);
         item.m_bOnScreen = item.m_bPresent ? item.IsOnScreen() : 0;
     }
-    for (cProjectile& shot : m_listProjectile) {
+    const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        PrefetchAhead(shots, i);
+        cProjectile& shot = *shots[i];
         shot.m_bPresent = 1;
         shot.m_bOnScreen = shot.IsOnScreen();
     }
@@ -541,11 +546,35 @@ void cGameScene::RemoveChara(cCharaActor& chara) {
         m_pCurFlow = nullptr;
         m_pCurCmd = nullptr;
     }
-    // The group may have changed since the character joined its list: look in all.
-    for (int g = 0; g < static_cast<int>(m_vecGroupList.Size()); ++g)
-        m_vecGroupList[g].EraseValue(&chara);
+    LeaveGroupList(chara);
     // The projectiles homing on it fly on without a target.
     chara.ReleaseHomingShots();
     // Destroying it unhooks the actors it targets and that target it.
     Stage.CharaList.Remove(chara.Id());
+}
+
+void cGameScene::JoinGroupList(cActorBase& actor, bool front) {
+    const int list = GroupListIndex(actor.m_nGroup);
+    CheckedList<cActorBase*>& actors = m_vecGroupList[list];
+    if (front) {
+        actors.push_front(&actor);
+        actor.m_itGroupList = actors.begin();
+    } else {
+        actors.push_back(&actor);
+        actor.m_itGroupList = std::prev(actors.end());
+    }
+    actor.m_nGroupList = list;
+}
+
+void cGameScene::LeaveGroupList(cActorBase& actor) {
+    const int list = actor.m_nGroupList;
+    if (list >= 0 && list < static_cast<int>(m_vecGroupList.Size())) {
+        m_vecGroupList[list].erase(actor.m_itGroupList);
+        actor.m_nGroupList = -1;
+        return;
+    }
+    // Not joined through JoinGroupList: its group may have changed since it was put in a
+    // list, so every list is looked in.
+    for (int g = 0; g < static_cast<int>(m_vecGroupList.Size()); ++g)
+        m_vecGroupList[g].EraseValue(&actor);
 }

@@ -353,11 +353,8 @@ void cGameScene::PlaceCharasAndItems() {
 
 // Group lists, the hero first, then the characters in list order.
 void cGameScene::FillGroupLists() {
-    auto addToGroup = [this](cActorBase& actor) {
-        m_vecGroupList[GroupListIndex(actor.m_nGroup)].push_back(&actor);
-    };
-    addToGroup(Stage.Player[0]);
-    for (cCharaActor& chara : Stage.CharaList) addToGroup(chara);
+    JoinGroupList(Stage.Player[0], false);
+    for (cCharaActor& chara : Stage.CharaList) JoinGroupList(chara, false);
 }
 
 // No message, effect, screen colour or picture of the attempt before stays.

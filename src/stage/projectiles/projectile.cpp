@@ -77,6 +77,12 @@ bool SampleSide(double start, std::int32_t size, double mapEnd, F&& test) {
     return test(to);
 }
 
+// Whether the shot stands at that place of its target's homing list.
+bool IsInHomingList(const CheckedVector<cProjectile*>& list, std::int32_t slot,
+                    const cProjectile* shot) {
+    return slot >= 0 && static_cast<std::size_t>(slot) < list.Size() && list[slot] == shot;
+}
+
 }  // namespace
 
 int SwordFrameCount(int swordType) {
@@ -97,13 +103,22 @@ void cProjectile::SetHomingTarget(cActorBase* target) {
     m_pTarget = target;
     if (!target) return;
     auto& list = target->m_vecHomingShots;
-    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+    if (IsInHomingList(list, m_nHomingSlot, this)) return;
+    list.push_back(this);
+    m_nHomingSlot = static_cast<std::int32_t>(list.Size()) - 1;
 }
 
 void cProjectile::ReleaseTarget() {
     if (!m_pTarget) return;
     auto& list = m_pTarget->m_vecHomingShots;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (IsInHomingList(list, m_nHomingSlot, this)) {
+        // The last one takes the place: no shot after it moves.
+        cProjectile* last = list.back();
+        list[m_nHomingSlot] = last;
+        last->m_nHomingSlot = m_nHomingSlot;
+        list.pop_back();
+    }
+    m_nHomingSlot = -1;
     m_pTarget = nullptr;
 }
 

@@ -107,6 +107,10 @@ public:
     // The actor it homes on (homing kinds 3 and 6), null otherwise or once that actor died
     // or went. Set only through SetHomingTarget, so that the actor lists it.
     cActorBase* m_pTarget = nullptr;
+    // Its place in the target's homing list (-1: not there), so that it leaves the list at
+    // once however many shots home on the target. The list's order is nobody's concern: the
+    // one who reads it lets every shot in it go.
+    std::int32_t m_nHomingSlot = -1;
     // The scene's shot list it joined (-1: none) and its place there, so that it leaves the
     // list it joined even when its group is changed afterwards, and at once however long the
     // list is. Whoever takes it out of that list destroys it too.

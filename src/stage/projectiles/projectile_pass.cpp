@@ -2,10 +2,13 @@
 // tick in the play frame and their pass of the play screen.
 //
 // The projectile list is walked in place: nothing a projectile does in its tick adds or
-// removes another one, and the one that ends is erased by the iterator the walk holds.
+// removes another one, and the one that ends is removed at its own step.
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
+#include "base/prefetch_ahead.h"
 #include "data/project/stage_record.h"
 #include "gfx/display/display.h"
 #include "stage/play/game_scene.h"
@@ -56,8 +59,13 @@ bool cGameScene::RemoveProjectile(ObjectId id) {
 
 void cGameScene::RunProjectiles() {
     const double gravity = EdStageWork.speed.dStepGravity;
-    for (auto it = m_listProjectile.begin(); it != m_listProjectile.end();) {
-        cProjectile& shot = *it;
+    // By the list's array, which lets the walk ask for the shots ahead: a removal leaves a
+    // gap in it, and nothing reads the array again before the walk ends.
+    const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
+    const std::size_t count = shots.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        PrefetchAhead(shots, i);
+        cProjectile& shot = *shots[i];
         bool remove = shot.Update() != 0;
         if (!remove) {
             if (!shot.m_bFlying) shot.m_dVY += gravity;
@@ -72,15 +80,16 @@ void cGameScene::RunProjectiles() {
         }
         if (remove) {
             LeaveShotList(*this, shot);
-            it = m_listProjectile.Erase(it);
-        } else {
-            ++it;
+            m_listProjectile.Remove(shot.Id());
         }
     }
 }
 
 void cGameScene::DrawProjectiles(int pass, int frozen) {
-    for (cProjectile& shot : m_listProjectile) {
+    const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        PrefetchAhead(shots, i);
+        cProjectile& shot = *shots[i];
         if (!shot.m_bOnScreen || (pass >= 0 && ZPassOf(shot.m_Shot.nZ) != pass)) continue;
         shot.UpdateScreenRect();
         shot.Draw(&Screen.BackBuffer, frozen);

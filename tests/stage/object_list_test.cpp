@@ -1,0 +1,242 @@
+// The object lists under removals during their walks, and the indexes beside them that find
+// an object without a walk: the characters by serial and the shots homing on an actor. Each is
+// checked against what a plain walk over the list finds.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "stage/actors/actor.h"
+#include "stage/actors/game_object.h"
+#include "stage/actors/item_object.h"
+#include "stage/actors/object_walk.h"
+#include "stage/actors/serial_index.h"
+#include "stage/projectiles/projectile.h"
+
+namespace {
+
+constexpr std::size_t kObjects = 12;
+
+// What every read of the list shows: the same ids, gap-free and in list order.
+std::vector<ObjectId> ListOrder(const ObjectList<cItemObject>& list) {
+    std::vector<ObjectId> fromNodes;
+    for (const cItemObject& item : list) fromNodes.push_back(item.Id());
+    std::vector<ObjectId> fromObjects;
+    for (const cItemObject* item : list.InOrder()) fromObjects.push_back(item->Id());
+    std::vector<ObjectId> collected;
+    list.CollectIds(collected);
+    EXPECT_EQ(fromObjects, fromNodes);
+    EXPECT_EQ(list.IdsInOrder(), fromNodes);
+    EXPECT_EQ(collected, fromNodes);
+    EXPECT_EQ(list.Size(), fromNodes.size());
+    return fromNodes;
+}
+
+// A walk by ids in which the step at `at` removes what the case names: the objects it visits
+// are those of its start not removed before their turn; the next walk visits the others in
+// the order they had.
+TEST(ObjectListWalk, RemovalsDuringAWalkKeepTheOrderOfThisWalkAndTheNext) {
+    struct Case {
+        const char* name;
+        std::size_t at;
+        // The positions (in the starting order) that step removes.
+        std::vector<std::size_t> removes;
+    };
+    const Case cases[] = {
+        {"itself", 4, {4}},
+        {"the next one", 4, {5}},
+        {"one already visited", 4, {1}},
+        {"the first and the last", 0, {0, kObjects - 1}},
+        {"many in one step, before and after", 5, {0, 2, 3, 5, 6, 8, 9, 11}},
+        {"all of them", 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectList<cItemObject> list;
+        std::vector<ObjectId> ids;
+        for (std::size_t i = 0; i < kObjects; ++i) ids.push_back(list.Add().Id());
+
+        std::vector<bool> removed(kObjects, false);
+        std::vector<ObjectId> visited;
+        ObjectId added = kNoObject;
+        ObjectWalk<cItemObject> walk(list);
+        ASSERT_EQ(walk.Size(), kObjects);
+        for (std::size_t i = 0; i < walk.Size(); ++i) {
+            cItemObject* item = walk[i];
+            if (!item) continue;
+            visited.push_back(item->Id());
+            if (i != c.at) continue;
+            for (std::size_t r : c.removes) {
+                EXPECT_TRUE(list.Remove(ids[r]));
+                removed[r] = true;
+            }
+            // One made on the way: not this walk's, the next one's, at the end.
+            added = list.Add().Id();
+        }
+        std::vector<ObjectId> expectVisited;
+        std::vector<ObjectId> expectNext;
+        for (std::size_t i = 0; i < kObjects; ++i) {
+            const bool goneBeforeItsTurn = removed[i] && i > c.at;
+            if (!goneBeforeItsTurn) expectVisited.push_back(ids[i]);
+            if (!removed[i]) expectNext.push_back(ids[i]);
+        }
+        expectNext.push_back(added);
+        EXPECT_EQ(visited, expectVisited);
+        EXPECT_EQ(ListOrder(list), expectNext);
+
+        walk.Retake();
+        std::vector<ObjectId> next;
+        for (std::size_t i = 0; i < walk.Size(); ++i) next.push_back(walk[i]->Id());
+        EXPECT_EQ(next, expectNext);
+    }
+}
+
+// The projectiles' walk: each object erased by the iterator of the walk (every one, or every
+// other), with no read in between, many times over without a read, and the sub-list beside.
+TEST(ObjectListWalk, ErasingByTheWalksIteratorAndTheSubListKeepListOrder) {
+    for (const std::size_t every : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        SCOPED_TRACE(every);
+        ObjectList<cItemObject> list;
+        std::vector<ObjectId> expect;
+        std::vector<ObjectId> expectSub;
+        for (std::size_t i = 0; i < 200; ++i) {
+            cItemObject& item = list.Add();
+            const bool inSub = i % 5 == 0;
+            list.SetInSubList(item, inSub);
+            if (i % every == 0) continue;
+            expect.push_back(item.Id());
+            if (inSub) expectSub.push_back(item.Id());
+        }
+        std::size_t i = 0;
+        for (auto it = list.begin(); it != list.end(); ++i)
+            it = i % every == 0 ? list.Erase(it) : std::next(it);
+        EXPECT_EQ(ListOrder(list), expect);
+        std::vector<ObjectId> sub;
+        for (const cItemObject* item : list.SubList()) sub.push_back(item->Id());
+        EXPECT_EQ(sub, expectSub);
+
+        // Made and removed again and again with nobody reading: the arrays close their gaps
+        // when they fill, and what is read at last is the living objects in order.
+        for (int round = 0; round < 2000; ++round) {
+            cItemObject& item = list.Add();
+            list.SetInSubList(item, true);
+            if (round % 7 == 0) {
+                expect.push_back(item.Id());
+                expectSub.push_back(item.Id());
+            } else {
+                list.Remove(item.Id());
+            }
+        }
+        EXPECT_EQ(ListOrder(list), expect);
+        sub.clear();
+        for (const cItemObject* item : list.SubList()) sub.push_back(item->Id());
+        EXPECT_EQ(sub, expectSub);
+
+        // Out of the sub-list and back in: its place is its list place again.
+        cItemObject* middle = list.Find(expectSub[expectSub.size() / 2]);
+        ASSERT_NE(middle, nullptr);
+        list.SetInSubList(*middle, false);
+        list.SetInSubList(*middle, true);
+        sub.clear();
+        for (const cItemObject* item : list.SubList()) sub.push_back(item->Id());
+        EXPECT_EQ(sub, expectSub);
+    }
+}
+
+// The first character in list order with a serial, by a plain walk.
+cCharaActor* WalkForSerial(ObjectList<cCharaActor>& list, std::int32_t serial) {
+    for (cCharaActor& chara : list)
+        if (chara.m_nSerial == serial) return &chara;
+    return nullptr;
+}
+
+// Random additions (serials shared by several), removals, the list cleared, and an index asked
+// at every step for every serial: it answers as the walk does.
+TEST(SerialIndex, FindsTheFirstCharacterOfASerialAsTheWalkDoes) {
+    std::mt19937 random(7);
+    ObjectList<cCharaActor> list;
+    SerialIndex index;
+    constexpr std::int32_t kSerials = 6;
+    std::vector<ObjectId> living;
+    for (int step = 0; step < 1500; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 5 || living.empty()) {
+            cCharaActor& chara = list.Add();
+            chara.m_nSerial = static_cast<std::int32_t>(random() % kSerials);
+            living.push_back(chara.Id());
+        } else if (what < 9) {
+            const std::size_t at = random() % living.size();
+            ASSERT_TRUE(list.Remove(living[at]));
+            living.erase(living.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (random() % 20 == 0) {
+            list.Clear();
+            living.clear();
+        }
+        // Asked only now and then, so that it has to learn several changes at once.
+        if (random() % 3 != 0) continue;
+        for (std::int32_t serial = -1; serial <= kSerials; ++serial)
+            ASSERT_EQ(index.First(list, serial), WalkForSerial(list, serial))
+                << "step " << step << " serial " << serial;
+    }
+    // Another list asked through the same index: its own characters.
+    ObjectList<cCharaActor> other;
+    other.Add().m_nSerial = 3;
+    EXPECT_EQ(index.First(other, 3), &*other.begin());
+}
+
+// Every shot homing on an actor stands in its list once, at the place it remembers, whichever
+// shots go first; the actor's release lets every one go; a shot that retargets moves over.
+TEST(HomingList, ShotsJoinAndLeaveTheirTargetsListInAnyOrder) {
+    std::mt19937 random(11);
+    cCharaActor target;
+    cCharaActor other;
+    ObjectList<cProjectile> shots;
+    for (int i = 0; i < 300; ++i) shots.Add().SetHomingTarget(&target);
+
+    auto check = [&] {
+        std::vector<const cProjectile*> homing;
+        for (const cProjectile& shot : shots) {
+            if (shot.m_pTarget != &target) continue;
+            homing.push_back(&shot);
+            ASSERT_GE(shot.m_nHomingSlot, 0);
+            ASSERT_EQ(target.m_vecHomingShots[shot.m_nHomingSlot], &shot);
+        }
+        EXPECT_EQ(target.m_vecHomingShots.Size(), homing.size());
+    };
+    check();
+    // Joining again changes nothing.
+    shots.begin()->SetHomingTarget(&target);
+    check();
+    for (int step = 0; step < 200; ++step) {
+        auto it = std::next(shots.begin(), static_cast<std::ptrdiff_t>(random() % shots.Size()));
+        switch (random() % 3) {
+            case 0:
+                shots.Erase(it);
+                break;
+            case 1:
+                it->ReleaseTarget();
+                break;
+            default:
+                it->SetHomingTarget(&other);
+                EXPECT_EQ(other.m_vecHomingShots[it->m_nHomingSlot], &*it);
+                break;
+        }
+        check();
+    }
+    target.ReleaseHomingShots();
+    EXPECT_TRUE(target.m_vecHomingShots.empty());
+    for (const cProjectile& shot : shots) {
+        EXPECT_NE(shot.m_pTarget, &target);
+        if (!shot.m_pTarget) {
+            EXPECT_EQ(shot.m_nHomingSlot, -1);
+        }
+    }
+    // A shot let go homes again from the start.
+    shots.begin()->SetHomingTarget(&target);
+    EXPECT_EQ(target.m_vecHomingShots.Size(), 1u);
+}
+
+}  // namespace
