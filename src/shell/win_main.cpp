@@ -26,7 +26,11 @@
 namespace {
 
 constexpr int kShowEditorLaunch = 5;
-constexpr int kHolderEndWaitMs = 500;
+// How long a second start waits for the copy it ended to release the lock. The wait ends at the
+// release; a killed copy releases it as its process ends, which a quiet machine does within a
+// few milliseconds but a loaded one may take seconds over, so the bound is generous: only a copy
+// that never ends is waited for this long.
+constexpr int kHolderEndWaitMs = 10000;
 
 // True from the start of the game thread until its body has left (returned or unwound):
 // while it is true the thread may still touch the scenes and the display.

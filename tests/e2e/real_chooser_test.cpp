@@ -17,10 +17,9 @@
 #include "e2e/x_input.h"
 #include "gfx/display/file_dialogs.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Every text of every row the chooser's file lists show now.
 void ListedTexts(GtkWidget* w, std::set<std::string>& out) {
@@ -71,7 +70,8 @@ protected:
     TempDir dir_;
     // The steps of the person: each waits for what it needs; past the deadline the chooser
     // is cancelled and the test fails.
-    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + 20s;
+    std::chrono::steady_clock::time_point deadline_ =
+        std::chrono::steady_clock::now() + testsupport::kEventLimit;
     int step_ = 0;
     bool WaitFor(bool ready, GtkWidget* chooser) {
         if (ready) return true;

@@ -24,10 +24,9 @@
 #include "shell/shell_globals.h"
 #include "shell/start_dialog.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // What the window manager made of a dialog's window, once it framed it and gave it the focus.
 struct Seen {
@@ -58,7 +57,7 @@ protected:
     // the window, given it the keyboard focus and it stands still, records that in *seen,
     // then calls `finish` (which ends the dialog as a person would).
     plat::LRESULT Run(DLG_CLASS& dialog, Seen* seen, const std::function<void()>& finish) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kEventLimit;
         xinput::Geometry last{};
         int still = 0;
         WhileModal modal([&]() {

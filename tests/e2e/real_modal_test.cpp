@@ -26,6 +26,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/window/display_window.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ plat::LRESULT GameWindowProc(plat::HWND, std::uint32_t msg, plat::WPARAM, plat::
     return 0;
 }
 
-// Dispatches the window thread's messages until `done` or three seconds passed.
+// Dispatches the window thread's messages until `done` or the time for an event passed.
 bool PumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 3s;
+    const auto end = std::chrono::steady_clock::now() + testsupport::kEventLimit;
     for (;;) {
         plat::MSG msg;
         while (plat::PeekMessage(&msg, nullptr, true)) plat::DispatchMessage(&msg);
@@ -171,7 +172,7 @@ std::uint32_t ShownCentre() {
 bool FramesGoOn(const FrameSource& source) {
     const std::uint32_t before = ShownCentre();
     const int from = source.Frames();
-    const auto end = std::chrono::steady_clock::now() + 3s;
+    const auto end = std::chrono::steady_clock::now() + testsupport::kEventLimit;
     while (source.Frames() < from + 3 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(2ms);
     const std::uint32_t after = ShownCentre();

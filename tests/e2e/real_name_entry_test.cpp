@@ -1,11 +1,13 @@
 // The ranking-name dialog in a real window under xvfb-run, used through XTest as a person
-// would: the old name is selected, so typing replaces it; a fourth letter is refused; Enter
-// confirms; the English label reads "     Name"; the window manager's close request (the
-// dialog has no close box, but a window manager's close key sends it) keeps the old name.
+// would: its controls stand at the template's rectangles; the old name is selected, so typing
+// replaces it; a fourth letter is refused; Enter confirms; the English label reads "     Name";
+// the window manager's close request (the dialog has no close box, but a window manager's
+// close key sends it) keeps the old name.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>  // also the clocks: <chrono> itself cannot be compiled to CP932
 
@@ -15,10 +17,9 @@
 #include "platform/ui/dialog.h"
 #include "shell/main_window.h"
 #include "shell/name_entry_dialog.h"
+#include "support/wait_until.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // The first descendant of `w` of a type, or null.
 GtkWidget* FindChild(GtkWidget* w, GType type) {
@@ -62,7 +63,7 @@ protected:
     // field once the field has the focus, until it answers true.
     int Run(std::string& name, const std::function<bool(GtkWidget*, GtkWidget*)>& act) {
         cNameEntryDialog dialog(MainWnd, name);
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kEventLimit;
         GtkWidget* window = nullptr;
         GtkWidget* entry = nullptr;
         bool focused = false;
@@ -131,6 +132,64 @@ TEST_F(RealNameEntry, TypingReplacesTheSelectedOldNameUpToThreeLetters) {
     EXPECT_EQ(selectedFrom, 0);
     EXPECT_EQ(selectedTo, 3);
     EXPECT_EQ(name, "xyz");
+}
+
+// Every control stands at its rectangle of the dialog template, in the dialog font's dialog
+// units, and the dialog is the template's size: the field is as narrow as three characters
+// need, with the label before it, not stretched to the dialog's edge.
+TEST_F(RealNameEntry, EveryControlStandsAtItsTemplateRectangle) {
+    struct Rect {
+        int x, y, width, height;
+        bool operator==(const Rect& o) const {
+            return x == o.x && y == o.y && width == o.width && height == o.height;
+        }
+        std::string Text() const {
+            return std::to_string(width) + " x " + std::to_string(height) + " at " +
+                   std::to_string(x) + ", " + std::to_string(y);
+        }
+    };
+    auto pixels = [](int x, int y, int width, int height) {
+        return Rect{plat::DialogUnitsToPixelsX(x), plat::DialogUnitsToPixelsY(y),
+                    plat::DialogUnitsToPixelsX(width), plat::DialogUnitsToPixelsY(height)};
+    };
+    struct Control {
+        int id;
+        Rect expected;
+    };
+    // The template's rectangles (x, y, width, height in dialog units).
+    const Control controls[] = {
+        {IDC_NAME_IMAGE, pixels(7, 7, 20, 21)},
+        {IDC_NAME_EDIT, pixels(75, 12, 24, 14)},
+        {IDC_NAME_OK, pixels(30, 35, 50, 18)},
+        {IDC_NAME_LABEL, pixels(15, 15, 56, 16)},
+    };
+    std::map<int, Rect> shown;
+    Rect client{};
+    std::string name = "abc";
+    Run(name, [&](GtkWidget*, GtkWidget* entry) {
+        GtkWidget* fixed = gtk_widget_get_parent(entry);
+        GtkAllocation a;
+        gtk_widget_get_allocation(fixed, &a);
+        client = {0, 0, a.width, a.height};
+        GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+        for (GList* l = children; l; l = l->next) {
+            GtkWidget* w = GTK_WIDGET(l->data);
+            gtk_widget_get_allocation(w, &a);
+            shown[GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "k4-id"))] = {a.x, a.y, a.width,
+                                                                               a.height};
+        }
+        g_list_free(children);
+        xinput::Tap("Return");
+        return true;
+    });
+    EXPECT_TRUE(client == pixels(0, 0, 110, 65))
+        << "the dialog is " << client.Text() << ", its template " << pixels(0, 0, 110, 65).Text();
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(shown.count(c.id), 1u);
+        EXPECT_TRUE(shown[c.id] == c.expected)
+            << "shown " << shown[c.id].Text() << ", the template's " << c.expected.Text();
+    }
 }
 
 TEST_F(RealNameEntry, TheCloseBoxKeepsTheOldName) {

@@ -15,10 +15,9 @@
 #include "e2e/x_input.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "support/wait_until.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 class NameFieldDialog : public TestDialog<NameFieldDialog> {
 public:
@@ -79,7 +78,7 @@ TEST_F(RealNameField, TypedByXTestWithAnInputMethodComposition) {
     std::string afterFour, afterBackspace, preedit, afterComposition;
     int caretAfterFour = -1, okInsideComposition = -1;
     int step = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kEventLimit;
     GtkWidget* window = nullptr;
     GtkWidget* entry = nullptr;
     auto waitFor = [&](bool ready) {

@@ -19,6 +19,7 @@
 #include "e2e/x_input.h"
 #include "player_harness.h"
 #include "shell_checks.h"
+#include "support/wait_until.h"
 
 namespace real_shell {
 
@@ -29,8 +30,8 @@ constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
 // The limits of the waits: a start on a loaded machine, a step of the window system.
-constexpr std::uint64_t kStartMs = 60000;
-constexpr std::uint64_t kStepMs = 15000;
+constexpr std::uint64_t kStepMs = testsupport::kEventLimit.count();
+constexpr std::uint64_t kStartMs = 2 * kStepMs;
 
 class RealShell : public ::testing::Test {
 protected:

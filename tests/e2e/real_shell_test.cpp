@@ -73,7 +73,7 @@ TEST_P(RealWindowClose, EndsInOrderAndQuickly) {
         xinput::Tap("Escape");
     else
         xinput::RequestClose(window);
-    ASSERT_TRUE(WaitFor([&] { return Ended(); }, 10000)) << "the run did not end";
+    ASSERT_TRUE(WaitFor([&] { return Ended(); })) << "the run did not end";
     const std::uint64_t endedAt = plat::RealMilliseconds();
     const PlayerResult result = Finish();
     ASSERT_TRUE(result.ended);

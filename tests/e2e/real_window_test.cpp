@@ -18,6 +18,7 @@
 #include "platform/seams/seams.h"
 #include "platform/window/display_window.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ plat::LRESULT CountPaints(plat::HWND, std::uint32_t msg, plat::WPARAM, plat::LPA
 
 // Serves the window thread (window events become messages) until the window was exposed.
 bool WaitForExpose() {
-    const auto end = std::chrono::steady_clock::now() + 3s;
+    const auto end = std::chrono::steady_clock::now() + testsupport::kEventLimit;
     while (paints == 0 && std::chrono::steady_clock::now() < end) {
         plat::MSG msg;
         while (plat::PeekMessage(&msg, nullptr, true)) plat::DispatchMessage(&msg);

@@ -20,7 +20,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using plat::IDCANCEL;
 using plat::IDNO;
 using plat::IDOK;
@@ -31,10 +30,7 @@ std::string U8(const char8_t* s) {
     return reinterpret_cast<const char*>(s);
 }
 
-template <class Pred>
-bool WaitUntil(Pred pred) {
-    return testsupport::WaitUntil(pred, 5000ms);
-}
+using testsupport::WaitUntil;
 
 class HeadlessBox : public ::testing::Test {
 protected:

@@ -115,7 +115,7 @@ TEST_F(RuntimeTest, ClosingReleasesBlockedSenderWithoutPumping) {
     ASSERT_TRUE(WaitUntil([&] { return SentPending(); }));
     plat::BeginClosing();
     // Nobody pumps: only the closing flag can release the sender.
-    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }, 1000ms));
+    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
     worker.join();
     EXPECT_EQ(result, 0);
     // New sends return at once too.
@@ -243,7 +243,7 @@ TEST_F(RuntimeTest, SenderIsReleasedWhenTheWindowsThreadEnds) {
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(returned);  // the owner never pumps
     releaseOwner = true;
-    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }, 2000ms));
+    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
     sender.join();
     plat::CloseHandle(owner);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +94,15 @@ protected:
         return true;
     }
 
+    // One frame with the direction `dir` and button 1 held or not; false once the hero dies
+    // or the play ends.
+    bool Step(std::uint16_t dir, bool jump) {
+        InputList[0].wButton = jump ? kButton1 : 0;
+        InputList[0].wDir = dir;
+        game->PlayFrame();
+        return !Hero().m_bDying && game->m_nState == GAMESTATE_PLAY;
+    }
+
     // One attempt: right held, button 1 held for kJumpHold frames from each frame of
     // `takeOffs`; true when the hero, after the last take-off, stands on the ground beyond
     // the gap at `column` before it dies or the time for the jump runs out.
@@ -103,10 +113,7 @@ protected:
         for (int frame = 1; frame <= end; ++frame) {
             bool held = false;
             for (int t : takeOffs) held = held || (frame >= t && frame < t + kJumpHold);
-            InputList[0].wButton = held ? kButton1 : 0;
-            InputList[0].wDir = kDirRight;
-            game->PlayFrame();
-            if (Hero().m_bDying || game->m_nState != GAMESTATE_PLAY) return false;
+            if (!Step(kDirRight, held)) return false;
             if (frame > takeOffs.back() && Hero().m_dX >= beyond && Hero().m_bAirborne == 0 &&
                 Hero().m_bJumping == 0)
                 return true;
@@ -125,12 +132,11 @@ protected:
         return std::max(earlier.empty() ? 1 : earlier.back() + kJumpHold, ReachFrame(jump) - 80);
     }
 
-    // The take-off frames of `jump` whose jump clears the obstacle, the stage's earlier
-    // jumps taken at `earlier`.
-    std::vector<int> Window(const RequiredJump& jump, const std::vector<int>& earlier) {
-        if (LoadStageForPlay(jump.stage, 1, &EdStage) != 1) {
-            ADD_FAILURE() << jump.stage << " not loaded";
-            return {};
+    // Loads a stage for the attempts that follow.
+    bool Load(const char* stageFile) {
+        if (LoadStageForPlay(stageFile, 1, &EdStage) != 1) {
+            ADD_FAILURE() << stageFile << " not loaded";
+            return false;
         }
         // Words that hold the game still change no jump; they are left out here, where no
         // window thread serves the wait they start.
@@ -142,7 +148,13 @@ protected:
         }
         loaded = EdStage;
         loadedWork = EdStageWork;
-        if (!Start()) return {};
+        return Start();
+    }
+
+    // The take-off frames of `jump` whose jump clears the obstacle, the stage's earlier
+    // jumps taken at `earlier`.
+    std::vector<int> Window(const RequiredJump& jump, const std::vector<int>& earlier) {
+        if (!Load(jump.stage)) return {};
         const int reach = ReachFrame(jump);
         std::vector<int> cleared;
         for (int t = SweepStart(jump, earlier); t <= reach + 2; ++t) {
@@ -191,6 +203,59 @@ TEST_F(SampleJumps, EveryRequiredJumpAllowsTwelveFramesOfTakeOff) {
                     made);
         EXPECT_GE(made, 9);
     }
+}
+
+// Challenge 3's ledge is higher than a jump from the floor rises: no take-off of a walk to the
+// right stands the hero on it. From the step behind his start it is in reach: left and a jump
+// put him on the step, right and a jump from there on the ledge, and right held carries him
+// along it over the yellow gem and the coin, which he takes, and down to the floor beyond.
+TEST_F(SampleJumps, ChallengeThreesLedgeIsClimbedFromTheStepForTheGemAndTheCoin) {
+    ASSERT_TRUE(Load("data\\stg4\\c03-1.stg4"));
+    const double ledgeLeft = ColumnLeft(gen::kChallengeLedgeFirst);
+    const double ledgeRight = ColumnLeft(gen::kChallengeLedgeLast + 1);
+    const double floorY = Hero().m_dY;
+    // Standing on the blocks between `left` and `right`, `rise` dots higher than the floor
+    // (give or take the dot that the hero sinks into what he stands on from frame to frame).
+    auto standsAbove = [&](double left, double right, double rise) {
+        return Hero().m_bAirborne == 0 && Hero().m_dX >= left && Hero().m_dX < right &&
+               std::abs(floorY - Hero().m_dY - rise) < 1.0;
+    };
+    auto onLedge = [&] { return standsAbove(ledgeLeft, ledgeRight, 64.0); };
+
+    // From the floor: every take-off until the hero has walked under the whole ledge.
+    const int walkUnder = static_cast<int>((ledgeRight - Hero().m_dX) / 2.5) + 1;
+    for (int t = 1; t <= walkUnder; ++t) {
+        ASSERT_TRUE(Start());
+        bool reached = false;
+        for (int frame = 1; frame <= t + 4 * kJumpHold && !reached && Hero().m_dX < ledgeRight;
+             ++frame) {
+            ASSERT_TRUE(Step(kDirRight, frame >= t && frame < t + kJumpHold)) << "take-off " << t;
+            reached = onLedge();
+        }
+        EXPECT_FALSE(reached) << "a jump from the floor at frame " << t << " reached the ledge";
+    }
+
+    // From the step.
+    ASSERT_TRUE(Start());
+    std::vector<ObjectId> onIt;
+    for (cItemObject& item : Stage.ItemList)
+        if (item.m_dX > ledgeLeft && item.m_dX < ledgeRight) onIt.push_back(item.Id());
+    ASSERT_EQ(onIt.size(), 2u) << "the gem and the coin lie on the ledge";
+    // Left into the step, then left with a jump; then right with a jump.
+    for (int frame = 0; frame < 5; ++frame) ASSERT_TRUE(Step(kDirLeft, false));
+    for (int frame = 0; frame < 2 * kJumpHold; ++frame)
+        ASSERT_TRUE(Step(kDirLeft, frame < kJumpHold));
+    const double stepLeft = ColumnLeft(gen::kChallengeStepColumn);
+    ASSERT_TRUE(standsAbove(stepLeft, stepLeft + 32, 32.0)) << "not on the step";
+    for (int frame = 0; frame < 2 * kJumpHold; ++frame)
+        ASSERT_TRUE(Step(kDirRight, frame < kJumpHold));
+    ASSERT_TRUE(onLedge()) << "not on the ledge";
+    auto downBeyond = [&] {
+        return Hero().m_dX >= ledgeRight && std::abs(Hero().m_dY - floorY) < 1.0;
+    };
+    for (int frame = 0; frame < 400 && !downBeyond(); ++frame) ASSERT_TRUE(Step(kDirRight, false));
+    EXPECT_TRUE(downBeyond()) << "not down on the floor beyond the ledge";
+    for (ObjectId id : onIt) EXPECT_EQ(Stage.ItemList.Find(id), nullptr) << "left on the ledge";
 }
 
 }  // namespace

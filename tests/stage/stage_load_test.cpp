@@ -111,14 +111,9 @@ std::string ReadText(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// How long a pipe test waits for a step of another thread before it gives up: a guard
-// against a hang, far beyond any scheduling delay of a loaded machine, never a measure.
-constexpr auto kStallLimit = 60000ms;
-
-template <class Pred>
-bool WaitUntil(Pred pred) {
-    return testsupport::WaitUntil(pred, kStallLimit);
-}
+// A pipe test waits for a step of another thread at most testsupport::kEventLimit: a guard
+// against a hang, never a measure.
+using testsupport::WaitUntil;
 
 // A load that takes as long as the test wants: the load thread waits before its read until
 // the test lets it go on.

@@ -8,8 +8,13 @@
 
 namespace testsupport {
 
+// How long a test waits for something a quiet machine does at once (a thread's turn, a window
+// shown, a message served): generous, since a loaded machine (a build beside the tests, every
+// processor busy) can keep a thread waiting for seconds. A test that passes never waits it out.
+inline constexpr std::chrono::milliseconds kEventLimit{60000};
+
 template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
+bool WaitUntil(Pred pred, std::chrono::milliseconds limit = kEventLimit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > end) return false;

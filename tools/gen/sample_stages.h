@@ -93,6 +93,16 @@ inline constexpr int kChallengeWidth = 20;
 inline constexpr int kChallengeGoalColumn = 17;
 // Challenge 2's pit, one column wide.
 inline constexpr int kChallengePitColumn = 9;
+// Challenge 3's ledge, a row of blocks over the way (two blocks above the floor, higher than
+// the hero's jump rises), and the step of one block against the left wall, behind the hero's
+// start, from which a jump reaches the ledge. The yellow gem and the coin lie on the ledge at
+// its far end.
+inline constexpr int kChallengeLedgeRow = 11;
+inline constexpr int kChallengeLedgeFirst = 3;
+inline constexpr int kChallengeLedgeLast = 11;
+inline constexpr int kChallengeStepColumn = 1;
+inline constexpr int kChallengeGemColumn = 9;
+inline constexpr int kChallengeCoinColumn = 11;
 cEdStage MakeChallengeStage(int number);
 
 // The power stage ("test-power", sample_power_stage.cpp), one screen wide, the hero at column

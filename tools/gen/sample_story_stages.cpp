@@ -121,7 +121,7 @@ cEdStage MakeCastleStage() {
 }
 
 cEdStage MakeChallengeStage(int number) {
-    // Stage 2 has a pit of two columns to jump.
+    // Stage 2 has a pit of one column to jump.
     cEdStage stage = number == 2
                          ? WalledSampleStage(kChallengeWidth, "challenge", 3, {kChallengePitColumn})
                          : WalledSampleStage(kChallengeWidth, "challenge", number == 1 ? 1 : 5);
@@ -140,11 +140,14 @@ cEdStage MakeChallengeStage(int number) {
         PlaceSampleItem(stage, kSampleCoin, 10, 10);
         PlaceSampleChara(stage, kSampleWalker, 13, 12);
     } else {
-        // A ledge to climb, with a flyer over it and a heart on it.
-        for (int x = 7; x < 12; ++x) PlaceSampleBlock(stage, kSampleFloor, x, 11);
+        // A ledge to climb from the step, with a flyer beyond it and the yellow gem and a coin
+        // on it; the way to the goal goes under it.
+        for (int x = kChallengeLedgeFirst; x <= kChallengeLedgeLast; ++x)
+            PlaceSampleBlock(stage, kSampleFloor, x, kChallengeLedgeRow);
+        PlaceSampleBlock(stage, kSampleFloor, kChallengeStepColumn, kChallengeLedgeRow + 1);
         PlaceSampleChara(stage, kSampleFlyer, 14, 6);
-        PlaceSampleItem(stage, kSampleHeart, 9, 10);
-        PlaceSampleItem(stage, kSampleCoin, 11, 10);
+        PlaceSampleItem(stage, kSampleHeart, kChallengeGemColumn, kChallengeLedgeRow - 1);
+        PlaceSampleItem(stage, kSampleCoin, kChallengeCoinColumn, kChallengeLedgeRow - 1);
     }
     return WithSampleGoal(std::move(stage), kChallengeGoalColumn);
 }

@@ -13,6 +13,28 @@
 namespace plat {
 namespace {
 
+// The theme's least sizes for fields and push buttons (some 34 dots high, and a field's width
+// of 150 dots) would push a control past its template rectangle and widen the dialog: the
+// rectangle rules, as it does on Windows. The field keeps a small margin around its text.
+void FitToRectangle(GtkWidget* w) {
+    static GtkCssProvider* const css = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            provider,
+            "entry, button { min-height: 0; min-width: 0; padding-top: 0; padding-bottom: 0; }"
+            "entry { padding-left: 3px; padding-right: 3px; }",
+            -1, nullptr);
+        return provider;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // A field asks for no width of its own: without this it asks for 150 dots.
+    if (GTK_IS_ENTRY(w)) {
+        gtk_entry_set_width_chars(GTK_ENTRY(w), 0);
+        gtk_entry_set_max_width_chars(GTK_ENTRY(w), 0);
+    }
+}
+
 class GtkDialogFace final : public DialogFace {
 public:
     ~GtkDialogFace() override {
@@ -217,6 +239,7 @@ private:
             case DlgItemKind::Button:
             case DlgItemKind::DefButton:
                 w = gtk_button_new_with_label(Utf8(item).c_str());
+                FitToRectangle(w);
                 g_signal_connect(w, "clicked", G_CALLBACK(OnClicked), this);
                 if (item.kind == DlgItemKind::DefButton) {
                     gtk_widget_set_can_default(w, TRUE);
@@ -246,6 +269,7 @@ private:
                 break;
             case DlgItemKind::Edit:
                 w = gtk_entry_new();
+                FitToRectangle(w);
                 // Enter in the field presses the default button (outside a composition: the
                 // input method takes it while one is open).
                 gtk_entry_set_activates_default(GTK_ENTRY(w), TRUE);
