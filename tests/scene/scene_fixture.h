@@ -111,6 +111,15 @@ public:
         return displayOpen;
     }
 
+    // The display of a DirectDraw 32-bit window opened and the game scene made current: the
+    // scene, or null when either fails.
+    cGameScene* OpenGameScene() {
+        if (!OpenDisplay(kDD32Window)) return nullptr;
+        SceneMgr.m_nScene = SCENE_GAME;
+        SceneMgr.PrepareScene(SCENE_GAME);
+        return lpGame;
+    }
+
     void TearDownWorld() {
         SceneMgr.DeleteScenes();
         SceneSurfaces.clear();

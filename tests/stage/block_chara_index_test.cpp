@@ -27,10 +27,7 @@ class BlockCharaIndexTest : public ::testing::Test, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(OpenDisplay(kDD32Window));
-        SceneMgr.m_nScene = SCENE_GAME;
-        SceneMgr.PrepareScene(SCENE_GAME);
-        ASSERT_NE(lpGame, nullptr);
+        ASSERT_NE(OpenGameScene(), nullptr);
         lpGame->SetTickTotal(5);
         Stage.CharaList.Clear();
     }

@@ -19,10 +19,7 @@ class GameSceneTest : public ::testing::Test, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(OpenDisplay(kDD32Window));
-        SceneMgr.m_nScene = SCENE_GAME;
-        SceneMgr.PrepareScene(SCENE_GAME);
-        game = lpGame;
+        game = OpenGameScene();
         ASSERT_NE(game, nullptr);
     }
     void TearDown() override { TearDownWorld(); }

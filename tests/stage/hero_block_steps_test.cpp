@@ -33,10 +33,7 @@ class HeroBlockStepsTest : public ::testing::Test, public SceneWorld {
 protected:
     void SetUp() override {
         SetUpWorld();
-        ASSERT_TRUE(OpenDisplay(kDD32Window));
-        SceneMgr.m_nScene = SCENE_GAME;
-        SceneMgr.PrepareScene(SCENE_GAME);
-        game = lpGame;
+        game = OpenGameScene();
         ASSERT_NE(game, nullptr);
         EdCommonPalette.vecItem.resize(2);
         cEdItem& prize = EdCommonPalette.vecItem[1];

@@ -251,7 +251,9 @@ int cGameScene::HitShotsOnActors() {
                     // have come or gone) the actors are indexed again and the rest of the row
                     // asked anew.
                     auto findAgain = [&](bool commandsRan = false) {
-                        const bool changed = shots.Refresh() | actors.Refresh();
+                        // Both rolls are refreshed, whichever of them changed.
+                        const bool shotsChanged = shots.Refresh();
+                        const bool changed = actors.Refresh() || shotsChanged;
                         shot = shots[s];
                         actor = actors[a];
                         if ((changed || commandsRan) && shot) {
@@ -350,7 +352,9 @@ int cGameScene::HitBodiesBetweenGroups() {
                         continue;
                     // As in the first pass: a death's flows may move anyone.
                     auto findAgain = [&](bool commandsRan = false) {
-                        const bool changed = actors.Refresh() | partners.Refresh();
+                        // Both rolls are refreshed, whichever of them changed.
+                        const bool actorsChanged = actors.Refresh();
+                        const bool changed = partners.Refresh() || actorsChanged;
                         g = actors[a];
                         other = partners[p];
                         if ((changed || commandsRan) && g) {
