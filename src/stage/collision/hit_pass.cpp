@@ -250,13 +250,14 @@ int cGameScene::HitShotsOnActors() {
                     // commands run at once and may move anyone: after those (or should objects
                     // have come or gone) the actors are indexed again and the rest of the row
                     // asked anew.
+                    // A shot that came or went moves no actor: only the actors' own changes
+                    // make the grid of their boxes stale.
                     auto findAgain = [&](bool commandsRan = false) {
-                        // Both rolls are refreshed, whichever of them changed.
-                        const bool shotsChanged = shots.Refresh();
-                        const bool changed = actors.Refresh() || shotsChanged;
+                        shots.Refresh();
+                        const bool actorsChanged = actors.Refresh();
                         shot = shots[s];
                         actor = actors[a];
-                        if ((changed || commandsRan) && shot) {
+                        if ((actorsChanged || commandsRan) && shot) {
                             Index(grid, actors, ShotBoxOf);
                             row.Start(grid, HitBoxOf(*shot), a + 1);
                         }
