@@ -12,6 +12,7 @@
 #include "stage/collision/block_chara_index.h"
 #include "stage/collision/block_collision.h"
 #include "stage/collision/block_map.h"
+#include "stage/collision/broad_phase.h"
 #include "stage/play/stage_state.h"
 
 namespace {
@@ -90,11 +91,6 @@ bool IsActive(const cCharaActor& chara, const cActorBase& actor) {
 
 DoubleRect BoxOf(const cGameObject& object) {
     return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
-}
-
-// Closed-interval overlap of two boxes.
-bool Intersects(const DoubleRect& a, const DoubleRect& b) {
-    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
 }
 
 bool Contains(const DoubleRect& box, double x, double y) {

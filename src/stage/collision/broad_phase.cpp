@@ -18,10 +18,6 @@ DoubleRect Normalised(const DoubleRect& r) {
             std::max(r.top, r.bottom)};
 }
 
-bool Meets(const DoubleRect& a, const DoubleRect& b) {
-    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
-}
-
 }  // namespace
 
 void BroadPhase::Start(std::size_t n) {
@@ -194,7 +190,7 @@ void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
                 m_mark[i] = m_query;
                 // Boxes whose normalised intervals are apart cannot meet, however the exact
                 // test reads them.
-                if (Meets(m_boxes[i], q)) out.push_back(i);
+                if (Intersects(m_boxes[i], q)) out.push_back(i);
             }
         }
     }

@@ -19,6 +19,11 @@
 
 #include "stage/actors/game_object.h"
 
+// Closed-interval overlap of two boxes: boxes that share an edge meet.
+inline bool Intersects(const DoubleRect& a, const DoubleRect& b) {
+    return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
+}
+
 class BroadPhase {
 public:
     // Starts a new grid over n boxes; Add then gives each box that takes part (indices not
