@@ -424,21 +424,15 @@ void ResetActor(cActorBase& actor, const cEdChara* record, double homeX, double 
                                                other->m_pTarget != &actor;
                                     }),
                      targetedBy.end());
+    actor.RenumberTargetedBy();
     actor.ReleaseHomingShots();
 
+    // The relation is kept on both sides: the actor leaves its former target's list and
+    // joins the hero's, each at once, so no search of a list that holds every character of
+    // a stage that summons hundreds of thousands. (The hero itself has just been taken out
+    // of its own list above.)
     cActorBase* hero = s_firstHero ? s_firstHero() : nullptr;
-    // The former target would keep this actor in its list after it retargets.
-    if (actor.m_pTarget && actor.m_pTarget != hero && actor.m_pTarget != &actor) {
-        auto& list = actor.m_pTarget->m_vecTargetedBy;
-        list.erase(std::remove(list.begin(), list.end(), &actor), list.end());
-    }
-    // The relation is kept on both sides: an actor that targets the hero already stands in
-    // its list, and one that did not is not there. So no search of that list, which holds
-    // every character of a stage that summons hundreds of thousands. (The hero itself has
-    // just been taken out of its own list above.)
-    const bool listed = actor.m_pTarget == hero && hero != &actor;
-    actor.m_pTarget = hero;
-    if (hero && !listed) hero->m_vecTargetedBy.push_back(&actor);
+    actor.TargetActor(hero);
 
     actor.m_nNextFlowKey = 0;
     // Made at their size rather than cleared and grown: GCC 12 at -O3 takes the move of the

@@ -77,14 +77,7 @@ cActorBase* FindFirst(const cEdCommand& cmd, const TargetFilter& filter) {
 }  // namespace
 
 void RetargetActor(cActorBase& actor, cActorBase* target) {
-    if (cActorBase* old = actor.m_pTarget) {
-        auto& list = old->m_vecTargetedBy;
-        list.erase(std::remove(list.begin(), list.end(), &actor), list.end());
-    }
-    actor.m_pTarget = target;
-    if (!target) return;
-    auto& list = target->m_vecTargetedBy;
-    if (std::find(list.begin(), list.end(), &actor) == list.end()) list.push_back(&actor);
+    actor.TargetActor(target);
 }
 
 void CmdSetTarget(cActorBase& actor, const cEdCommand& cmd) {

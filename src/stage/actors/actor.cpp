@@ -7,6 +7,7 @@
 #include "flow/flow_install.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/slot_list.h"
 #include "stage/play/actor_services.h"
 #include "stage/projectiles/projectile.h"
 
@@ -60,18 +61,43 @@ void cActorBase::ReleaseHomingShots() {
     }
 }
 
+namespace {
+
+std::int32_t& TargetSlotOf(cActorBase* actor) {
+    return actor->m_nTargetSlot;
+}
+
+}  // namespace
+
 void cActorBase::ReleaseTargets() {
     // The relations are kept on both sides (a target lists the actors that target it), so
     // whichever of two actors goes first leaves the other with no pointer to it.
-    for (cActorBase* other : m_vecTargetedBy)
-        if (other && other != this && other->m_pTarget == this) other->m_pTarget = nullptr;
-    m_vecTargetedBy.Clear();
-    if (m_pTarget && m_pTarget != this) {
-        CheckedVector<cActorBase*>& list = m_pTarget->m_vecTargetedBy;
-        for (auto it = list.begin(); it != list.end();)
-            it = (*it == this) ? list.erase(it) : it + 1;
+    for (cActorBase* other : m_vecTargetedBy) {
+        if (!other || other == this || other->m_pTarget != this) continue;
+        other->m_pTarget = nullptr;
+        other->m_nTargetSlot = -1;
     }
-    m_pTarget = nullptr;
+    m_vecTargetedBy.Clear();
+    TargetActor(nullptr);
+}
+
+void cActorBase::TargetActor(cActorBase* target) {
+    // One that keeps its target keeps its place in that target's list.
+    if (target && target == m_pTarget && IsInSlotList(target->m_vecTargetedBy, this, TargetSlotOf))
+        return;
+    if (cActorBase* old = m_pTarget) {
+        LeaveSlotList(old->m_vecTargetedBy, this, TargetSlotOf,
+                      [old](cActorBase* other) { return other->m_pTarget == old; });
+    }
+    m_pTarget = target;
+    if (target) JoinSlotList(target->m_vecTargetedBy, this, TargetSlotOf);
+}
+
+void cActorBase::RenumberTargetedBy() {
+    for (std::size_t i = 0; i < m_vecTargetedBy.Size(); ++i) {
+        cActorBase* other = m_vecTargetedBy[static_cast<int>(i)];
+        if (other && other->m_pTarget == this) other->m_nTargetSlot = static_cast<std::int32_t>(i);
+    }
 }
 
 void cActorBase::SetPos(int x, int y) {
@@ -110,6 +136,7 @@ void cActorBase::Assign(const cActorBase& source) {
     if (&source == this) return;
     // The relations belong to this actor: other objects point at it, not at the source.
     cActorBase* target = m_pTarget;
+    const std::int32_t targetSlot = m_nTargetSlot;
     CheckedVector<cActorBase*> targetedBy = std::move(m_vecTargetedBy);
     CheckedVector<cProjectile*> homing = std::move(m_vecHomingShots);
     // Whether this actor's flow pass runs is its own affair, not the source's.
@@ -121,6 +148,7 @@ void cActorBase::Assign(const cActorBase& source) {
     m_nGroupList = groupList;
     m_itGroupList = groupPlace;
     m_pTarget = target;
+    m_nTargetSlot = targetSlot;
     m_vecTargetedBy = std::move(targetedBy);
     m_vecHomingShots = std::move(homing);
     RelinkFlows();

@@ -176,6 +176,11 @@ public:
     // Lets go of the target and of every actor that targets this one, on both sides, so
     // that no pointer to this actor is left in another (the destructor and a death share it).
     void ReleaseTargets();
+    // Targets `target` (null: none), leaving the list of the actor it targeted before and
+    // joining the new one's; both sides of the relation change together.
+    void TargetActor(cActorBase* target);
+    // Numbers the places of those in m_vecTargetedBy anew, after it was filtered.
+    void RenumberTargetedBy();
 
     // One tick of the vertical knock-back: a flyer is pushed by it, a walker on the ground
     // lets a downward push die, and a walker in the air takes it in place of the part it
@@ -266,6 +271,10 @@ public:
 
     // --- Fields after the root part, in order. ---
     cActorBase* m_pTarget = nullptr;
+    // Its place in its target's m_vecTargetedBy (-1: none), so that it leaves that list at
+    // once however many target the same actor. The list's order is nobody's concern: the one
+    // who reads it lets every actor in it go.
+    std::int32_t m_nTargetSlot = -1;
     CheckedVector<cActorBase*> m_vecTargetedBy;
     CheckedVector<cProjectile*> m_vecHomingShots;
     cEdChara m_Chara;

@@ -13,6 +13,7 @@
 #include "gfx/surfaces/surface_tables.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/slot_list.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_map.h"
 #include "stage/play/game_scene.h"
@@ -77,10 +78,9 @@ bool SampleSide(double start, std::int32_t size, double mapEnd, F&& test) {
     return test(to);
 }
 
-// Whether the shot stands at that place of its target's homing list.
-bool IsInHomingList(const CheckedVector<cProjectile*>& list, std::int32_t slot,
-                    const cProjectile* shot) {
-    return slot >= 0 && static_cast<std::size_t>(slot) < list.Size() && list[slot] == shot;
+// The shot's place in its target's homing list.
+std::int32_t& HomingSlotOf(cProjectile* shot) {
+    return shot->m_nHomingSlot;
 }
 
 }  // namespace
@@ -102,23 +102,14 @@ void cProjectile::SetHomingTarget(cActorBase* target) {
     }
     m_pTarget = target;
     if (!target) return;
-    auto& list = target->m_vecHomingShots;
-    if (IsInHomingList(list, m_nHomingSlot, this)) return;
-    list.push_back(this);
-    m_nHomingSlot = static_cast<std::int32_t>(list.Size()) - 1;
+    JoinSlotList(target->m_vecHomingShots, this, HomingSlotOf);
 }
 
 void cProjectile::ReleaseTarget() {
     if (!m_pTarget) return;
-    auto& list = m_pTarget->m_vecHomingShots;
-    if (IsInHomingList(list, m_nHomingSlot, this)) {
-        // The last one takes the place: no shot after it moves.
-        cProjectile* last = list.back();
-        list[m_nHomingSlot] = last;
-        last->m_nHomingSlot = m_nHomingSlot;
-        list.pop_back();
-    }
-    m_nHomingSlot = -1;
+    cActorBase* target = m_pTarget;
+    LeaveSlotList(target->m_vecHomingShots, this, HomingSlotOf,
+                  [target](cProjectile* other) { return other->m_pTarget == target; });
     m_pTarget = nullptr;
 }
 
