@@ -226,13 +226,13 @@ void cGameScene::SpawnBlock(double x, double y, const cEdShot& params, const cEd
             erase();
             break;
         case kSummonToggle: {
-            for (std::int32_t done : m_vecSummonedBlock)
-                if (done == index) return;
+            if (m_setSummonedBlock.count(index) != 0) return;
             if (cell.nGraphic != 0 && TestBlockConditions(cell))
                 erase();
             else if (!place())
                 return;
             m_vecSummonedBlock.push_back(index);
+            m_setSummonedBlock.insert(index);
             break;
         }
         default:

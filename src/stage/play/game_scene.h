@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/checked_list.h"
@@ -340,7 +341,10 @@ public:
 
     // --- The cells a toggling block summon has toggled in this firing. ---
     const CheckedVector<std::int32_t>& SummonedBlocks() const { return m_vecSummonedBlock; }
-    void ForgetSummonedBlocks() { m_vecSummonedBlock.Clear(); }
+    void ForgetSummonedBlocks() {
+        m_vecSummonedBlock.Clear();
+        m_setSummonedBlock.clear();
+    }
 
     // --- How the stage ends: the result a command or a death decided in this frame (1 the
     // stage ended, 2 the hero was lost), and where a clear leads (the next stage number, and
@@ -556,6 +560,9 @@ private:
     std::string m_strNextStageBase;
     std::int32_t m_nItemMessageArg = 0;
     CheckedVector<std::int32_t> m_vecSummonedBlock;
+    // The same cells, so that a toggling volley asks whether a cell was toggled already
+    // without a walk of the cells it toggled before.
+    std::unordered_set<std::int32_t> m_setSummonedBlock;
 
     // The steps of SetStage (stage_setup.cpp), in the order it takes them.
     void EmptyRunTimeLists();
