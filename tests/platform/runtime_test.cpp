@@ -273,6 +273,31 @@ TEST_F(RuntimeTest, TerminatedThreadLeavesAnEndlessWait) {
     plat::CloseHandle(sleeper);
 }
 
+std::atomic<int> busyTurns{0};
+
+// A long computation with no wait in it, only exit points.
+unsigned BusyWithExitPoints(void*) {
+    for (;;) {
+        plat::ExitPoint();
+        ++busyTurns;
+    }
+}
+
+TEST_F(RuntimeTest, ExitPointEndsATerminatedThreadButDoesNotSuspendIt) {
+    busyTurns = 0;
+    plat::HANDLE h = plat::BeginThread(BusyWithExitPoints, nullptr, nullptr);
+    ASSERT_TRUE(WaitUntil([] { return busyTurns > 100; }));
+    // A suspension takes effect at a wait or a cancellation point, not here.
+    EXPECT_EQ(plat::SuspendThread(h), 0);
+    const int before = busyTurns;
+    EXPECT_TRUE(WaitUntil([before] { return busyTurns > before + 100; }));
+    EXPECT_EQ(plat::ResumeThread(h), 1);
+    plat::TerminateThread(h, 4);
+    EXPECT_EQ(plat::WaitForSingleObject(h, 2000), plat::WAIT_OBJECT_0);
+    EXPECT_EQ(h->exitCode, 4u);
+    plat::CloseHandle(h);
+}
+
 std::atomic<bool> sendNow{false};
 
 unsigned SendWhenTold(void* hwnd) {

@@ -256,6 +256,11 @@ void CancellationPoint() {
         std::unique_lock lock(self.mutex);
         self.cv.wait(lock, [&] { return self.suspendCount <= 0 || self.forcedExit; });
     }
+    ExitPoint();
+}
+
+void ExitPoint() {
+    ThreadState& self = *detail::CurrentThread();
     // Never while an exception is already unwinding the thread: a destructor that reaches
     // a cancellation point must not throw a second one.
     if (self.forcedExit && self.startedByRuntime && std::uncaught_exceptions() == 0) {

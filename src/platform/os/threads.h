@@ -45,5 +45,8 @@ void CloseHandle(HANDLE& thread);
 
 // Checks suspension and forced exit of the calling thread; called by every cancellation point.
 void CancellationPoint();
+// Only the forced exit: for the long loops of a frame, where a thread told to end should stop
+// at once but a suspension waits for the next wait, as it always has.
+void ExitPoint();
 
 }  // namespace plat

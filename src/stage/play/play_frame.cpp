@@ -23,6 +23,7 @@
 #include "flow/flow_instance.h"
 #include "gfx/timing/frame_timing.h"
 #include "platform/os/messages.h"
+#include "platform/os/threads.h"
 #include "scene/scene_manager.h"
 #include "stage/actors/object_walk.h"
 #include "stage/actors/stage_objects.h"
@@ -274,6 +275,9 @@ bool cGameScene::RunCharaPass(int blockCharas) {
     // A copy: a new set-up by a flow would gather the list anew.
     const std::vector<ObjectId> ids = m_vecRunningIds;
     for (ObjectId id : ids) {
+        // A frame of a crowd of tens of thousands takes long: a game thread told to end (the
+        // close after a memory error made the crowd, say) stops between two characters.
+        plat::ExitPoint();
         cCharaActor* chara = Stage.CharaList.Find(id);
         if (!chara || (chara->m_Chara.b32Mode != 0) != (blockCharas != 0)) continue;
         if (chara->m_bDying || !chara->m_bPresent || !chara->m_bRunning) continue;
