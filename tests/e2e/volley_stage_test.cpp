@@ -3,10 +3,10 @@
 // (the same in 128 copies), or 4 million summoned characters; and a summon the repair keeps
 // that still makes more characters than the live objects' budget holds (each of them a
 // character of 127 clones: 812,800), the budget lowered to 64 MiB through its seam so that
-// the run stays short. Each runs within 10 s of CPU time and 2 GiB, also under a 3 GiB bound
-// on its address space: a repaired volley plays on to the run's last frame, one past the
-// budget shows the memory-error box once and closes in order. Nothing aborts. Each run's
-// peak is printed.
+// the run stays short. Each runs within 10 s of CPU time (more in the sanitizer build) and 2 GiB,
+// also under a 3 GiB bound on its address space: a repaired volley plays on to the run's last
+// frame, one past the budget shows the memory-error box once and closes in order. Nothing aborts.
+// Each run's peak is printed.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +21,7 @@
 #include "player_harness.h"
 #include "shell_checks.h"
 #include "stage/projectiles/formation.h"
+#include "support/cpu_clock.h"
 #include "support/sanitizer.h"
 
 namespace {
@@ -37,7 +38,8 @@ constexpr int kAimAtSelf = 2;
 constexpr int kStageBlocks = 140;
 constexpr int kFrames = 240;
 constexpr const char* kLoweredBudgetMiB = "64";
-constexpr int kCpuSeconds = 10;
+// The sanitizer build's allocator and checks make the same run several times slower.
+constexpr int kCpuSeconds = 10 * testsupport::kSanitizerSlowdown;
 constexpr long kPeakLimitKiB = 2L << 20;
 // The sanitizer reserves terabytes of address space: no bound there.
 constexpr rlim_t kAddressSpace = rlim_t{3} << 30;
