@@ -249,8 +249,8 @@ public:
     void DrawSpGauge(DDSURFACEDATA* surface, int paused);
 
     // --- Geometry (actor_geometry.cpp). ---
-    // The giant size of the record copy, held to 1 to 10.
-    int GiantSize() const;
+    // The giant size of the record copy, held to 1 to 10. Inline: every block test asks it.
+    int GiantSize() const { return GiantScale(m_Chara.nGiant); }
     // vy += g unless flying, riding, gravity off this tick or knocked upward.
     void ApplyGravity();
     // The play frame's form: only flying is tested.

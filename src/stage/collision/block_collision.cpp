@@ -1,5 +1,6 @@
 #include "stage/collision/block_collision.h"
 
+#include <climits>
 #include <cstdint>
 
 #include "data/project/stage_record.h"
@@ -50,6 +51,16 @@ bool RefusesLanding(const cActorBase& actor) {
 
 std::int8_t HitTypeOf(std::int32_t cell, const cActorBase& actor) {
     return Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup);
+}
+
+// The cell under a point given in whole dots: CellIndexAt of the same values as doubles (a
+// coordinate outside the int range truncates to INT_MIN as there), without the round trip
+// through double for every sample of every edge.
+int WholeDotsToInt(std::int64_t v) {
+    return v >= INT_MIN && v <= INT_MAX ? static_cast<int>(v) : INT_MIN;
+}
+std::int32_t CellAtDots(std::int64_t x, std::int64_t y) {
+    return Stage.BlockMap.CellIndex(WholeDotsToInt(x) >> 5, WholeDotsToInt(y) >> 5);
 }
 
 std::int64_t Distance(std::int64_t a, std::int64_t b) {
@@ -112,8 +123,7 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
         const std::int64_t step = std::int64_t{actor.m_nBaseBoxH} - 1;
         CellChoice choice;
         for (int i = 0; i < samples; ++i) {
-            const std::int32_t cell =
-                Stage.BlockMap.CellIndexAt(x1, static_cast<double>(y1 + i * step));
+            const std::int32_t cell = CellAtDots(x1, y1 + i * step);
             choice.Offer(cell, HitTypeOf(cell, actor), 0);
         }
         return choice.cell;
@@ -124,7 +134,7 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
         CellChoice choice;
         for (int i = 0; i < samples; ++i) {
             const std::int64_t x = x1 + i * step;
-            const std::int32_t cell = Stage.BlockMap.CellIndexAt(static_cast<double>(x), y1);
+            const std::int32_t cell = CellAtDots(x, y1);
             choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, middle));
         }
         return choice.cell;
@@ -146,7 +156,7 @@ std::int32_t FindFootBlock(const cActorBase& actor) {
         // The division leaves the steps short of the width; the last sample is put on the
         // right edge itself so that the whole width is covered.
         const std::int64_t x = (i == samples - 1) ? right : left + i * step;
-        const std::int32_t cell = Stage.BlockMap.CellIndexAt(static_cast<double>(x), bottom);
+        const std::int32_t cell = CellAtDots(x, bottom);
         choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, centre));
     }
     return choice.cell;

@@ -531,6 +531,9 @@ private:
     std::vector<ObjectId> m_vecRunningIds;
     // The characters whose life counts down in this tick; kept to spare an allocation a tick.
     std::vector<ObjectId> m_vecLifeIds;
+    // A character pass's own copy of the running ones (a flow's new set-up gathers those
+    // anew while the pass goes on); kept to spare an allocation a pass.
+    std::vector<ObjectId> m_vecPassIds;
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;
     std::int32_t m_nShotSerial = 0;

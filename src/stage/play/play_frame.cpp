@@ -271,9 +271,10 @@ bool cGameScene::RunHeroTick() {
 }
 
 bool cGameScene::RunCharaPass(int blockCharas) {
-    // A copy: a new set-up by a flow would gather the list anew.
-    const std::vector<ObjectId> ids = m_vecRunningIds;
-    for (ObjectId id : ids) {
+    // A copy: a new set-up by a flow would gather the list anew. No pass runs inside another
+    // (flows run no ticks), so one buffer serves them all.
+    m_vecPassIds.assign(m_vecRunningIds.begin(), m_vecRunningIds.end());
+    for (ObjectId id : m_vecPassIds) {
         cCharaActor* chara = Stage.CharaList.Find(id);
         if (!chara || (chara->m_Chara.b32Mode != 0) != (blockCharas != 0)) continue;
         if (chara->m_bDying || !chara->m_bPresent || !chara->m_bRunning) continue;
