@@ -271,6 +271,9 @@ bool cGameScene::RunHeroTick() {
 }
 
 bool cGameScene::RunCharaPass(int blockCharas) {
+    // The block characters' pass finds nothing to run when there are none: only its own
+    // characters' flows could make one.
+    if (blockCharas && BlockCharas(Stage.CharaList).empty()) return true;
     // A copy: a new set-up by a flow would gather the list anew. No pass runs inside another
     // (flows run no ticks), so one buffer serves them all.
     m_vecPassIds.assign(m_vecRunningIds.begin(), m_vecRunningIds.end());
