@@ -118,28 +118,54 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
     // normal-size edge is looked at at both ends, and each step of growth adds one more
     // sample a scale-1 length further on.
     const int samples = actor.GiantSize() + 1;
-    if (x1 == x2) {
+    const bool vertical = x1 == x2;
+    if (!vertical && y1 != y2) return 0;
+    const std::int64_t step = std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
+
+    // The same edge asked again, the map unchanged since, gets the same cell: its samples
+    // all fell on cells without conditions, whose hit types do not change by themselves.
+    const int slot =
+        vertical ? (x1 == TruncToInt(actor.m_dX) ? 0 : 1) : (y1 == TruncToInt(actor.m_dY) ? 2 : 3);
+    EdgeCellMemo& memo = actor.m_EdgeMemo[slot];
+    const std::uint64_t stamp = BlockMapStamp();
+    if (memo.nStamp == stamp && memo.nX1 == x1 && memo.nY1 == y1 && memo.nX2 == x2 &&
+        memo.nY2 == y2 && memo.nGroup == actor.m_nGroup && memo.nSamples == samples &&
+        memo.nStep == step)
+        return memo.nCell;
+
+    CellChoice choice;
+    bool kept = true;
+    auto offer = [&](std::int32_t cell, std::int64_t distance) {
+        // A cell outside the map or one with conditions is asked every time.
+        if (cell < 0 || cell >= Stage.BlockMap.CellCount() ||
+            !Stage.BlockMap.Cell(cell).vecCondition.empty())
+            kept = false;
+        choice.Offer(cell, HitTypeOf(cell, actor), distance);
+    };
+    if (vertical) {
         // Only a strictly more solid cell replaces the choice: the first sample wins ties.
-        const std::int64_t step = std::int64_t{actor.m_nBaseBoxH} - 1;
-        CellChoice choice;
-        for (int i = 0; i < samples; ++i) {
-            const std::int32_t cell = CellAtDots(x1, y1 + i * step);
-            choice.Offer(cell, HitTypeOf(cell, actor), 0);
-        }
-        return choice.cell;
-    }
-    if (y1 == y2) {
-        const std::int64_t step = std::int64_t{actor.m_nBaseBoxW} - 1;
+        for (int i = 0; i < samples; ++i) offer(CellAtDots(x1, y1 + i * step), 0);
+    } else {
         const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
-        CellChoice choice;
         for (int i = 0; i < samples; ++i) {
             const std::int64_t x = x1 + i * step;
-            const std::int32_t cell = CellAtDots(x, y1);
-            choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, middle));
+            offer(CellAtDots(x, y1), Distance(x, middle));
         }
-        return choice.cell;
     }
-    return 0;
+    if (kept) {
+        memo.nStamp = stamp;
+        memo.nX1 = x1;
+        memo.nY1 = y1;
+        memo.nX2 = x2;
+        memo.nY2 = y2;
+        memo.nGroup = actor.m_nGroup;
+        memo.nSamples = samples;
+        memo.nStep = step;
+        memo.nCell = choice.cell;
+    } else {
+        memo.nStamp = 0;
+    }
+    return choice.cell;
 }
 
 std::int32_t FindFootBlock(const cActorBase& actor) {

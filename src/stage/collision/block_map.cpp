@@ -70,6 +70,7 @@ bool cBlockMap::IsPlayableSize(std::int64_t width, std::int64_t height) {
 }
 
 void cBlockMap::Clear() {
+    NoteBlockMapChanged();
     m_vecCell.Destroy();
     m_nShift = 0;
     m_nColumns = 0;
@@ -104,6 +105,7 @@ bool cBlockMap::Build(const cEdStage& stage) {
         }
         Cell(CellIndex(column, row)).CopyBlock(block);
     }
+    NoteBlockMapChanged();
     if (outside != 0) ReportLog("block map: %d blocks outside the stage left out", outside);
     return true;
 }

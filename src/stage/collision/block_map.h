@@ -132,6 +132,16 @@ private:
 
 // The block map of the running stage is Stage.BlockMap (stage_state.h).
 
+// A number that changes whenever a cell of a map may have changed (a build, a block summon):
+// what keeps answers of the map compares it to know whether they still hold. Never 0.
+inline std::uint64_t g_nBlockMapStamp = 1;
+inline std::uint64_t BlockMapStamp() {
+    return g_nBlockMapStamp;
+}
+inline void NoteBlockMapChanged() {
+    ++g_nBlockMapStamp;
+}
+
 // Whether the block exists at the moment: always without conditions, and without a test
 // once latched with the latch option on; otherwise its conditions decide, and when they
 // hold the cell is latched (whatever the option).
