@@ -132,8 +132,9 @@ private:
 
 // The block map of the running stage is Stage.BlockMap (stage_state.h).
 
-// A number that changes whenever a cell of a map may have changed (a build, a block summon):
-// what keeps answers of the map compares it to know whether they still hold. Never 0.
+// A number that changes whenever a cell of a map may have changed: what keeps answers of the
+// map compares it to know whether they still hold. Never 0. Build advances it; whatever else
+// writes a cell's record (the block summon) calls NoteBlockMapChanged.
 inline std::uint64_t g_nBlockMapStamp = 1;
 inline std::uint64_t BlockMapStamp() {
     return g_nBlockMapStamp;
