@@ -381,6 +381,35 @@ TEST_P(BlockCharaTest, RideCarriesByThePlatformsMoveAndVerticallyOnlyWhenItFlies
     EXPECT_EQ(a.m_dVX, 0);
 }
 
+TEST_P(BlockCharaTest, TheRiddenPlatformIsTheFirstOfItsSerialInListOrder) {
+    // Serials need not ascend in list order nor be unique (a summon may repeat one): the ride
+    // follows the first platform of the serial in list order. Each platform lies a different
+    // distance right of the rider's remembered box, which shows in the rider's velocity.
+    struct Case {
+        const char* name;
+        std::int32_t serials[3];
+        double carried;
+    };
+    const Case cases[] = {
+        {"ascending, the serial twice", {5, 7, 7}, 20},
+        {"descending, the serial twice", {9, 7, 7}, 20},
+        {"descending, the serial first", {7, 6, 5}, 10},
+        {"no platform of the serial", {4, 3, 2}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage.CharaList.Clear();
+        for (int i = 0; i < 3; ++i) Block(c.serials[i], 110 + 10 * i, 200, 173 + 10 * i, 215);
+        cActorBase& a = Walker(120, 176);
+        a.m_bRiding = 1;
+        a.m_nRideSerial = 7;
+        a.m_rcRide = DoubleRect{100, 200, 163, 215};
+        a.m_dVX = 0;
+        RideBlockChara(a, Stage.CharaList);
+        EXPECT_EQ(a.m_dVX, c.carried);
+    }
+}
+
 TEST_P(BlockCharaTest, RideTriggersFollowTheRider) {
     // 16 only for the player's rider, 17 for every rider; the rider's own 5 and 6 in every
     // tick it touches or rides.

@@ -346,6 +346,22 @@ TEST_F(BlockCollisionTest, EdgeSamplesChooseTheMostSolidCell) {
     }
 }
 
+TEST_F(BlockCollisionTest, AnEdgeAskedAgainSeesTheMapAsItNowIs) {
+    // One actor asks the same edge, whose two samples fall on cells (3, 3) and (3, 4), as the
+    // map changes under it: a block noted as placed, then a map built again without it.
+    cCharaActor a;
+    Shape(a, kComputer, kWalk, 16, 24);
+    PutAt(a, 120.5, 120);
+    auto edge = [&a] { return FindEdgeBlock(a, 120, 120, 120, 143); };
+    EXPECT_EQ(edge(), Index(3, 3));
+    EXPECT_EQ(edge(), Index(3, 3));
+    SetBlock(3, 4, kHitSolid);
+    NoteBlockMapChanged();
+    EXPECT_EQ(edge(), Index(3, 4));
+    ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
+    EXPECT_EQ(edge(), Index(3, 3));
+}
+
 TEST_F(BlockCollisionTest, FootSamplesAreOddAndPreferTheCentre) {
     struct Case {
         const char* name;

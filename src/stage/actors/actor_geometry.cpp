@@ -380,10 +380,6 @@ int cGameObject::JumpTime(int n) const {
 
 // --- cActorBase geometry ---
 
-int cActorBase::GiantSize() const {
-    return GiantScale(m_Chara.nGiant);
-}
-
 void cActorBase::AdjustForScale(int newScale, int oldScale) {
     if (newScale == oldScale) return;
     const std::int32_t d = newScale - oldScale;

@@ -517,6 +517,14 @@ DoubleRect FeetStrip(const cActorBase& actor) {
 
 int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     if (actor.m_bFlying != 0 && actor.m_nBlockMode == 0) return kCollideOk;
+    // Without block characters (most stages) nothing is gathered, no corner is covered and no
+    // trigger is raised: what is left is the crush between map blocks and the nudge out of
+    // them. A rider takes the whole path, as its triggers may run flows.
+    if (BlockCharas(charas).empty() && actor.m_bRiding == 0) {
+        if (IsCrushedByContacts(actor)) return kCollideDeath;
+        NudgeOutOfBlocks(actor);
+        return kCollideOk;
+    }
     const DoubleRect start = BoxOf(actor);
     Candidates c;
     bool touched = false;

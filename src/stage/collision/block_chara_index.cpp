@@ -13,8 +13,6 @@ DoubleRect BoxOf(const cGameObject& object) {
     return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
 }
 
-constexpr std::uint32_t kNone = 0xffffffffu;
-
 std::int64_t PlayTick() {
     return lpGame ? lpGame->TickTotal() : -1;
 }
@@ -51,27 +49,21 @@ void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
     const std::size_t n = m_charas.size();
     m_ids.resize(n);
     m_boxes.resize(n);
-    m_nextOfSerial.assign(n, kNone);
-    m_firstOfSerial.clear();
+    m_serialAtBuild.resize(n);
     m_asked.clear();
     m_lastAsking = kNoObject;
     m_grid.Start(n);
     for (std::size_t i = 0; i < n; ++i) {
         const cCharaActor& chara = *m_charas[i];
         m_ids[i] = chara.Id();
+        m_serialAtBuild[i] = chara.m_nSerial;
         m_boxes[i] = BoxOf(chara);
         m_grid.Add(i, m_boxes[i]);
     }
     m_grid.Finish();
-    // From the last to the first, so that each serial's chain runs in list order.
-    for (std::size_t i = n; i-- > 0;) {
-        const auto place = static_cast<std::uint32_t>(i);
-        const auto [first, added] = m_firstOfSerial.try_emplace(m_charas[i]->m_nSerial, place);
-        if (!added) {
-            m_nextOfSerial[i] = first->second;
-            first->second = place;
-        }
-    }
+    m_serials.clear();
+    m_serialsBuilt = false;
+    m_serialsAscend = std::is_sorted(m_serialAtBuild.begin(), m_serialAtBuild.end());
     // List order is id order; should it ever not be, the asking actor is looked for in turn.
     m_idsSorted = std::is_sorted(m_ids.begin(), m_ids.end());
 }
@@ -91,9 +83,27 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     m_grid.Gather(query, 0, out);
 }
 
-void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) const {
+void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) {
     out.clear();
-    const auto first = m_firstOfSerial.find(serial);
-    if (first == m_firstOfSerial.end()) return;
-    for (std::uint32_t at = first->second; at != kNone; at = m_nextOfSerial[at]) out.push_back(at);
+    // Serials usually ascend in list order (each placement takes the next): the places of one
+    // are then a run of the build's own serials.
+    if (m_serialsAscend) {
+        const auto run = std::equal_range(m_serialAtBuild.begin(), m_serialAtBuild.end(), serial);
+        for (auto at = run.first; at != run.second; ++at)
+            out.push_back(static_cast<std::uint32_t>(at - m_serialAtBuild.begin()));
+        return;
+    }
+    // Otherwise (serial, place) pairs, sorted once the first ask comes: a stage whose actors
+    // never ride builds the grid every tick and never this.
+    if (!m_serialsBuilt) {
+        m_serials.resize(m_charas.size());
+        for (std::size_t i = 0; i < m_charas.size(); ++i)
+            m_serials[i] = {m_serialAtBuild[i], static_cast<std::uint32_t>(i)};
+        std::sort(m_serials.begin(), m_serials.end());
+        m_serialsBuilt = true;
+    }
+    // Each serial's places in list order, as (serial, place) pairs sort.
+    auto at = std::lower_bound(m_serials.begin(), m_serials.end(),
+                               std::pair<std::int32_t, std::uint32_t>{serial, 0});
+    for (; at != m_serials.end() && at->first == serial; ++at) out.push_back(at->second);
 }

@@ -13,7 +13,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "stage/actors/game_object.h"
@@ -31,7 +31,7 @@ public:
     // place in list order, ascending.
     void Near(const DoubleRect& query, std::vector<std::uint32_t>& out);
     // The block characters that had this serial when the index was built, in list order.
-    void WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) const;
+    void WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out);
     cCharaActor& At(std::uint32_t i) const { return *m_charas[i]; }
 
 private:
@@ -47,9 +47,12 @@ private:
     std::vector<ObjectId> m_ids;
     bool m_idsSorted = true;
     std::vector<DoubleRect> m_boxes;
-    // The first place of each serial, and from each place the next one of the same serial.
-    std::unordered_map<std::int32_t, std::uint32_t> m_firstOfSerial;
-    std::vector<std::uint32_t> m_nextOfSerial;
+    // Each place's serial at the build, and (serial, place) sorted, made at the first ask.
+    std::vector<std::int32_t> m_serialAtBuild;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> m_serials;
+    bool m_serialsBuilt = false;
+    // Whether the build's serials ascend in list order, so that they are looked up themselves.
+    bool m_serialsAscend = true;
     // The places of the block characters that asked since the index was built.
     std::vector<std::uint32_t> m_asked;
     // The last actor noted: an actor asks several times in its turn.

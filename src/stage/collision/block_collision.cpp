@@ -1,5 +1,6 @@
 #include "stage/collision/block_collision.h"
 
+#include <climits>
 #include <cstdint>
 
 #include "data/project/stage_record.h"
@@ -50,6 +51,16 @@ bool RefusesLanding(const cActorBase& actor) {
 
 std::int8_t HitTypeOf(std::int32_t cell, const cActorBase& actor) {
     return Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup);
+}
+
+// The cell under a point given in whole dots: CellIndexAt of the same values as doubles (a
+// coordinate outside the int range truncates to INT_MIN as there), without the round trip
+// through double for every sample of every edge.
+int WholeDotsToInt(std::int64_t v) {
+    return v >= INT_MIN && v <= INT_MAX ? static_cast<int>(v) : INT_MIN;
+}
+std::int32_t CellAtDots(std::int64_t x, std::int64_t y) {
+    return Stage.BlockMap.CellIndex(WholeDotsToInt(x) >> 5, WholeDotsToInt(y) >> 5);
 }
 
 std::int64_t Distance(std::int64_t a, std::int64_t b) {
@@ -107,29 +118,54 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
     // normal-size edge is looked at at both ends, and each step of growth adds one more
     // sample a scale-1 length further on.
     const int samples = actor.GiantSize() + 1;
-    if (x1 == x2) {
+    const bool vertical = x1 == x2;
+    if (!vertical && y1 != y2) return 0;
+    const std::int64_t step = std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
+
+    // The same edge asked again, the map unchanged since, gets the same cell: its samples
+    // all fell on cells without conditions, whose hit types do not change by themselves.
+    const int slot =
+        vertical ? (x1 == TruncToInt(actor.m_dX) ? 0 : 1) : (y1 == TruncToInt(actor.m_dY) ? 2 : 3);
+    EdgeCellMemo& memo = actor.m_EdgeMemo[slot];
+    const std::uint64_t stamp = BlockMapStamp();
+    if (memo.nStamp == stamp && memo.nX1 == x1 && memo.nY1 == y1 && memo.nX2 == x2 &&
+        memo.nY2 == y2 && memo.nGroup == actor.m_nGroup && memo.nSamples == samples &&
+        memo.nStep == step)
+        return memo.nCell;
+
+    CellChoice choice;
+    bool kept = true;
+    auto offer = [&](std::int32_t cell, std::int64_t distance) {
+        // A cell outside the map or one with conditions is asked every time.
+        if (cell < 0 || cell >= Stage.BlockMap.CellCount() ||
+            !Stage.BlockMap.Cell(cell).vecCondition.empty())
+            kept = false;
+        choice.Offer(cell, HitTypeOf(cell, actor), distance);
+    };
+    if (vertical) {
         // Only a strictly more solid cell replaces the choice: the first sample wins ties.
-        const std::int64_t step = std::int64_t{actor.m_nBaseBoxH} - 1;
-        CellChoice choice;
-        for (int i = 0; i < samples; ++i) {
-            const std::int32_t cell =
-                Stage.BlockMap.CellIndexAt(x1, static_cast<double>(y1 + i * step));
-            choice.Offer(cell, HitTypeOf(cell, actor), 0);
-        }
-        return choice.cell;
-    }
-    if (y1 == y2) {
-        const std::int64_t step = std::int64_t{actor.m_nBaseBoxW} - 1;
+        for (int i = 0; i < samples; ++i) offer(CellAtDots(x1, y1 + i * step), 0);
+    } else {
         const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
-        CellChoice choice;
         for (int i = 0; i < samples; ++i) {
             const std::int64_t x = x1 + i * step;
-            const std::int32_t cell = Stage.BlockMap.CellIndexAt(static_cast<double>(x), y1);
-            choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, middle));
+            offer(CellAtDots(x, y1), Distance(x, middle));
         }
-        return choice.cell;
     }
-    return 0;
+    if (kept) {
+        memo.nStamp = stamp;
+        memo.nX1 = x1;
+        memo.nY1 = y1;
+        memo.nX2 = x2;
+        memo.nY2 = y2;
+        memo.nGroup = actor.m_nGroup;
+        memo.nSamples = samples;
+        memo.nStep = step;
+        memo.nCell = choice.cell;
+    } else {
+        memo.nStamp = 0;
+    }
+    return choice.cell;
 }
 
 std::int32_t FindFootBlock(const cActorBase& actor) {
@@ -146,7 +182,7 @@ std::int32_t FindFootBlock(const cActorBase& actor) {
         // The division leaves the steps short of the width; the last sample is put on the
         // right edge itself so that the whole width is covered.
         const std::int64_t x = (i == samples - 1) ? right : left + i * step;
-        const std::int32_t cell = Stage.BlockMap.CellIndexAt(static_cast<double>(x), bottom);
+        const std::int32_t cell = CellAtDots(x, bottom);
         choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, centre));
     }
     return choice.cell;

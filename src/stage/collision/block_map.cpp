@@ -54,13 +54,8 @@ void cBlock::CopyBlock(const cEdBlock& block) {
     static_cast<cEdBlock&>(*this) = block;
 }
 
-std::int8_t cBlock::GetHitType(std::int32_t group) {
-    if (!vecCondition.empty() && !TestBlockConditions(*this)) return kHitNone;
-    // 255 exempts nobody, whatever group number the caller passes.
-    if (nExemptSide != kNoExemptGroup && static_cast<std::int8_t>(nExemptSide) == group) {
-        return kHitNone;
-    }
-    return nHitType;
+bool cBlock::HoldsConditions() {
+    return TestBlockConditions(*this);
 }
 
 // cBlockMap
@@ -75,6 +70,7 @@ bool cBlockMap::IsPlayableSize(std::int64_t width, std::int64_t height) {
 }
 
 void cBlockMap::Clear() {
+    NoteBlockMapChanged();
     m_vecCell.Destroy();
     m_nShift = 0;
     m_nColumns = 0;
@@ -109,18 +105,9 @@ bool cBlockMap::Build(const cEdStage& stage) {
         }
         Cell(CellIndex(column, row)).CopyBlock(block);
     }
+    NoteBlockMapChanged();
     if (outside != 0) ReportLog("block map: %d blocks outside the stage left out", outside);
     return true;
-}
-
-std::int32_t cBlockMap::CellIndex(std::int32_t column, std::int32_t row) const {
-    const std::int64_t index = std::int64_t{column} + (std::int64_t{row} << m_nShift);
-    if (index < INT_MIN || index > INT_MAX) return -1;
-    return static_cast<std::int32_t>(index);
-}
-
-std::int32_t cBlockMap::CellIndexAt(double x, double y) const {
-    return CellIndex(plat::TruncToInt(x) >> 5, plat::TruncToInt(y) >> 5);
 }
 
 std::int32_t cBlockMap::IndexOf(const cBlock* cell) const {

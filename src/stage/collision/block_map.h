@@ -8,10 +8,12 @@
 // rule and on the margin; the storage itself is this file's business.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "base/checked_vector.h"
 #include "data/palette/block_record.h"
+#include "platform/os/trunc.h"
 #include "stage/actors/game_object.h"
 
 class cActorBase;
@@ -62,10 +64,22 @@ public:
 
     // The hit type for an actor of `group`: 0 while the block's conditions do not hold or
     // when the block exempts that group, else its hit-type byte. May latch the block.
-    std::int8_t GetHitType(std::int32_t group);
+    // Inline: the block contact asks it for every sample of every edge of every actor each
+    // tick; only a block with conditions leaves the inline path.
+    std::int8_t GetHitType(std::int32_t group) {
+        if (!vecCondition.empty() && !HoldsConditions()) return kHitNone;
+        // 255 exempts nobody, whatever group number the caller passes.
+        if (nExemptSide != kNoExemptGroup && static_cast<std::int8_t>(nExemptSide) == group)
+            return kHitNone;
+        return nHitType;
+    }
 
     // Set once the conditions held; with the latch option on the block then stays present.
     std::uint8_t m_bLatch = 0;
+
+private:
+    // TestBlockConditions for this cell, out of line.
+    bool HoldsConditions();
 };
 
 class cBlockMap {
@@ -92,9 +106,15 @@ public:
 
     // Map column and row to a cell index: column + (row << shift). Not checked here (the
     // access is); an index that does not fit an int comes back as -1.
-    std::int32_t CellIndex(std::int32_t column, std::int32_t row) const;
+    std::int32_t CellIndex(std::int32_t column, std::int32_t row) const {
+        const std::int64_t index = std::int64_t{column} + (std::int64_t{row} << m_nShift);
+        if (index < INT_MIN || index > INT_MAX) return -1;
+        return static_cast<std::int32_t>(index);
+    }
     // The cell under a point in map dots, both coordinates truncated to integers first.
-    std::int32_t CellIndexAt(double x, double y) const;
+    std::int32_t CellIndexAt(double x, double y) const {
+        return CellIndex(plat::TruncToInt(x) >> 5, plat::TruncToInt(y) >> 5);
+    }
 
     // Checked access: an index outside the map is logged, asks the program to close and
     // yields cell 0.
@@ -111,6 +131,17 @@ private:
 };
 
 // The block map of the running stage is Stage.BlockMap (stage_state.h).
+
+// A number that changes whenever a cell of a map may have changed: what keeps answers of the
+// map compares it to know whether they still hold. Never 0. Build advances it; whatever else
+// writes a cell's record (the block summon) calls NoteBlockMapChanged.
+inline std::uint64_t g_nBlockMapStamp = 1;
+inline std::uint64_t BlockMapStamp() {
+    return g_nBlockMapStamp;
+}
+inline void NoteBlockMapChanged() {
+    ++g_nBlockMapStamp;
+}
 
 // Whether the block exists at the moment: always without conditions, and without a test
 // once latched with the latch option on; otherwise its conditions decide, and when they

@@ -22,16 +22,17 @@ DoubleRect Normalised(const DoubleRect& r) {
 
 void BroadPhase::Start(std::size_t n) {
     m_n = n;
-    m_boxes.assign(n, DoubleRect{});
+    // Only the boxes that are added are ever read, so the others need not be cleared; the
+    // grid is built every tick, for thousands of boxes.
+    m_boxes.resize(n);
     m_added.assign(n, 0);
     m_everywhere.clear();
     m_cellsX = m_cellsY = 0;
     m_cellStart.clear();
     m_cellItems.clear();
-    if (m_mark.size() != n) {
-        m_mark.assign(n, 0);
-        m_query = 0;
-    }
+    // Marks of earlier queries are all below the next query's number, so the marks grow with
+    // the boxes and are never cleared but when that number wraps.
+    if (m_mark.size() < n) m_mark.resize(n, 0);
 }
 
 void BroadPhase::Add(std::size_t index, const DoubleRect& box) {
@@ -117,27 +118,29 @@ void BroadPhase::Finish() {
             for (std::int64_t x = s.x0; x <= s.x1; ++x)
                 visit(static_cast<std::size_t>(y * m_cellsX + x));
     };
-    auto spanOf = [this](std::size_t i, Span& s) {
-        if (!m_added[i]) return false;
-        if (!Placeable(m_boxes[i])) return false;
-        s = CellsOf(m_boxes[i]);
-        return (s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) <= kMaxCellsPerBox;
-    };
+    // Each box's cells, found once for the count and the fill; a box in no cell (not added,
+    // not placeable or spanning too many) keeps an empty span.
+    m_spans.resize(m_n);
     for (std::size_t i = 0; i < m_n; ++i) {
-        Span s{};
-        if (spanOf(i, s))
-            eachCell(s, [this](std::size_t c) { ++m_cellStart[c + 1]; });
-        else if (m_added[i])
-            m_everywhere.push_back(static_cast<std::uint32_t>(i));
+        Span& s = m_spans[i];
+        s = Span{0, 0, -1, -1};
+        if (!m_added[i]) continue;
+        if (Placeable(m_boxes[i])) {
+            const Span cellsOf = CellsOf(m_boxes[i]);
+            if ((cellsOf.x1 - cellsOf.x0 + 1) * (cellsOf.y1 - cellsOf.y0 + 1) <= kMaxCellsPerBox) {
+                s = cellsOf;
+                eachCell(s, [this](std::size_t c) { ++m_cellStart[c + 1]; });
+                continue;
+            }
+        }
+        m_everywhere.push_back(static_cast<std::uint32_t>(i));
     }
     for (std::size_t c = 0; c < cells; ++c) m_cellStart[c + 1] += m_cellStart[c];
     m_cellItems.resize(m_cellStart[cells]);
-    std::vector<std::uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
-    for (std::size_t i = 0; i < m_n; ++i) {
-        Span s{};
-        if (!spanOf(i, s)) continue;
-        eachCell(s, [&](std::size_t c) { m_cellItems[fill[c]++] = static_cast<std::uint32_t>(i); });
-    }
+    m_fill.assign(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (std::size_t i = 0; i < m_n; ++i)
+        eachCell(m_spans[i],
+                 [&](std::size_t c) { m_cellItems[m_fill[c]++] = static_cast<std::uint32_t>(i); });
 }
 
 void BroadPhase::AllFrom(std::size_t from, std::vector<std::uint32_t>& out) const {

@@ -67,6 +67,10 @@ private:
     std::int64_t m_cellsY = 0;
     std::vector<std::uint32_t> m_cellStart;
     std::vector<std::uint32_t> m_cellItems;
+    // Finish's own: each box's cells, and where each cell's next index goes (kept to spare
+    // their allocation at every build).
+    std::vector<Span> m_spans;
+    std::vector<std::uint32_t> m_fill;
     // A query marks the indices it has taken, so that a box in several cells is taken once.
     std::vector<std::uint32_t> m_mark;
     std::uint32_t m_query = 0;

@@ -149,6 +149,8 @@ public:
     void MarkPresentHero();
     void MarkPresentCharas();
     void MarkRunning(cCharaActor& chara);
+    // Empties the running characters before a presence pass gathers them anew.
+    void ClearRunning();
     void MarkPresentItemsAndShots();
     // Whether the object's appearance conditions hold (with the latch of conditions that
     // stay true once true). A character is the subject of its own conditions; an item's
@@ -533,8 +535,17 @@ private:
     // only they can take a turn in the character passes, which so skip the many that stand
     // idle off screen without looking at each.
     std::vector<ObjectId> m_vecRunningIds;
+    // Their addresses, and the character list's stamp while they were gathered (unknown when
+    // it changed meanwhile): while the list keeps that stamp, no pass looks them up by id.
+    std::vector<cCharaActor*> m_vecRunningCharas;
+    std::uint64_t m_nRunningStamp = 0;
+    bool m_bRunningStampKnown = false;
     // The characters whose life counts down in this tick; kept to spare an allocation a tick.
     std::vector<ObjectId> m_vecLifeIds;
+    // A character pass's own copy of the running ones (a flow's new set-up gathers those
+    // anew while the pass goes on); kept to spare an allocation a pass.
+    std::vector<ObjectId> m_vecPassIds;
+    std::vector<cCharaActor*> m_vecPassCharas;
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;
     std::int32_t m_nShotSerial = 0;

@@ -147,7 +147,7 @@ bool cGameScene::RunTick() {
     // the items' presence nor a removal by a life counter reads what the bookkeeping resets.
     MarkPresentHero();
     MarkPresentCharas();
-    m_vecRunningIds.clear();
+    ClearRunning();
     m_vecLifeIds.clear();
     const bool countsLife = !hero.m_bDying;
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
@@ -272,27 +272,41 @@ bool cGameScene::RunHeroTick() {
 }
 
 bool cGameScene::RunCharaPass(int blockCharas) {
-    // A copy: a new set-up by a flow would gather the list anew.
-    const std::vector<ObjectId> ids = m_vecRunningIds;
-    for (ObjectId id : ids) {
+    // The block characters' pass finds nothing to run when there are none: only its own
+    // characters' flows could make one.
+    if (blockCharas && BlockCharas(Stage.CharaList).empty()) return true;
+    // A copy: a new set-up by a flow would gather the list anew. No pass runs inside another
+    // (flows run no ticks), so one buffer serves them all.
+    m_vecPassIds.assign(m_vecRunningIds.begin(), m_vecRunningIds.end());
+    m_vecPassCharas.assign(m_vecRunningCharas.begin(), m_vecRunningCharas.end());
+    // Until a character comes or goes, each is where it was gathered: only then is it looked
+    // up by its id (and found gone, or found where it is).
+    const bool known = m_bRunningStampKnown;
+    const std::uint64_t gathered = m_nRunningStamp;
+    for (std::size_t k = 0; k < m_vecPassIds.size(); ++k) {
         // A frame of a crowd of tens of thousands takes long: a game thread told to end (the
         // close after a memory error made the crowd, say) stops between two characters.
         plat::ExitPoint();
-        cCharaActor* chara = Stage.CharaList.Find(id);
+        const ObjectId id = m_vecPassIds[k];
+        auto find = [&, k, id] {
+            return known && Stage.CharaList.Stamp() == gathered ? m_vecPassCharas[k]
+                                                                : Stage.CharaList.Find(id);
+        };
+        cCharaActor* chara = find();
         if (!chara || (chara->m_Chara.b32Mode != 0) != (blockCharas != 0)) continue;
         if (chara->m_bDying || !chara->m_bPresent || !chara->m_bRunning) continue;
 
         chara->TriggerFlows(kTriggerAlways);
         if (chara->RunFlows(0)) {
             // Vanished or out of HP by its own flows.
-            chara = Stage.CharaList.Find(id);
+            chara = find();
             if (!chara) continue;
             if (!blockCharas && chara->m_bVanish) {
                 RemoveChara(*chara);
                 continue;
             }
             const int r = HandleCharaDeath(*chara);
-            chara = Stage.CharaList.Find(id);
+            chara = find();
             if (ShowsCharaDeath()) {
                 if (r == kStepStageCleared) {
                     if (chara) RemoveChara(*chara);
@@ -308,7 +322,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
 
         if (m_bCodeKill && SweepDeadActors()) return false;
         // The sweep may have taken this very character.
-        chara = Stage.CharaList.Find(id);
+        chara = find();
         if (!chara) continue;
         if (!blockCharas && chara->m_bRiding) RideBlockChara(*chara, Stage.CharaList);
         bool dies = false;
@@ -331,7 +345,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
             PlaySystemSe(SystemSe::CharaDefeated);
             const int r = HandleCharaDeath(*chara);
             if (r == kStepStageCleared) {
-                if ((chara = Stage.CharaList.Find(id))) RemoveChara(*chara);
+                if ((chara = find())) RemoveChara(*chara);
                 return false;
             }
             if (r != 0) return false;
@@ -369,7 +383,7 @@ void cGameScene::UpdatePresence() {
     MarkPresentHero();
     MarkPresentCharas();
     // Every group flag is raised before any character asks for its group.
-    m_vecRunningIds.clear();
+    ClearRunning();
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
     for (std::size_t i = 0; i < charas.size(); ++i) MarkRunning(*charas[i]);
     MarkPresentItemsAndShots();
@@ -398,9 +412,19 @@ void cGameScene::MarkPresentCharas() {
     }
 }
 
+void cGameScene::ClearRunning() {
+    m_vecRunningIds.clear();
+    m_vecRunningCharas.clear();
+    m_nRunningStamp = Stage.CharaList.Stamp();
+    m_bRunningStampKnown = true;
+}
+
 void cGameScene::MarkRunning(cCharaActor& chara) {
     chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag) ? 1 : 0;
-    if (chara.m_bRunning) m_vecRunningIds.push_back(chara.Id());
+    if (!chara.m_bRunning) return;
+    if (Stage.CharaList.Stamp() != m_nRunningStamp) m_bRunningStampKnown = false;
+    m_vecRunningIds.push_back(chara.Id());
+    m_vecRunningCharas.push_back(&chara);
 }
 
 void cGameScene::MarkPresentItemsAndShots() {
