@@ -72,6 +72,10 @@ public:
     void UpdateHitBoxX() override { m_HitBox.FollowX(m_dX); }
     void UpdateHitBoxY() override { m_HitBox.FollowY(m_dY); }
 
+    // The box that hits actors. First, beside the root's on-screen flag and id: the hit pass
+    // reads these three of every shot in every tick, and nothing else of the shots that meet
+    // no one.
+    HitBoxSet m_HitBox;
     // The serial of the actor that fired or swings it.
     std::int32_t m_nOwnerSerial = 0;
     // 1 a shot, 0 a sword. A shot that hits is spent unless it pierces; a sword stays. Only
@@ -97,8 +101,6 @@ public:
     double m_dWaveSpare = 0;
     double m_dWaveSin = 0;
     double m_dWaveCos = 0;
-    // The box that hits actors.
-    HitBoxSet m_HitBox;
     // The actors it has hit and will not hit again, by id: one may be gone before the
     // projectile is.
     CheckedList<ObjectId> m_listHit;

@@ -87,8 +87,11 @@ void cGameScene::RunProjectiles() {
 
 void cGameScene::DrawProjectiles(int pass, int frozen) {
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
+    if (shots.empty()) return;
+    // Most shots of a large volley are off screen: the flag is all this walk reads of them.
+    const std::size_t flag = MemberOffset(*shots[0], shots[0]->m_bOnScreen);
     for (std::size_t i = 0; i < shots.size(); ++i) {
-        PrefetchAhead(shots, i);
+        PrefetchAhead(shots, i, flag, flag + sizeof(shots[0]->m_bOnScreen));
         cProjectile& shot = *shots[i];
         if (!shot.m_bOnScreen || (pass >= 0 && ZPassOf(shot.m_Shot.nZ) != pass)) continue;
         shot.UpdateScreenRect();
