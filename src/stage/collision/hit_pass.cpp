@@ -170,6 +170,15 @@ void TakeShots(Roll<cProjectile, ShotSource>& roll, ObjectList<cProjectile>& all
         roll.Take(group);
 }
 
+// Whether a shot of list f may hit an actor of the group: a walk over the shots of a list that
+// lies away from every actor of the group would meet no pair.
+bool ShotsMayMeet(const ShotBounds& bounds, std::uint64_t stamp, int f,
+                  const CheckedList<cActorBase*>& group) {
+    for (const cActorBase* actor : group)
+        if (bounds.MayMeet(stamp, f, actor->m_ShotBox)) return true;
+    return false;
+}
+
 DoubleRect RectOf(const HitBoxSet& box) {
     return {box.dLeft, box.dTop, box.dRight, box.dBottom};
 }
@@ -252,6 +261,8 @@ int cGameScene::HitShotsOnActors() {
     for (int f = 0; f < shotGroups; ++f) {
         for (int g = 0; g < groups; ++g) {
             if (g == f || m_vecGroupList[g].empty() || m_vecShotGroupList[f].empty()) continue;
+            if (!ShotsMayMeet(m_ShotBounds, m_listProjectile.Stamp(), f, m_vecGroupList[g]))
+                continue;
             TakeShots(shots, m_listProjectile, m_vecShotGroupList[f]);
             actors.Take(m_vecGroupList[g]);
             Index(grid, actors, ShotBoxOf);
@@ -261,7 +272,7 @@ int cGameScene::HitShotsOnActors() {
             std::size_t to = 0;
             if (cProjectile* first = shots.Size() > 0 ? shots[0] : nullptr) {
                 from = MemberOffset(*first, first->m_bOnScreen);
-                to = MemberOffset(*first, first->m_HitBox) + sizeof(first->m_HitBox);
+                to = MemberOffset(*first, first->m_HitBox.dBottom) + sizeof(double);
             }
             for (std::size_t s = 0; s < shots.Size(); ++s) {
                 shots.Prefetch(s, from, to);
