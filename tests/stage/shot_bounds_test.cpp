@@ -14,13 +14,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// A box with its edges alone set.
 HitBoxSet Box(double l, double t, double r, double b) {
-    HitBoxSet box;
-    box.dLeft = l;
-    box.dTop = t;
-    box.dRight = r;
-    box.dBottom = b;
-    return box;
+    return HitBoxSet{l, t, r, b};
 }
 
 // The hit pass's test of an actor's box against a shot's: closed intervals.
