@@ -1,20 +1,40 @@
 // A walk over an array of pointers to objects scattered in memory (many thousand shots, say)
 // waits for the memory once per object when it reads each only as it comes to it; asking for
-// the objects some places ahead lets those waits overlap.
+// the objects some places ahead lets those waits overlap. A walk that reads only a few members
+// asks for the lines that hold them alone: the rest of each object would take the memory's
+// time from the objects it does read.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
-// Asks for the first bytes (up to kPrefetchBytes) of the object `kPrefetchAhead` places after i.
 inline constexpr std::size_t kPrefetchAhead = 12;
 inline constexpr std::size_t kPrefetchBytes = 768;
 
+// Asks for the bytes [from, to) of the object `kPrefetchAhead` places after i.
+template <class T>
+inline void PrefetchAhead(const std::vector<T*>& objects, std::size_t i, std::size_t from,
+                          std::size_t to) {
+    constexpr std::uintptr_t kLine = 64;
+    if (i + kPrefetchAhead >= objects.size() || !objects[i + kPrefetchAhead]) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(objects[i + kPrefetchAhead]);
+    // Every line the range touches, the first one whatever its alignment.
+    for (std::uintptr_t line = (at + from) & ~(kLine - 1); line < at + to; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
+// Asks for the first bytes (up to kPrefetchBytes) of the object `kPrefetchAhead` places after i.
 template <class T>
 inline void PrefetchAhead(const std::vector<T*>& objects, std::size_t i) {
-    constexpr std::size_t kLine = 64;
     constexpr std::size_t kBytes = sizeof(T) < kPrefetchBytes ? sizeof(T) : kPrefetchBytes;
-    if (i + kPrefetchAhead >= objects.size() || !objects[i + kPrefetchAhead]) return;
-    const char* at = reinterpret_cast<const char*>(objects[i + kPrefetchAhead]);
-    for (std::size_t b = 0; b < kBytes; b += kLine) __builtin_prefetch(at + b);
+    PrefetchAhead(objects, i, 0, kBytes);
+}
+
+// The place of a member inside its object, in bytes: with the member of any one object, the
+// range a walk asks for in every object of the class.
+template <class T, class M>
+inline std::size_t MemberOffset(const T& object, const M& member) {
+    return static_cast<std::size_t>(reinterpret_cast<const char*>(&member) -
+                                    reinterpret_cast<const char*>(&object));
 }

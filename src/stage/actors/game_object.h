@@ -177,7 +177,7 @@ public:
         return static_cast<std::int32_t>(std::int64_t{m_rcScreen.top} + m_nSpriteH / 2);
     }
 
-    // --- Fields, in order. ---
+    // --- Fields, in order (but for the place: see below). ---
     std::int32_t m_nSerial = 0;
     std::int32_t m_nLifeFrames = 0;
     std::int32_t m_bFacingRight = 0;
@@ -195,10 +195,6 @@ public:
     std::int32_t m_nBaseSpriteH = 0;
     std::int32_t m_nOperator = 0;  // 0 player, 1 computer
     std::int32_t m_nGroup = 0;     // 0..7
-    double m_dX = 0;
-    double m_dY = 0;
-    double m_dRight = 0;
-    double m_dBottom = 0;
     std::int32_t m_nCellLeft = 0;
     std::int32_t m_nCellTop = 0;
     std::int32_t m_nCellRight = 0;
@@ -217,6 +213,13 @@ public:
     std::int32_t m_nBaseBoxH = 0;
     std::int32_t m_bFlying = 0;
     std::uint8_t m_nBlockMode = 0;  // 0 passes through blocks, 1 collides, 2 dies on contact
+    // The place, the presence flags and the id lie together at the end, before the members of
+    // the derived classes: the walks over every object of a large list (the presence pass,
+    // the hit pass, the draw) read these and little else.
+    double m_dX = 0;
+    double m_dY = 0;
+    double m_dRight = 0;
+    double m_dBottom = 0;
     std::int32_t m_bPresent = 0;
     std::int32_t m_bOnScreen = 0;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/message_box.h"
+#include "base/prefetch_ahead.h"
 #include "base/window_requests.h"
 #include "data/palette/common_palette.h"
 #include "data/project/stage_record.h"
@@ -117,6 +118,19 @@ public:
         m_round = 0;
         m_found.assign(m_ids.size(), 0);
     }
+    // The same from the arrays of a list, which hold the ids already: nothing is read of the
+    // objects themselves.
+    void Take(const std::vector<ObjectId>& ids, const std::vector<T*>& objects) {
+        m_ids = ids;
+        m_objects = objects;
+        m_source.Note();
+        m_round = 0;
+        m_found.assign(m_ids.size(), 0);
+    }
+    // Asks for the bytes [from, to) of the object some places after i.
+    void Prefetch(std::size_t i, std::size_t from, std::size_t to) const {
+        PrefetchAhead(m_objects, i, from, to);
+    }
     // Whether objects came or went.
     bool Refresh() {
         if (!m_source.Changed()) return false;
@@ -143,6 +157,27 @@ private:
     std::vector<std::uint32_t> m_found;
     std::uint32_t m_round = 0;
 };
+
+// The shots of group f. A shot joins its group's list as it is added to the projectile list
+// and leaves both together, so a group list as long as the projectile list holds every shot,
+// in the same order: its objects are then taken from the projectile list's arrays instead of
+// from the group list's nodes, one by one.
+void TakeShots(Roll<cProjectile, ShotSource>& roll, ObjectList<cProjectile>& all,
+               const CheckedList<cProjectile*>& group) {
+    if (group.size() == all.Size())
+        roll.Take(all.IdsInOrder(), all.InOrder());
+    else
+        roll.Take(group);
+}
+
+// Whether a shot of list f may hit an actor of the group: a walk over the shots of a list that
+// lies away from every actor of the group would meet no pair.
+bool ShotsMayMeet(const ShotBounds& bounds, std::uint64_t stamp, int f,
+                  const CheckedList<cActorBase*>& group) {
+    for (const cActorBase* actor : group)
+        if (bounds.MayMeet(stamp, f, actor->m_ShotBox)) return true;
+    return false;
+}
 
 DoubleRect RectOf(const HitBoxSet& box) {
     return {box.dLeft, box.dTop, box.dRight, box.dBottom};
@@ -226,10 +261,21 @@ int cGameScene::HitShotsOnActors() {
     for (int f = 0; f < shotGroups; ++f) {
         for (int g = 0; g < groups; ++g) {
             if (g == f || m_vecGroupList[g].empty() || m_vecShotGroupList[f].empty()) continue;
-            shots.Take(m_vecShotGroupList[f]);
+            if (!ShotsMayMeet(m_ShotBounds, m_listProjectile.Stamp(), f, m_vecGroupList[g]))
+                continue;
+            TakeShots(shots, m_listProjectile, m_vecShotGroupList[f]);
             actors.Take(m_vecGroupList[g]);
             Index(grid, actors, ShotBoxOf);
+            // What the walk reads of a shot that meets no one: its on-screen flag, its id and its
+            // hit box, which lie together.
+            std::size_t from = 0;
+            std::size_t to = 0;
+            if (cProjectile* first = shots.Size() > 0 ? shots[0] : nullptr) {
+                from = MemberOffset(*first, first->m_bOnScreen);
+                to = MemberOffset(*first, first->m_HitBox.dBottom) + sizeof(double);
+            }
             for (std::size_t s = 0; s < shots.Size(); ++s) {
+                shots.Prefetch(s, from, to);
                 cProjectile* shot = shots[s];
                 if (!shot || (OnScreenOnly() && !shot->m_bOnScreen)) continue;
                 const ObjectId shotId = shots.Id(s);
@@ -430,8 +476,8 @@ void cGameScene::BreakClashingShots() {
     for (int j = 0; j < shotGroups; ++j) {
         for (int k = j + 1; k < shotGroups; ++k) {
             if (m_vecShotGroupList[j].empty() || m_vecShotGroupList[k].empty()) continue;
-            shots.Take(m_vecShotGroupList[j]);
-            others.Take(m_vecShotGroupList[k]);
+            TakeShots(shots, m_listProjectile, m_vecShotGroupList[j]);
+            TakeShots(others, m_listProjectile, m_vecShotGroupList[k]);
             Index(grid, others, PlaceOf);
             for (std::size_t a = 0; a < shots.Size(); ++a) {
                 cProjectile* m = shots[a];

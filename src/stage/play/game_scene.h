@@ -27,6 +27,7 @@
 #include "stage/presentation/picture_object.h"
 #include "stage/presentation/screen_color.h"
 #include "stage/projectiles/projectile.h"
+#include "stage/projectiles/shot_bounds.h"
 
 class GameProgress;
 class cActorBase;
@@ -485,6 +486,8 @@ private:
     ScrollAxis m_ScrollX;
     ScrollAxis m_ScrollY;
     ObjectList<cProjectile> m_listProjectile;
+    // The hit boxes' bounds of each shot list after the projectiles' pass of the tick.
+    ShotBounds m_ShotBounds;
     // One list per actor group 0..7, and one per projectile group.
     CheckedVector<CheckedList<cActorBase*>> m_vecGroupList;
     CheckedVector<CheckedList<cProjectile*>> m_vecShotGroupList;

@@ -433,11 +433,17 @@ void cGameScene::MarkPresentItemsAndShots() {
         item.m_bOnScreen = item.m_bPresent ? item.IsOnScreen() : 0;
     }
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
+    if (shots.empty()) return;
+    // The place and the two flags are all this walk reads; a flag is written only when it
+    // changes, so that the shots whose flags stay as they were need not be written back.
+    const std::size_t from = MemberOffset(*shots[0], shots[0]->m_dX);
+    const std::size_t to = MemberOffset(*shots[0], shots[0]->m_bOnScreen) + sizeof(std::int32_t);
     for (std::size_t i = 0; i < shots.size(); ++i) {
-        PrefetchAhead(shots, i);
+        PrefetchAhead(shots, i, from, to);
         cProjectile& shot = *shots[i];
-        shot.m_bPresent = 1;
-        shot.m_bOnScreen = shot.IsOnScreen();
+        if (shot.m_bPresent != 1) shot.m_bPresent = 1;
+        const int onScreen = shot.IsOnScreen();
+        if (shot.m_bOnScreen != onScreen) shot.m_bOnScreen = onScreen;
     }
 }
 

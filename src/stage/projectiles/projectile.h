@@ -72,6 +72,18 @@ public:
     void UpdateHitBoxX() override { m_HitBox.FollowX(m_dX); }
     void UpdateHitBoxY() override { m_HitBox.FollowY(m_dY); }
 
+    // The box that hits actors. First, beside the root's on-screen flag and id: the hit pass
+    // reads these three of every shot in every tick, and nothing else of the shots that meet
+    // no one.
+    HitBoxSet m_HitBox;
+    // The scene's shot list it joined (-1: none), so that it leaves the list it joined even
+    // when its group is changed afterwards. Beside the hit box: the projectiles' pass notes the
+    // bounds of each list's boxes.
+    std::int32_t m_nShotList = -1;
+    // Its place in the target's homing list (-1: not there), so that it leaves the list at
+    // once however many shots home on the target. The list's order is nobody's concern: the
+    // one who reads it lets every shot in it go.
+    std::int32_t m_nHomingSlot = -1;
     // The serial of the actor that fired or swings it.
     std::int32_t m_nOwnerSerial = 0;
     // 1 a shot, 0 a sword. A shot that hits is spent unless it pierces; a sword stays. Only
@@ -97,8 +109,6 @@ public:
     double m_dWaveSpare = 0;
     double m_dWaveSin = 0;
     double m_dWaveCos = 0;
-    // The box that hits actors.
-    HitBoxSet m_HitBox;
     // The actors it has hit and will not hit again, by id: one may be gone before the
     // projectile is.
     CheckedList<ObjectId> m_listHit;
@@ -107,14 +117,8 @@ public:
     // The actor it homes on (homing kinds 3 and 6), null otherwise or once that actor died
     // or went. Set only through SetHomingTarget, so that the actor lists it.
     cActorBase* m_pTarget = nullptr;
-    // Its place in the target's homing list (-1: not there), so that it leaves the list at
-    // once however many shots home on the target. The list's order is nobody's concern: the
-    // one who reads it lets every shot in it go.
-    std::int32_t m_nHomingSlot = -1;
-    // The scene's shot list it joined (-1: none) and its place there, so that it leaves the
-    // list it joined even when its group is changed afterwards, and at once however long the
-    // list is. Whoever takes it out of that list destroys it too.
-    std::int32_t m_nShotList = -1;
+    // Its place in the shot list it joined, so that it leaves that list at once however long
+    // the list is. Whoever takes it out of that list destroys it too.
     CheckedList<cProjectile*>::iterator m_itShotList{};
 };
 

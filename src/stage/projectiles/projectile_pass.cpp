@@ -63,6 +63,7 @@ void cGameScene::RunProjectiles() {
     // gap in it, and nothing reads the array again before the walk ends.
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
     const std::size_t count = shots.size();
+    m_ShotBounds.Start(m_vecShotGroupList.Size());
     for (std::size_t i = 0; i < count; ++i) {
         PrefetchAhead(shots, i);
         cProjectile& shot = *shots[i];
@@ -81,14 +82,20 @@ void cGameScene::RunProjectiles() {
         if (remove) {
             LeaveShotList(*this, shot);
             m_listProjectile.Remove(shot.Id());
+        } else {
+            m_ShotBounds.Add(shot.m_nShotList, shot.m_HitBox);
         }
     }
+    m_ShotBounds.Finish(m_listProjectile.Stamp());
 }
 
 void cGameScene::DrawProjectiles(int pass, int frozen) {
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
+    if (shots.empty()) return;
+    // Most shots of a large volley are off screen: the flag is all this walk reads of them.
+    const std::size_t flag = MemberOffset(*shots[0], shots[0]->m_bOnScreen);
     for (std::size_t i = 0; i < shots.size(); ++i) {
-        PrefetchAhead(shots, i);
+        PrefetchAhead(shots, i, flag, flag + sizeof(shots[0]->m_bOnScreen));
         cProjectile& shot = *shots[i];
         if (!shot.m_bOnScreen || (pass >= 0 && ZPassOf(shot.m_Shot.nZ) != pass)) continue;
         shot.UpdateScreenRect();
