@@ -161,9 +161,12 @@ public:
     void StartInvincibility();
     // After a hit by `attacker`: invincible again, and immune to that attacker for the
     // stage's per-attacker time (hero's or characters') × b.
-    void AddHitImmunity(const cGameObject& attacker);
+    void AddHitImmunity(const cActorBase& attacker);
     // Invincible now, or still immune to that attacker.
-    int IsImmuneTo(const cGameObject& attacker) const;
+    int IsImmuneTo(const cActorBase& attacker) const;
+    // victim.IsImmuneTo(*this), asked through what this actor learnt of its victims: a walk
+    // that goes over this actor's partners keeps that at hand, not each partner's own list.
+    int VictimIsImmune(const cActorBase& victim) const;
     // A body hit by `attacker`: its power less this actor's defence as damage (a power of 0
     // or less is taken as it is: a negative one heals), its hit effect at the contact, the
     // knock-back along its motion, then the damage and impact flows. 1 when HP reached 0.

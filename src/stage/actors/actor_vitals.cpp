@@ -135,29 +135,28 @@ void cActorBase::StartInvincibility() {
     m_nInvincibleFrames = WrapMul(frames, EdStageWork.speed.nSubSteps);
 }
 
-void cActorBase::AddHitImmunity(const cGameObject& attacker) {
+void cActorBase::AddHitImmunity(const cActorBase& attacker) {
     StartInvincibility();
     const std::int32_t frames =
         m_nOperator == 0 ? EdStageWork.nHeroHitInterval : EdStageWork.nCharaHitInterval;
-    m_listHitBy.push_back({attacker.Id(), WrapMul(frames, EdStageWork.speed.nSubSteps)});
+    m_listHitBy.Add({attacker.Id(), WrapMul(frames, EdStageWork.speed.nSubSteps)},
+                    attacker.m_listHitBy);
 }
 
-int cActorBase::IsImmuneTo(const cGameObject& attacker) const {
+int cActorBase::IsImmuneTo(const cActorBase& attacker) const {
     if (m_nInvincibleFrames > 0) return 1;
     return m_listHitBy.Has(attacker.Id()) ? 1 : 0;
+}
+
+int cActorBase::VictimIsImmune(const cActorBase& victim) const {
+    if (victim.m_nInvincibleFrames > 0) return 1;
+    return victim.m_listHitBy.HasFrom(m_listHitBy, Id()) ? 1 : 0;
 }
 
 void cActorBase::TickImmunity() {
     m_nInvincibleFrames = m_nInvincibleFrames > 0 ? m_nInvincibleFrames - 1 : 0;
     // An attacker whose immunity ran out may hit again, so its entry goes.
-    for (auto it = m_listHitBy.begin(); it != m_listHitBy.end();) {
-        if (it->nTicks <= 1) {
-            it = m_listHitBy.erase(it);
-        } else {
-            --it->nTicks;
-            ++it;
-        }
-    }
+    m_listHitBy.Tick();
 }
 
 StepResult cActorBase::ActorDeath() {

@@ -415,19 +415,20 @@ int cGameScene::HitBodiesBetweenGroups() {
                     if (other) other->TriggerFlows(kTriggerCharaHit);
                     findAgain();
 
-                    auto hurts = [](const cActorBase& attacker, const cActorBase& victim) {
-                        return (attacker.m_Chara.nBodyPower != 0 ||
-                                attacker.m_Chara.nBodyImpact != 0) &&
-                               !victim.IsImmuneTo(attacker);
+                    auto strikes = [](const cActorBase& attacker) {
+                        return attacker.m_Chara.nBodyPower != 0 ||
+                               attacker.m_Chara.nBodyImpact != 0;
                     };
                     bool gHurt = false;
                     bool iHurt = false;
-                    if (g && other && hurts(*other, *g)) {
+                    if (g && other && strikes(*other) && !g->IsImmuneTo(*other)) {
                         gHurt = true;
                         g->TakeDamage(*other);
                         findAgain();
                     }
-                    if (g && other && hurts(*g, *other)) {
+                    // Whether the partner is immune to the row's actor is asked through the
+                    // row's actor, whose records stay at hand over the whole row.
+                    if (g && other && strikes(*g) && !g->VictimIsImmune(*other)) {
                         iHurt = true;
                         other->TakeDamage(*g);
                         findAgain();
