@@ -537,18 +537,21 @@ private:
     // The characters that run in this tick, in list order, as the presence pass found them:
     // only they can take a turn in the character passes, which so skip the many that stand
     // idle off screen without looking at each.
-    std::vector<ObjectId> m_vecRunningIds;
-    // Their addresses, and the character list's stamp while they were gathered (unknown when
-    // it changed meanwhile): while the list keeps that stamp, no pass looks them up by id.
-    std::vector<cCharaActor*> m_vecRunningCharas;
+    struct RunningChara {
+        ObjectId id;
+        cCharaActor* chara;
+    };
+    std::vector<RunningChara> m_vecRunning;
+    // The character list's stamp while they were gathered (unknown when it changed
+    // meanwhile): while the list keeps that stamp, each is where it was gathered and no pass
+    // looks it up by id.
     std::uint64_t m_nRunningStamp = 0;
     bool m_bRunningStampKnown = false;
     // The characters whose life counts down in this tick; kept to spare an allocation a tick.
     std::vector<ObjectId> m_vecLifeIds;
     // A character pass's own copy of the running ones (a flow's new set-up gathers those
     // anew while the pass goes on); kept to spare an allocation a pass.
-    std::vector<ObjectId> m_vecPassIds;
-    std::vector<cCharaActor*> m_vecPassCharas;
+    std::vector<RunningChara> m_vecPass;
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;
     std::int32_t m_nShotSerial = 0;

@@ -277,20 +277,18 @@ bool cGameScene::RunCharaPass(int blockCharas) {
     if (blockCharas && BlockCharas(Stage.CharaList).empty()) return true;
     // A copy: a new set-up by a flow would gather the list anew. No pass runs inside another
     // (flows run no ticks), so one buffer serves them all.
-    m_vecPassIds.assign(m_vecRunningIds.begin(), m_vecRunningIds.end());
-    m_vecPassCharas.assign(m_vecRunningCharas.begin(), m_vecRunningCharas.end());
+    m_vecPass.assign(m_vecRunning.begin(), m_vecRunning.end());
     // Until a character comes or goes, each is where it was gathered: only then is it looked
     // up by its id (and found gone, or found where it is).
     const bool known = m_bRunningStampKnown;
     const std::uint64_t gathered = m_nRunningStamp;
-    for (std::size_t k = 0; k < m_vecPassIds.size(); ++k) {
+    for (const RunningChara& running : m_vecPass) {
         // A frame of a crowd of tens of thousands takes long: a game thread told to end (the
         // close after a memory error made the crowd, say) stops between two characters.
         plat::ExitPoint();
-        const ObjectId id = m_vecPassIds[k];
-        auto find = [&, k, id] {
-            return known && Stage.CharaList.Stamp() == gathered ? m_vecPassCharas[k]
-                                                                : Stage.CharaList.Find(id);
+        auto find = [&] {
+            return known && Stage.CharaList.Stamp() == gathered ? running.chara
+                                                                : Stage.CharaList.Find(running.id);
         };
         cCharaActor* chara = find();
         if (!chara || (chara->m_Chara.b32Mode != 0) != (blockCharas != 0)) continue;
@@ -413,8 +411,7 @@ void cGameScene::MarkPresentCharas() {
 }
 
 void cGameScene::ClearRunning() {
-    m_vecRunningIds.clear();
-    m_vecRunningCharas.clear();
+    m_vecRunning.clear();
     m_nRunningStamp = Stage.CharaList.Stamp();
     m_bRunningStampKnown = true;
 }
@@ -423,8 +420,7 @@ void cGameScene::MarkRunning(cCharaActor& chara) {
     chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag) ? 1 : 0;
     if (!chara.m_bRunning) return;
     if (Stage.CharaList.Stamp() != m_nRunningStamp) m_bRunningStampKnown = false;
-    m_vecRunningIds.push_back(chara.Id());
-    m_vecRunningCharas.push_back(&chara);
+    m_vecRunning.push_back({chara.Id(), &chara});
 }
 
 void cGameScene::MarkPresentItemsAndShots() {
