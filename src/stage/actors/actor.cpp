@@ -94,10 +94,8 @@ void cActorBase::TargetActor(cActorBase* target) {
 }
 
 void cActorBase::RenumberTargetedBy() {
-    for (std::size_t i = 0; i < m_vecTargetedBy.Size(); ++i) {
-        cActorBase* other = m_vecTargetedBy[static_cast<int>(i)];
-        if (other && other->m_pTarget == this) other->m_nTargetSlot = static_cast<std::int32_t>(i);
-    }
+    RenumberSlotList(m_vecTargetedBy, TargetSlotOf,
+                     [this](cActorBase* other) { return other->m_pTarget == this; });
 }
 
 void cActorBase::SetPos(int x, int y) {

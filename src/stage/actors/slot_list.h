@@ -12,8 +12,8 @@
 // `slotOf(member)` is the member's remembered place: a reference to an `std::int32_t`, -1 when
 // it stands in no list.
 template <class T, class SlotOf>
-bool IsInSlotList(const CheckedVector<T*>& list, const T* member, SlotOf slotOf) {
-    const std::int32_t slot = slotOf(const_cast<T*>(member));
+bool IsInSlotList(const CheckedVector<T*>& list, T* member, SlotOf slotOf) {
+    const std::int32_t slot = slotOf(member);
     return slot >= 0 && static_cast<std::size_t>(slot) < list.Size() && list[slot] == member;
 }
 
@@ -41,4 +41,13 @@ void LeaveSlotList(CheckedVector<T*>& list, T* member, SlotOf slotOf, OwnsSlot o
     list[slot] = last;
     list.pop_back();
     if (last != member && last && ownsSlot(last)) slotOf(last) = slot;
+}
+
+// Gives every member its place anew, after the list was filtered in place.
+template <class T, class SlotOf, class OwnsSlot>
+void RenumberSlotList(CheckedVector<T*>& list, SlotOf slotOf, OwnsSlot ownsSlot) {
+    for (std::size_t i = 0; i < list.Size(); ++i) {
+        T* member = list[static_cast<int>(i)];
+        if (member && ownsSlot(member)) slotOf(member) = static_cast<std::int32_t>(i);
+    }
 }
