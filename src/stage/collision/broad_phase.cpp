@@ -12,6 +12,9 @@ constexpr double kFar = 1e12;
 constexpr std::int64_t kMaxCellsPerBox = 16;
 // Below this many boxes a walk over all of them costs less than the grid.
 constexpr std::size_t kMinBoxes = 24;
+// The queries of a build answered by a walk over its boxes before the cells are made: making
+// them costs about as much as a few dozen such walks.
+constexpr std::uint32_t kScannedQueries = 8;
 
 DoubleRect Normalised(const DoubleRect& r) {
     return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
@@ -27,6 +30,8 @@ void BroadPhase::Start(std::size_t n) {
     m_boxes.resize(n);
     m_added.assign(n, 0);
     m_everywhere.clear();
+    m_cellsMade = false;
+    m_queries = 0;
     m_cellsX = m_cellsY = 0;
     m_cellStart.clear();
     m_cellItems.clear();
@@ -37,7 +42,7 @@ void BroadPhase::Start(std::size_t n) {
 
 void BroadPhase::Add(std::size_t index, const DoubleRect& box) {
     m_boxes[index] = Normalised(box);
-    m_added[index] = 1;
+    m_added[index] = Placeable(m_boxes[index]) ? kPlaced : kUnplaced;
 }
 
 bool BroadPhase::Placeable(const DoubleRect& r) const {
@@ -68,12 +73,17 @@ BroadPhase::Span BroadPhase::CellsOf(const DoubleRect& r) const {
 }
 
 void BroadPhase::Finish() {
+    m_cellsMade = false;
+    m_queries = 0;
+}
+
+void BroadPhase::MakeCells() {
+    m_cellsMade = true;
     std::size_t placed = 0;
     double minX = 0, minY = 0, maxX = 0, maxY = 0, sumW = 0, sumH = 0;
     for (std::size_t i = 0; i < m_n; ++i) {
-        if (!m_added[i]) continue;
+        if (m_added[i] != kPlaced) continue;
         const DoubleRect& r = m_boxes[i];
-        if (!Placeable(r)) continue;
         if (placed == 0) {
             minX = r.left, minY = r.top, maxX = r.right, maxY = r.bottom;
         } else {
@@ -125,7 +135,7 @@ void BroadPhase::Finish() {
         Span& s = m_spans[i];
         s = Span{0, 0, -1, -1};
         if (!m_added[i]) continue;
-        if (Placeable(m_boxes[i])) {
+        if (m_added[i] == kPlaced) {
             const Span cellsOf = CellsOf(m_boxes[i]);
             if ((cellsOf.x1 - cellsOf.x0 + 1) * (cellsOf.y1 - cellsOf.y0 + 1) <= kMaxCellsPerBox) {
                 s = cellsOf;
@@ -149,11 +159,32 @@ void BroadPhase::AllFrom(std::size_t from, std::vector<std::uint32_t>& out) cons
         if (m_added[i]) out.push_back(static_cast<std::uint32_t>(i));
 }
 
+// The walk over the boxes: those that meet the query, and those the grid would place nowhere,
+// which are everyone's candidates there too.
+void BroadPhase::Scan(const DoubleRect& q, std::size_t from,
+                      std::vector<std::uint32_t>& out) const {
+    if (!Placeable(q)) {
+        AllFrom(from, out);
+        return;
+    }
+    out.clear();
+    for (std::size_t i = from; i < m_n; ++i)
+        if (m_added[i] == kUnplaced || (m_added[i] == kPlaced && Intersects(m_boxes[i], q)))
+            out.push_back(static_cast<std::uint32_t>(i));
+}
+
 void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
                         std::vector<std::uint32_t>& out) {
     out.clear();
     if (from >= m_n) return;
     const DoubleRect q = Normalised(query);
+    if (!m_cellsMade) {
+        if (++m_queries <= kScannedQueries) {
+            Scan(q, from, out);
+            return;
+        }
+        MakeCells();
+    }
     if (m_cellsX == 0) {
         for (std::uint32_t i : m_everywhere)
             if (i >= from) out.push_back(i);

@@ -11,6 +11,10 @@
 //
 // The grid holds the boxes as they were at Build: a walk whose boxes may have moved since (a
 // flow ran) builds it again before asking.
+//
+// A grid costs several times a walk over the boxes to make, and many walks ask only once or
+// twice between two builds (the hero against a crowd, say): the first few queries after Finish
+// walk the boxes themselves, and only a build that is asked more makes its cells.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +31,8 @@ inline bool Intersects(const DoubleRect& a, const DoubleRect& b) {
 class BroadPhase {
 public:
     // Starts a new grid over n boxes; Add then gives each box that takes part (indices not
-    // added are never candidates), and Finish builds the cells.
+    // added are never candidates), and Finish ends the build (the cells are made when the
+    // queries come).
     void Start(std::size_t n);
     void Add(std::size_t index, const DoubleRect& box);
     void Finish();
@@ -42,6 +47,8 @@ private:
     struct Span {
         std::int64_t x0, y0, x1, y1;
     };
+    void MakeCells();
+    void Scan(const DoubleRect& query, std::size_t from, std::vector<std::uint32_t>& out) const;
     bool Placeable(const DoubleRect& box) const;
     Span CellsOf(const DoubleRect& box) const;
     std::int64_t CellX(double x) const;
@@ -49,10 +56,15 @@ private:
     void AllFrom(std::size_t from, std::vector<std::uint32_t>& out) const;
 
     std::size_t m_n = 0;
-    // The boxes given, normalised (left ≤ right, top ≤ bottom), and whether each was added.
+    // The boxes given, normalised (left ≤ right, top ≤ bottom), and whether each was added,
+    // and if so whether the grid can place it.
+    enum Added : std::uint8_t { kNotAdded, kPlaced, kUnplaced };
     std::vector<DoubleRect> m_boxes;
     std::vector<std::uint8_t> m_added;
     std::vector<std::uint32_t> m_everywhere;
+    // Whether the cells are made, and the queries since Finish.
+    bool m_cellsMade = false;
+    std::uint32_t m_queries = 0;
     // The grid: origin, cell size, counts; the indices of each cell in increasing order, cell
     // c's from m_cellStart[c] to m_cellStart[c + 1].
     double m_originX = 0;
