@@ -9,8 +9,9 @@
 // time per frame (the difference of a long and a short run, so that start-up and close drop
 // out) and the child's peak resident memory. Every run is bounded: one that spends more than
 // `--limit=S` CPU seconds (default 120), or ten times that in real time, is ended and shown
-// as over. Exits 0 when every run ended by itself with exit code 0. `--forms=a,b` plays only
-// those forms.
+// as over; one that shows a box (the memory error, when the shots pass the live objects'
+// budget) is shown with the box and the run it ended, and no cost per frame. Exits
+// 0 when every run ended by itself with exit code 0. `--forms=a,b` plays only those forms.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,21 +52,44 @@ bool MakeVolleyProject(const std::string& project) {
     return true;
 }
 
-ChildCost RunPlayerFor(const std::string& project, const std::string& form, int frames,
-                       int limitSeconds) {
+// The first box a run showed, from the box log of its (empty) script; "" when none.
+std::string FirstBox(const std::string& script) {
+    std::ifstream log(script + ".log");
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("box", 0) == 0) return line;
+    return "";
+}
+
+struct FormRun {
+    ChildCost cost;
+    std::string box;  // the first box the run showed, "" when none
+};
+
+FormRun RunPlayerFor(const std::string& project, const std::string& form, int frames,
+                     int limitSeconds) {
     ChildRun run;
     run.project = project;
     run.commandLine = StagePath(form);
     run.frames = frames;
     run.cpuLimitSeconds = limitSeconds;
-    return RunPlayerInChild(run);
+    const std::string base = project + "/../" + form + "-" + std::to_string(frames);
+    // An empty script: the boxes take their defaults, and are logged.
+    run.script = base + ".script";
+    std::filesystem::remove(run.script + ".log");
+    std::ofstream(run.script, std::ios::binary).flush();
+    FormRun result;
+    result.cost = RunPlayerInChild(run);
+    result.box = FirstBox(run.script);
+    return result;
 }
 
 // Plays one form; true when both runs ended by themselves with exit code 0.
 bool PlayForm(const std::string& project, const std::string& form, int limitSeconds) {
-    const ChildCost shortRun = RunPlayerFor(project, form, kShortRun, limitSeconds);
-    const ChildCost longRun =
-        shortRun.cpuMs < 0 ? shortRun : RunPlayerFor(project, form, kLongRun, limitSeconds);
+    const FormRun shortForm = RunPlayerFor(project, form, kShortRun, limitSeconds);
+    const FormRun longForm =
+        shortForm.cost.cpuMs < 0 ? shortForm : RunPlayerFor(project, form, kLongRun, limitSeconds);
+    const ChildCost& shortRun = shortForm.cost;
+    const ChildCost& longRun = longForm.cost;
     const std::string stage = StagePath(form);
     if (shortRun.overLimit || longRun.overLimit) {
         std::printf("%s (%s): over the bound of %d CPU seconds a run (%d frames)\n", stage.c_str(),
@@ -75,6 +99,17 @@ bool PlayForm(const std::string& project, const std::string& form, int limitSeco
     if (shortRun.cpuMs < 0 || longRun.cpuMs < 0) {
         std::printf("%s (%s): the player run failed\n", stage.c_str(), form.c_str());
         return false;
+    }
+    // A box (the memory error of shots past the live objects' budget) ends the stage: the
+    // frames after it are not the volley's, and there is no cost per frame to give.
+    if (!shortForm.box.empty() || !longForm.box.empty()) {
+        const FormRun& boxed = shortForm.box.empty() ? longForm : shortForm;
+        std::printf("%s (%s): the stage ended within %d frames with %s, peak memory %.1f MiB, "
+                    "exit codes %d and %d; no cost per frame\n",
+                    stage.c_str(), form.c_str(), shortForm.box.empty() ? kLongRun : kShortRun,
+                    boxed.box.c_str(), boxed.cost.maxRssKb / 1024.0, shortRun.exitCode,
+                    longRun.exitCode);
+        return shortRun.exitCode == 0 && longRun.exitCode == 0;
     }
     const double perFrame = (longRun.wallMs - shortRun.wallMs) / (kLongRun - kShortRun);
     const double cpuPerFrame = (longRun.cpuMs - shortRun.cpuMs) / (kLongRun - kShortRun);
