@@ -49,6 +49,7 @@ void Post(ThreadState& target, const MSG& msg) {
         }
         target.queue.posted.push_back(msg);
         ++target.queue.postedTotal;
+        target.queue.arrivals.fetch_add(1, std::memory_order_release);
     }
     target.queue.cv.notify_all();
 }
@@ -77,6 +78,7 @@ void ServeSentRequests() {
                 request->result = result;
                 request->done = true;
             }
+            request->served.store(true, std::memory_order_release);
             detail::SendCv().notify_all();
         };
         try {
@@ -99,10 +101,15 @@ LRESULT SendToThread(ThreadState& target, std::function<LRESULT()> task, LRESULT
     {
         std::lock_guard lock(target.queue.mutex);
         target.queue.sent.push_back(request);
+        target.queue.arrivals.fetch_add(1, std::memory_order_release);
     }
     target.queue.cv.notify_all();
 
     ThreadState& self = *detail::CurrentThread();
+    detail::SpinBriefly([&] {
+        return request->served.load(std::memory_order_acquire) || self.forcedExit ||
+               target.finished || closing;
+    });
     {
         std::unique_lock lock(detail::SendMutex());
         // Closing releases a sender whose request has not started; one that has started
@@ -199,6 +206,7 @@ std::uint64_t PostThreadMessageTracked(std::uint32_t threadId, std::uint32_t msg
     if (!target || target->finished) return 0;
     std::lock_guard lock(target->queue.mutex);
     target->queue.posted.push_back(MSG{nullptr, msg, wParam, lParam});
+    target->queue.arrivals.fetch_add(1, std::memory_order_release);
     target->queue.cv.notify_all();
     return ++target->queue.postedTotal;
 }
@@ -308,6 +316,7 @@ void WakeWindowThread() {
         std::lock_guard lock(owner->queue.mutex);
         if (!owner->queue.sent.empty()) return;
         owner->queue.sent.push_back(wake);
+        owner->queue.arrivals.fetch_add(1, std::memory_order_release);
     }
     owner->queue.cv.notify_all();
 }

@@ -26,6 +26,8 @@ struct SentRequest {
     bool started = false;
     bool done = false;
     bool abandoned = false;
+    // Raised with done, for the sender's short spin before it sleeps (SpinBriefly).
+    std::atomic<bool> served{false};
 };
 
 struct MessageQueue {
@@ -33,6 +35,9 @@ struct MessageQueue {
     std::condition_variable cv;  // new posted message, new sent request, or a wake-up
     std::deque<MSG> posted;
     std::deque<std::shared_ptr<SentRequest>> sent;
+    // Counts everything that came into either lane, for the owner's short spin before it
+    // sleeps: a change means there is something to take.
+    std::atomic<std::uint64_t> arrivals{0};
     // Tracked posts (PostThreadMessageTracked): messages ever queued, and how many of them
     // had left the queue when the owner last came back to its pump, i.e. were handled.
     std::uint64_t postedTotal = 0;
@@ -86,6 +91,12 @@ std::condition_variable& SendCv();
 
 // Waits up to ms of real time for the calling thread's queue to receive something.
 void WaitForQueueActivity(std::uint32_t ms);
+// Spins a few tens of microseconds, or until done() holds; whether it holds. A request to
+// another thread and its answer often follow one another within microseconds (a crowd's hits
+// each ask the window thread for a sound, one after the other): a short spin on both sides
+// then spares the two sleeps and wake-ups that each request would otherwise cost. The waits
+// that follow are the same as without it.
+bool SpinBriefly(const std::function<bool()>& done);
 // A real-time sleep that a termination interrupts.
 void SleepInterruptible(std::uint32_t ms);
 // Wakes every wait of a thread (its queue and its own condition).

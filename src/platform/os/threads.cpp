@@ -14,6 +14,15 @@ namespace plat {
 namespace detail {
 namespace {
 
+// Tells the processor that this is a spin, so that it spends less on it.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // The runtime's shared objects are never destroyed: threads left to process exit, and the
 // destructors of the program's static objects, may still use them.
 std::mutex& RegistryMutex() {
@@ -108,8 +117,24 @@ void WakeThread(ThreadState& state) {
     SendCv().notify_all();
 }
 
+bool SpinBriefly(const std::function<bool()>& done) {
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() - start > kSpin) return done();
+    }
+}
+
 void WaitForQueueActivity(std::uint32_t ms) {
     ThreadState& self = *CurrentThread();
+    const std::uint64_t seen = self.queue.arrivals.load(std::memory_order_acquire);
+    SpinBriefly([&] {
+        return self.queue.arrivals.load(std::memory_order_acquire) != seen || self.forcedExit;
+    });
     std::unique_lock lock(self.queue.mutex);
     self.queue.cv.wait_for(lock, std::chrono::milliseconds(ms), [&] {
         return !self.queue.posted.empty() || !self.queue.sent.empty() || self.forcedExit;
