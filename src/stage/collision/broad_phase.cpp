@@ -30,8 +30,6 @@ void BroadPhase::Start(std::size_t n) {
     m_boxes.resize(n);
     m_added.assign(n, 0);
     m_everywhere.clear();
-    m_cellsMade = false;
-    m_queries = 0;
     m_cellsX = m_cellsY = 0;
     m_cellStart.clear();
     m_cellItems.clear();
@@ -159,15 +157,10 @@ void BroadPhase::AllFrom(std::size_t from, std::vector<std::uint32_t>& out) cons
         if (m_added[i]) out.push_back(static_cast<std::uint32_t>(i));
 }
 
-// The walk over the boxes: those that meet the query, and those the grid would place nowhere,
-// which are everyone's candidates there too.
+// The walk over the boxes for a query the grid can place (into an emptied list): those that
+// meet it, and those the grid would place nowhere, which are everyone's candidates there too.
 void BroadPhase::Scan(const DoubleRect& q, std::size_t from,
                       std::vector<std::uint32_t>& out) const {
-    if (!Placeable(q)) {
-        AllFrom(from, out);
-        return;
-    }
-    out.clear();
     for (std::size_t i = from; i < m_n; ++i)
         if (m_added[i] == kUnplaced || (m_added[i] == kPlaced && Intersects(m_boxes[i], q)))
             out.push_back(static_cast<std::uint32_t>(i));
@@ -178,6 +171,11 @@ void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
     out.clear();
     if (from >= m_n) return;
     const DoubleRect q = Normalised(query);
+    // A query the grid cannot place may meet anything.
+    if (!Placeable(q)) {
+        AllFrom(from, out);
+        return;
+    }
     if (!m_cellsMade) {
         if (++m_queries <= kScannedQueries) {
             Scan(q, from, out);
@@ -188,10 +186,6 @@ void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
     if (m_cellsX == 0) {
         for (std::uint32_t i : m_everywhere)
             if (i >= from) out.push_back(i);
-        return;
-    }
-    if (!Placeable(q)) {
-        AllFrom(from, out);
         return;
     }
     // Beside the placed boxes altogether: only those placed nowhere may meet it (the clamp to
