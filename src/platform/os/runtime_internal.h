@@ -91,12 +91,12 @@ std::condition_variable& SendCv();
 
 // Waits up to ms of real time for the calling thread's queue to receive something.
 void WaitForQueueActivity(std::uint32_t ms);
-// Spins a few tens of microseconds, or until done() holds; whether it holds. A request to
+// Spins a few tens of microseconds, or until done() holds. A request to
 // another thread and its answer often follow one another within microseconds (a crowd's hits
 // each ask the window thread for a sound, one after the other): a short spin on both sides
 // then spares the two sleeps and wake-ups that each request would otherwise cost. The waits
 // that follow are the same as without it.
-bool SpinBriefly(const std::function<bool()>& done);
+void SpinBriefly(const std::function<bool()>& done);
 // A real-time sleep that a termination interrupts.
 void SleepInterruptible(std::uint32_t ms);
 // Wakes every wait of a thread (its queue and its own condition).

@@ -117,15 +117,15 @@ void WakeThread(ThreadState& state) {
     SendCv().notify_all();
 }
 
-bool SpinBriefly(const std::function<bool()>& done) {
+void SpinBriefly(const std::function<bool()>& done) {
     constexpr auto kSpin = std::chrono::microseconds(50);
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         for (int i = 0; i < 64; ++i) {
-            if (done()) return true;
+            if (done()) return;
             CpuRelax();
         }
-        if (std::chrono::steady_clock::now() - start > kSpin) return done();
+        if (std::chrono::steady_clock::now() - start > kSpin) return;
     }
 }
 
