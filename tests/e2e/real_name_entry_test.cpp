@@ -201,16 +201,16 @@ TEST_F(RealNameEntry, TheCloseBoxKeepsTheOldName) {
             typed = true;
             return false;
         }
+        // Asked once; the loop goes on (to its deadline) until the dialog has ended, and reads
+        // nothing of it meanwhile: the close may have destroyed the entry already.
+        if (asked) return false;
         if (std::string(gtk_entry_get_text(GTK_ENTRY(entry))) != "ab") return false;
         // The dialog has no caption: the test names its window to find it at the X server.
-        // Asked once; the loop goes on (to its deadline) until the dialog has ended.
-        if (!asked) {
-            gtk_window_set_title(GTK_WINDOW(window), "name-entry-under-test");
-            const unsigned long x = xinput::FindWindowNamed("name-entry-under-test");
-            if (x == 0) return false;
-            xinput::RequestClose(x);
-            asked = true;
-        }
+        gtk_window_set_title(GTK_WINDOW(window), "name-entry-under-test");
+        const unsigned long x = xinput::FindWindowNamed("name-entry-under-test");
+        if (x == 0) return false;
+        xinput::RequestClose(x);
+        asked = true;
         return false;
     });
     EXPECT_EQ(result, 0);
