@@ -183,7 +183,7 @@ const cCharaActor* RiddenBlockChara(const cActorBase& actor) {
 }
 
 std::int8_t HitTypeAt(std::int32_t column, std::int32_t row, std::int32_t group) {
-    return Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(column, row)).GetHitType(group);
+    return Stage.BlockMap.HitType(Stage.BlockMap.CellIndex(column, row), group);
 }
 
 // The charge's aim turned by its angle, at the charge's speed.

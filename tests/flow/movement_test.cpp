@@ -27,6 +27,7 @@
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
 #include "support/stage_world.h"
+#include "support/map_cells.h"
 
 namespace {
 
@@ -664,7 +665,7 @@ protected:
         ASSERT_TRUE(Stage.BlockMap.Build(40, 25));
     }
     static void Solid(int col, int row) {
-        Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(col, row)).nHitType = 1;
+        SetCellHitType(col, row, 1);
     }
     static constexpr double kTopOnRow20 = 20 * 32 - 24;
 };

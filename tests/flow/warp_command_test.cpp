@@ -19,6 +19,7 @@
 #include "stage/play/game_scene.h"
 #include "stage/play/stage_state.h"
 #include "support/stage_world.h"
+#include "support/map_cells.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ TEST_F(Warp, ToAPointOfEachKind) {
 
 TEST_F(Warp, IntoAWallOrOutOfTheAreaEveryPositionValueComesBack) {
     // A wall two blocks right of the actor: map column 22 (x 704..735), row 19.
-    Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(22, 19)).nHitType = 1;
+    SetCellHitType(22, 19, 1);
     actor_.m_dX = kX + 0.375;  // a fraction that must come back exactly
     actor_.OnMovedX();
     actor_.UpdateScreenRect();

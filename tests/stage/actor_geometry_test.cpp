@@ -17,6 +17,7 @@
 #include "stage/play/engine_globals.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
+#include "support/map_cells.h"
 
 namespace {
 
@@ -759,9 +760,9 @@ TEST_F(Geometry, HitBoxFromSizeCentredOrStanding) {
 TEST_F(Geometry, BlocksUnderTheBox) {
     ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
     // A solid block at stage (5, 3) = map cell (15, 13), exempting group 4.
-    cBlock& cell = Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(15, 13));
-    cell.nHitType = 1;
+    cBlock& cell = SetCellHitType(15, 13, 1);
     cell.nExemptSide = 4;
+    Stage.BlockMap.NoteCellChanged(Stage.BlockMap.CellIndex(15, 13));
     cCharaActor a;
     Shape(a);
     a.m_dX = 15 * 32 - 16;  // right edge 15 * 32 - 1: just left of the block

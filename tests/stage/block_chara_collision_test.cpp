@@ -32,6 +32,7 @@
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
 #include "support/temp_dir.h"
+#include "support/map_cells.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ protected:
     }
 
     static void SolidCell(int col, int row) {
-        Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(col, row)).nHitType = kHitSolid;
+        SetCellHitType(col, row, kHitSolid);
     }
 
     TempDir m_dir;

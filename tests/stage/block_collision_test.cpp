@@ -72,6 +72,7 @@ protected:
     static cBlock& SetBlock(int col, int row, int type) {
         cBlock& cell = Cell(col, row);
         cell.nHitType = static_cast<std::int8_t>(type);
+        Stage.BlockMap.NoteCellChanged(Index(col, row));
         return cell;
     }
     static void SetBlocks(const std::vector<BlockAt>& blocks) {
@@ -356,7 +357,6 @@ TEST_F(BlockCollisionTest, AnEdgeAskedAgainSeesTheMapAsItNowIs) {
     EXPECT_EQ(edge(), Index(3, 3));
     EXPECT_EQ(edge(), Index(3, 3));
     SetBlock(3, 4, kHitSolid);
-    NoteBlockMapChanged();
     EXPECT_EQ(edge(), Index(3, 4));
     ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
     EXPECT_EQ(edge(), Index(3, 3));
@@ -412,6 +412,7 @@ TEST_F(BlockCollisionTest, ExemptGroupPassesAndOthersLand) {
         SCOPED_TRACE(c.group);
         cBlock& floor = SetBlock(3, 4, kHitSolid);
         floor.nExemptSide = 3;
+        Stage.BlockMap.NoteCellChanged(Index(3, 4));
         cCharaActor a;
         Shape(a, kComputer, kWalk, 16, 24);
         a.m_nGroup = c.group;
@@ -439,6 +440,7 @@ TEST_F(BlockCollisionTest, LatchedBlockStaysSolidAfterItsConditionsFail) {
         cBlock& wall = SetBlock(3, 3, kHitSolid);
         wall.vecCondition.push_back(cEdCondition{});
         wall.bCondLatch = static_cast<std::int8_t>(c.latchOption);
+        Stage.BlockMap.NoteCellChanged(Index(3, 3));
         cCharaActor a;
         Shape(a, kComputer, kWalk, 16, 24);
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <limits>
+#include <string>
 
 #include "base/globals.h"
 #include "data/project/stage_record.h"
@@ -16,6 +17,7 @@
 #include "stage/actors/actor.h"
 #include "stage/play/engine_globals.h"
 #include "stage/play/stage_state.h"
+#include "support/map_cells.h"
 
 namespace {
 
@@ -296,6 +298,10 @@ TEST_F(BlockMapTest, HitTypeForAGroup) {
         {"conditions hold, group exempt", 1, 3, true, 0, 0, true, 3, 0, 1, 1},
         {"conditions fail, group exempt", 1, 3, true, 0, 0, false, 3, 0, 1, 0},
     };
+    // The cell answers alone, and the map answers the same for it through its packed hit
+    // types: a cell of a built map, and one written after the build and noted.
+    ASSERT_TRUE(Stage.BlockMap.Build(4, 4));
+    const std::int32_t noted = Stage.BlockMap.CellIndex(12, 12);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cBlock cell;
@@ -304,11 +310,49 @@ TEST_F(BlockMapTest, HitTypeForAGroup) {
         if (c.conditions) cell.vecCondition.resize(1);
         cell.bCondLatch = c.latchOption;
         cell.m_bLatch = c.latch;
+
+        cEdStage stage;
+        stage.nWidth = 4;
+        stage.nHeight = 4;
+        cEdBlock placed = cell;
+        placed.nPlaceX = 1;
+        placed.nPlaceY = 2;
+        stage.vecBlock.push_back(placed);
+        cBlockMap built;
+        ASSERT_TRUE(built.Build(stage));
+        const std::int32_t builtIndex = built.CellIndex(11, 12);
+        built.Cell(builtIndex).m_bLatch = c.latch;
+        Stage.BlockMap.Cell(noted) = cell;
+        Stage.BlockMap.NoteCellChanged(noted);
+
         conditionsHold = c.hold;
-        evaluations = 0;
-        EXPECT_EQ(cell.GetHitType(c.group), c.expected);
-        EXPECT_EQ(evaluations, c.expectedEvaluations);
-        EXPECT_EQ(cell.m_bLatch, c.expectedLatch);
+        for (const char* asked : {"cell", "built map", "noted cell"}) {
+            SCOPED_TRACE(asked);
+            evaluations = 0;
+            const std::string how = asked;
+            cBlock& answered = how == "cell"        ? cell
+                               : how == "built map" ? built.Cell(builtIndex)
+                                                    : Stage.BlockMap.Cell(noted);
+            const std::int8_t type = how == "cell"        ? cell.GetHitType(c.group)
+                                     : how == "built map" ? built.HitType(builtIndex, c.group)
+                                                          : Stage.BlockMap.HitType(noted, c.group);
+            EXPECT_EQ(type, c.expected);
+            EXPECT_EQ(evaluations, c.expectedEvaluations);
+            EXPECT_EQ(answered.m_bLatch, c.expectedLatch);
+        }
+    }
+}
+
+TEST_F(BlockMapTest, HitTypeOutsideTheMapTakesTheCheckedFailure) {
+    ASSERT_TRUE(Stage.BlockMap.Build(4, 4));
+    Stage.BlockMap.Cell(0).nHitType = kHitSolid;
+    Stage.BlockMap.NoteCellChanged(0);
+    // Cell 0 is what the checked access yields, and each such access asks the close.
+    for (std::int32_t index : {-1, Stage.BlockMap.CellCount(), INT32_MAX}) {
+        SCOPED_TRACE(index);
+        const int before = PumpCloses();
+        EXPECT_EQ(Stage.BlockMap.HitType(index, 0), kHitSolid);
+        EXPECT_EQ(PumpCloses(), before + 1);
     }
 }
 
@@ -372,18 +416,21 @@ TEST_F(BlockMapTest, CornerBlockWithTheHighestTypeEarliestOnTies) {
         Stage.BlockMap.Cell(tr).nHitType = c.types[1];
         Stage.BlockMap.Cell(bl).nHitType = c.types[2];
         Stage.BlockMap.Cell(br).nHitType = c.types[3];
+        for (std::int32_t i : {tl, tr, bl, br}) Stage.BlockMap.NoteCellChanged(i);
         EXPECT_EQ(FindCornerBlock(12, 12, 14, 13, 3), c.expected);
     }
 
     // Only the corners count: a solid cell inside the rectangle is not seen.
     for (std::int32_t i : {tl, tr, bl, br}) Stage.BlockMap.Cell(i).nHitType = 0;
-    Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(13, 12)).nHitType = 1;
+    SetCellHitType(13, 12, 1);
+    for (std::int32_t i : {tl, tr, bl, br}) Stage.BlockMap.NoteCellChanged(i);
     EXPECT_EQ(FindCornerBlock(12, 12, 14, 13, 3), tl);
 
     // A corner exempt for the group counts as no contact.
     Stage.BlockMap.Cell(tl).nHitType = 1;
     Stage.BlockMap.Cell(tr).nHitType = 2;
     Stage.BlockMap.Cell(tr).nExemptSide = 3;
+    for (std::int32_t i : {tl, tr}) Stage.BlockMap.NoteCellChanged(i);
     EXPECT_EQ(FindCornerBlock(12, 12, 14, 13, 3), tl);
     EXPECT_EQ(FindCornerBlock(12, 12, 14, 13, 4), tr);
 
@@ -441,6 +488,7 @@ TEST_F(BlockedPlaceTest, BlocksUnderTheBox) {
         actor.SetFlyMode(c.flyMode);
         Stage.BlockMap.Cell(corner).nHitType = c.hitType;
         Stage.BlockMap.Cell(corner).nExemptSide = c.exempt;
+        Stage.BlockMap.NoteCellChanged(corner);
         EXPECT_EQ(IsBlocked(actor, charas), c.expected);
     }
 }
@@ -448,7 +496,7 @@ TEST_F(BlockedPlaceTest, BlocksUnderTheBox) {
 TEST_F(BlockedPlaceTest, BlockOnlyBetweenTheCornersIsNotSeen) {
     // A box three cells high: the middle row is not a corner.
     PlaceBox(actor, 400.0, 384.0, 16, 96);  // rows 12..14
-    Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(12, 13)).nHitType = 1;
+    SetCellHitType(12, 13, 1);
     EXPECT_FALSE(IsBlocked(actor, charas));
 }
 

@@ -364,6 +364,8 @@ TEST_F(PlacementTest, SpawnBlockPlacesOrErasesByMode) {
     EXPECT_EQ(cell.nHitType, kHitSolid);
     EXPECT_EQ(cell.strName, "summoned");
     EXPECT_EQ(cell.m_bLatch, 0);
+    // The collision code's reading of the map follows the summon.
+    EXPECT_EQ(Stage.BlockMap.HitType(Index(20, 15), 0), kHitSolid);
 
     cell.m_bLatch = 1;
     params.nBlockSummonMode = 1;
@@ -372,6 +374,7 @@ TEST_F(PlacementTest, SpawnBlockPlacesOrErasesByMode) {
     EXPECT_EQ(cell.nHitType, kHitNone);
     EXPECT_EQ(cell.strName, "common empty");
     EXPECT_EQ(cell.m_bLatch, 0);
+    EXPECT_EQ(Stage.BlockMap.HitType(Index(20, 15), 0), kHitNone);
 
     // An unknown mode leaves the cell alone.
     params.nBlockSummonMode = 3;
@@ -484,6 +487,9 @@ TEST_F(PlacementTest, BlockOverTheHeroHoldsItsCrushAndIsTakenBackWhenRefused) {
         EXPECT_EQ(cell.nGraphic, c.graphic) << c.name;
         EXPECT_EQ(cell.m_bLatch, c.latch) << c.name;
         EXPECT_EQ(hero.m_nHoldFrames, c.hold) << c.name;
+        // A refused block is taken back from what the collision code reads too.
+        EXPECT_EQ(Stage.BlockMap.HitType(Index(12, 22), 0), c.graphic == 6 ? c.hitType : kHitNone)
+            << c.name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "stage/play/stage_state.h"
 #include "stage/projectile_world.h"
 #include "stage/projectiles/homing.h"
+#include "support/map_cells.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ TEST_F(ProjectileTest, WideBoxIsTestedEveryBlockAndAtItsFarEdge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Stage.BlockMap.Build(40, 20));
-        Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(c.column, 20)).nHitType = kHitSolid;
+        SetCellHitType(c.column, 20, kHitSolid);
         cEdShot record = Record();
         record.nBlockMode = static_cast<std::int8_t>(c.blockMode);
         cProjectile& p = Fire(Stage.Player[0], record, Spawn(630, 644, 1, 0));
@@ -286,7 +287,7 @@ TEST_F(ProjectileTest, TheAreaEndsShotsInTheFirstTickOnlyAndSparesSwords) {
 }
 
 TEST_F(ProjectileTest, ABlockEndsAShotInTheProjectilePass) {
-    Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(22, 20)).nHitType = kHitSolid;
+    SetCellHitType(22, 20, kHitSolid);
     cProjectile& p = Fire(Stage.Player[0], Record(), Spawn(680, 644, 2.0 * kB, 0));
     int ticks = 0;
     while (!game->Projectiles().Empty() && ticks < 100) {
@@ -320,7 +321,7 @@ TEST_F(ProjectileTest, ASwordInAWallEndsThereUnlessItsRecordPassesThroughBlocks)
         ASSERT_TRUE(Stage.BlockMap.Build(40, 20));
         for (int column = 25; column < 35; ++column)
             for (int row = 17; row < 24; ++row)
-                Stage.BlockMap.Cell(Stage.BlockMap.CellIndex(column, row)).nHitType = kHitSolid;
+                SetCellHitType(column, row, kHitSolid);
         // In front of the hero, who faces left: where the sword swings.
         cCharaActor& victim = Chara(7, 1, 870, 640);
         victim.m_Chara.nMaxHp = victim.m_nHp = 10;

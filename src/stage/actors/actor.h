@@ -67,22 +67,6 @@ struct PendingFlowChange {
     std::int32_t nPosition = -1;
 };
 
-// The block map's last answer for one edge of an actor's box (block_collision.cpp): the
-// edge, the sampling and the group it was asked with, and the map's stamp then. It is kept
-// only when every sample fell on a cell without conditions, whose answer nothing but a
-// change of the map can change.
-struct EdgeCellMemo {
-    std::uint64_t nStamp = 0;  // 0: nothing kept
-    std::int32_t nX1 = 0;
-    std::int32_t nY1 = 0;
-    std::int32_t nX2 = 0;
-    std::int32_t nY2 = 0;
-    std::int32_t nGroup = 0;
-    std::int32_t nSamples = 0;
-    std::int64_t nStep = 0;
-    std::int32_t nCell = 0;
-};
-
 // Entries of the character variables after Reset.
 inline constexpr int kCharaVarCount = 9;
 // Entries of each flow-group vector (index 1..26 = a..z).
@@ -330,9 +314,6 @@ public:
     std::int32_t m_nJumpCount = 0;
     cBlock* m_pStandBlock = nullptr;
     cBlock* m_pLastBlock = nullptr;
-    // The block map's last answers for the box's left, right, top and bottom edges: the block
-    // contact asks each edge several times a tick, mostly where it asked before.
-    mutable EdgeCellMemo m_EdgeMemo[4];
     std::int32_t m_nHoldFrames = 0;
     std::int32_t m_bFixedScreenX = 0;
     std::int32_t m_bFixedScreenY = 0;

@@ -205,7 +205,7 @@ int cGameObject::TouchesSolidBlock() const {
     const double xs[4] = {m_dX, m_dX, m_dRight, m_dRight};
     const double ys[4] = {m_dY, m_dBottom, m_dY, m_dBottom};
     for (int i = 0; i < 4; ++i)
-        if (Stage.BlockMap.CellAt(xs[i], ys[i]).GetHitType(m_nGroup) != 0) return 1;
+        if (Stage.BlockMap.HitTypeAt(xs[i], ys[i], m_nGroup) != 0) return 1;
     return 0;
 }
 

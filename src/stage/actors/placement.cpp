@@ -189,10 +189,11 @@ void cGameScene::SpawnBlock(double x, double y, const cEdShot& params, const cEd
     const std::int32_t row = plat::TruncToInt(y + 16.5) >> 5;
     const std::int32_t index = Stage.BlockMap.CellIndex(column, row);
     cBlock& cell = Stage.BlockMap.Cell(index);
-    // However the summon ends, what was kept of the map's answers is asked again.
-    struct MapChanged {
-        ~MapChanged() { NoteBlockMapChanged(); }
-    } const changed;
+    // However the summon ends, the map's packed hit types follow the cell.
+    struct CellChanged {
+        std::int32_t index;
+        ~CellChanged() { Stage.BlockMap.NoteCellChanged(index); }
+    } const changed{index};
 
     // A guarded cell stays; with the newer rule only while its block is there.
     if (cell.bProtected) {

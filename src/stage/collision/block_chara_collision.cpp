@@ -183,7 +183,7 @@ bool ProbeMapBlocked(const cActorBase& actor) {
     const std::int32_t cell =
         FindCornerBlock(actor.m_nCellLeft, actor.m_nCellTop, actor.m_nCellRight,
                         actor.m_nCellBottom, actor.m_nGroup);
-    return Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup) != kHitNone;
+    return Stage.BlockMap.HitType(cell, actor.m_nGroup) != kHitNone;
 }
 
 cCharaActor* FindBySerial(ObjectList<cCharaActor>& charas, const cActorBase& asking,

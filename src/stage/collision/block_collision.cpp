@@ -50,7 +50,7 @@ bool RefusesLanding(const cActorBase& actor) {
 }
 
 std::int8_t HitTypeOf(std::int32_t cell, const cActorBase& actor) {
-    return Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup);
+    return Stage.BlockMap.HitType(cell, actor.m_nGroup);
 }
 
 // The cell under a point given in whole dots: CellIndexAt of the same values as doubles (a
@@ -122,48 +122,20 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
     if (!vertical && y1 != y2) return 0;
     const std::int64_t step = std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
 
-    // The same edge asked again, the map unchanged since, gets the same cell: its samples
-    // all fell on cells without conditions, whose hit types do not change by themselves.
-    const int slot =
-        vertical ? (x1 == TruncToInt(actor.m_dX) ? 0 : 1) : (y1 == TruncToInt(actor.m_dY) ? 2 : 3);
-    EdgeCellMemo& memo = actor.m_EdgeMemo[slot];
-    const std::uint64_t stamp = BlockMapStamp();
-    if (memo.nStamp == stamp && memo.nX1 == x1 && memo.nY1 == y1 && memo.nX2 == x2 &&
-        memo.nY2 == y2 && memo.nGroup == actor.m_nGroup && memo.nSamples == samples &&
-        memo.nStep == step)
-        return memo.nCell;
-
     CellChoice choice;
-    bool kept = true;
-    auto offer = [&](std::int32_t cell, std::int64_t distance) {
-        // A cell outside the map or one with conditions is asked every time.
-        if (cell < 0 || cell >= Stage.BlockMap.CellCount() ||
-            !Stage.BlockMap.Cell(cell).vecCondition.empty())
-            kept = false;
-        choice.Offer(cell, HitTypeOf(cell, actor), distance);
-    };
     if (vertical) {
         // Only a strictly more solid cell replaces the choice: the first sample wins ties.
-        for (int i = 0; i < samples; ++i) offer(CellAtDots(x1, y1 + i * step), 0);
+        for (int i = 0; i < samples; ++i) {
+            const std::int32_t cell = CellAtDots(x1, y1 + i * step);
+            choice.Offer(cell, HitTypeOf(cell, actor), 0);
+        }
     } else {
         const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
         for (int i = 0; i < samples; ++i) {
             const std::int64_t x = x1 + i * step;
-            offer(CellAtDots(x, y1), Distance(x, middle));
+            const std::int32_t cell = CellAtDots(x, y1);
+            choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, middle));
         }
-    }
-    if (kept) {
-        memo.nStamp = stamp;
-        memo.nX1 = x1;
-        memo.nY1 = y1;
-        memo.nX2 = x2;
-        memo.nY2 = y2;
-        memo.nGroup = actor.m_nGroup;
-        memo.nSamples = samples;
-        memo.nStep = step;
-        memo.nCell = choice.cell;
-    } else {
-        memo.nStamp = 0;
     }
     return choice.cell;
 }
@@ -265,9 +237,10 @@ int CollideBlockRight(cActorBase& actor) {
 
 int CollideBlockDown(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
-    cBlock& edge = Stage.BlockMap.Cell(BottomEdgeCell(actor));
+    const std::int32_t edgeCell = BottomEdgeCell(actor);
+    cBlock& edge = Stage.BlockMap.Cell(edgeCell);
     actor.m_pStandBlock = &edge;
-    const std::int8_t type = edge.GetHitType(actor.m_nGroup);
+    const std::int8_t type = HitTypeOf(edgeCell, actor);
 
     if (type == kHitSolid) {
         if (DiesOnBlocks(actor)) return kCollideDeath;
@@ -323,8 +296,9 @@ int RecheckBlocksX(cActorBase& actor) {
 
 int RecheckBlocksY(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
-    cBlock& edge = Stage.BlockMap.Cell(BottomEdgeCell(actor));
-    const std::int8_t type = edge.GetHitType(actor.m_nGroup);
+    const std::int32_t edgeCell = BottomEdgeCell(actor);
+    cBlock& edge = Stage.BlockMap.Cell(edgeCell);
+    const std::int8_t type = HitTypeOf(edgeCell, actor);
     if (type == kHitSolid) {
         if (DiesOnBlocks(actor)) return kCollideDeath;
         // A rising actor keeps going: its head is not tested against the block it is in.

@@ -69,9 +69,23 @@ bool cBlockMap::IsPlayableSize(std::int64_t width, std::int64_t height) {
     return pitch * (height + 2 * kMapMarginBlocks) <= kMaxBlockMapCells;
 }
 
+cBlockMap::CellHit cBlockMap::HitOf(const cBlock& cell) {
+    CellHit hit;
+    hit.nHitType = cell.nHitType;
+    hit.nExemptSide = cell.nExemptSide;
+    hit.bConditions = cell.vecCondition.empty() ? 0 : 1;
+    return hit;
+}
+
+void cBlockMap::NoteCellChanged(std::int32_t index) {
+    if (static_cast<std::uint32_t>(index) < m_vecHit.size())
+        m_vecHit[static_cast<std::uint32_t>(index)] = HitOf(Cell(index));
+}
+
 void cBlockMap::Clear() {
-    NoteBlockMapChanged();
     m_vecCell.Destroy();
+    m_vecHit.clear();
+    m_vecHit.shrink_to_fit();
     m_nShift = 0;
     m_nColumns = 0;
     m_nRows = 0;
@@ -87,7 +101,9 @@ bool cBlockMap::Build(std::int32_t width, std::int32_t height) {
     m_nColumns = width + 2 * kMapMarginBlocks;
     m_nRows = height + 2 * kMapMarginBlocks;
     const cBlock blank;
-    m_vecCell.resize(static_cast<std::size_t>(Pitch()) * static_cast<std::size_t>(m_nRows), blank);
+    const std::size_t cells = static_cast<std::size_t>(Pitch()) * static_cast<std::size_t>(m_nRows);
+    m_vecCell.resize(cells, blank);
+    m_vecHit.assign(cells, HitOf(blank));
     return true;
 }
 
@@ -103,9 +119,10 @@ bool cBlockMap::Build(const cEdStage& stage) {
             ++outside;
             continue;
         }
-        Cell(CellIndex(column, row)).CopyBlock(block);
+        const std::int32_t index = CellIndex(column, row);
+        Cell(index).CopyBlock(block);
+        m_vecHit[static_cast<std::size_t>(index)] = HitOf(Cell(index));
     }
-    NoteBlockMapChanged();
     if (outside != 0) ReportLog("block map: %d blocks outside the stage left out", outside);
     return true;
 }
@@ -143,9 +160,9 @@ std::int32_t FindCornerBlock(std::int32_t left, std::int32_t top, std::int32_t r
         Stage.BlockMap.CellIndex(right, bottom),
     };
     std::int32_t best = corners[0];
-    std::int8_t bestType = Stage.BlockMap.Cell(best).GetHitType(group);
+    std::int8_t bestType = Stage.BlockMap.HitType(best, group);
     for (int i = 1; i < 4; ++i) {
-        const std::int8_t type = Stage.BlockMap.Cell(corners[i]).GetHitType(group);
+        const std::int8_t type = Stage.BlockMap.HitType(corners[i], group);
         if (type > bestType) {
             best = corners[i];
             bestType = type;
@@ -161,7 +178,7 @@ bool IsBlocked(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
     const std::int32_t cell =
         FindCornerBlock(actor.m_nCellLeft, actor.m_nCellTop, actor.m_nCellRight,
                         actor.m_nCellBottom, actor.m_nGroup);
-    if (Stage.BlockMap.Cell(cell).GetHitType(actor.m_nGroup) != kHitNone) return true;
+    if (Stage.BlockMap.HitType(cell, actor.m_nGroup) != kHitNone) return true;
     return OverlapsBlockChara(actor, charas);
 }
 

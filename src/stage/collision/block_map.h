@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "base/checked_vector.h"
 #include "data/palette/block_record.h"
@@ -40,6 +41,16 @@ inline constexpr std::int8_t kHitDeadly = 2;  // kills the hero, solid for the c
 // The exempt-group value of a block that exempts no group.
 inline constexpr std::uint8_t kNoExemptGroup = 255;
 
+// The hit type of a block without conditions, or whose conditions hold, for an actor of
+// `group`: none for the group the block exempts (255 exempts nobody, whatever group number
+// the caller passes), else the block's hit-type byte.
+inline std::int8_t HitTypeForGroup(std::int8_t hitType, std::uint8_t exemptSide,
+                                   std::int32_t group) {
+    if (exemptSide != kNoExemptGroup && static_cast<std::int8_t>(exemptSide) == group)
+        return kHitNone;
+    return hitType;
+}
+
 // The row shift of the map of a stage `width` blocks wide: the bit length of width + 19 (the
 // index of the last map column), so that a row stride of 1 << shift holds every column.
 // A negative width has no columns: 0.
@@ -68,10 +79,7 @@ public:
     // tick; only a block with conditions leaves the inline path.
     std::int8_t GetHitType(std::int32_t group) {
         if (!vecCondition.empty() && !HoldsConditions()) return kHitNone;
-        // 255 exempts nobody, whatever group number the caller passes.
-        if (nExemptSide != kNoExemptGroup && static_cast<std::int8_t>(nExemptSide) == group)
-            return kHitNone;
-        return nHitType;
+        return HitTypeForGroup(nHitType, nExemptSide, group);
     }
 
     // Set once the conditions held; with the latch option on the block then stays present.
@@ -117,31 +125,47 @@ public:
     }
 
     // Checked access: an index outside the map is logged, asks the program to close and
-    // yields cell 0.
+    // yields cell 0. A write to what HitType reads is followed by NoteCellChanged.
     cBlock& Cell(std::int32_t index) { return m_vecCell.CheckedAt(index); }
     cBlock& CellAt(double x, double y) { return Cell(CellIndexAt(x, y)); }
+
+    // Cell(index).GetHitType(group), the same answer and the same failure outside the map.
+    // Every edge sample of every actor asks it each tick, so a cell without conditions is
+    // answered from a few packed bytes instead of its whole record; only a cell with
+    // conditions, or an index outside the map, takes the record's own path.
+    std::int8_t HitType(std::int32_t index, std::int32_t group) {
+        if (static_cast<std::uint32_t>(index) < m_vecHit.size()) {
+            const CellHit& hit = m_vecHit[static_cast<std::uint32_t>(index)];
+            if (hit.bConditions == 0) return HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
+        }
+        return Cell(index).GetHitType(group);
+    }
+    std::int8_t HitTypeAt(double x, double y, std::int32_t group) {
+        return HitType(CellIndexAt(x, y), group);
+    }
+    // Whatever writes a cell's hit type, exempt group or conditions after the build (the
+    // block summon) tells the map here, so that HitType follows.
+    void NoteCellChanged(std::int32_t index);
     // The index of a cell of this map, -1 for any other pointer (null included).
     std::int32_t IndexOf(const cBlock* cell) const;
 
 private:
+    // What HitType reads of one cell.
+    struct CellHit {
+        std::int8_t nHitType = kHitNone;
+        std::uint8_t nExemptSide = kNoExemptGroup;
+        std::uint8_t bConditions = 0;
+    };
+    static CellHit HitOf(const cBlock& cell);
+
     CheckedVector<cBlock> m_vecCell;
+    std::vector<CellHit> m_vecHit;  // one for each cell, in the same order
     std::int32_t m_nShift = 0;
     std::int32_t m_nColumns = 0;
     std::int32_t m_nRows = 0;
 };
 
 // The block map of the running stage is Stage.BlockMap (stage_state.h).
-
-// A number that changes whenever a cell of a map may have changed: what keeps answers of the
-// map compares it to know whether they still hold. Never 0. Build advances it; whatever else
-// writes a cell's record (the block summon) calls NoteBlockMapChanged.
-inline std::uint64_t g_nBlockMapStamp = 1;
-inline std::uint64_t BlockMapStamp() {
-    return g_nBlockMapStamp;
-}
-inline void NoteBlockMapChanged() {
-    ++g_nBlockMapStamp;
-}
 
 // Whether the block exists at the moment: always without conditions, and without a test
 // once latched with the latch option on; otherwise its conditions decide, and when they

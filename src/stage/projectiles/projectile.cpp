@@ -386,7 +386,7 @@ int cProjectile::UpdateSword() {
 int cProjectile::HitsBlock() {
     if (m_Shot.nBlockMode == 1) return 0;
     auto solid = [this](double x, double y) {
-        return Stage.BlockMap.CellAt(x, y).GetHitType(m_nGroup) != 0;
+        return Stage.BlockMap.HitTypeAt(x, y, m_nGroup) != 0;
     };
     if (m_nBoxW > kBlockDots) {
         const double mapW = GeomAxisX().m_nExtent;
