@@ -396,6 +396,10 @@ TEST_P(BlockCharaTest, TheRiddenPlatformIsTheFirstOfItsSerialInListOrder) {
         {"descending, the serial twice", {9, 7, 7}, 20},
         {"descending, the serial first", {7, 6, 5}, 10},
         {"no platform of the serial", {4, 3, 2}, 0},
+        {"ascending, the serial first and far from the next", {7, 7, 100000}, 10},
+        {"ascending, all below the serial", {4, 5, 6}, 0},
+        {"ascending, all above the serial", {8, 9, 10}, 0},
+        {"ascending, the serial last", {-3, 0, 7}, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

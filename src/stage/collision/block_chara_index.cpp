@@ -1,6 +1,7 @@
 #include "stage/collision/block_chara_index.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "stage/actors/actor.h"
 #include "stage/actors/block_chara_moves.h"
@@ -8,6 +9,12 @@
 #include "stage/play/game_scene.h"
 
 namespace {
+
+constexpr std::uint32_t kNoPlace = UINT32_MAX;
+
+// A table by serial is made when it is at most this many times the places, and a few more.
+constexpr std::int64_t kSerialSpanPerPlace = 4;
+constexpr std::int64_t kSerialSpanSlack = 64;
 
 DoubleRect BoxOf(const cGameObject& object) {
     return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
@@ -64,8 +71,23 @@ void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
     m_serials.clear();
     m_serialsBuilt = false;
     m_serialsAscend = std::is_sorted(m_serialAtBuild.begin(), m_serialAtBuild.end());
+    MakeSerialTable();
     // List order is id order; should it ever not be, the asking actor is looked for in turn.
     m_idsSorted = std::is_sorted(m_ids.begin(), m_ids.end());
+}
+
+void BlockCharaIndex::MakeSerialTable() {
+    m_firstBySerial.clear();
+    if (!m_serialsAscend || m_serialAtBuild.empty()) return;
+    m_nLowestSerial = m_serialAtBuild.front();
+    const std::int64_t span = std::int64_t{m_serialAtBuild.back()} - m_nLowestSerial + 1;
+    const auto places = static_cast<std::int64_t>(m_serialAtBuild.size());
+    if (span > kSerialSpanPerPlace * places + kSerialSpanSlack) return;
+    m_firstBySerial.assign(static_cast<std::size_t>(span), kNoPlace);
+    // From the last place back, so that each serial keeps its first.
+    for (std::size_t i = m_serialAtBuild.size(); i-- > 0;)
+        m_firstBySerial[static_cast<std::size_t>(std::int64_t{m_serialAtBuild[i]} -
+                                                 m_nLowestSerial)] = static_cast<std::uint32_t>(i);
 }
 
 void BlockCharaIndex::NoteAsking(const cActorBase& asking) {
@@ -87,6 +109,14 @@ void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>
     out.clear();
     // Serials usually ascend in list order (each placement takes the next): the places of one
     // are then a run of the build's own serials.
+    if (!m_firstBySerial.empty()) {
+        const std::int64_t at = std::int64_t{serial} - m_nLowestSerial;
+        if (at < 0 || at >= static_cast<std::int64_t>(m_firstBySerial.size())) return;
+        for (std::uint32_t place = m_firstBySerial[static_cast<std::size_t>(at)];
+             place < m_serialAtBuild.size() && m_serialAtBuild[place] == serial; ++place)
+            out.push_back(place);
+        return;
+    }
     if (m_serialsAscend) {
         const auto run = std::equal_range(m_serialAtBuild.begin(), m_serialAtBuild.end(), serial);
         for (auto at = run.first; at != run.second; ++at)

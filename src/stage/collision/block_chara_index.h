@@ -38,6 +38,7 @@ private:
     bool Holds(const ObjectList<cCharaActor>& charas, const cActorBase& asking) const;
     void Build(const ObjectList<cCharaActor>& charas);
     void NoteAsking(const cActorBase& asking);
+    void MakeSerialTable();
 
     const ObjectList<cCharaActor>* m_list = nullptr;
     std::uint64_t m_stamp = 0;
@@ -53,6 +54,10 @@ private:
     bool m_serialsBuilt = false;
     // Whether the build's serials ascend in list order, so that they are looked up themselves.
     bool m_serialsAscend = true;
+    // When they ascend and lie close together (each placement takes the next serial): by
+    // serial less the lowest, the first place of that serial, or kNoPlace. Empty otherwise.
+    std::vector<std::uint32_t> m_firstBySerial;
+    std::int32_t m_nLowestSerial = 0;
     // The places of the block characters that asked since the index was built.
     std::vector<std::uint32_t> m_asked;
     // The last actor noted: an actor asks several times in its turn.
