@@ -93,6 +93,12 @@ public:
     // One tick passes: every entry counts down by one, and those that reach 0 go.
     void Tick() { ++m_nTick; }
     bool Has(ObjectId attacker) const;
+    // Start bringing what Has(attacker) and HasFrom(attacker, ...) first read into the cache;
+    // they change nothing.
+    void PrefetchHas(ObjectId attacker) const { m_lastByAttacker.Prefetch(attacker); }
+    void PrefetchHasFrom(const HitByList& attacker) const {
+        attacker.m_learnt.Prefetch(m_nGeneration);
+    }
     // The same, asked through the attacker's record where it holds this list's state.
     bool HasFrom(const HitByList& attacker, ObjectId attackerId) const;
 

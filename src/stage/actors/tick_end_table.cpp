@@ -21,6 +21,10 @@ std::uint64_t TickEndTable::Find(std::uint64_t key) const {
     }
 }
 
+void TickEndTable::Prefetch(std::uint64_t key) const {
+    if (!m_places.empty()) __builtin_prefetch(&m_places[Home(key, m_places.size())]);
+}
+
 TickEndTable::Place& TickEndTable::PlaceFor(std::uint64_t key) {
     if (2 * (m_nUsed + 1) > m_places.size()) {
         std::vector<Place> old(std::max<std::size_t>(8, 2 * m_places.size()), Place{0, 0});

@@ -11,6 +11,8 @@ class TickEndTable {
 public:
     // The tick count held for the key; 0 when there is none.
     std::uint64_t Find(std::uint64_t key) const;
+    // Starts bringing the place where Find(key) begins into the cache; changes nothing.
+    void Prefetch(std::uint64_t key) const;
     // Holds the later of the count held and `ends` (at least 1); gives the count now held.
     std::uint64_t Raise(std::uint64_t key, std::uint64_t ends);
     // Holds `ends` (at least 1) for the key, whatever was held.

@@ -397,6 +397,10 @@ int cGameScene::HitBodiesBetweenGroups() {
                     if (!other || !BoxesOverlap(g->m_BodyBox, other->m_BodyBox) ||
                         !TakesPartInContact(other))
                         continue;
+                    // The pair's immunities are asked after both actors' flows start; in a
+                    // pile the row's actor's tables are read at places far from the last.
+                    g->m_listHitBy.PrefetchHas(other->Id());
+                    other->m_listHitBy.PrefetchHasFrom(g->m_listHitBy);
                     // As in the first pass: a death's flows may move anyone.
                     auto findAgain = [&](bool commandsRan = false) {
                         // Both rolls are refreshed, whichever of them changed.
