@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <limits>
-#include <string>
 
 #include "base/globals.h"
 #include "data/project/stage_record.h"
@@ -326,19 +326,23 @@ TEST_F(BlockMapTest, HitTypeForAGroup) {
         Stage.BlockMap.NoteCellChanged(noted);
 
         conditionsHold = c.hold;
-        for (const char* asked : {"cell", "built map", "noted cell"}) {
-            SCOPED_TRACE(asked);
+        const struct {
+            const char* name;
+            std::function<std::int8_t()> ask;
+            const cBlock& answering;
+        } asks[] = {
+            {"the cell", [&] { return cell.GetHitType(c.group); }, cell},
+            {"a built map", [&] { return built.HitType(builtIndex, c.group); },
+             built.Cell(builtIndex)},
+            {"a noted cell", [&] { return Stage.BlockMap.HitType(noted, c.group); },
+             Stage.BlockMap.Cell(noted)},
+        };
+        for (const auto& ask : asks) {
+            SCOPED_TRACE(ask.name);
             evaluations = 0;
-            const std::string how = asked;
-            cBlock& answered = how == "cell"        ? cell
-                               : how == "built map" ? built.Cell(builtIndex)
-                                                    : Stage.BlockMap.Cell(noted);
-            const std::int8_t type = how == "cell"        ? cell.GetHitType(c.group)
-                                     : how == "built map" ? built.HitType(builtIndex, c.group)
-                                                          : Stage.BlockMap.HitType(noted, c.group);
-            EXPECT_EQ(type, c.expected);
+            EXPECT_EQ(ask.ask(), c.expected);
             EXPECT_EQ(evaluations, c.expectedEvaluations);
-            EXPECT_EQ(answered.m_bLatch, c.expectedLatch);
+            EXPECT_EQ(ask.answering.m_bLatch, c.expectedLatch);
         }
     }
 }
