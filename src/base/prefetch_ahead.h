@@ -12,16 +12,22 @@
 inline constexpr std::size_t kPrefetchAhead = 12;
 inline constexpr std::size_t kPrefetchBytes = 768;
 
+// Asks for the bytes [from, to) of the object at `object` (null: nothing).
+inline void PrefetchBytes(const void* object, std::size_t from, std::size_t to) {
+    constexpr std::uintptr_t kLine = 64;
+    if (!object) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(object);
+    // Every line the range touches, the first one whatever its alignment.
+    for (std::uintptr_t line = (at + from) & ~(kLine - 1); line < at + to; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 // Asks for the bytes [from, to) of the object `kPrefetchAhead` places after i.
 template <class T>
 inline void PrefetchAhead(const std::vector<T*>& objects, std::size_t i, std::size_t from,
                           std::size_t to) {
-    constexpr std::uintptr_t kLine = 64;
-    if (i + kPrefetchAhead >= objects.size() || !objects[i + kPrefetchAhead]) return;
-    const auto at = reinterpret_cast<std::uintptr_t>(objects[i + kPrefetchAhead]);
-    // Every line the range touches, the first one whatever its alignment.
-    for (std::uintptr_t line = (at + from) & ~(kLine - 1); line < at + to; line += kLine)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    if (i + kPrefetchAhead >= objects.size()) return;
+    PrefetchBytes(objects[i + kPrefetchAhead], from, to);
 }
 
 // Asks for the first bytes (up to kPrefetchBytes) of the object `kPrefetchAhead` places after i.

@@ -11,6 +11,7 @@
 // of the inner list a row may meet, and visits those in list order: the pairs met, and their
 // order, are those of the walk over all pairs.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/message_box.h"
@@ -131,6 +132,11 @@ public:
     void Prefetch(std::size_t i, std::size_t from, std::size_t to) const {
         PrefetchAhead(m_objects, i, from, to);
     }
+    // Asks for the bytes [from, to) of object i as the walk last found it; a pointer that went
+    // stale since only asks for memory that nobody reads.
+    void PrefetchAt(std::size_t i, std::size_t from, std::size_t to) const {
+        PrefetchBytes(m_objects[i], from, to);
+    }
     // Whether objects came or went.
     bool Refresh() {
         if (!m_source.Changed()) return false;
@@ -216,11 +222,35 @@ public:
         i = m_candidates[m_next++];
         return true;
     }
+    // The candidate `k` places after the one Next gave last, when there is one.
+    bool Ahead(std::size_t k, std::size_t& i) const {
+        if (m_next == 0 || m_next - 1 + k >= m_candidates.size()) return false;
+        i = m_candidates[m_next - 1 + k];
+        return true;
+    }
 
 private:
     std::vector<std::uint32_t> m_candidates;
     std::size_t m_next = 0;
 };
+
+// How many candidates ahead the contact pass asks for a partner's memory.
+constexpr std::size_t kContactAhead = 6;
+
+// The byte ranges of an actor that the contact pass reads of a partner before the flows run:
+// its presence and screen flags, its record's block and body-power fields, its flows, its
+// dying and immunity fields, and its body box. Found from any actor, as the layout is the
+// class's.
+std::vector<std::pair<std::size_t, std::size_t>> ContactReads(const cActorBase& actor) {
+    auto range = [&actor](const auto& member) {
+        const std::size_t from = MemberOffset(actor, member);
+        return std::pair<std::size_t, std::size_t>{from, from + sizeof(member)};
+    };
+    return {range(actor.m_bPresent), range(actor.m_bOnScreen), range(actor.m_Chara.b32Mode),
+            range(actor.m_Chara.nBodyPower), range(actor.m_Chara.nBodyImpact),
+            range(actor.m_vecFlow), range(actor.m_bDying), range(actor.m_nInvincibleFrames),
+            range(actor.m_listHitBy), range(actor.m_BodyBox)};
+}
 
 // A body-contact partner: not skipped by the on-screen setting, no block character, present
 // and not dying.
@@ -381,6 +411,7 @@ int cGameScene::HitBodiesBetweenGroups() {
     Roll<cActorBase, ActorSource> partners{ActorSource()};
     BroadPhase grid;
     Row row;
+    std::vector<std::pair<std::size_t, std::size_t>> reads;  // ContactReads, at the first pair
     const int groups = static_cast<int>(m_vecGroupList.Size());
     for (int i = 0; i < groups; ++i) {
         for (int j = i + 1; j < groups; ++j) {
@@ -393,13 +424,20 @@ int cGameScene::HitBodiesBetweenGroups() {
                 row.Start(grid, BodyBoxOf(*actors[a]));
                 for (std::size_t p = 0; row.Next(p);) {
                     cActorBase* g = actors[a];
+                    // In a pile every partner touches the row's actor, and each pair reads a
+                    // few members spread over the partner and a place of the row's actor's
+                    // table of attackers far from the last: both are asked for some partners
+                    // ahead, so that their waits overlap.
+                    if (std::size_t ahead = 0; row.Ahead(kContactAhead, ahead)) {
+                        if (reads.empty()) reads = ContactReads(*g);
+                        g->m_listHitBy.PrefetchHas(partners.Id(ahead));
+                        for (const auto& [from, to] : reads) partners.PrefetchAt(ahead, from, to);
+                    }
                     cActorBase* other = partners[p];
                     if (!other || !BoxesOverlap(g->m_BodyBox, other->m_BodyBox) ||
                         !TakesPartInContact(other))
                         continue;
-                    // The pair's immunities are asked after both actors' flows start; in a
-                    // pile the row's actor's tables are read at places far from the last.
-                    g->m_listHitBy.PrefetchHas(other->Id());
+                    // The record of the partner's table is named by the partner itself.
                     other->m_listHitBy.PrefetchHasFrom(g->m_listHitBy);
                     // As in the first pass: a death's flows may move anyone.
                     auto findAgain = [&](bool commandsRan = false) {
