@@ -13,7 +13,8 @@
 // one that spends more than `--limit=S` CPU seconds (default 60), or ten times that in real
 // time, is ended and shown as "over", and the larger stages of its kind are not played. After
 // the runs each kind's frame cost per N is printed as a table, with the ratio of the 4,000 to
-// the 500 figure (linear growth gives 8). Run: scripts/bench (or build-DIR/crowd_speed);
+// the 500 figure (linear growth gives 8); a stage whose long run cost no more than its short
+// one shows "no figure". Run: scripts/bench (or build-DIR/crowd_speed);
 // `--frames=F` sets the frames between the short and the long run (default 200; the touching
 // pile and the crossfire play a tenth of them), `--max=N` leaves out the larger stages,
 // `--kinds=a,b` plays only those kinds, `--repeat=R` plays each run R times and keeps the
@@ -104,6 +105,10 @@ ChildCost RunPlayerFor(const std::string& stage, int frames) {
 
 // Milliseconds per play frame, by kind and N; a negative value for a run over its bound.
 constexpr double kOver = -1;
+// A long run that cost no more CPU than the short one: the runs' own variation (a crossfire's
+// threads hand each hit sound over, and how long they spin varies) outweighed the frames
+// between them, and no cost per frame can be told.
+constexpr double kNoFigure = -2;
 std::map<std::string, std::map<int, double>> g_frameMs;
 // The runs (KIND/N) whose player exited with an error after its frames.
 std::set<std::string> g_failedExit;
@@ -141,7 +146,12 @@ void Run(benchmark::State& state, std::string kind, int n) {
         }
         state.SetIterationTime(longMs / 1000);
     }
-    const double perFrame = std::max(0.0, longMs - shortMs) / frames;
+    if (longMs <= shortMs) {
+        g_frameMs[kind][n] = kNoFigure;
+        state.SkipWithError("the long run cost no more than the short one");
+        return;
+    }
+    const double perFrame = (longMs - shortMs) / frames;
     g_frameMs[kind][n] = perFrame;
     state.counters["frame_ms"] = perFrame;
 }
@@ -149,7 +159,8 @@ void Run(benchmark::State& state, std::string kind, int n) {
 void PrintTable() {
     std::printf(
         "\nCPU ms per play frame (headless, virtual clock, D3D32Window; fastest of %d; over: "
-        "past %d CPU seconds; (!): the player exited with an error after its frames)\n\n| kind |",
+        "past %d CPU seconds; no figure: the long run cost no more than the short one; (!): the "
+        "player exited with an error after its frames)\n\n| kind |",
         g_repeat, g_limit);
     for (int n : kCounts)
         if (n <= g_max) std::printf(" %d |", n);
@@ -167,6 +178,8 @@ void PrintTable() {
                 std::printf(" - |");
             else if (it->second == kOver)
                 std::printf(" over |");
+            else if (it->second == kNoFigure)
+                std::printf(" no figure |");
             else
                 std::printf(" %.3f%s |", it->second,
                             g_failedExit.count(kind + "/" + std::to_string(n)) ? " (!)" : "");
