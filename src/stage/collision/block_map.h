@@ -75,8 +75,8 @@ public:
 
     // The hit type for an actor of `group`: 0 while the block's conditions do not hold or
     // when the block exempts that group, else its hit-type byte. May latch the block.
-    // Inline: the block contact asks it for every sample of every edge of every actor each
-    // tick; only a block with conditions leaves the inline path.
+    // The map's HitType answers the same from its packed bytes and asks this only of a cell
+    // with conditions.
     std::int8_t GetHitType(std::int32_t group) {
         if (!vecCondition.empty() && !HoldsConditions()) return kHitNone;
         return HitTypeForGroup(nHitType, nExemptSide, group);
