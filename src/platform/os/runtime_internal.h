@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/os/messages.h"
+#include "platform/os/time_units.h"
 #include "platform/os/threads.h"
 
 namespace plat {
@@ -89,14 +90,35 @@ void RegisterThread(const std::shared_ptr<ThreadState>& state);
 std::mutex& SendMutex();
 std::condition_variable& SendCv();
 
+// Tells the processor that this is a spin, so that it spends less on it.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // Waits up to ms of real time for the calling thread's queue to receive something.
 void WaitForQueueActivity(std::uint32_t ms);
 // Spins a few tens of microseconds, or until done() holds. A request to
 // another thread and its answer often follow one another within microseconds (a crowd's hits
 // each ask the window thread for a sound, one after the other): a short spin on both sides
 // then spares the two sleeps and wake-ups that each request would otherwise cost. The waits
-// that follow are the same as without it.
-void SpinBriefly(const std::function<bool()>& done);
+// that follow are the same as without it. A template, as it runs for every request: the test
+// is read inline, not through a function object.
+template <class Done>
+void SpinBriefly(Done done) {
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() - start > kSpin) return;
+    }
+}
 // A real-time sleep that a termination interrupts.
 void SleepInterruptible(std::uint32_t ms);
 // Wakes every wait of a thread (its queue and its own condition).

@@ -14,15 +14,6 @@ namespace plat {
 namespace detail {
 namespace {
 
-// Tells the processor that this is a spin, so that it spends less on it.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // The runtime's shared objects are never destroyed: threads left to process exit, and the
 // destructors of the program's static objects, may still use them.
 std::mutex& RegistryMutex() {
@@ -115,18 +106,6 @@ void WakeThread(ThreadState& state) {
     state.cv.notify_all();
     { std::lock_guard lock(SendMutex()); }
     SendCv().notify_all();
-}
-
-void SpinBriefly(const std::function<bool()>& done) {
-    constexpr auto kSpin = std::chrono::microseconds(50);
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (done()) return;
-            CpuRelax();
-        }
-        if (std::chrono::steady_clock::now() - start > kSpin) return;
-    }
 }
 
 void WaitForQueueActivity(std::uint32_t ms) {
