@@ -22,6 +22,7 @@
 #include "stage/play/engine_globals.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
+#include "support/map_cells.h"
 
 namespace {
 
@@ -70,10 +71,7 @@ protected:
     static std::int32_t Index(int col, int row) { return Stage.BlockMap.CellIndex(col, row); }
     static cBlock& Cell(int col, int row) { return Stage.BlockMap.Cell(Index(col, row)); }
     static cBlock& SetBlock(int col, int row, int type) {
-        cBlock& cell = Cell(col, row);
-        cell.nHitType = static_cast<std::int8_t>(type);
-        Stage.BlockMap.NoteCellChanged(Index(col, row));
-        return cell;
+        return SetCellHitType(col, row, static_cast<std::int8_t>(type));
     }
     static void SetBlocks(const std::vector<BlockAt>& blocks) {
         for (const BlockAt& b : blocks) SetBlock(b.col, b.row, b.type);
