@@ -385,7 +385,10 @@ int PlaceFlows(cActorBase& actor, const CheckedVector<cEdFlow>& flows, int inser
         for (int c = 0; c < cmds; ++c) InstallCommand(inst.m_vecCmd[c], def.vecCommand[c], actor);
         if (insert && def.bKeyLevel == 0) inst.m_bKeyEdgeLatch = 1;
     }
-    if (insert) actor.RelinkFlows();
+    if (insert)
+        actor.RelinkFlows();
+    else
+        actor.NoteFlowTriggers();
 
     const std::int32_t b = EdStageWork.speed.nSubSteps;
     for (int i = 0; i < count; ++i) BuildCues(actor.m_vecFlow[offset + i], b);

@@ -212,6 +212,7 @@ void cActorBase::RelinkFlows() {
         for (int j = 0; j < static_cast<int>(inst.m_vecCmd.Size()); ++j)
             inst.m_vecCmd[j].m_pCmd = j < cmds ? &def->vecCommand[j] : nullptr;
     }
+    NoteFlowTriggers();
 }
 
 int cActorBase::RunFlowInstances(int dying, int stopOnVanish) {

@@ -193,6 +193,9 @@ public:
     // Re-points every flow instance at definition i of m_Chara and at its key conditions and
     // commands. Instances beyond the definitions (never made so) keep null links.
     void RelinkFlows();
+    // Takes note of the triggers the flows' definitions name, after the flows or their links
+    // changed: a trigger none of them names returns at once, without reading every flow.
+    void NoteFlowTriggers();
 
     // The flow instances' part of a flow pass: each running flow, unless paused or halted,
     // runs one tick (with `dying` set only the death flows). 1 when the pass must end at
@@ -283,6 +286,9 @@ public:
     cEdChara m_Chara;
     std::int32_t m_nNextFlowKey = 0;
     CheckedVector<FlowInstance> m_vecFlow;
+    // Bit t: a flow's definition may name trigger t (NoteFlowTriggers). Flows that went away
+    // may leave their bits: a bit too many only costs the look at the flows.
+    std::uint32_t m_nNamedTriggers = 0;
     // The installed commands on the stage's account.
     CommandCharge m_CommandCharge;
     CheckedVector<std::uint8_t> m_vecGroupBusy;

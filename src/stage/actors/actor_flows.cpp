@@ -161,9 +161,20 @@ void cActorBase::ResumeFlowAnimes(int key) {
         if (entry.m_nFlowKey == key) entry.m_bPaused = 0;
 }
 
+void cActorBase::NoteFlowTriggers() {
+    m_nNamedTriggers = 0;
+    for (const FlowInstance& flow : m_vecFlow) {
+        const cEdFlow* def = flow.m_pFlow;
+        // A trigger out of range (a damaged file) names nothing that is ever raised.
+        if (def && def->nTrigger >= 0 && def->nTrigger < 32)
+            m_nNamedTriggers |= 1U << def->nTrigger;
+    }
+}
+
 void cActorBase::TriggerFlows(FlowTrigger trigger) {
     // Most triggers name none of the actor's flows (a landing alone raises three every tick):
     // such a call would only set the command context and put it back as it was.
+    if (((m_nNamedTriggers >> trigger) & 1U) == 0) return;
     bool named = false;
     for (int i = 0; i < static_cast<int>(m_vecFlow.Size()) && !named; ++i) {
         const cEdFlow* def = m_vecFlow[i].m_pFlow;
