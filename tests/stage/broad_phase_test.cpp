@@ -24,8 +24,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A box of a random kind; coordinates on a 4-dot lattice so that shared edges are common.
-DoubleRect RandomBox(std::mt19937& rng, double spread) {
-    std::uniform_int_distribution<int> kind(0, 99);
+// Plain boxes are the grid's common case: small, finite, none of them placed everywhere.
+DoubleRect RandomBox(std::mt19937& rng, double spread, bool plain = false) {
+    std::uniform_int_distribution<int> kind(0, plain ? 79 : 99);
     std::uniform_int_distribution<int> at(0, static_cast<int>(spread / 4));
     std::uniform_int_distribution<int> size(0, 10);
     const double x = 4.0 * at(rng), y = 4.0 * at(rng);
@@ -81,12 +82,14 @@ TEST(BroadPhase, MeetsThePairsOfTheFullWalkInItsOrder) {
         std::size_t boxes;
         std::size_t rows;
         double spread;
+        bool plain = false;
     };
     const Case cases[] = {
         {"few boxes, no grid", 10, 40, 200},
         {"a pile: everyone touches", 300, 300, 16},
         {"a crowd on a screen", 400, 200, 640},
         {"spread over a wide stage", 800, 300, 40000},
+        {"plain boxes, most queries within one cell", 400, 400, 640, true},
     };
     std::mt19937 rng(12345);
     for (const Case& c : cases) {
@@ -95,10 +98,11 @@ TEST(BroadPhase, MeetsThePairsOfTheFullWalkInItsOrder) {
             std::vector<DoubleRect> boxes, rows;
             std::vector<bool> present;
             for (std::size_t i = 0; i < c.boxes; ++i) {
-                boxes.push_back(RandomBox(rng, c.spread));
+                boxes.push_back(RandomBox(rng, c.spread, c.plain));
                 present.push_back(rng() % 10 != 0);
             }
-            for (std::size_t r = 0; r < c.rows; ++r) rows.push_back(RandomBox(rng, c.spread));
+            for (std::size_t r = 0; r < c.rows; ++r)
+                rows.push_back(RandomBox(rng, c.spread, c.plain));
             BroadPhase grid;
             grid.Start(boxes.size());
             for (std::size_t i = 0; i < boxes.size(); ++i)

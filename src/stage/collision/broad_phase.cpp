@@ -203,6 +203,17 @@ void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
         AllFrom(from, out);
         return;
     }
+    // Within one cell, with no box placed everywhere: the cell's boxes are each there once and
+    // in increasing order already, so neither the marks nor the sort are needed.
+    if (cells == 1 && m_everywhere.empty()) {
+        const std::size_t c = static_cast<std::size_t>(s.y0 * m_cellsX + s.x0);
+        for (std::uint32_t k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
+            const std::uint32_t i = m_cellItems[k];
+            if (i >= from && Intersects(m_boxes[i], q)) out.push_back(i);
+        }
+        if (out.size() > (m_n - from) / 4 + 8) AllFrom(from, out);
+        return;
+    }
     if (++m_query == 0) {
         std::fill(m_mark.begin(), m_mark.end(), 0);
         m_query = 1;
