@@ -82,6 +82,15 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
              Place(m, 100, 118);
          },
          false},
+        {"a block character that asked after a later one moves in its own turn",
+         [](cCharaActor& m, cCharaActor&) {
+             cCharaActor* later = FindCharaBySerial(49);
+             ASSERT_NE(later, nullptr);
+             EXPECT_EQ(FindBlockCharaUnderFeet(*later, Stage.CharaList), nullptr);
+             EXPECT_EQ(FindBlockCharaUnderFeet(m, Stage.CharaList), nullptr);
+             Place(m, 100, 118);
+         },
+         false},
         {"a character becomes a block character",
          [](cCharaActor&, cCharaActor& plain) {
              plain.m_Chara.b32Mode = 1;
@@ -94,9 +103,9 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
         SCOPED_TRACE(c.name);
         Stage.CharaList.Clear();
         cCharaActor& walker = Chara(1, false, 100, 100);
-        // Enough block characters for the grid to be used.
-        for (int i = 0; i < 40; ++i) Chara(10 + i, true, 1000 + 40.0 * i, 400);
         cCharaActor& mover = Chara(2, true, 100, 300);
+        // Enough block characters for the grid to be used, each later in the list.
+        for (int i = 0; i < 40; ++i) Chara(10 + i, true, 1000 + 40.0 * i, 400);
         cCharaActor& plain = Chara(4, false, 500, 300);
         EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), nullptr);
         c.step(mover, plain);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "stage/actors/actor.h"
 #include "stage/actors/block_chara_moves.h"
@@ -59,6 +60,7 @@ void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
     m_serialAtBuild.resize(n);
     m_asked.clear();
     m_lastAsking = kNoObject;
+    m_askCursor = 0;
     m_grid.Start(n);
     for (std::size_t i = 0; i < n; ++i) {
         const cCharaActor& chara = *m_charas[i];
@@ -94,11 +96,31 @@ void BlockCharaIndex::NoteAsking(const cActorBase& asking) {
     const ObjectId id = asking.Id();
     if (id == m_lastAsking) return;
     m_lastAsking = id;
-    const auto at = m_idsSorted ? std::lower_bound(m_ids.begin(), m_ids.end(), id)
-                                : std::find(m_ids.begin(), m_ids.end(), id);
+    const auto at =
+        m_idsSorted ? LowerBoundFromCursor(id) : std::find(m_ids.begin(), m_ids.end(), id);
     if (at == m_ids.end() || *at != id) return;
     const auto place = static_cast<std::uint32_t>(at - m_ids.begin());
     if (std::find(m_asked.begin(), m_asked.end(), place) == m_asked.end()) m_asked.push_back(place);
+}
+
+std::vector<ObjectId>::const_iterator BlockCharaIndex::LowerBoundFromCursor(ObjectId id) {
+    // The actors of a pass ask in list order, that is in id order: the next asking id lies a
+    // few block characters on from the last, and a search that widens its steps from there
+    // finds it without halving the whole list each time.
+    const auto first = m_ids.cbegin();
+    const auto last = m_ids.cend();
+    auto from = first + static_cast<std::ptrdiff_t>(std::min(m_askCursor, m_ids.size()));
+    if (from != first && !(*std::prev(from) < id)) from = first;
+    std::ptrdiff_t step = 1;
+    auto to = from;
+    while (to != last && *to < id) {
+        from = to + 1;
+        to = last - from > step ? from + step : last;
+        step *= 2;
+    }
+    const auto at = std::lower_bound(from, to, id);
+    m_askCursor = static_cast<std::size_t>(at - first);
+    return at;
 }
 
 void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& out) {

@@ -38,6 +38,7 @@ private:
     bool Holds(const ObjectList<cCharaActor>& charas, const cActorBase& asking) const;
     void Build(const ObjectList<cCharaActor>& charas);
     void NoteAsking(const cActorBase& asking);
+    std::vector<ObjectId>::const_iterator LowerBoundFromCursor(ObjectId id);
     void MakeSerialTable();
 
     const ObjectList<cCharaActor>* m_list = nullptr;
@@ -62,5 +63,7 @@ private:
     std::vector<std::uint32_t> m_asked;
     // The last actor noted: an actor asks several times in its turn.
     ObjectId m_lastAsking = kNoObject;
+    // Where the last asking id was looked for in m_ids.
+    std::size_t m_askCursor = 0;
     BroadPhase m_grid;
 };
