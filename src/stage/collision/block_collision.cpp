@@ -121,21 +121,35 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
     const bool vertical = x1 == x2;
     if (!vertical && y1 != y2) return 0;
     const std::int64_t step = std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
+    // Every edge of every actor is sampled several times a tick: the loops below read the map
+    // and the actor's group once, and each sample's cell differs from the last in one
+    // coordinate only.
+    cBlockMap& map = Stage.BlockMap;
+    const std::int32_t group = actor.m_nGroup;
 
-    CellChoice choice;
     if (vertical) {
         // Only a strictly more solid cell replaces the choice: the first sample wins ties.
+        const int column = x1 >> 5;
+        std::int32_t chosen = 0;
+        int chosenType = 0;
         for (int i = 0; i < samples; ++i) {
-            const std::int32_t cell = CellAtDots(x1, y1 + i * step);
-            choice.Offer(cell, HitTypeOf(cell, actor), 0);
+            const int row = WholeDotsToInt(y1 + i * step) >> 5;
+            const std::int32_t cell = map.CellIndex(column, row);
+            const int type = map.HitType(cell, group);
+            if (i == 0 || type > chosenType) {
+                chosen = cell;
+                chosenType = type;
+            }
         }
-    } else {
-        const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
-        for (int i = 0; i < samples; ++i) {
-            const std::int64_t x = x1 + i * step;
-            const std::int32_t cell = CellAtDots(x, y1);
-            choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, middle));
-        }
+        return chosen;
+    }
+    const int row = y1 >> 5;
+    const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
+    CellChoice choice;
+    for (int i = 0; i < samples; ++i) {
+        const std::int64_t x = x1 + i * step;
+        const std::int32_t cell = map.CellIndex(WholeDotsToInt(x) >> 5, row);
+        choice.Offer(cell, map.HitType(cell, group), Distance(x, middle));
     }
     return choice.cell;
 }

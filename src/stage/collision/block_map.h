@@ -150,12 +150,15 @@ public:
     std::int32_t IndexOf(const cBlock* cell) const;
 
 private:
-    // What HitType reads of one cell.
+    // What HitType reads of one cell; four bytes, so that an entry's place is its index
+    // times four.
     struct CellHit {
         std::int8_t nHitType = kHitNone;
         std::uint8_t nExemptSide = kNoExemptGroup;
         std::uint8_t bConditions = 0;
+        std::uint8_t nUnused = 0;
     };
+    static_assert(sizeof(CellHit) == 4);
     static CellHit HitOf(const cBlock& cell);
 
     CheckedVector<cBlock> m_vecCell;
