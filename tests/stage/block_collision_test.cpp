@@ -27,8 +27,10 @@
 namespace {
 
 bool conditionsHold = true;
+int conditionTests = 0;
 
 bool FixedConditions(cBlock&) {
+    ++conditionTests;
     return conditionsHold;
 }
 
@@ -289,6 +291,17 @@ TEST_F(BlockCollisionTest, EdgeSamplesChooseTheMostSolidCell) {
          {{3, 3, 1}, {4, 3, 1}},
          4,
          3},
+        {"horizontal, equal types at equal distances: the first sample",
+         1,
+         41,
+         16,
+         100,
+         100,
+         140,
+         100,
+         {{3, 3, 1}, {4, 3, 1}},
+         3,
+         3},
         {"giant 2: the middle sample wins among equals",
          2,
          40,
@@ -342,6 +355,23 @@ TEST_F(BlockCollisionTest, EdgeSamplesChooseTheMostSolidCell) {
         Shape(a, kComputer, kWalk, c.w, c.h, c.giant);
         const std::int32_t expected = c.expCol < 0 ? 0 : Index(c.expCol, c.expRow);
         EXPECT_EQ(FindEdgeBlock(a, c.x1, c.y1, c.x2, c.y2), expected);
+    }
+}
+
+TEST_F(BlockCollisionTest, EdgeSamplesTestTheConditionsOfTheirCells) {
+    // A vertical edge from cell (3, 3), empty, to cell (3, 4), solid under a condition: the
+    // far sample wins only while its condition holds, and each ask tests it once.
+    cCharaActor a;
+    Shape(a, kComputer, kWalk, 16, 24);
+    cBlock& guarded = SetBlock(3, 4, kHitSolid);
+    guarded.vecCondition.push_back(cEdCondition{});
+    Stage.BlockMap.NoteCellChanged(Index(3, 4));
+    for (const bool holds : {true, false}) {
+        SCOPED_TRACE(holds ? "the condition holds" : "the condition fails");
+        conditionsHold = holds;
+        conditionTests = 0;
+        EXPECT_EQ(FindEdgeBlock(a, 120, 120, 120, 143), holds ? Index(3, 4) : Index(3, 3));
+        EXPECT_EQ(conditionTests, 1);
     }
 }
 

@@ -85,35 +85,10 @@ struct CellChoice {
     }
 };
 
-// The cell the player's actor stands on is the one under its feet, not the edge's choice;
-// a computer's actor keeps the edge cell.
-cBlock* StandCell(const cActorBase& actor, cBlock& edgeCell) {
-    if (IsPlayerOperated(actor)) return &Stage.BlockMap.Cell(FindFootBlock(actor));
-    return &edgeCell;
-}
-
-// The bottom edge of the box: its cell, at integer dots.
-std::int32_t BottomEdgeCell(const cActorBase& actor) {
-    const int bottom = TruncToInt(actor.m_dBottom);
-    return FindEdgeBlock(actor, TruncToInt(actor.m_dX), bottom, TruncToInt(actor.m_dRight), bottom);
-}
-
-// The box's far edges on screen: the sprite's far edge less the part of the sprite beyond
-// the box.
-std::int64_t BoxRightOnScreen(const cHeroActor& hero) {
-    return std::int64_t{hero.m_rcScreen.right} -
-           (std::int64_t{hero.m_nSpriteW} - hero.m_nOffsetX - hero.m_nBoxW);
-}
-std::int64_t BoxBottomOnScreen(const cHeroActor& hero) {
-    return std::int64_t{hero.m_rcScreen.bottom} -
-           (std::int64_t{hero.m_nSpriteH} - hero.m_nOffsetY - hero.m_nBoxH);
-}
-
-}  // namespace
-
-// --- Edge samples ---
-
-std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int y2) {
+// Every sample of the edge in turn. Out of line, so that EdgeCell, which asks it only for the
+// uncommon edges, stays small enough to be inlined into each side's test.
+[[gnu::noinline]] std::int32_t SampleEdges(const cActorBase& actor, int x1, int y1, int x2,
+                                           int y2) {
     // The giant size is held to 1..10, so there are always at least two samples: a
     // normal-size edge is looked at at both ends, and each step of growth adds one more
     // sample a scale-1 length further on.
@@ -152,6 +127,68 @@ std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int 
         choice.Offer(cell, map.HitType(cell, group), Distance(x, middle));
     }
     return choice.cell;
+}
+
+// Every actor samples its edges eight times a tick, nearly all of them at the normal size
+// (the two ends of the edge) over cells without conditions: the two ends are then chosen
+// between at once, as the samples' loop would. Any other edge takes the loop, which then
+// tests the cells' conditions in sample order.
+std::int32_t EdgeCell(const cActorBase& actor, int x1, int y1, int x2, int y2) {
+    const bool vertical = x1 == x2;
+    if (actor.GiantSize() == 1 && (vertical || y1 == y2)) {
+        const cBlockMap& map = Stage.BlockMap;
+        const std::int64_t step =
+            std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
+        const std::int64_t farX = vertical ? x1 : x1 + step;
+        const std::int64_t farY = vertical ? y1 + step : y1;
+        const std::int32_t nearCell = CellAtDots(x1, y1);
+        const std::int32_t farCell = CellAtDots(farX, farY);
+        int nearType = 0;
+        int farType = 0;
+        if (map.PlainHitType(nearCell, actor.m_nGroup, nearType) &&
+            map.PlainHitType(farCell, actor.m_nGroup, farType)) {
+            // Only a more solid far end replaces the near one; on a horizontal edge an equally
+            // solid one does too when it lies nearer the middle.
+            if (farType != nearType) return farType > nearType ? farCell : nearCell;
+            if (vertical) return nearCell;
+            const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
+            return Distance(farX, middle) < Distance(x1, middle) ? farCell : nearCell;
+        }
+    }
+    return SampleEdges(actor, x1, y1, x2, y2);
+}
+
+// The cell the player's actor stands on is the one under its feet, not the edge's choice;
+// a computer's actor keeps the edge cell.
+cBlock* StandCell(const cActorBase& actor, cBlock& edgeCell) {
+    if (IsPlayerOperated(actor)) return &Stage.BlockMap.Cell(FindFootBlock(actor));
+    return &edgeCell;
+}
+
+// The bottom edge of the box: its cell, at integer dots.
+std::int32_t BottomEdgeCell(const cActorBase& actor) {
+    const int bottom = TruncToInt(actor.m_dBottom);
+    return EdgeCell(actor, TruncToInt(actor.m_dX), bottom, TruncToInt(actor.m_dRight), bottom);
+}
+
+// The box's far edges on screen: the sprite's far edge less the part of the sprite beyond
+// the box.
+std::int64_t BoxRightOnScreen(const cHeroActor& hero) {
+    return std::int64_t{hero.m_rcScreen.right} -
+           (std::int64_t{hero.m_nSpriteW} - hero.m_nOffsetX - hero.m_nBoxW);
+}
+std::int64_t BoxBottomOnScreen(const cHeroActor& hero) {
+    return std::int64_t{hero.m_rcScreen.bottom} -
+           (std::int64_t{hero.m_nSpriteH} - hero.m_nOffsetY - hero.m_nBoxH);
+}
+
+}  // namespace
+
+// --- Edge samples ---
+
+// The edge's cell (EdgeCell above).
+std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int y2) {
+    return EdgeCell(actor, x1, y1, x2, y2);
 }
 
 std::int32_t FindFootBlock(const cActorBase& actor) {
@@ -207,7 +244,7 @@ int CollideBlockLeft(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int left = TruncToInt(actor.m_dX);
     const std::int32_t cell =
-        FindEdgeBlock(actor, left, TruncToInt(actor.m_dY), left, TruncToInt(actor.m_dBottom));
+        EdgeCell(actor, left, TruncToInt(actor.m_dY), left, TruncToInt(actor.m_dBottom));
     const std::int8_t type = HitTypeOf(cell, actor);
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;
@@ -231,7 +268,7 @@ int CollideBlockRight(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int right = TruncToInt(actor.m_dRight);
     const std::int32_t cell =
-        FindEdgeBlock(actor, right, TruncToInt(actor.m_dY), right, TruncToInt(actor.m_dBottom));
+        EdgeCell(actor, right, TruncToInt(actor.m_dY), right, TruncToInt(actor.m_dBottom));
     const std::int8_t type = HitTypeOf(cell, actor);
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;
@@ -290,7 +327,7 @@ int CollideBlockUp(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int top = TruncToInt(actor.m_dY);
     const std::int32_t cell =
-        FindEdgeBlock(actor, TruncToInt(actor.m_dX), top, TruncToInt(actor.m_dRight), top);
+        EdgeCell(actor, TruncToInt(actor.m_dX), top, TruncToInt(actor.m_dRight), top);
     const std::int8_t type = HitTypeOf(cell, actor);
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;

@@ -140,6 +140,15 @@ public:
         }
         return Cell(index).GetHitType(group);
     }
+    // HitType of a cell of the map without conditions, into `type`; false (and no answer)
+    // for any other index, which only HitType answers.
+    bool PlainHitType(std::int32_t index, std::int32_t group, int& type) const {
+        if (static_cast<std::uint32_t>(index) >= m_vecHit.size()) return false;
+        const CellHit& hit = m_vecHit[static_cast<std::uint32_t>(index)];
+        if (hit.bConditions != 0) return false;
+        type = HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
+        return true;
+    }
     std::int8_t HitTypeAt(double x, double y, std::int32_t group) {
         return HitType(CellIndexAt(x, y), group);
     }
