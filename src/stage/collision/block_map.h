@@ -129,17 +129,6 @@ public:
     cBlock& Cell(std::int32_t index) { return m_vecCell.CheckedAt(index); }
     cBlock& CellAt(double x, double y) { return Cell(CellIndexAt(x, y)); }
 
-    // Cell(index).GetHitType(group), the same answer and the same failure outside the map.
-    // Every edge sample of every actor asks it each tick, so a cell without conditions is
-    // answered from a few packed bytes instead of its whole record; only a cell with
-    // conditions, or an index outside the map, takes the record's own path.
-    std::int8_t HitType(std::int32_t index, std::int32_t group) {
-        if (static_cast<std::uint32_t>(index) < m_vecHit.size()) {
-            const CellHit& hit = m_vecHit[static_cast<std::uint32_t>(index)];
-            if (hit.bConditions == 0) return HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
-        }
-        return Cell(index).GetHitType(group);
-    }
     // HitType of a cell of the map without conditions, into `type`; false (and no answer)
     // for any other index, which only HitType answers.
     bool PlainHitType(std::int32_t index, std::int32_t group, int& type) const {
@@ -148,6 +137,15 @@ public:
         if (hit.bConditions != 0) return false;
         type = HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
         return true;
+    }
+    // Cell(index).GetHitType(group), the same answer and the same failure outside the map.
+    // Every edge sample of every actor asks it each tick, so a cell without conditions is
+    // answered from a few packed bytes instead of its whole record; only a cell with
+    // conditions, or an index outside the map, takes the record's own path.
+    std::int8_t HitType(std::int32_t index, std::int32_t group) {
+        int type = 0;
+        if (PlainHitType(index, group, type)) return static_cast<std::int8_t>(type);
+        return Cell(index).GetHitType(group);
     }
     std::int8_t HitTypeAt(double x, double y, std::int32_t group) {
         return HitType(CellIndexAt(x, y), group);
