@@ -85,8 +85,8 @@ struct CellChoice {
     }
 };
 
-// Every sample of the edge in turn. Out of line, so that EdgeCell, which asks it only for the
-// uncommon edges, stays small enough to be inlined into each side's test.
+// Every sample of the edge in turn. Out of line: the common edges (FindEdgeBlock) then do not
+// carry the loop's registers.
 [[gnu::noinline]] std::int32_t SampleEdges(const cActorBase& actor, int x1, int y1, int x2,
                                            int y2) {
     // The giant size is held to 1..10, so there are always at least two samples: a
@@ -96,66 +96,17 @@ struct CellChoice {
     const bool vertical = x1 == x2;
     if (!vertical && y1 != y2) return 0;
     const std::int64_t step = std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
-    // Every edge of every actor is sampled several times a tick: the loops below read the map
-    // and the actor's group once, and each sample's cell differs from the last in one
-    // coordinate only.
-    cBlockMap& map = Stage.BlockMap;
-    const std::int32_t group = actor.m_nGroup;
-
-    if (vertical) {
-        // Only a strictly more solid cell replaces the choice: the first sample wins ties.
-        const int column = x1 >> 5;
-        std::int32_t chosen = 0;
-        int chosenType = 0;
-        for (int i = 0; i < samples; ++i) {
-            const int row = WholeDotsToInt(y1 + i * step) >> 5;
-            const std::int32_t cell = map.CellIndex(column, row);
-            const int type = map.HitType(cell, group);
-            if (i == 0 || type > chosenType) {
-                chosen = cell;
-                chosenType = type;
-            }
-        }
-        return chosen;
-    }
-    const int row = y1 >> 5;
+    // On a vertical edge every sample is at distance 0: only a strictly more solid cell
+    // replaces the choice, and the first sample wins ties.
     const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
     CellChoice choice;
     for (int i = 0; i < samples; ++i) {
-        const std::int64_t x = x1 + i * step;
-        const std::int32_t cell = map.CellIndex(WholeDotsToInt(x) >> 5, row);
-        choice.Offer(cell, map.HitType(cell, group), Distance(x, middle));
+        const std::int64_t x = vertical ? x1 : x1 + i * step;
+        const std::int64_t y = vertical ? y1 + i * step : y1;
+        const std::int32_t cell = CellAtDots(x, y);
+        choice.Offer(cell, HitTypeOf(cell, actor), vertical ? 0 : Distance(x, middle));
     }
     return choice.cell;
-}
-
-// Every actor samples its edges eight times a tick, nearly all of them at the normal size
-// (the two ends of the edge) over cells without conditions: the two ends are then chosen
-// between at once, as the samples' loop would. Any other edge takes the loop, which then
-// tests the cells' conditions in sample order.
-std::int32_t EdgeCell(const cActorBase& actor, int x1, int y1, int x2, int y2) {
-    const bool vertical = x1 == x2;
-    if (actor.GiantSize() == 1 && (vertical || y1 == y2)) {
-        const cBlockMap& map = Stage.BlockMap;
-        const std::int64_t step =
-            std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
-        const std::int64_t farX = vertical ? x1 : x1 + step;
-        const std::int64_t farY = vertical ? y1 + step : y1;
-        const std::int32_t nearCell = CellAtDots(x1, y1);
-        const std::int32_t farCell = CellAtDots(farX, farY);
-        int nearType = 0;
-        int farType = 0;
-        if (map.PlainHitType(nearCell, actor.m_nGroup, nearType) &&
-            map.PlainHitType(farCell, actor.m_nGroup, farType)) {
-            // Only a more solid far end replaces the near one; on a horizontal edge an equally
-            // solid one does too when it lies nearer the middle.
-            if (farType != nearType) return farType > nearType ? farCell : nearCell;
-            if (vertical) return nearCell;
-            const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
-            return Distance(farX, middle) < Distance(x1, middle) ? farCell : nearCell;
-        }
-    }
-    return SampleEdges(actor, x1, y1, x2, y2);
 }
 
 // The cell the player's actor stands on is the one under its feet, not the edge's choice;
@@ -168,7 +119,7 @@ cBlock* StandCell(const cActorBase& actor, cBlock& edgeCell) {
 // The bottom edge of the box: its cell, at integer dots.
 std::int32_t BottomEdgeCell(const cActorBase& actor) {
     const int bottom = TruncToInt(actor.m_dBottom);
-    return EdgeCell(actor, TruncToInt(actor.m_dX), bottom, TruncToInt(actor.m_dRight), bottom);
+    return FindEdgeBlock(actor, TruncToInt(actor.m_dX), bottom, TruncToInt(actor.m_dRight), bottom);
 }
 
 // The box's far edges on screen: the sprite's far edge less the part of the sprite beyond
@@ -186,9 +137,32 @@ std::int64_t BoxBottomOnScreen(const cHeroActor& hero) {
 
 // --- Edge samples ---
 
-// The edge's cell (EdgeCell above).
+// Every actor samples its edges eight times a tick, nearly all of them at the normal size
+// (the two ends of the edge) over cells without conditions: the two ends are then offered
+// from the map's packed bytes, as the samples' loop would offer them. Any other edge takes the
+// loop, which tests the cells' conditions in sample order.
 std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int y2) {
-    return EdgeCell(actor, x1, y1, x2, y2);
+    const bool vertical = x1 == x2;
+    if (actor.GiantSize() == 1 && (vertical || y1 == y2)) {
+        const cBlockMap& map = Stage.BlockMap;
+        const std::int64_t step =
+            std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
+        const std::int64_t farX = vertical ? x1 : x1 + step;
+        const std::int64_t farY = vertical ? y1 + step : y1;
+        const std::int32_t nearCell = CellAtDots(x1, y1);
+        const std::int32_t farCell = CellAtDots(farX, farY);
+        int nearType = 0;
+        int farType = 0;
+        if (map.PlainHitType(nearCell, actor.m_nGroup, nearType) &&
+            map.PlainHitType(farCell, actor.m_nGroup, farType)) {
+            const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
+            CellChoice choice;
+            choice.Offer(nearCell, nearType, vertical ? 0 : Distance(x1, middle));
+            choice.Offer(farCell, farType, vertical ? 0 : Distance(farX, middle));
+            return choice.cell;
+        }
+    }
+    return SampleEdges(actor, x1, y1, x2, y2);
 }
 
 std::int32_t FindFootBlock(const cActorBase& actor) {
@@ -244,7 +218,7 @@ int CollideBlockLeft(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int left = TruncToInt(actor.m_dX);
     const std::int32_t cell =
-        EdgeCell(actor, left, TruncToInt(actor.m_dY), left, TruncToInt(actor.m_dBottom));
+        FindEdgeBlock(actor, left, TruncToInt(actor.m_dY), left, TruncToInt(actor.m_dBottom));
     const std::int8_t type = HitTypeOf(cell, actor);
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;
@@ -268,7 +242,7 @@ int CollideBlockRight(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int right = TruncToInt(actor.m_dRight);
     const std::int32_t cell =
-        EdgeCell(actor, right, TruncToInt(actor.m_dY), right, TruncToInt(actor.m_dBottom));
+        FindEdgeBlock(actor, right, TruncToInt(actor.m_dY), right, TruncToInt(actor.m_dBottom));
     const std::int8_t type = HitTypeOf(cell, actor);
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;
@@ -327,7 +301,7 @@ int CollideBlockUp(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int top = TruncToInt(actor.m_dY);
     const std::int32_t cell =
-        EdgeCell(actor, TruncToInt(actor.m_dX), top, TruncToInt(actor.m_dRight), top);
+        FindEdgeBlock(actor, TruncToInt(actor.m_dX), top, TruncToInt(actor.m_dRight), top);
     const std::int8_t type = HitTypeOf(cell, actor);
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;
