@@ -203,18 +203,10 @@ void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
         AllFrom(from, out);
         return;
     }
-    // Within one cell, with no box placed everywhere: the cell's boxes are each there once and
-    // in increasing order already, so neither the marks nor the sort are needed.
-    if (cells == 1 && m_everywhere.empty()) {
-        const std::size_t c = static_cast<std::size_t>(s.y0 * m_cellsX + s.x0);
-        for (std::uint32_t k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
-            const std::uint32_t i = m_cellItems[k];
-            if (i >= from && Intersects(m_boxes[i], q)) out.push_back(i);
-        }
-        if (out.size() > (m_n - from) / 4 + 8) AllFrom(from, out);
-        return;
-    }
-    if (++m_query == 0) {
+    // Within one cell, with no box placed everywhere, the cell's boxes are each there once and
+    // in increasing order already: neither the marks nor the sort are needed.
+    const bool oneCell = cells == 1 && m_everywhere.empty();
+    if (!oneCell && ++m_query == 0) {
         std::fill(m_mark.begin(), m_mark.end(), 0);
         m_query = 1;
     }
@@ -225,8 +217,11 @@ void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
             const std::size_t c = static_cast<std::size_t>(y * m_cellsX + x);
             for (std::uint32_t k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
                 const std::uint32_t i = m_cellItems[k];
-                if (i < from || m_mark[i] == m_query) continue;
-                m_mark[i] = m_query;
+                if (i < from) continue;
+                if (!oneCell) {
+                    if (m_mark[i] == m_query) continue;
+                    m_mark[i] = m_query;
+                }
                 // Boxes whose normalised intervals are apart cannot meet, however the exact
                 // test reads them.
                 if (Intersects(m_boxes[i], q)) out.push_back(i);
@@ -238,5 +233,5 @@ void BroadPhase::Gather(const DoubleRect& query, std::size_t from,
         AllFrom(from, out);
         return;
     }
-    std::sort(out.begin(), out.end());
+    if (!oneCell) std::sort(out.begin(), out.end());
 }
