@@ -287,7 +287,7 @@ public:
     std::int32_t m_nNextFlowKey = 0;
     CheckedVector<FlowInstance> m_vecFlow;
     // Bit t: a flow's definition may name trigger t (NoteFlowTriggers). Flows that went away
-    // may leave their bits: a bit too many only costs the look at the flows.
+    // may leave their bits: a bit too many only costs a pass over the flows that starts none.
     std::uint32_t m_nNamedTriggers = 0;
     // The installed commands on the stage's account.
     CommandCharge m_CommandCharge;

@@ -175,12 +175,6 @@ void cActorBase::TriggerFlows(FlowTrigger trigger) {
     // Most triggers name none of the actor's flows (a landing alone raises three every tick):
     // such a call would only set the command context and put it back as it was.
     if (((m_nNamedTriggers >> trigger) & 1U) == 0) return;
-    bool named = false;
-    for (int i = 0; i < static_cast<int>(m_vecFlow.Size()) && !named; ++i) {
-        const cEdFlow* def = m_vecFlow[i].m_pFlow;
-        named = def && def->nTrigger == trigger;
-    }
-    if (!named) return;
 
     const CommandContextGuard outer;
     SetCommandContext(this, nullptr, nullptr);
