@@ -416,9 +416,10 @@ public:
     void AssignChara(const cCharaActor& source);
     // The icon of the carried item over the character, 32 frames of every 96 (actor_draw.cpp).
     void DrawCarriedItemIcon(DDSURFACEDATA* surface);
-    // The character stays inside the block map.
-    int OnMovedX() override;
-    int OnMovedY() override;
+    // The character stays inside the block map: the clamps alone, which StepX and StepY
+    // rely on.
+    int OnMovedX() final;
+    int OnMovedY() final;
     // One tick of horizontal motion: 4 when the character reached a side of the block map
     // (it is removed), else the move's code.
     int StepX() override;

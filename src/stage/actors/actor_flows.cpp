@@ -11,6 +11,7 @@
 // does not start again in it.
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "base/input.h"
@@ -176,8 +177,10 @@ void cActorBase::TriggerFlows(FlowTrigger trigger) {
     // such a call would only set the command context and put it back as it was.
     if (((m_nNamedTriggers >> trigger) & 1U) == 0) return;
 
-    const CommandContextGuard outer;
-    SetCommandContext(this, nullptr, nullptr);
+    // The actor's own command context while its flows are tested, put back as it was. Set
+    // only once a flow gets as far as its conditions: a running flow (the common case of
+    // the always trigger) is passed over without it.
+    std::optional<CommandContextGuard> outer;
     const bool guardOff = EdSystem.bCompat525 != 0;
     const bool earlyGuard = !guardOff && EdSystem.bCompat744 != 0;
     const bool lateGuard = !guardOff && EdSystem.bCompat744 == 0;
@@ -196,6 +199,10 @@ void cActorBase::TriggerFlows(FlowTrigger trigger) {
             (m_vecGroupBusy[group] || m_vecGroupStarted[group]))
             continue;
         if (lateGuard && !TakeFrameTest(flow)) continue;
+        if (!outer) {
+            outer.emplace();
+            SetCommandContext(this, nullptr, nullptr);
+        }
         // The key conditions last: an edge-triggered sequence counts each test it sees.
         if (!TestFlowConditions(flow, *this) || !CheckKeyConditions(*this, flow)) continue;
         const cInput* input = StartingInput(*this);

@@ -174,7 +174,10 @@ int cCharaActor::StepX() {
         m_dVX += m_dMoveVX;
     }
     const int r = MoveX(2);
-    OnMovedX();
+    // MoveX(2) has just clamped the box as OnMovedX does. That clamp only needs repeating
+    // when it moved the box (3): a box wider than the stage goes back and forth between
+    // the two edges.
+    if (r == 3) OnMovedX();
     return r == 3 ? 4 : r;
 }
 
@@ -185,7 +188,8 @@ int cCharaActor::StepY() {
         m_dVY += m_dMoveVY;
     }
     const int r = MoveY(2);
-    OnMovedY();
+    // As in StepX: again only when the clamp moved the box (3: to the top, 6: to the bottom).
+    if (r == 3 || r == 6) OnMovedY();
     if (m_bFlying) {
         if (r == 3 || r == 6) return 8;
     } else if (r == 5 || r == 6) {

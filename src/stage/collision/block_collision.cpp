@@ -85,8 +85,8 @@ struct CellChoice {
     }
 };
 
-// Every sample of the edge in turn. Out of line: the common edges (FindEdgeBlock) then do not
-// carry the loop's registers.
+// Every sample of the edge in turn. Out of line: the common edges (ChoosePlainEdge) then do
+// not carry the loop's registers.
 [[gnu::noinline]] std::int32_t SampleEdges(const cActorBase& actor, int x1, int y1, int x2,
                                            int y2) {
     // The giant size is held to 1..10, so there are always at least two samples: a
@@ -116,12 +116,6 @@ cBlock* StandCell(const cActorBase& actor, cBlock& edgeCell) {
     return &edgeCell;
 }
 
-// The bottom edge of the box: its cell, at integer dots.
-std::int32_t BottomEdgeCell(const cActorBase& actor) {
-    const int bottom = TruncToInt(actor.m_dBottom);
-    return FindEdgeBlock(actor, TruncToInt(actor.m_dX), bottom, TruncToInt(actor.m_dRight), bottom);
-}
-
 // The box's far edges on screen: the sprite's far edge less the part of the sprite beyond
 // the box.
 std::int64_t BoxRightOnScreen(const cHeroActor& hero) {
@@ -137,31 +131,60 @@ std::int64_t BoxBottomOnScreen(const cHeroActor& hero) {
 
 // --- Edge samples ---
 
+namespace {
+
 // Every actor samples its edges eight times a tick, nearly all of them at the normal size
 // (the two ends of the edge) over cells without conditions: the two ends are then offered
-// from the map's packed bytes, as the samples' loop would offer them. Any other edge takes the
-// loop, which tests the cells' conditions in sample order.
-std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int y2) {
+// from the map's packed bytes, as the samples' loop would offer them. False for any other
+// edge, which takes the loop: it tests the cells' conditions in sample order.
+[[gnu::always_inline]] inline bool ChoosePlainEdge(const cActorBase& actor, int x1, int y1,
+                                                   int x2, int y2, CellChoice& choice) {
     const bool vertical = x1 == x2;
-    if (actor.GiantSize() == 1 && (vertical || y1 == y2)) {
-        const cBlockMap& map = Stage.BlockMap;
-        const std::int64_t step =
-            std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
-        const std::int64_t farX = vertical ? x1 : x1 + step;
-        const std::int64_t farY = vertical ? y1 + step : y1;
-        const std::int32_t nearCell = CellAtDots(x1, y1);
-        const std::int32_t farCell = CellAtDots(farX, farY);
-        int nearType = 0;
-        int farType = 0;
-        if (map.PlainHitType(nearCell, actor.m_nGroup, nearType) &&
-            map.PlainHitType(farCell, actor.m_nGroup, farType)) {
-            const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
-            CellChoice choice;
-            choice.Offer(nearCell, nearType, vertical ? 0 : Distance(x1, middle));
-            choice.Offer(farCell, farType, vertical ? 0 : Distance(farX, middle));
-            return choice.cell;
-        }
-    }
+    if (actor.GiantSize() != 1 || !(vertical || y1 == y2)) return false;
+    const cBlockMap& map = Stage.BlockMap;
+    const std::int64_t step = std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
+    const std::int64_t farX = vertical ? x1 : x1 + step;
+    const std::int64_t farY = vertical ? y1 + step : y1;
+    const std::int32_t nearCell = CellAtDots(x1, y1);
+    const std::int32_t farCell = CellAtDots(farX, farY);
+    int nearType = 0;
+    int farType = 0;
+    if (!map.PlainHitType(nearCell, actor.m_nGroup, nearType) ||
+        !map.PlainHitType(farCell, actor.m_nGroup, farType))
+        return false;
+    const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
+    choice.Offer(nearCell, nearType, vertical ? 0 : Distance(x1, middle));
+    choice.Offer(farCell, farType, vertical ? 0 : Distance(farX, middle));
+    return true;
+}
+
+// The edge's cell and that cell's hit type for the actor, which every side test asks next.
+// On the packed path the type is the one the choice was made on; otherwise it is asked of
+// the cell, which tests its conditions once more, as the side tests always did.
+struct EdgeHit {
+    std::int32_t cell;
+    std::int8_t type;
+};
+[[gnu::always_inline]] inline EdgeHit FindEdgeHit(const cActorBase& actor, int x1, int y1,
+                                                  int x2, int y2) {
+    CellChoice choice;
+    if (ChoosePlainEdge(actor, x1, y1, x2, y2, choice))
+        return {choice.cell, static_cast<std::int8_t>(choice.type)};
+    const std::int32_t cell = SampleEdges(actor, x1, y1, x2, y2);
+    return {cell, HitTypeOf(cell, actor)};
+}
+
+// The bottom edge of the box: its cell, at integer dots.
+EdgeHit BottomEdgeHit(const cActorBase& actor) {
+    const int bottom = TruncToInt(actor.m_dBottom);
+    return FindEdgeHit(actor, TruncToInt(actor.m_dX), bottom, TruncToInt(actor.m_dRight), bottom);
+}
+
+}  // namespace
+
+std::int32_t FindEdgeBlock(const cActorBase& actor, int x1, int y1, int x2, int y2) {
+    CellChoice choice;
+    if (ChoosePlainEdge(actor, x1, y1, x2, y2, choice)) return choice.cell;
     return SampleEdges(actor, x1, y1, x2, y2);
 }
 
@@ -217,9 +240,8 @@ int CollideBlocksY(cActorBase& actor) {
 int CollideBlockLeft(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int left = TruncToInt(actor.m_dX);
-    const std::int32_t cell =
-        FindEdgeBlock(actor, left, TruncToInt(actor.m_dY), left, TruncToInt(actor.m_dBottom));
-    const std::int8_t type = HitTypeOf(cell, actor);
+    const std::int8_t type =
+        FindEdgeHit(actor, left, TruncToInt(actor.m_dY), left, TruncToInt(actor.m_dBottom)).type;
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;
     if (DiesOnBlocks(actor)) return kCollideDeath;
@@ -241,9 +263,8 @@ int CollideBlockLeft(cActorBase& actor) {
 int CollideBlockRight(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int right = TruncToInt(actor.m_dRight);
-    const std::int32_t cell =
-        FindEdgeBlock(actor, right, TruncToInt(actor.m_dY), right, TruncToInt(actor.m_dBottom));
-    const std::int8_t type = HitTypeOf(cell, actor);
+    const std::int8_t type =
+        FindEdgeHit(actor, right, TruncToInt(actor.m_dY), right, TruncToInt(actor.m_dBottom)).type;
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;
     if (DiesOnBlocks(actor)) return kCollideDeath;
@@ -262,10 +283,10 @@ int CollideBlockRight(cActorBase& actor) {
 
 int CollideBlockDown(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
-    const std::int32_t edgeCell = BottomEdgeCell(actor);
-    cBlock& edge = Stage.BlockMap.Cell(edgeCell);
+    const EdgeHit bottom = BottomEdgeHit(actor);
+    cBlock& edge = Stage.BlockMap.Cell(bottom.cell);
     actor.m_pStandBlock = &edge;
-    const std::int8_t type = HitTypeOf(edgeCell, actor);
+    const std::int8_t type = bottom.type;
 
     if (type == kHitSolid) {
         if (DiesOnBlocks(actor)) return kCollideDeath;
@@ -300,9 +321,8 @@ int CollideBlockDown(cActorBase& actor) {
 int CollideBlockUp(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     const int top = TruncToInt(actor.m_dY);
-    const std::int32_t cell =
-        FindEdgeBlock(actor, TruncToInt(actor.m_dX), top, TruncToInt(actor.m_dRight), top);
-    const std::int8_t type = HitTypeOf(cell, actor);
+    const std::int8_t type =
+        FindEdgeHit(actor, TruncToInt(actor.m_dX), top, TruncToInt(actor.m_dRight), top).type;
     if (type == kHitDeadly && IsPlayerOperated(actor)) return kCollideDeath;
     if (!StopsComputerActor(type)) return kCollideOk;
     if (DiesOnBlocks(actor)) return kCollideDeath;
@@ -321,9 +341,9 @@ int RecheckBlocksX(cActorBase& actor) {
 
 int RecheckBlocksY(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
-    const std::int32_t edgeCell = BottomEdgeCell(actor);
-    cBlock& edge = Stage.BlockMap.Cell(edgeCell);
-    const std::int8_t type = HitTypeOf(edgeCell, actor);
+    const EdgeHit bottom = BottomEdgeHit(actor);
+    cBlock& edge = Stage.BlockMap.Cell(bottom.cell);
+    const std::int8_t type = bottom.type;
     if (type == kHitSolid) {
         if (DiesOnBlocks(actor)) return kCollideDeath;
         // A rising actor keeps going: its head is not tested against the block it is in.
