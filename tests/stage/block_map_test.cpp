@@ -10,6 +10,8 @@
 #include <climits>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "base/globals.h"
 #include "data/project/stage_record.h"
@@ -345,6 +347,69 @@ TEST_F(BlockMapTest, HitTypeForAGroup) {
             EXPECT_EQ(ask.answering.m_bLatch, c.expectedLatch);
         }
     }
+}
+
+// The point lookup the edge samples start from answers exactly where HitType would answer
+// from the packed bytes (a cell of the map without conditions, under a point at 0 or more),
+// with the index CellIndex gives; anywhere else it gives no answer, and HitType decides.
+TEST_F(BlockMapTest, ThePointLookupAgreesWithCellIndexAndHitType) {
+    cEdStage stage;
+    stage.nWidth = 5;  // shift 5: 25 columns in a row stride of 32
+    stage.nHeight = 3;
+    stage.vecBlock.push_back(MakeBlock(0, 0, 1, kHitSolid));
+    stage.vecBlock.push_back(MakeBlock(4, 2, 1, kHitDeadly));
+    cEdBlock exempt = MakeBlock(2, 1, 1, kHitSolid);
+    exempt.nExemptSide = 3;
+    stage.vecBlock.push_back(exempt);
+    cEdBlock conditional = MakeBlock(3, 0, 1, kHitSolid);
+    conditional.vecCondition.resize(1);
+    stage.vecBlock.push_back(conditional);
+    ASSERT_TRUE(Stage.BlockMap.Build(stage));
+    cBlockMap& map = Stage.BlockMap;
+    const std::int64_t mapW = std::int64_t{map.Pitch()} * 32;
+    const std::int64_t mapH = std::int64_t{map.Rows()} * 32;
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> points;
+    for (std::int64_t y = -70; y < mapH + 70; y += 7)
+        for (std::int64_t x = -70; x < mapW + 70; x += 11) points.emplace_back(x, y);
+    for (std::int64_t far : {std::int64_t{INT_MAX}, std::int64_t{INT_MAX} + 1, std::int64_t{1} << 40,
+                             std::int64_t{INT_MIN}})
+        points.insert(points.end(), {{far, 0}, {0, far}, {far, far}});
+
+    int answered = 0;
+    for (const auto& [x, y] : points) {
+        SCOPED_TRACE(testing::Message() << "point " << x << ", " << y);
+        for (std::int32_t group : {0, 3}) {
+            std::int32_t index = -7;
+            int type = -7;
+            const bool plain = map.PlainHitTypeAt(x, y, group, index, type);
+            const bool inInts = x >= 0 && y >= 0 && x <= INT_MAX && y <= INT_MAX;
+            const std::int32_t expected =
+                inInts ? map.CellIndex(static_cast<int>(x) >> 5, static_cast<int>(y) >> 5) : -1;
+            int expectedType = 0;
+            const bool expectPlain =
+                inInts && map.PlainHitType(expected, group, expectedType);
+            ASSERT_EQ(plain, expectPlain);
+            if (!plain) continue;
+            ++answered;
+            EXPECT_EQ(index, expected);
+            EXPECT_EQ(type, expectedType);
+            EXPECT_EQ(type, map.HitType(index, group));
+        }
+    }
+    // The lookup answered the whole map but the conditional cell, and saw every kind of cell.
+    EXPECT_GT(answered, static_cast<int>(points.size()));
+    std::int32_t index = 0;
+    int type = 0;
+    ASSERT_TRUE(map.PlainHitTypeAt(10 * 32 + 5, 10 * 32 + 5, 0, index, type));
+    EXPECT_EQ(type, kHitSolid);
+    ASSERT_TRUE(map.PlainHitTypeAt(14 * 32, 12 * 32 + 31, 0, index, type));
+    EXPECT_EQ(type, kHitDeadly);
+    ASSERT_TRUE(map.PlainHitTypeAt(12 * 32, 11 * 32, 3, index, type));
+    EXPECT_EQ(type, kHitNone);
+    EXPECT_FALSE(map.PlainHitTypeAt(13 * 32, 10 * 32, 0, index, type));
+    // Left of the map's first column: no answer, though the index would land in the row above.
+    EXPECT_FALSE(map.PlainHitTypeAt(-1, 40, 0, index, type));
 }
 
 TEST_F(BlockMapTest, HitTypeOutsideTheMapTakesTheCheckedFailure) {

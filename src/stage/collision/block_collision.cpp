@@ -145,12 +145,12 @@ namespace {
     const std::int64_t step = std::int64_t{vertical ? actor.m_nBaseBoxH : actor.m_nBaseBoxW} - 1;
     const std::int64_t farX = vertical ? x1 : x1 + step;
     const std::int64_t farY = vertical ? y1 + step : y1;
-    const std::int32_t nearCell = CellAtDots(x1, y1);
-    const std::int32_t farCell = CellAtDots(farX, farY);
+    std::int32_t nearCell = 0;
+    std::int32_t farCell = 0;
     int nearType = 0;
     int farType = 0;
-    if (!map.PlainHitType(nearCell, actor.m_nGroup, nearType) ||
-        !map.PlainHitType(farCell, actor.m_nGroup, farType))
+    if (!map.PlainHitTypeAt(x1, y1, actor.m_nGroup, nearCell, nearType) ||
+        !map.PlainHitTypeAt(farX, farY, actor.m_nGroup, farCell, farType))
         return false;
     const std::int64_t middle = (std::int64_t{x1} + x2) / 2;
     choice.Offer(nearCell, nearType, vertical ? 0 : Distance(x1, middle));

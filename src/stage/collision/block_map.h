@@ -138,6 +138,25 @@ public:
         type = HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
         return true;
     }
+    // PlainHitType of the cell under a point in whole dots, and that cell's index (CellIndex of
+    // the point's column and row). Only for a point at 0 or more on both axes: a point left
+    // of or above the map, like a cell outside it or one with conditions, gets false and no
+    // answer. Every edge sample of every actor starts here, so the index is made without the
+    // wide checks a point anywhere would need.
+    bool PlainHitTypeAt(std::int64_t x, std::int64_t y, std::int32_t group, std::int32_t& index,
+                        int& type) const {
+        if (x < 0 || y < 0 || x > INT_MAX || y > INT_MAX) return false;
+        // Columns and rows below 2^26, the shift at most 32: no bits are lost, and an index
+        // past the map (or past the int range) is caught by the size, which is far below it.
+        const std::uint64_t i = (static_cast<std::uint64_t>(x) >> 5) +
+                                ((static_cast<std::uint64_t>(y) >> 5) << m_nShift);
+        if (i >= m_vecHit.size()) return false;
+        const CellHit& hit = m_vecHit[i];
+        if (hit.bConditions != 0) return false;
+        index = static_cast<std::int32_t>(i);
+        type = HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
+        return true;
+    }
     // Cell(index).GetHitType(group), the same answer and the same failure outside the map.
     // Every edge sample of every actor asks it each tick, so a cell without conditions is
     // answered from a few packed bytes instead of its whole record; only a cell with
