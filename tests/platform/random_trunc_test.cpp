@@ -70,11 +70,14 @@ TEST(TruncToInt, BehavesLikeTheX86Conversion) {
         {2147483647.9, INT_MAX},
         {-2147483648.0, INT_MIN},
         {-2147483648.9, INT_MIN},
+        {-0.9, 0},
+        {-2147483649.0, INT_MIN},
         {2147483648.0, INT_MIN},
         {1e300, INT_MIN},
         {-1e300, INT_MIN},
         {std::numeric_limits<double>::quiet_NaN(), INT_MIN},
         {std::numeric_limits<double>::infinity(), INT_MIN},
+        {-std::numeric_limits<double>::infinity(), INT_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(plat::TruncToInt(c.in), c.out) << c.in;
 }
