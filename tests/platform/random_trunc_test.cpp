@@ -80,6 +80,11 @@ TEST(TruncToInt, BehavesLikeTheX86Conversion) {
         {-std::numeric_limits<double>::infinity(), INT_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(plat::TruncToInt(c.in), c.out) << c.in;
+    // The same where the compiler sees the value: no folding of its own may answer instead.
+    EXPECT_EQ(plat::TruncToInt(std::numeric_limits<double>::quiet_NaN()), INT_MIN);
+    EXPECT_EQ(plat::TruncToInt(2147483648.0), INT_MIN);
+    EXPECT_EQ(plat::TruncToInt(-1e300), INT_MIN);
+    EXPECT_EQ(plat::TruncToInt(-1.9), -1);
 }
 
 }  // namespace

@@ -5,17 +5,17 @@
 #include <climits>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace plat {
 
 inline int TruncToInt(double v) {
-#if defined(__SSE2__)
+#if defined(__x86_64__)
     // The conversion itself: every actor's every edge and clamp truncates, several times a
-    // tick, and the instruction gives INT_MIN for what it cannot convert.
-    return _mm_cvttsd_si32(_mm_set_sd(v));
+    // tick, and the instruction gives INT_MIN for whatever it cannot convert. Written out
+    // rather than as the intrinsic, which compilers fold for a constant argument by rules of
+    // their own (a constant NaN came out as 0).
+    int r;
+    asm("cvttsd2si %1, %0" : "=r"(r) : "x"(v));
+    return r;
 #else
     if (!(v > -2147483649.0 && v < 2147483648.0)) return INT_MIN;
     return static_cast<int>(v);
