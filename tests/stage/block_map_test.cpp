@@ -397,7 +397,7 @@ TEST_F(BlockMapTest, ThePointLookupAgreesWithCellIndexAndHitType) {
             EXPECT_EQ(type, map.HitType(index, group));
         }
     }
-    // The lookup answered the whole map but the conditional cell, and saw every kind of cell.
+    // Most points lie on the map and were answered; each kind of cell is answered as it is.
     EXPECT_GT(answered, static_cast<int>(points.size()));
     std::int32_t index = 0;
     int type = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -133,16 +134,13 @@ public:
     // for any other index, which only HitType answers.
     bool PlainHitType(std::int32_t index, std::int32_t group, int& type) const {
         if (static_cast<std::uint32_t>(index) >= m_vecHit.size()) return false;
-        const CellHit& hit = m_vecHit[static_cast<std::uint32_t>(index)];
-        if (hit.bConditions != 0) return false;
-        type = HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
-        return true;
+        return PlainHitOf(static_cast<std::uint32_t>(index), group, type);
     }
     // PlainHitType of the cell under a point in whole dots, and that cell's index (CellIndex of
     // the point's column and row). Only for a point at 0 or more on both axes: a point left
-    // of or above the map, like a cell outside it or one with conditions, gets false and no
-    // answer. Every edge sample of every actor starts here, so the index is made without the
-    // wide checks a point anywhere would need.
+    // of or above the map, like a cell outside it or one with conditions, gets false (and no
+    // answer to read). Every edge sample of every actor starts here, so the index is made
+    // without the wide checks a point anywhere would need.
     bool PlainHitTypeAt(std::int64_t x, std::int64_t y, std::int32_t group, std::int32_t& index,
                         int& type) const {
         if (x < 0 || y < 0 || x > INT_MAX || y > INT_MAX) return false;
@@ -151,11 +149,8 @@ public:
         const std::uint64_t i = (static_cast<std::uint64_t>(x) >> 5) +
                                 ((static_cast<std::uint64_t>(y) >> 5) << m_nShift);
         if (i >= m_vecHit.size()) return false;
-        const CellHit& hit = m_vecHit[i];
-        if (hit.bConditions != 0) return false;
         index = static_cast<std::int32_t>(i);
-        type = HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
-        return true;
+        return PlainHitOf(i, group, type);
     }
     // Cell(index).GetHitType(group), the same answer and the same failure outside the map.
     // Every edge sample of every actor asks it each tick, so a cell without conditions is
@@ -186,6 +181,13 @@ private:
     };
     static_assert(sizeof(CellHit) == 4);
     static CellHit HitOf(const cBlock& cell);
+    // The packed answer of entry i, which the caller has found inside the map.
+    bool PlainHitOf(std::size_t i, std::int32_t group, int& type) const {
+        const CellHit& hit = m_vecHit[i];
+        if (hit.bConditions != 0) return false;
+        type = HitTypeForGroup(hit.nHitType, hit.nExemptSide, group);
+        return true;
+    }
 
     CheckedVector<cBlock> m_vecCell;
     std::vector<CellHit> m_vecHit;  // one for each cell, in the same order
