@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "data/database/database.h"
@@ -416,6 +418,41 @@ TEST_F(HitPassTest, BothPartnersAreHurtBeforeEitherDeathIsHandled) {
     EXPECT_EQ(g.m_bDying, 1);
     EXPECT_EQ(i.m_bDying, 1);
     EXPECT_EQ(Sounds(), (std::vector<int>{kSeHit, kSeCharaDefeated, kSeCharaDefeated}));
+}
+
+TEST_F(HitPassTest, GroupsMeetWhereTheirNearestBodiesTouchWhateverElseTheyHold) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Box partner;
+        bool hurt;
+    };
+    // The first group stands at kHere (100..131) and far to the left; the second far to the
+    // right and at the partner's box. Only the partner can meet anyone.
+    const Case cases[] = {
+        {"touching the right edge", {131, 100, 162, 131}, true},
+        {"a dot right of it", {132, 100, 163, 131}, false},
+        {"on its corner", {131, 131, 162, 162}, true},
+        {"a dot below the corner", {131, 132, 162, 163}, false},
+        {"inverted, over it", {131, 131, 100, 100}, true},
+    };
+    for (const bool withNaN : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withNaN ? ", a NaN body in each group" : ""));
+            Fresh();
+            cCharaActor& g = Chara(1, kHere, 10, 1);
+            Chara(1, {-500, 100, -469, 131}, 10, 1);
+            Chara(2, {900, 100, 931, 131}, 10, 1);
+            cCharaActor& i = Chara(2, c.partner, 10, 1);
+            if (withNaN) {
+                Chara(1, {kNaN, 100, 2000, 131}, 10, 1);
+                Chara(2, {-2000, 100, kNaN, 131}, 10, 1);
+            }
+            EXPECT_EQ(game->ResolveHits(), 0);
+            EXPECT_EQ(g.m_nHp, c.hurt ? 9 : 10);
+            EXPECT_EQ(i.m_nHp, c.hurt ? 9 : 10);
+        }
+    }
 }
 
 TEST_F(HitPassTest, WhenTheFirstDeathEndsTheStageTheSecondIsNotHandled) {

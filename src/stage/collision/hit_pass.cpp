@@ -22,6 +22,7 @@
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/stage_objects.h"
+#include "stage/collision/box_extremes.h"
 #include "stage/collision/broad_phase.h"
 #include "stage/play/game_scene.h"
 #include "stage/play/stage_state.h"
@@ -246,10 +247,27 @@ std::vector<std::pair<std::size_t, std::size_t>> ContactReads(const cActorBase& 
         const std::size_t from = MemberOffset(actor, member);
         return std::pair<std::size_t, std::size_t>{from, from + sizeof(member)};
     };
-    return {range(actor.m_bPresent), range(actor.m_bOnScreen), range(actor.m_Chara.b32Mode),
-            range(actor.m_Chara.nBodyPower), range(actor.m_Chara.nBodyImpact),
-            range(actor.m_vecFlow), range(actor.m_bDying), range(actor.m_nInvincibleFrames),
-            range(actor.m_listHitBy), range(actor.m_BodyBox)};
+    return {range(actor.m_bPresent),
+            range(actor.m_bOnScreen),
+            range(actor.m_Chara.b32Mode),
+            range(actor.m_Chara.nBodyPower),
+            range(actor.m_Chara.nBodyImpact),
+            range(actor.m_vecFlow),
+            range(actor.m_bDying),
+            range(actor.m_nInvincibleFrames),
+            range(actor.m_listHitBy),
+            range(actor.m_BodyBox)};
+}
+
+// Whether some body of one group may meet some body of the other. Two armies that stand apart
+// meet nowhere: no pair of theirs passes the walk's box test, so no flow runs and the walk
+// would change nothing.
+bool BodiesMayMeet(const CheckedList<cActorBase*>& one, const CheckedList<cActorBase*>& other) {
+    BoxExtremes a;
+    BoxExtremes b;
+    for (const cActorBase* actor : one) a.Add(actor->m_BodyBox);
+    for (const cActorBase* actor : other) b.Add(actor->m_BodyBox);
+    return a.MayMeet(b);
 }
 
 // A body-contact partner: not skipped by the on-screen setting, no block character, present
@@ -416,6 +434,7 @@ int cGameScene::HitBodiesBetweenGroups() {
     for (int i = 0; i < groups; ++i) {
         for (int j = i + 1; j < groups; ++j) {
             if (m_vecGroupList[i].empty() || m_vecGroupList[j].empty()) continue;
+            if (!BodiesMayMeet(m_vecGroupList[i], m_vecGroupList[j])) continue;
             actors.Take(m_vecGroupList[i]);
             partners.Take(m_vecGroupList[j]);
             Index(grid, partners, BodyBoxOf);

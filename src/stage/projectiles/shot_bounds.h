@@ -11,6 +11,7 @@
 
 #include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
+#include "stage/collision/box_extremes.h"
 
 class ShotBounds {
 public:
@@ -25,7 +26,7 @@ public:
     bool MayMeet(std::uint64_t stamp, int list, const HitBoxSet& box) const;
 
 private:
-    std::vector<DoubleRect> m_bounds;
+    std::vector<BoxExtremes> m_bounds;
     std::uint64_t m_stamp = 0;
     bool m_holds = false;
 };
