@@ -1,10 +1,12 @@
 // The index of the block characters keeps their places within a tick of play: every step
 // that may move a block character in another actor's turn makes the next pass see the new
-// place, as the walk over all block characters did.
+// place, as the walk over all block characters did; and the passes of one turn, asking one
+// after another about boxes near each other, find what the walk over all of them finds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <random>
 
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"
@@ -110,6 +112,51 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
         EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), nullptr);
         c.step(mover, plain);
         EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), c.plainComes ? &plain : &mover);
+    }
+}
+
+// An actor's turn asks about its box, its feet and boxes around them, moving between the
+// questions; each answer must be the full walk's, in list order.
+TEST_F(BlockCharaIndexTest, TheQuestionsOfATurnFindWhatTheFullWalkFinds) {
+    std::mt19937 rng(2027);
+    std::uniform_int_distribution<int> lattice(0, 40);
+    std::uniform_int_distribution<int> shift(-24, 24);
+    std::uniform_int_distribution<int> size(0, 40);
+    for (int layout = 0; layout < 40; ++layout) {
+        Stage.CharaList.Clear();
+        lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+        cCharaActor& walker = Chara(1, false, 400, 400);
+        // Block characters crowded around the walker, some on top of each other.
+        for (int i = 0; i < 60; ++i)
+            Chara(10 + i, true, 240 + 8 * lattice(rng), 240 + 8 * lattice(rng));
+        const auto blocks = [] {
+            std::vector<const cCharaActor*> out;
+            for (const cCharaActor& c : Stage.CharaList)
+                if (c.m_Chara.b32Mode != 0) out.push_back(&c);
+            return out;
+        }();
+        const auto meets = [](const cCharaActor& c, double l, double t, double r, double b) {
+            return c.m_dX <= r && c.m_dRight >= l && c.m_dY <= b && c.m_dBottom >= t;
+        };
+        for (int question = 0; question < 12; ++question) {
+            SCOPED_TRACE(::testing::Message() << "layout " << layout << " question " << question);
+            Place(walker, 400 + shift(rng), 400 + shift(rng));
+            const cCharaActor* under = nullptr;
+            for (const cCharaActor* c : blocks) {
+                if (meets(*c, walker.m_dX, walker.m_dBottom, walker.m_dRight,
+                          walker.m_dBottom + 5)) {
+                    under = c;
+                    break;
+                }
+            }
+            EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), under);
+            const DoubleRect box{walker.m_dX + shift(rng), walker.m_dY + shift(rng),
+                                 walker.m_dX + size(rng), walker.m_dY + size(rng)};
+            bool overlaps = false;
+            for (const cCharaActor* c : blocks)
+                overlaps = overlaps || meets(*c, box.left, box.top, box.right, box.bottom);
+            EXPECT_EQ(OverlapsOtherBlockChara(walker, Stage.CharaList, box, -1), overlaps);
+        }
     }
 }
 

@@ -17,6 +17,10 @@ constexpr std::uint32_t kNoPlace = UINT32_MAX;
 constexpr std::int64_t kSerialSpanPerPlace = 4;
 constexpr std::int64_t kSerialSpanSlack = 64;
 
+// How far beyond a query the candidates are gathered: more than the strip under the feet that
+// the ride asks after the box, and than an actor's push within its turn.
+constexpr double kNearMargin = 8;
+
 DoubleRect BoxOf(const cGameObject& object) {
     return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
 }
@@ -48,6 +52,7 @@ bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, const cActorB
 }
 
 void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
+    ++m_builds;
     m_list = &charas;
     m_stamp = charas.Stamp();
     m_moves = BlockCharaMoves();
@@ -124,7 +129,22 @@ std::vector<ObjectId>::const_iterator BlockCharaIndex::LowerBoundFromCursor(Obje
 }
 
 void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& out) {
-    m_grid.Gather(query, 0, out);
+    const double left = std::min(query.left, query.right);
+    const double right = std::max(query.left, query.right);
+    const double top = std::min(query.top, query.bottom);
+    const double bottom = std::max(query.top, query.bottom);
+    // Whatever meets the query meets the larger box, and the passes make their exact tests
+    // themselves. A coordinate that is not a number fails the test, and is gathered alone.
+    const DoubleRect& box = m_nearBox;
+    if (m_nearBuild == m_builds && left >= box.left && right <= box.right && top >= box.top &&
+        bottom <= box.bottom) {
+        out = m_nearPlaces;
+        return;
+    }
+    m_nearBox = {left - kNearMargin, top - kNearMargin, right + kNearMargin, bottom + kNearMargin};
+    m_nearBuild = m_builds;
+    m_grid.Gather(m_nearBox, 0, m_nearPlaces);
+    out = m_nearPlaces;
 }
 
 void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) {

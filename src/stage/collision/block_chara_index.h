@@ -28,7 +28,9 @@ public:
     static BlockCharaIndex& Of(const ObjectList<cCharaActor>& charas, const cActorBase& asking);
 
     // The block characters whose boxes may meet `query` (a superset of those that do), by their
-    // place in list order, ascending.
+    // place in list order, ascending. The passes of one actor's turn ask about its box, its feet
+    // and its corners, one after another: the candidates are gathered for a box a little larger
+    // than the query, and a later query within that box takes them again.
     void Near(const DoubleRect& query, std::vector<std::uint32_t>& out);
     // The block characters that had this serial when the index was built, in list order.
     void WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out);
@@ -66,4 +68,10 @@ private:
     // Where the last asking id was looked for in m_ids.
     std::size_t m_askCursor = 0;
     BroadPhase m_grid;
+    // Builds so far; the last gathered box (normalised), the build it was gathered in and its
+    // candidates.
+    std::uint64_t m_builds = 0;
+    std::uint64_t m_nearBuild = 0;
+    DoubleRect m_nearBox;
+    std::vector<std::uint32_t> m_nearPlaces;
 };
