@@ -1,10 +1,13 @@
 // The software device's pixel storage and raster arithmetic: format conversions, the blend,
-// nearest-sample copies with and without a key, and the bounds of a surface.
+// nearest-sample copies with and without a key, the bounds of a surface, and the alpha
+// summary of its rows.
 #include "platform/device/soft_device.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/device/surface_budget.h"
@@ -262,6 +265,50 @@ TEST(Copy, KeyedRowsInRunsCopyEveryPixelButTheKey) {
             }
             UseBaselineLoops(false);
         }
+    }
+}
+
+// A sheet of three sprite rows is asked for their bands, for bands of any length and for
+// bands next to each other, while its pixels change between the asks: every answer must be
+// that of a surface that never answered before.
+TEST(AlphaSummary, RowsAskedAfterAChangeAreLookedAtAgain) {
+    constexpr int kW = 40, kSprite = 16, kH = 3 * kSprite;
+    std::shared_ptr<SoftSurface> sheet = SoftSurface::Create(kW, kH, D3DFMT_A8R8G8B8);
+    ASSERT_NE(sheet, nullptr);
+    std::mt19937 rng(96);
+    std::uniform_int_distribution<int> row(0, kH - 1), pick(0, 2);
+    const std::uint32_t pixels[] = {0x00000000, 0xFF102030, 0x80102030};
+    for (int step = 0; step < 2000; ++step) {
+        SCOPED_TRACE(step);
+        if (pick(rng) == 0) {
+            // Each row of one kind anew, so that a change changes most rows' summaries.
+            for (int y = 0; y < kH; ++y) {
+                const std::uint32_t pixel = pixels[pick(rng)];
+                for (int x = 0; x < kW; ++x) sheet->SetPixel(x, y, pixel);
+            }
+            continue;
+        }
+        const int y = pick(rng) == 0 ? row(rng) : kSprite * pick(rng);
+        const int count = std::min(kH - y, pick(rng) == 0 ? 1 + row(rng) % 20 : kSprite);
+        std::shared_ptr<SoftSurface> fresh = SoftSurface::Create(kW, kH, D3DFMT_A8R8G8B8);
+        ASSERT_NE(fresh, nullptr);
+        // Read through a const view: a writer's way to the pixels counts as a change.
+        const SoftSurface& view = *sheet;
+        for (int r = 0; r < kH; ++r)
+            for (int x = 0; x < kW; ++x) fresh->SetPixel(x, r, view.Pixel(x, r));
+        int perRow = 0, freshPerRow = 0;
+        const std::uint8_t* whole = nullptr;
+        const std::uint8_t* freshWhole = nullptr;
+        const std::uint8_t* runs = sheet->AlphaRunRows(y, count, &perRow, &whole);
+        const std::uint8_t* want = fresh->AlphaRunRows(y, count, &freshPerRow, &freshWhole);
+        ASSERT_NE(runs, nullptr);
+        ASSERT_NE(want, nullptr);
+        ASSERT_EQ(perRow, freshPerRow);
+        ASSERT_EQ(std::vector<std::uint8_t>(runs, runs + perRow * count),
+                  std::vector<std::uint8_t>(want, want + perRow * count))
+            << "rows " << y << " to " << y + count;
+        ASSERT_EQ(std::vector<std::uint8_t>(whole, whole + count),
+                  std::vector<std::uint8_t>(freshWhole, freshWhole + count));
     }
 }
 

@@ -132,11 +132,23 @@ const std::uint8_t* SoftSurface::AlphaRunRows(int y, int count, int* perRow,
     Settle();
     if (y < 0 || count <= 0 || y > height_ - count) return nullptr;
     if (format_ != D3DFMT_A8R8G8B8) return nullptr;
-    if (!(runs_ && freshAt_ == changes_ && freshRows_ == height_)) {
+    const bool allFresh = runs_ && freshAt_ == changes_ && freshRows_ == height_;
+    const bool bandCurrent =
+        runs_ && currentAt_ == changes_ && y >= currentFrom_ && y + count <= currentTo_;
+    if (!allFresh && !bandCurrent) {
         for (int r = y; r < y + count; ++r) {
             if (runs_ && runStamps_[r] == changes_) continue;
             if (!LookAtRow(r)) return nullptr;
         }
+        // The band grows by rows next to it or over it; rows apart from it start a new one.
+        if (currentAt_ == changes_ && y <= currentTo_ && y + count >= currentFrom_) {
+            currentFrom_ = std::min(currentFrom_, y);
+            currentTo_ = std::max(currentTo_, y + count);
+        } else {
+            currentFrom_ = y;
+            currentTo_ = y + count;
+        }
+        currentAt_ = changes_;
     }
     *perRow = runsPerRow_;
     if (wholeRows) *wholeRows = rowRuns_.get() + y;

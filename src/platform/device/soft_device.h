@@ -144,6 +144,12 @@ private:
     mutable std::unique_ptr<std::uint64_t[]> runStamps_;
     mutable std::uint64_t freshAt_ = ~std::uint64_t{0};
     mutable int freshRows_ = 0;
+    // Rows [currentFrom_, currentTo_) all had current summaries when changes_ was currentAt_:
+    // the quads of a sheet that is never looked at whole take their rows from a few bands,
+    // which need their stamps read once, not at every quad.
+    mutable std::uint64_t currentAt_ = ~std::uint64_t{0};
+    mutable int currentFrom_ = 0;
+    mutable int currentTo_ = 0;
     mutable std::uint64_t keyedAt_ = ~std::uint64_t{0};  // the count KeyedThroughout saw
     mutable bool keyed_ = false;
 };
