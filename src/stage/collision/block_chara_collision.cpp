@@ -460,6 +460,10 @@ bool ApplyWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidates
 // After a push the actor may stand in a map block: it moves back against the push, a tenth
 // of a dot at a time, a limited number of times per side.
 void NudgeOutOfBlocks(cActorBase& actor) {
+    // Most actors touch nothing in a tick: no side is nudged, and no flag can change.
+    if (!actor.m_bContactLeft && !actor.m_bContactRight && !actor.m_bContactUp &&
+        !actor.m_bContactDown)
+        return;
     struct Side {
         std::int32_t cActorBase::*flag;
         double dx;
