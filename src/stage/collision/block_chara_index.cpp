@@ -134,7 +134,8 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     const double top = std::min(query.top, query.bottom);
     const double bottom = std::max(query.top, query.bottom);
     // Whatever meets the query meets the larger box, and the passes make their exact tests
-    // themselves. A coordinate that is not a number fails the test, and is gathered alone.
+    // themselves. (A query with a coordinate that is not a number meets nothing in those tests,
+    // whichever candidates it is given.)
     const DoubleRect& box = m_nearBox;
     if (m_nearBuild == m_builds && left >= box.left && right <= box.right && top >= box.top &&
         bottom <= box.bottom) {

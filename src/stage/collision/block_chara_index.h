@@ -68,10 +68,10 @@ private:
     // Where the last asking id was looked for in m_ids.
     std::size_t m_askCursor = 0;
     BroadPhase m_grid;
-    // Builds so far; the last gathered box (normalised), the build it was gathered in and its
-    // candidates.
+    // Builds so far; the last gathered box (normalised), the build it was gathered in (none
+    // yet: a count no build reaches) and its candidates.
     std::uint64_t m_builds = 0;
-    std::uint64_t m_nearBuild = 0;
+    std::uint64_t m_nearBuild = UINT64_MAX;
     DoubleRect m_nearBox;
     std::vector<std::uint32_t> m_nearPlaces;
 };
