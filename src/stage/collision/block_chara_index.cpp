@@ -129,20 +129,18 @@ std::vector<ObjectId>::const_iterator BlockCharaIndex::LowerBoundFromCursor(Obje
 }
 
 void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& out) {
-    const double left = std::min(query.left, query.right);
-    const double right = std::max(query.left, query.right);
-    const double top = std::min(query.top, query.bottom);
-    const double bottom = std::max(query.top, query.bottom);
+    const DoubleRect q = Normalised(query);
     // Whatever meets the query meets the larger box, and the passes make their exact tests
     // themselves. (A query with a coordinate that is not a number meets nothing in those tests,
     // whichever candidates it is given.)
     const DoubleRect& box = m_nearBox;
-    if (m_nearBuild == m_builds && left >= box.left && right <= box.right && top >= box.top &&
-        bottom <= box.bottom) {
+    if (m_nearBuild == m_builds && q.left >= box.left && q.right <= box.right && q.top >= box.top &&
+        q.bottom <= box.bottom) {
         out = m_nearPlaces;
         return;
     }
-    m_nearBox = {left - kNearMargin, top - kNearMargin, right + kNearMargin, bottom + kNearMargin};
+    m_nearBox = {q.left - kNearMargin, q.top - kNearMargin, q.right + kNearMargin,
+                 q.bottom + kNearMargin};
     m_nearBuild = m_builds;
     m_grid.Gather(m_nearBox, 0, m_nearPlaces);
     out = m_nearPlaces;

@@ -16,11 +16,6 @@ constexpr std::size_t kMinBoxes = 24;
 // them costs about as much as a few dozen such walks.
 constexpr std::uint32_t kScannedQueries = 8;
 
-DoubleRect Normalised(const DoubleRect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
 }  // namespace
 
 void BroadPhase::Start(std::size_t n) {

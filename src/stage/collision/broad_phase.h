@@ -17,6 +17,7 @@
 // walk the boxes themselves, and only a build that is asked more makes its cells.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,12 @@
 // Closed-interval overlap of two boxes: boxes that share an edge meet.
 inline bool Intersects(const DoubleRect& a, const DoubleRect& b) {
     return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
+}
+
+// The box with its edges in order (left <= right, top <= bottom).
+inline DoubleRect Normalised(const DoubleRect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
 }
 
 class BroadPhase {
