@@ -247,16 +247,10 @@ std::vector<std::pair<std::size_t, std::size_t>> ContactReads(const cActorBase& 
         const std::size_t from = MemberOffset(actor, member);
         return std::pair<std::size_t, std::size_t>{from, from + sizeof(member)};
     };
-    return {range(actor.m_bPresent),
-            range(actor.m_bOnScreen),
-            range(actor.m_Chara.b32Mode),
-            range(actor.m_Chara.nBodyPower),
-            range(actor.m_Chara.nBodyImpact),
-            range(actor.m_vecFlow),
-            range(actor.m_bDying),
-            range(actor.m_nInvincibleFrames),
-            range(actor.m_listHitBy),
-            range(actor.m_BodyBox)};
+    return {range(actor.m_bPresent), range(actor.m_bOnScreen), range(actor.m_Chara.b32Mode),
+            range(actor.m_Chara.nBodyPower), range(actor.m_Chara.nBodyImpact),
+            range(actor.m_vecFlow), range(actor.m_bDying), range(actor.m_nInvincibleFrames),
+            range(actor.m_listHitBy), range(actor.m_BodyBox)};
 }
 
 // Whether some body of one group may meet some body of the other. Two armies that stand apart
