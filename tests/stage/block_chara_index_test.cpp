@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"
