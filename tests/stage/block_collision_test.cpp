@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/project/stage_record.h"
 #include "data/project/system_record.h"
+#include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/hero_actor.h"
@@ -844,6 +847,148 @@ TEST_F(BlockCollisionTest, RecheckDoesNotCountTimeInTheAir) {
     EXPECT_EQ(a.m_nJumpCount, 15);
     EXPECT_EQ(a.m_bFalling, 0);
     EXPECT_EQ(a.m_pStandBlock, &Cell(0, 0));
+}
+
+// ---- Both axes against their sides ----
+
+// What both axes and the rechecks do, told by the sides one after another as the comments of
+// block_collision.h order them: the answer whatever shortcut the axes take.
+int SidesX(cActorBase& a, bool recheck) {
+    const bool rightFirst = recheck || (a.m_bFlying && a.m_nBlockMode == 1) || a.m_dVX > 0;
+    if ((rightFirst ? CollideBlockRight : CollideBlockLeft)(a) == kCollideDeath)
+        return kCollideDeath;
+    return (rightFirst ? CollideBlockLeft : CollideBlockRight)(a);
+}
+int SidesY(cActorBase& a) {
+    if (a.m_bFlying && a.m_nBlockMode == 0) return kCollideOk;
+    a.m_pStandBlock = nullptr;
+    const bool downFirst = (a.m_bFlying && a.m_nBlockMode == 1) || a.m_dVY > 0;
+    if ((downFirst ? CollideBlockDown : CollideBlockUp)(a) == kCollideDeath) return kCollideDeath;
+    return (downFirst ? CollideBlockUp : CollideBlockDown)(a);
+}
+
+TEST_F(BlockCollisionTest, BothAxesAndTheRechecksDoWhatTheirSidesDo) {
+    // Random boxes among random cells (empty, solid, deadly, solid under a condition that
+    // holds or fails, solid but for group 3): each axis and each recheck leaves the actor
+    // exactly as its sides in order do. Nearly every box whose corners lie on empty cells is
+    // answered without its sides; a box that touches anything, a grown one, or one whose size
+    // at scale 1 differs from its box, is not.
+    std::mt19937 rng(20261213);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const double fractions[] = {0, 0.25, 0.5, 0.999};
+    enum Which { kAxisX, kAxisY, kRecheckX, kRecheckY };
+    for (int n = 0; n < 1500; ++n) {
+        ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
+        conditionsHold = pick(2) == 0;
+        for (int col = 1; col < 10; ++col) {
+            for (int row = 1; row < 9; ++row) {
+                const int roll = pick(20);
+                if (roll < 11) continue;
+                cBlock& cell = SetBlock(col, row, roll < 16 ? kHitSolid : kHitDeadly);
+                if (roll == 18) cell.vecCondition.push_back(cEdCondition{});
+                if (roll == 19) cell.nExemptSide = 3;
+                Stage.BlockMap.NoteCellChanged(Index(col, row));
+            }
+        }
+        const int op = pick(2) == 0 ? kPlayer : kComputer;
+        const int fly = pick(4);
+        const int w = 1 + pick(48);
+        const int h = 1 + pick(48);
+        const int giant = pick(5) == 0 ? 2 : 1;
+        // A box resized apart from its size at scale 1.
+        const int widen = pick(6) == 0 ? pick(81) - 40 : 0;
+        const int heighten = pick(6) == 0 ? pick(81) - 40 : 0;
+        // A grown record whose box was not grown with it samples past its box.
+        const bool ungrown = giant > 1 && pick(2) == 0;
+        const double x = 40 + pick(220) + fractions[pick(4)];
+        const double y = 40 + pick(180) + fractions[pick(4)];
+        const double vx = pick(3) - 1;
+        const double vy = pick(3) - 1;
+        const int group = pick(2) == 0 ? 0 : 3;
+        const int jumps = pick(2) == 0 ? 0 : 15;
+        const int riding = pick(2);
+        auto make = [&](cActorBase& a) {
+            Shape(a, op, fly, w, h, giant);
+            if (ungrown) {
+                a.m_nBoxW = w;
+                a.m_nBoxH = h;
+            }
+            a.m_nBoxW = std::max(1, a.m_nBoxW + widen);
+            a.m_nBoxH = std::max(1, a.m_nBoxH + heighten);
+            PutAt(a, x, y);
+            a.m_dVX = vx;
+            a.m_dVY = vy;
+            a.m_nGroup = group;
+            a.m_nJumpCount = jumps;
+            a.m_bRiding = riding;
+            a.m_pStandBlock = &Cell(0, 0);
+        };
+        auto state = [](const cActorBase& a) {
+            return std::vector<double>{a.m_dX,
+                                       a.m_dY,
+                                       a.m_dRight,
+                                       a.m_dBottom,
+                                       a.m_dVX,
+                                       a.m_dVY,
+                                       a.m_dMoveVX,
+                                       a.m_dMoveVY,
+                                       double(a.m_bContactLeft),
+                                       double(a.m_bContactRight),
+                                       double(a.m_bContactUp),
+                                       double(a.m_bContactDown),
+                                       double(a.m_nWallSide),
+                                       double(a.m_bWallTurn),
+                                       double(a.m_nJumpCount),
+                                       double(a.m_bFalling),
+                                       double(a.m_bJumping),
+                                       double(a.m_bAirborne),
+                                       double(a.m_bHitCeiling),
+                                       double(Stage.BlockMap.IndexOf(a.m_pStandBlock)),
+                                       double(Stage.BlockMap.IndexOf(a.m_pLastBlock))};
+        };
+        for (const Which which : {kAxisX, kAxisY, kRecheckX, kRecheckY}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "case " << n << ", test " << which << ": box " << w << "x" << h
+                         << " giant " << giant << (ungrown ? " ungrown" : "") << " resized by "
+                         << widen << "," << heighten << " at " << x << ","
+                         << y << " flight " << fly << " operator " << op);
+            cCharaActor tested;
+            cCharaActor sides;
+            make(tested);
+            make(sides);
+            int expected = kCollideOk;
+            int got = kCollideOk;
+            switch (which) {
+                case kAxisX:
+                    got = CollideBlocksX(tested);
+                    expected = SidesX(sides, false);
+                    break;
+                case kAxisY:
+                    got = CollideBlocksY(tested);
+                    expected = SidesY(sides);
+                    break;
+                case kRecheckX:
+                    got = RecheckBlocksX(tested);
+                    expected = SidesX(sides, true);
+                    break;
+                case kRecheckY: {
+                    // The recheck's bottom acts on a solid or deadly cell only (its other tests
+                    // cover that); on any other it leaves the rest to the top.
+                    const std::int32_t bottom = FindEdgeBlock(
+                        sides, plat::TruncToInt(sides.m_dX), plat::TruncToInt(sides.m_dBottom),
+                        plat::TruncToInt(sides.m_dRight), plat::TruncToInt(sides.m_dBottom));
+                    const std::int8_t type = Stage.BlockMap.HitType(bottom, group);
+                    if (type == kHitSolid || type == kHitDeadly) continue;
+                    got = RecheckBlocksY(tested);
+                    expected = CollideBlockUp(sides);
+                    break;
+                }
+            }
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(state(tested), state(sides));
+        }
+        if (HasFailure()) break;
+    }
 }
 
 // ---- The hero and the view ----

@@ -158,6 +158,35 @@ namespace {
     return true;
 }
 
+// Whether no side of the box has anything to do: the box at normal size, spanned exactly by
+// its size at scale 1, so that every side's two samples are corners of it, with each corner
+// on a cell without conditions whose hit type for the actor's group neither stops nor kills.
+// Every side test then chooses a type it lets pass and changes nothing, and the bottom finds
+// the actor in the air. False for any other box: the tests tell then. A box one dot wide is
+// one of them: its top and bottom edges count as upright, and the bottom one's far sample
+// lies a box height below it.
+bool EdgesMeetNothing(const cActorBase& actor) {
+    if (actor.GiantSize() != 1) return false;
+    const std::int64_t left = TruncToInt(actor.m_dX);
+    const std::int64_t top = TruncToInt(actor.m_dY);
+    const std::int64_t right = TruncToInt(actor.m_dRight);
+    const std::int64_t bottom = TruncToInt(actor.m_dBottom);
+    if (left == right || left + actor.m_nBaseBoxW - 1 != right ||
+        top + actor.m_nBaseBoxH - 1 != bottom)
+        return false;
+    const cBlockMap& map = Stage.BlockMap;
+    for (const std::int64_t y : {top, bottom}) {
+        for (const std::int64_t x : {left, right}) {
+            std::int32_t cell = 0;
+            int type = 0;
+            if (!map.PlainHitTypeAt(x, y, actor.m_nGroup, cell, type) ||
+                StopsComputerActor(static_cast<std::int8_t>(type)))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The edge's cell and that cell's hit type for the actor, which every side test asks next.
 // On the packed path the type is the one the choice was made on; otherwise it is asked of
 // the cell, which tests its conditions once more, as the side tests always did.
@@ -208,10 +237,29 @@ std::int32_t FindFootBlock(const cActorBase& actor) {
     return choice.cell;
 }
 
+namespace {
+
+// One more tick in the air, with no stand block. The count stops at its top instead of
+// wrapping back to the ground's 0.
+int StaysInAir(cActorBase& actor) {
+    if (actor.m_nJumpCount < INT32_MAX) ++actor.m_nJumpCount;
+    actor.m_pStandBlock = nullptr;
+    // After the air limit (8 frames) a walker counts as falling: it may no longer jump. The
+    // flag is raised once, on the tick the limit is reached; a player's actor carried by a
+    // block character is not falling.
+    if (actor.m_nJumpCount == EdStageWork.speed.nSubSteps8) {
+        if (!IsPlayerOperated(actor) || actor.m_bRiding == 0) actor.m_bFalling = 1;
+    }
+    return kCollideOk;
+}
+
+}  // namespace
+
 // --- Both axes ---
 
 int CollideBlocksX(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
+    if (EdgesMeetNothing(actor)) return kCollideOk;
     // The side the actor moves toward is met first; standing still counts as moving left.
     const bool rightFirst = HitsBlocksFlying(actor) || actor.m_dVX > 0;
     if (rightFirst) {
@@ -226,6 +274,7 @@ int CollideBlocksY(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     // The stand block is found anew every tick; an actor in the air has none.
     actor.m_pStandBlock = nullptr;
+    if (EdgesMeetNothing(actor)) return StaysInAir(actor);
     const bool downFirst = HitsBlocksFlying(actor) || actor.m_dVY > 0;
     if (downFirst) {
         if (CollideBlockDown(actor) == kCollideDeath) return kCollideDeath;
@@ -305,17 +354,8 @@ int CollideBlockDown(cActorBase& actor) {
         return kCollideOk;
     }
 
-    // Nothing under the feet (every other type is no contact): one more tick in the air.
-    // The count stops at its top instead of wrapping back to the ground's 0.
-    if (actor.m_nJumpCount < INT32_MAX) ++actor.m_nJumpCount;
-    actor.m_pStandBlock = nullptr;
-    // After the air limit (8 frames) a walker counts as falling: it may no longer jump. The
-    // flag is raised once, on the tick the limit is reached; a player's actor carried by a
-    // block character is not falling.
-    if (actor.m_nJumpCount == EdStageWork.speed.nSubSteps8) {
-        if (!IsPlayerOperated(actor) || actor.m_bRiding == 0) actor.m_bFalling = 1;
-    }
-    return kCollideOk;
+    // Nothing under the feet (every other type is no contact).
+    return StaysInAir(actor);
 }
 
 int CollideBlockUp(cActorBase& actor) {
@@ -335,12 +375,14 @@ int CollideBlockUp(cActorBase& actor) {
 
 int RecheckBlocksX(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
+    if (EdgesMeetNothing(actor)) return kCollideOk;
     if (CollideBlockRight(actor) == kCollideDeath) return kCollideDeath;
     return CollideBlockLeft(actor);
 }
 
 int RecheckBlocksY(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
+    if (EdgesMeetNothing(actor)) return kCollideOk;
     const EdgeHit bottom = BottomEdgeHit(actor);
     cBlock& edge = Stage.BlockMap.Cell(bottom.cell);
     const std::int8_t type = bottom.type;
