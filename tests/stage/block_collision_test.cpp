@@ -867,6 +867,69 @@ int SidesY(cActorBase& a) {
     return (downFirst ? CollideBlockUp : CollideBlockDown)(a);
 }
 
+enum class Axis { kX, kY, kRecheckX, kRecheckY };
+
+// The actor's state as the block collision leaves it.
+std::vector<double> CollisionState(const cActorBase& a) {
+    return std::vector<double>{a.m_dX,
+                               a.m_dY,
+                               a.m_dRight,
+                               a.m_dBottom,
+                               a.m_dVX,
+                               a.m_dVY,
+                               a.m_dMoveVX,
+                               a.m_dMoveVY,
+                               double(a.m_bContactLeft),
+                               double(a.m_bContactRight),
+                               double(a.m_bContactUp),
+                               double(a.m_bContactDown),
+                               double(a.m_nWallSide),
+                               double(a.m_bWallTurn),
+                               double(a.m_nJumpCount),
+                               double(a.m_bFalling),
+                               double(a.m_bJumping),
+                               double(a.m_bAirborne),
+                               double(a.m_bHitCeiling),
+                               double(Stage.BlockMap.IndexOf(a.m_pStandBlock)),
+                               double(Stage.BlockMap.IndexOf(a.m_pLastBlock))};
+}
+
+// Runs the axis on `tested` and its sides on `sides` (two actors made alike) and expects the
+// same answer and the same state of both. The recheck's bottom acts on a solid or deadly cell
+// only (its other tests cover that): on such a cell the recheck is not compared.
+void ExpectAxisDoesWhatItsSidesDo(Axis axis, cActorBase& tested, cActorBase& sides) {
+    int expected = kCollideOk;
+    int got = kCollideOk;
+    switch (axis) {
+        case Axis::kX:
+            got = CollideBlocksX(tested);
+            expected = SidesX(sides, false);
+            break;
+        case Axis::kY:
+            got = CollideBlocksY(tested);
+            expected = SidesY(sides);
+            break;
+        case Axis::kRecheckX:
+            got = RecheckBlocksX(tested);
+            expected = SidesX(sides, true);
+            break;
+        case Axis::kRecheckY: {
+            const std::int32_t bottom = FindEdgeBlock(
+                sides, plat::TruncToInt(sides.m_dX), plat::TruncToInt(sides.m_dBottom),
+                plat::TruncToInt(sides.m_dRight), plat::TruncToInt(sides.m_dBottom));
+            const std::int8_t type = Stage.BlockMap.HitType(bottom, sides.m_nGroup);
+            if (type == kHitSolid || type == kHitDeadly) return;
+            got = RecheckBlocksY(tested);
+            expected = CollideBlockUp(sides);
+            break;
+        }
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(CollisionState(tested), CollisionState(sides));
+}
+
+constexpr Axis kAxes[] = {Axis::kX, Axis::kY, Axis::kRecheckX, Axis::kRecheckY};
+
 TEST_F(BlockCollisionTest, BothAxesAndTheRechecksDoWhatTheirSidesDo) {
     // Random boxes among random cells (empty, solid, deadly, solid under a condition that
     // holds or fails, solid but for group 3): each axis and each recheck leaves the actor
@@ -876,7 +939,6 @@ TEST_F(BlockCollisionTest, BothAxesAndTheRechecksDoWhatTheirSidesDo) {
     std::mt19937 rng(20261213);
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const double fractions[] = {0, 0.25, 0.5, 0.999};
-    enum Which { kAxisX, kAxisY, kRecheckX, kRecheckY };
     for (int n = 0; n < 1500; ++n) {
         ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
         conditionsHold = pick(2) == 0;
@@ -923,70 +985,99 @@ TEST_F(BlockCollisionTest, BothAxesAndTheRechecksDoWhatTheirSidesDo) {
             a.m_bRiding = riding;
             a.m_pStandBlock = &Cell(0, 0);
         };
-        auto state = [](const cActorBase& a) {
-            return std::vector<double>{a.m_dX,
-                                       a.m_dY,
-                                       a.m_dRight,
-                                       a.m_dBottom,
-                                       a.m_dVX,
-                                       a.m_dVY,
-                                       a.m_dMoveVX,
-                                       a.m_dMoveVY,
-                                       double(a.m_bContactLeft),
-                                       double(a.m_bContactRight),
-                                       double(a.m_bContactUp),
-                                       double(a.m_bContactDown),
-                                       double(a.m_nWallSide),
-                                       double(a.m_bWallTurn),
-                                       double(a.m_nJumpCount),
-                                       double(a.m_bFalling),
-                                       double(a.m_bJumping),
-                                       double(a.m_bAirborne),
-                                       double(a.m_bHitCeiling),
-                                       double(Stage.BlockMap.IndexOf(a.m_pStandBlock)),
-                                       double(Stage.BlockMap.IndexOf(a.m_pLastBlock))};
-        };
-        for (const Which which : {kAxisX, kAxisY, kRecheckX, kRecheckY}) {
+        for (const Axis axis : kAxes) {
             SCOPED_TRACE(::testing::Message()
-                         << "case " << n << ", test " << which << ": box " << w << "x" << h
-                         << " giant " << giant << (ungrown ? " ungrown" : "") << " resized by "
-                         << widen << "," << heighten << " at " << x << ","
+                         << "case " << n << ", test " << static_cast<int>(axis) << ": box " << w
+                         << "x" << h << " giant " << giant << (ungrown ? " ungrown" : "")
+                         << " resized by " << widen << "," << heighten << " at " << x << ","
                          << y << " flight " << fly << " operator " << op);
             cCharaActor tested;
             cCharaActor sides;
             make(tested);
             make(sides);
-            int expected = kCollideOk;
-            int got = kCollideOk;
-            switch (which) {
-                case kAxisX:
-                    got = CollideBlocksX(tested);
-                    expected = SidesX(sides, false);
-                    break;
-                case kAxisY:
-                    got = CollideBlocksY(tested);
-                    expected = SidesY(sides);
-                    break;
-                case kRecheckX:
-                    got = RecheckBlocksX(tested);
-                    expected = SidesX(sides, true);
-                    break;
-                case kRecheckY: {
-                    // The recheck's bottom acts on a solid or deadly cell only (its other tests
-                    // cover that); on any other it leaves the rest to the top.
-                    const std::int32_t bottom = FindEdgeBlock(
-                        sides, plat::TruncToInt(sides.m_dX), plat::TruncToInt(sides.m_dBottom),
-                        plat::TruncToInt(sides.m_dRight), plat::TruncToInt(sides.m_dBottom));
-                    const std::int8_t type = Stage.BlockMap.HitType(bottom, group);
-                    if (type == kHitSolid || type == kHitDeadly) continue;
-                    got = RecheckBlocksY(tested);
-                    expected = CollideBlockUp(sides);
-                    break;
-                }
-            }
-            EXPECT_EQ(got, expected);
-            EXPECT_EQ(state(tested), state(sides));
+            ExpectAxisDoesWhatItsSidesDo(axis, tested, sides);
         }
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(BlockCollisionTest, AnActorTestedAgainSeesTheMapAndItsGroupAsTheyNowAre) {
+    // One actor is tested again and again while its box moves a few dots at a time, the cells
+    // around it change, the map is built anew and its group changes: each test still does
+    // what its sides do on an actor that has never been tested, whatever the actor remembers
+    // of the tests before.
+    std::mt19937 rng(20261214);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    cCharaActor kept;
+    double x = 100;
+    double y = 100;
+    int group = 0;
+    for (int n = 0; n < 6000; ++n) {
+        std::string step;
+        switch (pick(10)) {
+            case 0: {
+                const int col = 1 + pick(8);
+                const int row = 1 + pick(7);
+                const int roll = pick(4);
+                cBlock& cell = SetBlock(col, row, roll == 0 ? kHitNone
+                                                  : roll == 1 ? kHitDeadly
+                                                              : kHitSolid);
+                cell.nExemptSide = roll == 3 ? 3 : kNoExemptGroup;
+                Stage.BlockMap.NoteCellChanged(Index(col, row));
+                step = "cell " + std::to_string(col) + "," + std::to_string(row) + " set to " +
+                       std::to_string(roll);
+                break;
+            }
+            case 1: {
+                // A new map of a stage with solid blocks of its own, which no note announces.
+                cEdStage stage;
+                stage.nWidth = 20;
+                stage.nHeight = 10;
+                for (int k = pick(6); k > 0; --k) {
+                    cEdBlock block;
+                    block.nPlaceX = static_cast<std::int16_t>(1 + pick(8) - kMapMarginBlocks);
+                    block.nPlaceY = static_cast<std::int16_t>(1 + pick(7) - kMapMarginBlocks);
+                    stage.vecBlock.push_back(block);
+                }
+                ASSERT_TRUE(Stage.BlockMap.Build(stage));
+                step = "map built anew";
+                break;
+            }
+            case 2:
+                group = 3 - group;
+                step = "group " + std::to_string(group);
+                break;
+            default:
+                x = std::clamp(x + pick(13) - 6 + 0.25 * pick(4), 40.0, 220.0);
+                y = std::clamp(y + pick(13) - 6 + 0.25 * pick(4), 40.0, 180.0);
+                step = "moved";
+                break;
+        }
+        const Axis axis = kAxes[pick(4)];
+        const double vx = pick(3) - 1;
+        const double vy = pick(3) - 1;
+        // Everything the tests read or write, as a new actor has it.
+        auto make = [&](cActorBase& a) {
+            Shape(a, kComputer, kWalk, 32, 24);
+            PutAt(a, x, y);
+            a.m_dVX = vx;
+            a.m_dVY = vy;
+            a.m_dMoveVX = a.m_dMoveVY = 0;
+            a.m_nGroup = group;
+            a.m_bContactLeft = a.m_bContactRight = a.m_bContactUp = a.m_bContactDown = 0;
+            a.m_nWallSide = -1;
+            a.m_bWallTurn = 0;
+            a.m_nJumpCount = 0;
+            a.m_bFalling = a.m_bJumping = a.m_bAirborne = a.m_bHitCeiling = 0;
+            a.m_pStandBlock = &Cell(0, 0);
+            a.m_pLastBlock = nullptr;
+        };
+        SCOPED_TRACE(::testing::Message() << "step " << n << " (" << step << "), test "
+                                          << static_cast<int>(axis) << " at " << x << "," << y);
+        cCharaActor sides;
+        make(kept);
+        make(sides);
+        ExpectAxisDoesWhatItsSidesDo(axis, kept, sides);
         if (HasFailure()) break;
     }
 }

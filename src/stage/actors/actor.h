@@ -356,6 +356,19 @@ public:
     // Its own: Assign keeps them.
     std::int32_t m_nGroupList = -1;
     CheckedList<cActorBase*>::iterator m_itGroupList{};
+    // The cells of the last box whose four corners the block collision found on cells that
+    // neither stop nor kill this actor (block_collision.cpp), with the group and the map's hit
+    // version it read them for: a box in the same cells then meets nothing again. Not game
+    // state: an entry that does not match is asked anew.
+    struct OpenCells {
+        std::uint64_t nHitVersion = 0;  // no map's version: matches nothing
+        std::int32_t nGroup = 0;
+        std::int32_t nLeft = 0;
+        std::int32_t nTop = 0;
+        std::int32_t nRight = 0;
+        std::int32_t nBottom = 0;
+    };
+    mutable OpenCells m_OpenCells;
 
 protected:
     // The member-wise copy behind Assign.

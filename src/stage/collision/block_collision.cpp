@@ -165,6 +165,10 @@ namespace {
 // the actor in the air. False for any other box: the tests tell then. A box one dot wide is
 // one of them: its top and bottom edges count as upright, and the bottom one's far sample
 // lies a box height below it.
+//
+// The answer depends on the corners' cells alone, for the group and the map's hit types: the
+// actor keeps the last cells that met nothing, and a box that moved within them (most boxes
+// from one test to the next) is answered without looking at the map.
 bool EdgesMeetNothing(const cActorBase& actor) {
     if (actor.GiantSize() != 1) return false;
     const std::int64_t left = TruncToInt(actor.m_dX);
@@ -174,6 +178,19 @@ bool EdgesMeetNothing(const cActorBase& actor) {
     if (left == right || left + actor.m_nBaseBoxW - 1 != right ||
         top + actor.m_nBaseBoxH - 1 != bottom)
         return false;
+    // Left of or above the map no cell answers.
+    if (left < 0 || top < 0 || right < 0 || bottom < 0) return false;
+    const cActorBase::OpenCells cells{Stage.BlockMap.HitVersion(),
+                                      actor.m_nGroup,
+                                      static_cast<std::int32_t>(left >> 5),
+                                      static_cast<std::int32_t>(top >> 5),
+                                      static_cast<std::int32_t>(right >> 5),
+                                      static_cast<std::int32_t>(bottom >> 5)};
+    const cActorBase::OpenCells& last = actor.m_OpenCells;
+    if (cells.nHitVersion == last.nHitVersion && cells.nGroup == last.nGroup &&
+        cells.nLeft == last.nLeft && cells.nTop == last.nTop && cells.nRight == last.nRight &&
+        cells.nBottom == last.nBottom)
+        return true;
     const cBlockMap& map = Stage.BlockMap;
     for (const std::int64_t y : {top, bottom}) {
         for (const std::int64_t x : {left, right}) {
@@ -184,6 +201,7 @@ bool EdgesMeetNothing(const cActorBase& actor) {
                 return false;
         }
     }
+    actor.m_OpenCells = cells;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "stage/collision/block_map.h"
 
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <functional>
@@ -77,9 +78,16 @@ cBlockMap::CellHit cBlockMap::HitOf(const cBlock& cell) {
     return hit;
 }
 
+std::uint64_t cBlockMap::NextHitVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 void cBlockMap::NoteCellChanged(std::int32_t index) {
-    if (static_cast<std::uint32_t>(index) < m_vecHit.size())
+    if (static_cast<std::uint32_t>(index) < m_vecHit.size()) {
         m_vecHit[static_cast<std::uint32_t>(index)] = HitOf(Cell(index));
+        m_nHitVersion = NextHitVersion();
+    }
 }
 
 void cBlockMap::Clear() {
@@ -89,6 +97,7 @@ void cBlockMap::Clear() {
     m_nShift = 0;
     m_nColumns = 0;
     m_nRows = 0;
+    m_nHitVersion = NextHitVersion();
 }
 
 bool cBlockMap::Build(std::int32_t width, std::int32_t height) {
@@ -104,6 +113,7 @@ bool cBlockMap::Build(std::int32_t width, std::int32_t height) {
     const std::size_t cells = static_cast<std::size_t>(Pitch()) * static_cast<std::size_t>(m_nRows);
     m_vecCell.resize(cells, blank);
     m_vecHit.assign(cells, HitOf(blank));
+    m_nHitVersion = NextHitVersion();
     return true;
 }
 
@@ -123,6 +133,7 @@ bool cBlockMap::Build(const cEdStage& stage) {
         Cell(index).CopyBlock(block);
         m_vecHit[static_cast<std::size_t>(index)] = HitOf(Cell(index));
     }
+    m_nHitVersion = NextHitVersion();
     if (outside != 0) ReportLog("block map: %d blocks outside the stage left out", outside);
     return true;
 }

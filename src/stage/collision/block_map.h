@@ -167,6 +167,10 @@ public:
     // Whatever writes a cell's hit type, exempt group or conditions after the build (the
     // block summon) tells the map here, so that HitType follows.
     void NoteCellChanged(std::int32_t index);
+    // Changes with every change of what PlainHitType answers (a build, a clear, a noted
+    // cell), and no two maps share one: an answer kept with it holds while it is the same.
+    // Never 0.
+    std::uint64_t HitVersion() const { return m_nHitVersion; }
     // The index of a cell of this map, -1 for any other pointer (null included).
     std::int32_t IndexOf(const cBlock* cell) const;
 
@@ -194,6 +198,8 @@ private:
     std::int32_t m_nShift = 0;
     std::int32_t m_nColumns = 0;
     std::int32_t m_nRows = 0;
+    std::uint64_t m_nHitVersion = NextHitVersion();
+    static std::uint64_t NextHitVersion();
 };
 
 // The block map of the running stage is Stage.BlockMap (stage_state.h).
