@@ -39,6 +39,17 @@ protected:
         TearDownWorld();
     }
 
+    // Characters placed far from the rest (serials from 100 on), each asking once in turn:
+    // more questions than a start answers by walking the block characters.
+    static constexpr int kFarAway = 6;
+    static void AskFarAway() {
+        for (int i = 0; i < kFarAway; ++i) {
+            cCharaActor* far = FindCharaBySerial(100 + i);
+            ASSERT_NE(far, nullptr);
+            EXPECT_EQ(FindBlockCharaUnderFeet(*far, Stage.CharaList), nullptr);
+        }
+    }
+
     static cCharaActor& Chara(int serial, bool block, double x, double y) {
         cCharaActor& c = Stage.CharaList.Add();
         c.Init(serial, kComputer, 1, 1, nullptr, 0, 0, 0, 32, 16, 32, 32, 0, kWalk, 0);
@@ -51,7 +62,9 @@ protected:
 };
 
 // The walker asks what stands under its feet (100..131 × 115..120); a block character far
-// below comes there by one of the steps, and the next question must find it.
+// below comes there by one of the steps, and the next question must find it. Each step is
+// taken while the first questions after a start walk the block characters, and again once
+// other actors' questions have made the index build its grid.
 TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) {
     struct Case {
         const char* name;
@@ -94,6 +107,19 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
              Place(m, 100, 118);
          },
          false},
+        {"a block character that asked about the walker's place moves there in its own turn",
+         [](cCharaActor& m, cCharaActor&) {
+             EXPECT_FALSE(OverlapsOtherBlockChara(m, Stage.CharaList, {100, 115, 131, 120}, -1));
+             Place(m, 100, 118);
+         },
+         false},
+        {"a block character that asked before the others' questions moves after them",
+         [this](cCharaActor& m, cCharaActor&) {
+             EXPECT_EQ(FindBlockCharaUnderFeet(m, Stage.CharaList), nullptr);
+             AskFarAway();
+             Place(m, 100, 118);
+         },
+         false},
         {"a character becomes a block character",
          [](cCharaActor&, cCharaActor& plain) {
              plain.m_Chara.b32Mode = 1;
@@ -102,17 +128,23 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
          },
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Stage.CharaList.Clear();
-        cCharaActor& walker = Chara(1, false, 100, 100);
-        cCharaActor& mover = Chara(2, true, 100, 300);
-        // Enough block characters for the grid to be used, each later in the list.
-        for (int i = 0; i < 40; ++i) Chara(10 + i, true, 1000 + 40.0 * i, 400);
-        cCharaActor& plain = Chara(4, false, 500, 300);
-        EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), nullptr);
-        c.step(mover, plain);
-        EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), c.plainComes ? &plain : &mover);
+    for (const bool othersAskFirst : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.name << (othersAskFirst ? ", after the others' questions" : ""));
+            Stage.CharaList.Clear();
+            cCharaActor& walker = Chara(1, false, 100, 100);
+            cCharaActor& mover = Chara(2, true, 100, 300);
+            // Enough block characters for the grid to be used, each later in the list.
+            for (int i = 0; i < 40; ++i) Chara(10 + i, true, 1000 + 40.0 * i, 400);
+            cCharaActor& plain = Chara(4, false, 500, 300);
+            for (int i = 0; i < kFarAway; ++i) Chara(100 + i, false, 3000 + 100.0 * i, 3000);
+            EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), nullptr);
+            if (othersAskFirst) AskFarAway();
+            c.step(mover, plain);
+            EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList),
+                      c.plainComes ? &plain : &mover);
+        }
     }
 }
 

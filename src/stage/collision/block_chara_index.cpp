@@ -13,6 +13,12 @@ namespace {
 
 constexpr std::uint32_t kNoPlace = UINT32_MAX;
 
+// The queries after a start answered by a walk over the block characters as they are then,
+// before the grid is built: building it costs about as much as a dozen or two such walks.
+// Block characters that move while the hero alone asks start the index anew every tick, for
+// a query or two; a crowd that rides them asks thousands of times.
+constexpr std::uint32_t kScannedQueries = 4;
+
 // A table by serial is made when it is at most this many times the places, and a few more.
 constexpr std::int64_t kSerialSpanPerPlace = 4;
 constexpr std::int64_t kSerialSpanSlack = 64;
@@ -34,8 +40,12 @@ std::int64_t PlayTick() {
 BlockCharaIndex& BlockCharaIndex::Of(const ObjectList<cCharaActor>& charas,
                                      const cActorBase& asking) {
     static BlockCharaIndex index;
-    if (!index.Holds(charas, asking)) index.Build(charas);
-    index.NoteAsking(asking);
+    if (!index.Holds(charas, asking)) index.Start(charas);
+    index.m_asking = asking.Id();
+    if (index.m_gridBuilt)
+        index.NoteAsking(index.m_asking);
+    else if (index.m_walkAskers.empty() || index.m_walkAskers.back() != index.m_asking)
+        index.m_walkAskers.push_back(index.m_asking);
     return index;
 }
 
@@ -51,7 +61,7 @@ bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, const cActorB
     return true;
 }
 
-void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
+void BlockCharaIndex::Start(const ObjectList<cCharaActor>& charas) {
     ++m_builds;
     m_list = &charas;
     m_stamp = charas.Stamp();
@@ -59,11 +69,18 @@ void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
     m_tick = PlayTick();
     const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
     m_charas.assign(blocks.begin(), blocks.end());
+    m_asked.clear();
+    m_walkAskers.clear();
+    m_gridBuilt = false;
+    m_scans = 0;
+}
+
+void BlockCharaIndex::BuildGrid() {
+    m_gridBuilt = true;
     const std::size_t n = m_charas.size();
     m_ids.resize(n);
     m_boxes.resize(n);
     m_serialAtBuild.resize(n);
-    m_asked.clear();
     m_lastAsking = kNoObject;
     m_askCursor = 0;
     m_grid.Start(n);
@@ -74,13 +91,28 @@ void BlockCharaIndex::Build(const ObjectList<cCharaActor>& charas) {
         m_boxes[i] = BoxOf(chara);
         m_grid.Add(i, m_boxes[i]);
     }
-    m_grid.Finish();
+    // The index has walked the boxes for the first queries already: the cells come at once.
+    m_grid.Finish(false);
     m_serials.clear();
     m_serialsBuilt = false;
     m_serialsAscend = std::is_sorted(m_serialAtBuild.begin(), m_serialAtBuild.end());
     MakeSerialTable();
     // List order is id order; should it ever not be, the asking actor is looked for in turn.
     m_idsSorted = std::is_sorted(m_ids.begin(), m_ids.end());
+    // The actors that asked before are those whose own moves the grid must follow first; the
+    // candidates gathered for them held for them alone.
+    for (const ObjectId id : m_walkAskers) NoteAsking(id);
+    m_nearBuild = UINT64_MAX;
+}
+
+bool BlockCharaIndex::Walks() {
+    if (m_gridBuilt) return false;
+    if (m_scans < kScannedQueries) {
+        ++m_scans;
+        return true;
+    }
+    BuildGrid();
+    return false;
 }
 
 void BlockCharaIndex::MakeSerialTable() {
@@ -97,8 +129,7 @@ void BlockCharaIndex::MakeSerialTable() {
                                                  m_nLowestSerial)] = static_cast<std::uint32_t>(i);
 }
 
-void BlockCharaIndex::NoteAsking(const cActorBase& asking) {
-    const ObjectId id = asking.Id();
+void BlockCharaIndex::NoteAsking(ObjectId id) {
     if (id == m_lastAsking) return;
     m_lastAsking = id;
     const auto at =
@@ -132,22 +163,44 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     const DoubleRect q = Normalised(query);
     // Whatever meets the query meets the larger box, and the passes make their exact tests
     // themselves. (A query with a coordinate that is not a number meets nothing in those tests,
-    // whichever candidates it is given.)
+    // whichever candidates it is given.) Gathered from the grid they serve every actor, as the
+    // grid follows the moves of each one that asks; walked before it, they serve the actor
+    // they were walked for, who alone may move meanwhile.
     const DoubleRect& box = m_nearBox;
-    if (m_nearBuild == m_builds && q.left >= box.left && q.right <= box.right && q.top >= box.top &&
+    if (m_nearBuild == m_builds && (m_gridBuilt || m_nearAsking == m_asking) &&
+        q.left >= box.left && q.right <= box.right && q.top >= box.top &&
         q.bottom <= box.bottom) {
         out = m_nearPlaces;
         return;
     }
+    const bool walks = Walks();
     m_nearBox = {q.left - kNearMargin, q.top - kNearMargin, q.right + kNearMargin,
                  q.bottom + kNearMargin};
     m_nearBuild = m_builds;
-    m_grid.Gather(m_nearBox, 0, m_nearPlaces);
+    m_nearAsking = m_asking;
+    if (walks) {
+        // Each box as it is now, edges put in order; a box with a coordinate that is not a
+        // number is kept, as the grid keeps a box it cannot place.
+        m_nearPlaces.clear();
+        for (std::size_t i = 0; i < m_charas.size(); ++i) {
+            const DoubleRect b = Normalised(BoxOf(*m_charas[i]));
+            if (!(b.right < box.left || b.left > box.right || b.bottom < box.top ||
+                  b.top > box.bottom))
+                m_nearPlaces.push_back(static_cast<std::uint32_t>(i));
+        }
+    } else {
+        m_grid.Gather(m_nearBox, 0, m_nearPlaces);
+    }
     out = m_nearPlaces;
 }
 
 void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) {
     out.clear();
+    if (Walks()) {
+        for (std::size_t i = 0; i < m_charas.size(); ++i)
+            if (m_charas[i]->m_nSerial == serial) out.push_back(static_cast<std::uint32_t>(i));
+        return;
+    }
     // Serials usually ascend in list order (each placement takes the next): the places of one
     // are then a run of the build's own serials.
     if (!m_firstBySerial.empty()) {

@@ -3,13 +3,15 @@
 // boxes may meet the box it asks about, in list order, instead of all of them, several times a
 // tick for every actor.
 //
-// The index is built again whenever the block characters may have moved since it was built: in
-// a new tick of the play frame (they move at its start, before the hero and the others), when
-// the character list has changed, and after any step noted by NoteBlockCharaMoves (a command of
-// a block character, a change of size, a character joining or leaving the block characters).
-// An actor that asks and is itself in the index moves in its own turn: its box is compared with
-// the indexed one whenever another actor asks. Outside a play frame (no game scene) the index is
-// built for every pass.
+// The index starts again whenever the block characters may have moved since it started: in a
+// new tick of the play frame (they move at its start, before the hero and the others), when the
+// character list has changed, and after any step noted by NoteBlockCharaMoves (a command of a
+// block character, a change of size, a character joining or leaving the block characters). The
+// first few queries of a start walk the block characters as they are then; only a start asked
+// more builds the grid (block characters that move while the hero alone asks start it anew every
+// tick). An actor that asks and is itself in the grid moves in its own turn: its box is compared
+// with the one in the grid whenever another actor asks. Outside a play frame (no game scene) the
+// index starts again for every pass.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,14 @@ public:
 
 private:
     bool Holds(const ObjectList<cCharaActor>& charas, const cActorBase& asking) const;
-    void Build(const ObjectList<cCharaActor>& charas);
-    void NoteAsking(const cActorBase& asking);
+    // A new start: the block characters of the list as they are now. The first queries walk
+    // them; a start asked more builds the grid.
+    void Start(const ObjectList<cCharaActor>& charas);
+    // Whether this query walks the block characters, or (false) the grid answers it, built
+    // now if it is not yet.
+    bool Walks();
+    void BuildGrid();
+    void NoteAsking(ObjectId id);
     std::vector<ObjectId>::const_iterator LowerBoundFromCursor(ObjectId id);
     void MakeSerialTable();
 
@@ -48,6 +56,13 @@ private:
     std::uint64_t m_moves = 0;
     std::int64_t m_tick = -1;
     std::vector<cCharaActor*> m_charas;
+    // Whether the grid and what follows are built for this start, and the walks so far.
+    bool m_gridBuilt = false;
+    std::uint32_t m_scans = 0;
+    // The actor asking now, and those that asked before the grid was built (each once in a
+    // row).
+    ObjectId m_asking = kNoObject;
+    std::vector<ObjectId> m_walkAskers;
     std::vector<ObjectId> m_ids;
     bool m_idsSorted = true;
     std::vector<DoubleRect> m_boxes;
@@ -61,17 +76,19 @@ private:
     // serial less the lowest, the first place of that serial, or kNoPlace. Empty otherwise.
     std::vector<std::uint32_t> m_firstBySerial;
     std::int32_t m_nLowestSerial = 0;
-    // The places of the block characters that asked since the index was built.
+    // The places of the block characters that asked since the grid was built: the walks
+    // before it read every box as it is.
     std::vector<std::uint32_t> m_asked;
     // The last actor noted: an actor asks several times in its turn.
     ObjectId m_lastAsking = kNoObject;
     // Where the last asking id was looked for in m_ids.
     std::size_t m_askCursor = 0;
     BroadPhase m_grid;
-    // Builds so far; the last gathered box (normalised), the build it was gathered in (none
-    // yet: a count no build reaches) and its candidates.
+    // Starts so far; the last box the grid gathered for (normalised), the start it was
+    // gathered in (none yet: a count no start reaches) and its candidates.
     std::uint64_t m_builds = 0;
     std::uint64_t m_nearBuild = UINT64_MAX;
     DoubleRect m_nearBox;
     std::vector<std::uint32_t> m_nearPlaces;
+    ObjectId m_nearAsking = kNoObject;
 };

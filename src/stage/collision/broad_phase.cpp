@@ -65,9 +65,9 @@ BroadPhase::Span BroadPhase::CellsOf(const DoubleRect& r) const {
     return {CellX(r.left), CellY(r.top), CellX(r.right), CellY(r.bottom)};
 }
 
-void BroadPhase::Finish() {
+void BroadPhase::Finish(bool walkFirst) {
     m_cellsMade = false;
-    m_queries = 0;
+    m_queries = walkFirst ? 0 : kScannedQueries;
 }
 
 void BroadPhase::MakeCells() {

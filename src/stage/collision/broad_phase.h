@@ -39,10 +39,10 @@ class BroadPhase {
 public:
     // Starts a new grid over n boxes; Add then gives each box that takes part (indices not
     // added are never candidates), and Finish ends the build (the cells are made when the
-    // queries come).
+    // queries come, after the first few walks over the boxes unless `walkFirst` is false).
     void Start(std::size_t n);
     void Add(std::size_t index, const DoubleRect& box);
-    void Finish();
+    void Finish(bool walkFirst = true);
 
     // The candidates of the query box among indices from `from` on, in increasing order and
     // each once: every added box at those indices that meets the query is among them.
