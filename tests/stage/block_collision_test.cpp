@@ -867,7 +867,7 @@ int SidesY(cActorBase& a) {
     return (downFirst ? CollideBlockUp : CollideBlockDown)(a);
 }
 
-enum class Axis { kX, kY, kRecheckX, kRecheckY };
+enum class Axis { kX, kY, kRecheckX, kRecheckY, kBothRechecks };
 
 // The actor's state as the block collision leaves it.
 std::vector<double> CollisionState(const cActorBase& a) {
@@ -896,11 +896,17 @@ std::vector<double> CollisionState(const cActorBase& a) {
 
 // Runs the axis on `tested` and its sides on `sides` (two actors made alike) and expects the
 // same answer and the same state of both. The recheck's bottom acts on a solid or deadly cell
-// only (its other tests cover that): on such a cell the recheck is not compared.
+// only (its other tests cover that): on such a cell the recheck is not compared. Both rechecks
+// at once are compared with the one and then the other.
 void ExpectAxisDoesWhatItsSidesDo(Axis axis, cActorBase& tested, cActorBase& sides) {
     int expected = kCollideOk;
     int got = kCollideOk;
     switch (axis) {
+        case Axis::kBothRechecks:
+            RecheckBlocks(tested);
+            RecheckBlocksX(sides);
+            RecheckBlocksY(sides);
+            break;
         case Axis::kX:
             got = CollideBlocksX(tested);
             expected = SidesX(sides, false);
@@ -928,7 +934,8 @@ void ExpectAxisDoesWhatItsSidesDo(Axis axis, cActorBase& tested, cActorBase& sid
     EXPECT_EQ(CollisionState(tested), CollisionState(sides));
 }
 
-constexpr Axis kAxes[] = {Axis::kX, Axis::kY, Axis::kRecheckX, Axis::kRecheckY};
+constexpr Axis kAxes[] = {Axis::kX, Axis::kY, Axis::kRecheckX, Axis::kRecheckY,
+                          Axis::kBothRechecks};
 
 TEST_F(BlockCollisionTest, BothAxesAndTheRechecksDoWhatTheirSidesDo) {
     // Random boxes among random cells (empty, solid, deadly, solid under a condition that
@@ -1053,7 +1060,7 @@ TEST_F(BlockCollisionTest, AnActorTestedAgainSeesTheMapAndItsGroupAsTheyNowAre) 
                 step = "moved";
                 break;
         }
-        const Axis axis = kAxes[pick(4)];
+        const Axis axis = kAxes[pick(5)];
         const double vx = pick(3) - 1;
         const double vy = pick(3) - 1;
         // Everything the tests read or write, as a new actor has it.

@@ -391,16 +391,15 @@ int CollideBlockUp(cActorBase& actor) {
 
 // --- After the block characters ---
 
-int RecheckBlocksX(cActorBase& actor) {
-    if (PassesThroughBlocks(actor)) return kCollideOk;
-    if (EdgesMeetNothing(actor)) return kCollideOk;
+namespace {
+
+// The rechecks' sides, for a box that may meet something.
+int RecheckSidesX(cActorBase& actor) {
     if (CollideBlockRight(actor) == kCollideDeath) return kCollideDeath;
     return CollideBlockLeft(actor);
 }
 
-int RecheckBlocksY(cActorBase& actor) {
-    if (PassesThroughBlocks(actor)) return kCollideOk;
-    if (EdgesMeetNothing(actor)) return kCollideOk;
+int RecheckSidesY(cActorBase& actor) {
     const EdgeHit bottom = BottomEdgeHit(actor);
     cBlock& edge = Stage.BlockMap.Cell(bottom.cell);
     const std::int8_t type = bottom.type;
@@ -420,6 +419,25 @@ int RecheckBlocksY(cActorBase& actor) {
         actor.Land();
     }
     return CollideBlockUp(actor);
+}
+
+}  // namespace
+
+int RecheckBlocksX(cActorBase& actor) {
+    if (PassesThroughBlocks(actor) || EdgesMeetNothing(actor)) return kCollideOk;
+    return RecheckSidesX(actor);
+}
+
+int RecheckBlocksY(cActorBase& actor) {
+    if (PassesThroughBlocks(actor) || EdgesMeetNothing(actor)) return kCollideOk;
+    return RecheckSidesY(actor);
+}
+
+void RecheckBlocks(cActorBase& actor) {
+    // A box that meets nothing is left where it is by the first, and so by the second too.
+    if (PassesThroughBlocks(actor) || EdgesMeetNothing(actor)) return;
+    RecheckSidesX(actor);
+    RecheckBlocksY(actor);
 }
 
 // --- The hero and the view ---

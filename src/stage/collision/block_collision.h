@@ -50,6 +50,9 @@ int RecheckBlocksX(cActorBase& actor);
 // counting time in the air; then the top edge, unless a landing was refused because the
 // actor rises.
 int RecheckBlocksY(cActorBase& actor);
+// RecheckBlocksX, then RecheckBlocksY, their results left out: the characters' pass reads the
+// contact flags they leave.
+void RecheckBlocks(cActorBase& actor);
 
 // One side each. Left and right push the box out to the block boundary and set the wall
 // side; the bottom lands the actor or counts its time in the air; the top stops it at the

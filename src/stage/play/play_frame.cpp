@@ -334,8 +334,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
         if (CollideBlocksY(*chara) == kCollideDeath) dies = true;
         if (!blockCharas) {
             if (CollideBlockCharas(*chara, Stage.CharaList) == kCollideDeath) dies = true;
-            RecheckBlocksX(*chara);
-            RecheckBlocksY(*chara);
+            RecheckBlocks(*chara);
             if (IsCrushed(*chara)) dies = true;
         }
 
