@@ -996,8 +996,8 @@ TEST_F(BlockCollisionTest, BothAxesAndTheRechecksDoWhatTheirSidesDo) {
             SCOPED_TRACE(::testing::Message()
                          << "case " << n << ", test " << static_cast<int>(axis) << ": box " << w
                          << "x" << h << " giant " << giant << (ungrown ? " ungrown" : "")
-                         << " resized by " << widen << "," << heighten << " at " << x << ","
-                         << y << " flight " << fly << " operator " << op);
+                         << " resized by " << widen << "," << heighten << " at " << x << "," << y
+                         << " flight " << fly << " operator " << op);
             cCharaActor tested;
             cCharaActor sides;
             make(tested);
@@ -1026,9 +1026,10 @@ TEST_F(BlockCollisionTest, AnActorTestedAgainSeesTheMapAndItsGroupAsTheyNowAre) 
                 const int col = 1 + pick(8);
                 const int row = 1 + pick(7);
                 const int roll = pick(4);
-                cBlock& cell = SetBlock(col, row, roll == 0 ? kHitNone
-                                                  : roll == 1 ? kHitDeadly
-                                                              : kHitSolid);
+                cBlock& cell = SetBlock(col, row,
+                                        roll == 0   ? kHitNone
+                                        : roll == 1 ? kHitDeadly
+                                                    : kHitSolid);
                 cell.nExemptSide = roll == 3 ? 3 : kNoExemptGroup;
                 Stage.BlockMap.NoteCellChanged(Index(col, row));
                 step = "cell " + std::to_string(col) + "," + std::to_string(row) + " set to " +

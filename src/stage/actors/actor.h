@@ -362,11 +362,9 @@ public:
     // state: an entry that does not match is asked anew.
     struct OpenCells {
         std::uint64_t nHitVersion = 0;  // no map's version: matches nothing
+        std::uint64_t nColumns = 0;     // the left edge's column << 32 | the right edge's
+        std::uint64_t nRows = 0;        // the top edge's row << 32 | the bottom edge's
         std::int32_t nGroup = 0;
-        std::int32_t nLeft = 0;
-        std::int32_t nTop = 0;
-        std::int32_t nRight = 0;
-        std::int32_t nBottom = 0;
     };
     mutable OpenCells m_OpenCells;
 

@@ -168,8 +168,7 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     // they were walked for, who alone may move meanwhile.
     const DoubleRect& box = m_nearBox;
     if (m_nearBuild == m_builds && (m_gridBuilt || m_nearAsking == m_asking) &&
-        q.left >= box.left && q.right <= box.right && q.top >= box.top &&
-        q.bottom <= box.bottom) {
+        q.left >= box.left && q.right <= box.right && q.top >= box.top && q.bottom <= box.bottom) {
         out = m_nearPlaces;
         return;
     }

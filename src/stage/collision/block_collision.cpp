@@ -179,19 +179,19 @@ bool EdgesMeetNothing(const cActorBase& actor) {
         top + actor.m_nBaseBoxH - 1 != bottom)
         return false;
     // Left of or above the map no cell answers.
-    if (left < 0 || top < 0 || right < 0 || bottom < 0) return false;
-    const cActorBase::OpenCells cells{Stage.BlockMap.HitVersion(),
-                                      actor.m_nGroup,
-                                      static_cast<std::int32_t>(left >> 5),
-                                      static_cast<std::int32_t>(top >> 5),
-                                      static_cast<std::int32_t>(right >> 5),
-                                      static_cast<std::int32_t>(bottom >> 5)};
-    const cActorBase::OpenCells& last = actor.m_OpenCells;
-    if (cells.nHitVersion == last.nHitVersion && cells.nGroup == last.nGroup &&
-        cells.nLeft == last.nLeft && cells.nTop == last.nTop && cells.nRight == last.nRight &&
-        cells.nBottom == last.nBottom)
-        return true;
+    if ((left | top | right | bottom) < 0) return false;
+    // Each column and row below 2^26: two fit a word.
+    const auto pair = [](std::int64_t first, std::int64_t second) {
+        return static_cast<std::uint64_t>(first >> 5) << 32 |
+               static_cast<std::uint64_t>(second >> 5);
+    };
     const cBlockMap& map = Stage.BlockMap;
+    const cActorBase::OpenCells cells{map.HitVersion(), pair(left, right), pair(top, bottom),
+                                      actor.m_nGroup};
+    const cActorBase::OpenCells& last = actor.m_OpenCells;
+    if (cells.nHitVersion == last.nHitVersion && cells.nColumns == last.nColumns &&
+        cells.nRows == last.nRows && cells.nGroup == last.nGroup)
+        return true;
     for (const std::int64_t y : {top, bottom}) {
         for (const std::int64_t x : {left, right}) {
             std::int32_t cell = 0;
