@@ -240,7 +240,7 @@ int cActorBase::RunFlowInstances(int dying, int stopOnVanish) {
     return 0;
 }
 
-void cActorBase::FinishFlowPass() {
+void cActorBase::FinishFlowChanges() {
     // A pass of this actor nested in another one of it leaves the list to the outer pass.
     if (InFlowPass()) return;
     // From the back, so that the indices of the flows still to be looked at stay put.

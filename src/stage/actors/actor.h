@@ -202,8 +202,11 @@ public:
     // once: the actor's HP is gone outside a death flow, or (with stopOnVanish) it vanished.
     int RunFlowInstances(int dying, int stopOnVanish);
     // The end of a flow pass: the flows that asked to be deleted go, and the flow groups
-    // freed in this pass may start again.
-    void FinishFlowPass();
+    // freed in this pass may start again. Most passes of most actors leave nothing to do.
+    void FinishFlowPass() {
+        if (m_bFlowDeleted || !m_listPendingFlowChange.empty() || m_bGroupFreed)
+            FinishFlowChanges();
+    }
 
     // --- Flow runtime (flow/flow_runtime.cpp; the trigger pass in flow/trigger_pass.cpp). ---
     // Once per displayed frame, before its ticks: no flow counts as tested or started in
@@ -223,6 +226,8 @@ public:
     int RemoveFlowsById(int id);
     // Whether a flow pass of the actor is under way (changes of its flow list wait).
     bool InFlowPass() const { return m_nFlowPassDepth > 0; }
+    // FinishFlowPass's work, once a pass has left some.
+    void FinishFlowChanges();
     // The animation entries started by the flow with this key: removed; paused (an entry
     // that would run out before its next frame is removed instead); resumed.
     void RemoveFlowAnimes(int key);

@@ -457,13 +457,8 @@ bool ApplyWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidates
     return landed;
 }
 
-// After a push the actor may stand in a map block: it moves back against the push, a tenth
-// of a dot at a time, a limited number of times per side.
-void NudgeOutOfBlocks(cActorBase& actor) {
-    // Most actors touch nothing in a tick: no side is nudged, and no flag can change.
-    if (!actor.m_bContactLeft && !actor.m_bContactRight && !actor.m_bContactUp &&
-        !actor.m_bContactDown)
-        return;
+// NudgeOutOfBlocks for an actor that touches something.
+void NudgeTouchingSides(cActorBase& actor) {
     struct Side {
         std::int32_t cActorBase::*flag;
         double dx;
@@ -484,6 +479,15 @@ void NudgeOutOfBlocks(cActorBase& actor) {
                 SetTop(actor, actor.m_dY + side.dy);
         }
     }
+}
+
+// After a push the actor may stand in a map block: it moves back against the push, a tenth
+// of a dot at a time, a limited number of times per side.
+void NudgeOutOfBlocks(cActorBase& actor) {
+    // Most actors touch nothing in a tick: no side is nudged, and no flag can change.
+    if (actor.m_bContactLeft || actor.m_bContactRight || actor.m_bContactUp ||
+        actor.m_bContactDown)
+        NudgeTouchingSides(actor);
 }
 
 // The ride goes on while the platform (or another one) is under the feet.
