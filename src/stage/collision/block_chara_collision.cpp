@@ -458,7 +458,7 @@ bool ApplyWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidates
 }
 
 // NudgeOutOfBlocks for an actor that touches something.
-void NudgeTouchingSides(cActorBase& actor) {
+[[gnu::noinline]] void NudgeTouchingSides(cActorBase& actor) {
     struct Side {
         std::int32_t cActorBase::*flag;
         double dx;
@@ -483,7 +483,7 @@ void NudgeTouchingSides(cActorBase& actor) {
 
 // After a push the actor may stand in a map block: it moves back against the push, a tenth
 // of a dot at a time, a limited number of times per side.
-void NudgeOutOfBlocks(cActorBase& actor) {
+inline void NudgeOutOfBlocks(cActorBase& actor) {
     // Most actors touch nothing in a tick: no side is nudged, and no flag can change.
     if (actor.m_bContactLeft || actor.m_bContactRight || actor.m_bContactUp ||
         actor.m_bContactDown)
@@ -523,16 +523,11 @@ DoubleRect FeetStrip(const cActorBase& actor) {
 
 }  // namespace
 
-int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
-    if (actor.m_bFlying != 0 && actor.m_nBlockMode == 0) return kCollideOk;
-    // Without block characters (most stages) nothing is gathered, no corner is covered and no
-    // trigger is raised: what is left is the crush between map blocks and the nudge out of
-    // them. A rider takes the whole path, as its triggers may run flows.
-    if (BlockCharas(charas).empty() && actor.m_bRiding == 0) {
-        if (IsCrushedByContacts(actor)) return kCollideDeath;
-        NudgeOutOfBlocks(actor);
-        return kCollideOk;
-    }
+namespace {
+
+// CollideBlockCharas where there are block characters, or the actor rides: out of line, so
+// that the common call without them does not prepare its frame.
+[[gnu::noinline]] int CollideWithBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     const DoubleRect start = BoxOf(actor);
     Candidates c;
     bool touched = false;
@@ -562,6 +557,21 @@ int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
 
     if (actor.m_bRiding != 0 && !landed) KeepRide(actor, charas);
     return result;
+}
+
+}  // namespace
+
+int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    if (actor.m_bFlying != 0 && actor.m_nBlockMode == 0) return kCollideOk;
+    // Without block characters (most stages) nothing is gathered, no corner is covered and no
+    // trigger is raised: what is left is the crush between map blocks and the nudge out of
+    // them. A rider takes the whole path, as its triggers may run flows.
+    if (BlockCharas(charas).empty() && actor.m_bRiding == 0) {
+        if (IsCrushedByContacts(actor)) return kCollideDeath;
+        NudgeOutOfBlocks(actor);
+        return kCollideOk;
+    }
+    return CollideWithBlockCharas(actor, charas);
 }
 
 void RideBlockChara(cActorBase& actor, ObjectList<cCharaActor>& charas) {
