@@ -376,6 +376,10 @@ public:
 protected:
     // The member-wise copy behind Assign.
     cActorBase& operator=(const cActorBase&) = default;
+
+private:
+    // TriggerFlows once one of the trigger's flows may start.
+    void StartTriggeredFlows(FlowTrigger trigger);
 };
 
 // Marks a flow pass of the actor for as long as it lives (passes may nest).

@@ -9,6 +9,7 @@
 // (the late guard); with the early guard the test is used up even while the flow runs or its
 // group is busy; with the guard off there is no limit, but a flow started in a frame still
 // does not start again in it.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -172,11 +173,34 @@ void cActorBase::NoteFlowTriggers() {
     }
 }
 
+namespace {
+
+// Whether the flow is idle: neither running, paused nor halted, nor started in this frame.
+bool IsIdle(const FlowInstance& flow) {
+    return !(flow.m_bRunning || flow.m_bPaused || flow.m_bHalted || flow.m_bStartedThisFrame);
+}
+
+}  // namespace
+
 void cActorBase::TriggerFlows(FlowTrigger trigger) {
     // Most triggers name none of the actor's flows (a landing alone raises three every tick):
     // such a call would only set the command context and put it back as it was.
     if (((m_nNamedTriggers >> trigger) & 1U) == 0) return;
+    // Unless the frame's test is taken first, a flow that is not idle (a running one: the
+    // common case of the always trigger), or that had its test in this frame, is passed over
+    // before anything is done for it: a trigger with no other flow has nothing to do.
+    const bool guardOff = EdSystem.bCompat525 != 0;
+    if (guardOff || EdSystem.bCompat744 == 0) {
+        const auto mayStart = [trigger, guardOff](const FlowInstance& flow) {
+            return flow.m_pFlow && flow.m_pFlow->nTrigger == trigger && IsIdle(flow) &&
+                   (guardOff || !flow.m_bTestedThisFrame);
+        };
+        if (std::none_of(m_vecFlow.begin(), m_vecFlow.end(), mayStart)) return;
+    }
+    StartTriggeredFlows(trigger);
+}
 
+void cActorBase::StartTriggeredFlows(FlowTrigger trigger) {
     // The actor's own command context while its flows are tested, put back as it was. Set
     // only once a flow gets as far as its conditions: a running flow (the common case of
     // the always trigger) is passed over without it.
@@ -192,8 +216,7 @@ void cActorBase::TriggerFlows(FlowTrigger trigger) {
         const cEdFlow* def = flow.m_pFlow;
         if (!def || def->nTrigger != trigger) continue;
         if (earlyGuard && !TakeFrameTest(flow)) continue;
-        if (flow.m_bRunning || flow.m_bPaused || flow.m_bHalted || flow.m_bStartedThisFrame)
-            continue;
+        if (!IsIdle(flow)) continue;
         const int group = static_cast<std::uint8_t>(def->nGroup);
         if (trigger == kTriggerAlways && group != 0 &&
             (m_vecGroupBusy[group] || m_vecGroupStarted[group]))
