@@ -485,8 +485,7 @@ bool ApplyWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidates
 // of a dot at a time, a limited number of times per side.
 inline void NudgeOutOfBlocks(cActorBase& actor) {
     // Most actors touch nothing in a tick: no side is nudged, and no flag can change.
-    if (actor.m_bContactLeft || actor.m_bContactRight || actor.m_bContactUp ||
-        actor.m_bContactDown)
+    if (actor.m_bContactLeft || actor.m_bContactRight || actor.m_bContactUp || actor.m_bContactDown)
         NudgeTouchingSides(actor);
 }
 
