@@ -149,6 +149,47 @@ TEST_F(Device, TexelsAreSampledAtPixelCentresMirroredAndShrunk) {
     tex->Release();
 }
 
+// Textures set in turn, back and forth, to none, and after one of them was released: each
+// quad shows the texel of the texture set last.
+TEST_F(Device, EachQuadReadsTheTextureSetLast) {
+    const std::uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    IDirect3DTexture9* tex[4] = {};
+    auto make = [this, &tex, &colours](int i) {
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex[i],
+                                        nullptr),
+                  D3D_OK);
+        tex[i]->Pixels().SetPixel(0, 0, colours[i]);
+    };
+    for (int i = 0; i < 3; ++i) make(i);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    // One pixel each, row by row over the 8-pixel-wide target.
+    int n = 0;
+    auto drawWith = [&](int i) {
+        SCOPED_TRACE(::testing::Message() << "quad " << n << ", texture " << i);
+        const int x = n % 8, y = n / 8;
+        device->SetTexture(0, tex[i]);
+        Quad(x, y, x + 1, y + 1, 0.0f, 1.0f, 0xFFFFFFFF);
+        EXPECT_EQ(BackPixel(x, y), colours[i]);
+        ++n;
+    };
+    for (const int i : {0, 1, 0, 1, 1, 2, 0, 2, 1, 0}) drawWith(i);
+    device->SetTexture(0, nullptr);
+    drawWith(2);
+    // The texture set before the last one is released by its owner; one made after it is
+    // set next.
+    device->SetTexture(0, tex[1]);
+    device->SetTexture(0, tex[0]);
+    tex[1]->Release();
+    tex[1] = nullptr;
+    make(3);
+    drawWith(3);
+    drawWith(0);
+    drawWith(3);
+    device->SetTexture(0, nullptr);
+    for (IDirect3DTexture9* t : tex)
+        if (t) t->Release();
+}
+
 // Sprite texels whose alpha lies between 0 and 255 blend with the fixed arithmetic
 // (s * a + d * (255 - a) + 127) / 255 per channel, next to opaque and transparent ones in
 // the same row; the target's unused byte stays 255.

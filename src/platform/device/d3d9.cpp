@@ -172,6 +172,7 @@ bool IDirect3DDevice9::Setup(const D3DPRESENT_PARAMETERS& params) {
     backBuffer_ = std::move(back);
     renderTarget_ = backBuffer_;
     texture_.reset();
+    previousTexture_.reset();
     stream_.reset();
     indices_.reset();
     inScene_ = false;
@@ -483,10 +484,19 @@ HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, DWORD type, DWORD value
 HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
     if (stage >= 8) return D3DERR_INVALIDCALL;
     if (stage == 0) {
-        if (!texture)
+        if (!texture) {
             texture_.reset();
-        else if (texture_ != texture->pixels_)
-            texture_ = texture->pixels_;
+        } else if (texture_ != texture->pixels_) {
+            // Sprites of two sheets often take turns (a character and its mark, one after
+            // another across a crowd): the texture set before is kept, and setting it again
+            // swaps it back instead of counting references up and down for every sprite.
+            if (previousTexture_ == texture->pixels_) {
+                std::swap(texture_, previousTexture_);
+            } else {
+                previousTexture_ = std::move(texture_);
+                texture_ = texture->pixels_;
+            }
+        }
     }
     return D3D_OK;
 }

@@ -265,7 +265,8 @@ private:
     std::atomic<int> defaultPool_{0};
     std::shared_ptr<SoftSurface> backBuffer_;
     std::shared_ptr<SoftSurface> renderTarget_;
-    std::shared_ptr<SoftSurface> texture_;  // stage 0
+    std::shared_ptr<SoftSurface> texture_;          // stage 0
+    std::shared_ptr<SoftSurface> previousTexture_;  // the one set before it, kept
     std::shared_ptr<std::vector<std::uint8_t>> stream_;
     std::shared_ptr<std::vector<std::uint8_t>> indices_;
     std::vector<int> columnTexel_;        // DrawQuad's texel column per pixel column
