@@ -178,8 +178,8 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     m_nearBuild = m_builds;
     m_nearAsking = m_asking;
     if (walks) {
-        // Each box as it is now, edges put in order; a box with a coordinate that is not a
-        // number is kept, as the grid keeps a box it cannot place.
+        // Each box as it is now, edges put in order. (A box with a coordinate that is not a
+        // number meets nothing in the passes' exact tests, whether it is kept here or not.)
         m_nearPlaces.clear();
         for (std::size_t i = 0; i < m_charas.size(); ++i) {
             const DoubleRect b = Normalised(BoxOf(*m_charas[i]));

@@ -34,7 +34,8 @@ public:
     // and its corners, one after another: the candidates are gathered for a box a little larger
     // than the query, and a later query within that box takes them again.
     void Near(const DoubleRect& query, std::vector<std::uint32_t>& out);
-    // The block characters that had this serial when the index was built, in list order.
+    // The block characters with this serial, in list order: as the grid was built, or as they
+    // are now while the first queries of a start walk them.
     void WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out);
     cCharaActor& At(std::uint32_t i) const { return *m_charas[i]; }
 
