@@ -62,7 +62,7 @@ bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, const cActorB
 }
 
 void BlockCharaIndex::Start(const ObjectList<cCharaActor>& charas) {
-    ++m_builds;
+    ++m_starts;
     m_list = &charas;
     m_stamp = charas.Stamp();
     m_moves = BlockCharaMoves();
@@ -102,7 +102,7 @@ void BlockCharaIndex::BuildGrid() {
     // The actors that asked before are those whose own moves the grid must follow first; the
     // candidates gathered for them held for them alone.
     for (const ObjectId id : m_walkAskers) NoteAsking(id);
-    m_nearBuild = UINT64_MAX;
+    m_nearStart = UINT64_MAX;
 }
 
 bool BlockCharaIndex::Walks() {
@@ -167,7 +167,7 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     // grid follows the moves of each one that asks; walked before it, they serve the actor
     // they were walked for, who alone may move meanwhile.
     const DoubleRect& box = m_nearBox;
-    if (m_nearBuild == m_builds && (m_gridBuilt || m_nearAsking == m_asking) &&
+    if (m_nearStart == m_starts && (m_gridBuilt || m_nearAsking == m_asking) &&
         q.left >= box.left && q.right <= box.right && q.top >= box.top && q.bottom <= box.bottom) {
         out = m_nearPlaces;
         return;
@@ -175,18 +175,14 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     const bool walks = Walks();
     m_nearBox = {q.left - kNearMargin, q.top - kNearMargin, q.right + kNearMargin,
                  q.bottom + kNearMargin};
-    m_nearBuild = m_builds;
+    m_nearStart = m_starts;
     m_nearAsking = m_asking;
     if (walks) {
-        // Each box as it is now, edges put in order. (A box with a coordinate that is not a
-        // number meets nothing in the passes' exact tests, whether it is kept here or not.)
+        // Each box as it is now, edges put in order, as the grid holds them.
         m_nearPlaces.clear();
-        for (std::size_t i = 0; i < m_charas.size(); ++i) {
-            const DoubleRect b = Normalised(BoxOf(*m_charas[i]));
-            if (!(b.right < box.left || b.left > box.right || b.bottom < box.top ||
-                  b.top > box.bottom))
+        for (std::size_t i = 0; i < m_charas.size(); ++i)
+            if (Intersects(Normalised(BoxOf(*m_charas[i])), box))
                 m_nearPlaces.push_back(static_cast<std::uint32_t>(i));
-        }
     } else {
         m_grid.Gather(m_nearBox, 0, m_nearPlaces);
     }

@@ -85,10 +85,11 @@ private:
     // Where the last asking id was looked for in m_ids.
     std::size_t m_askCursor = 0;
     BroadPhase m_grid;
-    // Starts so far; the last box the grid gathered for (normalised), the start it was
-    // gathered in (none yet: a count no start reaches) and its candidates.
-    std::uint64_t m_builds = 0;
-    std::uint64_t m_nearBuild = UINT64_MAX;
+    // Starts so far; the last box candidates were gathered for (normalised), the start they
+    // were gathered in (none yet: a count no start reaches), the candidates, and the actor
+    // they were gathered for.
+    std::uint64_t m_starts = 0;
+    std::uint64_t m_nearStart = UINT64_MAX;
     DoubleRect m_nearBox;
     std::vector<std::uint32_t> m_nearPlaces;
     ObjectId m_nearAsking = kNoObject;
