@@ -226,8 +226,6 @@ public:
     int RemoveFlowsById(int id);
     // Whether a flow pass of the actor is under way (changes of its flow list wait).
     bool InFlowPass() const { return m_nFlowPassDepth > 0; }
-    // FinishFlowPass's work, once a pass has left some.
-    void FinishFlowChanges();
     // The animation entries started by the flow with this key: removed; paused (an entry
     // that would run out before its next frame is removed instead); resumed.
     void RemoveFlowAnimes(int key);
@@ -378,6 +376,8 @@ protected:
     cActorBase& operator=(const cActorBase&) = default;
 
 private:
+    // FinishFlowPass's work, once a pass has left some.
+    void FinishFlowChanges();
     // TriggerFlows once one of the trigger's flows may start.
     void StartTriggeredFlows(FlowTrigger trigger);
 };
