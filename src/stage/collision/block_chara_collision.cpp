@@ -37,18 +37,14 @@ double PerTick(double value) {
 }
 
 // The block characters of the list (those with the flag set, in list order) whose boxes may
-// meet a box (a superset of those that do; every pass makes its exact tests itself), or that
-// had a serial, as references: no pass here needs to look at any other character.
+// meet a box (a superset of those that do; every pass makes its exact tests itself), as
+// references: no pass here needs to look at any other character.
 // (A plain iterator rather than a view: clang 14 cannot compile the standard library's views.)
 class Blocks {
 public:
     Blocks(const ObjectList<cCharaActor>& charas, const cActorBase& asking, const DoubleRect& near)
         : index_(BlockCharaIndex::Of(charas, asking)), places_(Buffer()) {
         index_.Near(near, places_);
-    }
-    Blocks(const ObjectList<cCharaActor>& charas, const cActorBase& asking, std::int32_t serial)
-        : index_(BlockCharaIndex::Of(charas, asking)), places_(Buffer()) {
-        index_.WithSerial(serial, places_);
     }
     Blocks(const Blocks&) = delete;
     Blocks& operator=(const Blocks&) = delete;
@@ -188,9 +184,10 @@ bool ProbeMapBlocked(const cActorBase& actor) {
 
 cCharaActor* FindBySerial(ObjectList<cCharaActor>& charas, const cActorBase& asking,
                           std::int32_t serial) {
-    for (cCharaActor& chara : Blocks(charas, asking, serial))
-        if (chara.m_Chara.b32Mode != 0 && chara.m_nSerial == serial) return &chara;
-    return nullptr;
+    return BlockCharaIndex::Of(charas, asking)
+        .FindWithSerial(serial, [serial](const cCharaActor& x) {
+            return x.m_Chara.b32Mode != 0 && x.m_nSerial == serial;
+        });
 }
 
 // The platform's flows that a rider raises: 16 for the hero's kind only, 17 for everyone.
@@ -489,18 +486,35 @@ inline void NudgeOutOfBlocks(cActorBase& actor) {
         NudgeTouchingSides(actor);
 }
 
+DoubleRect FeetStrip(const cActorBase& actor) {
+    return {actor.m_dX, actor.m_dBottom, actor.m_dRight, actor.m_dBottom + kFeetReach};
+}
+
+// While an active block character of the ride's serial meets the strip under the feet, the
+// first block character of that serial in list order (FindBySerial's); otherwise null. One
+// walk over the serial's places answers both.
+cCharaActor* RiddenPlatformUnderFeet(const cActorBase& actor,
+                                     const ObjectList<cCharaActor>& charas) {
+    const std::int32_t serial = actor.m_nRideSerial;
+    const DoubleRect strip = FeetStrip(actor);
+    cCharaActor* first = nullptr;
+    // One that is active and under the feet has the flag and the serial: `first` is set by then.
+    const bool under =
+        BlockCharaIndex::Of(charas, actor).FindWithSerial(serial, [&](cCharaActor& x) {
+            if (!first && x.m_Chara.b32Mode != 0 && x.m_nSerial == serial) first = &x;
+            return x.m_nSerial == serial && IsActive(x, actor) && Intersects(strip, BoxOf(x));
+        }) != nullptr;
+    return under ? first : nullptr;
+}
+
 // The ride goes on while the platform (or another one) is under the feet.
 void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     if (actor.m_dKnockVY < 0) {
         actor.LeaveRide(1);
         return;
     }
-    const cCharaActor* platform = nullptr;
-    if (IsOnRiddenBlockChara(actor, charas)) {
-        platform = FindBySerial(charas, actor, actor.m_nRideSerial);
-    } else {
-        platform = FindBlockCharaUnderFeet(actor, charas);
-    }
+    const cCharaActor* platform = RiddenPlatformUnderFeet(actor, charas);
+    if (!platform) platform = FindBlockCharaUnderFeet(actor, charas);
     if (!platform) {
         actor.LeaveRide(1);
         return;
@@ -514,10 +528,6 @@ void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
 bool IsCrushedByContacts(const cActorBase& actor) {
     return (actor.m_bContactLeft && actor.m_bContactRight) ||
            (actor.m_bContactUp && actor.m_bContactDown);
-}
-
-DoubleRect FeetStrip(const cActorBase& actor) {
-    return {actor.m_dX, actor.m_dBottom, actor.m_dRight, actor.m_dBottom + kFeetReach};
 }
 
 }  // namespace
@@ -619,12 +629,7 @@ void RecheckAxisBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas,
 }
 
 bool IsOnRiddenBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
-    const DoubleRect strip = FeetStrip(actor);
-    for (const cCharaActor& x : Blocks(charas, actor, strip)) {
-        if (x.m_nSerial != actor.m_nRideSerial || !IsActive(x, actor)) continue;
-        if (Intersects(strip, BoxOf(x))) return true;
-    }
-    return false;
+    return RiddenPlatformUnderFeet(actor, charas) != nullptr;
 }
 
 const cCharaActor* FindBlockCharaUnderFeet(const cActorBase& actor,

@@ -189,31 +189,26 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     out = m_nearPlaces;
 }
 
-void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out) {
-    out.clear();
-    if (Walks()) {
-        for (std::size_t i = 0; i < m_charas.size(); ++i)
-            if (m_charas[i]->m_nSerial == serial) out.push_back(static_cast<std::uint32_t>(i));
-        return;
-    }
+BlockCharaIndex::SerialRun BlockCharaIndex::RunOfSerial(std::int32_t serial) {
     // Serials usually ascend in list order (each placement takes the next): the places of one
     // are then a run of the build's own serials.
     if (!m_firstBySerial.empty()) {
         const std::int64_t at = std::int64_t{serial} - m_nLowestSerial;
-        if (at < 0 || at >= static_cast<std::int64_t>(m_firstBySerial.size())) return;
-        for (std::uint32_t place = m_firstBySerial[static_cast<std::size_t>(at)];
-             place < m_serialAtBuild.size() && m_serialAtBuild[place] == serial; ++place)
-            out.push_back(place);
-        return;
+        if (at < 0 || at >= static_cast<std::int64_t>(m_firstBySerial.size())) return {};
+        std::size_t last = m_firstBySerial[static_cast<std::size_t>(at)];
+        if (last == kNoPlace) return {};
+        const std::size_t first = last;
+        while (last < m_serialAtBuild.size() && m_serialAtBuild[last] == serial) ++last;
+        return {nullptr, first, last};
     }
     if (m_serialsAscend) {
         const auto run = std::equal_range(m_serialAtBuild.begin(), m_serialAtBuild.end(), serial);
-        for (auto at = run.first; at != run.second; ++at)
-            out.push_back(static_cast<std::uint32_t>(at - m_serialAtBuild.begin()));
-        return;
+        return {nullptr, static_cast<std::size_t>(run.first - m_serialAtBuild.begin()),
+                static_cast<std::size_t>(run.second - m_serialAtBuild.begin())};
     }
     // Otherwise (serial, place) pairs, sorted once the first ask comes: a stage whose actors
-    // never ride builds the grid every tick and never this.
+    // never ride builds the grid every tick and never this. Each serial's places come in list
+    // order, as the pairs sort.
     if (!m_serialsBuilt) {
         m_serials.resize(m_charas.size());
         for (std::size_t i = 0; i < m_charas.size(); ++i)
@@ -221,8 +216,12 @@ void BlockCharaIndex::WithSerial(std::int32_t serial, std::vector<std::uint32_t>
         std::sort(m_serials.begin(), m_serials.end());
         m_serialsBuilt = true;
     }
-    // Each serial's places in list order, as (serial, place) pairs sort.
-    auto at = std::lower_bound(m_serials.begin(), m_serials.end(),
-                               std::pair<std::int32_t, std::uint32_t>{serial, 0});
-    for (; at != m_serials.end() && at->first == serial; ++at) out.push_back(at->second);
+    const auto bySerial = [](const std::pair<std::int32_t, std::uint32_t>& pair, std::int32_t s) {
+        return pair.first < s;
+    };
+    const auto first = std::lower_bound(m_serials.begin(), m_serials.end(), serial, bySerial);
+    auto last = first;
+    while (last != m_serials.end() && last->first == serial) ++last;
+    return {m_serials.data(), static_cast<std::size_t>(first - m_serials.begin()),
+            static_cast<std::size_t>(last - m_serials.begin())};
 }

@@ -14,15 +14,14 @@
 // index starts again for every pass.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
 #include "stage/collision/broad_phase.h"
-
-class cActorBase;
-class cCharaActor;
 
 class BlockCharaIndex {
 public:
@@ -34,9 +33,12 @@ public:
     // and its corners, one after another: the candidates are gathered for a box a little larger
     // than the query, and a later query within that box takes them again.
     void Near(const DoubleRect& query, std::vector<std::uint32_t>& out);
-    // The block characters with this serial, in list order: as the grid was built, or as they
-    // are now while the first queries of a start walk them.
-    void WithSerial(std::int32_t serial, std::vector<std::uint32_t>& out);
+    // The first block character with this serial, in list order, that `accepts` (called with
+    // each in turn, as a cCharaActor&), or null: the serials as the grid was built, or as they
+    // are now while the first queries of a start walk them. A serial is given once, at the
+    // character's placement, so the two agree.
+    template <class Accept>
+    cCharaActor* FindWithSerial(std::int32_t serial, Accept&& accepts);
     cCharaActor& At(std::uint32_t i) const { return *m_charas[i]; }
 
 private:
@@ -51,6 +53,17 @@ private:
     void NoteAsking(ObjectId id);
     std::vector<ObjectId>::const_iterator LowerBoundFromCursor(ObjectId id);
     void MakeSerialTable();
+    // The places of a serial at the build: the places `first` to `last` (past the end)
+    // themselves, or, with `pairs`, the places of those pairs.
+    struct SerialRun {
+        const std::pair<std::int32_t, std::uint32_t>* pairs = nullptr;
+        std::size_t first = 0;
+        std::size_t last = 0;
+        std::uint32_t At(std::size_t k) const {
+            return pairs ? pairs[k].second : static_cast<std::uint32_t>(k);
+        }
+    };
+    SerialRun RunOfSerial(std::int32_t serial);
 
     const ObjectList<cCharaActor>* m_list = nullptr;
     std::uint64_t m_stamp = 0;
@@ -94,3 +107,18 @@ private:
     std::vector<std::uint32_t> m_nearPlaces;
     ObjectId m_nearAsking = kNoObject;
 };
+
+template <class Accept>
+cCharaActor* BlockCharaIndex::FindWithSerial(std::int32_t serial, Accept&& accepts) {
+    if (Walks()) {
+        for (cCharaActor* chara : m_charas)
+            if (chara->m_nSerial == serial && accepts(*chara)) return chara;
+        return nullptr;
+    }
+    const SerialRun run = RunOfSerial(serial);
+    for (std::size_t k = run.first; k < run.last; ++k) {
+        cCharaActor& chara = *m_charas[run.At(k)];
+        if (accepts(chara)) return &chara;
+    }
+    return nullptr;
+}
