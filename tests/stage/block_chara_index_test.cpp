@@ -120,6 +120,15 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
              Place(m, 100, 118);
          },
          false},
+        {"a new tick, the block character a few dots from where a grid held it",
+         [this](cCharaActor& m, cCharaActor&) {
+             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+             Place(m, 100, 122);
+             AskFarAway();
+             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+             Place(m, 100, 118);
+         },
+         false},
         {"a character becomes a block character",
          [](cCharaActor&, cCharaActor& plain) {
              plain.m_Chara.b32Mode = 1;
@@ -148,13 +157,39 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
     }
 }
 
+// A grid built in one tick may serve the next ones while the block characters have moved only
+// a little. The walker asks about the strip under its feet, then about a box at the edge of
+// what that first question gathered for: a block character that was just beyond that edge
+// when the grid was built, and has since moved up into the box, must be found.
+TEST_F(BlockCharaIndexTest, AGridOfAnEarlierTickFindsBlockCharactersThatMovedSince) {
+    for (const int up : {0, 1, 4, 6, 8}) {
+        SCOPED_TRACE(::testing::Message() << up << " dots up");
+        Stage.CharaList.Clear();
+        cCharaActor& walker = Chara(1, false, 100, 100);
+        cCharaActor& mover = Chara(2, true, 100, 129);
+        for (int i = 0; i < 40; ++i) Chara(10 + i, true, 1000 + 40.0 * i, 400);
+        for (int i = 0; i < kFarAway; ++i) Chara(100 + i, false, 3000 + 100.0 * i, 3000);
+        lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+        AskFarAway();
+        lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+        Place(mover, 100, 129 - up);
+        EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), nullptr);
+        EXPECT_EQ(OverlapsOtherBlockChara(walker, Stage.CharaList, {100, 127, 131, 128}, -1),
+                  up >= 1);
+    }
+}
+
 // An actor's turn asks about its box, its feet and boxes around them, moving between the
-// questions; each answer must be the full walk's, in list order.
+// questions, and the block characters move a little or a lot between ticks; each answer must
+// be the full walk's, in list order.
 TEST_F(BlockCharaIndexTest, TheQuestionsOfATurnFindWhatTheFullWalkFinds) {
     std::mt19937 rng(2027);
     std::uniform_int_distribution<int> lattice(0, 40);
     std::uniform_int_distribution<int> shift(-24, 24);
     std::uniform_int_distribution<int> size(0, 40);
+    // Most ticks every block character moves a few dots; some ticks one of them leaps.
+    std::uniform_int_distribution<int> drift(-4, 4);
+    std::uniform_int_distribution<int> leap(-12, 12);
     for (int layout = 0; layout < 40; ++layout) {
         Stage.CharaList.Clear();
         lpGame->SetTickTotal(lpGame->TickTotal() + 1);
@@ -163,8 +198,8 @@ TEST_F(BlockCharaIndexTest, TheQuestionsOfATurnFindWhatTheFullWalkFinds) {
         for (int i = 0; i < 60; ++i)
             Chara(10 + i, true, 240 + 8 * lattice(rng), 240 + 8 * lattice(rng));
         const auto blocks = [] {
-            std::vector<const cCharaActor*> out;
-            for (const cCharaActor& c : Stage.CharaList)
+            std::vector<cCharaActor*> out;
+            for (cCharaActor& c : Stage.CharaList)
                 if (c.m_Chara.b32Mode != 0) out.push_back(&c);
             return out;
         }();
@@ -173,6 +208,16 @@ TEST_F(BlockCharaIndexTest, TheQuestionsOfATurnFindWhatTheFullWalkFinds) {
         };
         for (int question = 0; question < 12; ++question) {
             SCOPED_TRACE(::testing::Message() << "layout " << layout << " question " << question);
+            // A new tick every few questions, after enough of them for the index to build its
+            // grid in the last one.
+            if (question % 4 == 3) {
+                lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+                for (cCharaActor* c : blocks) Place(*c, c->m_dX + drift(rng), c->m_dY + drift(rng));
+                if (question % 8 == 7) {
+                    cCharaActor* c = blocks[static_cast<std::size_t>(lattice(rng)) % blocks.size()];
+                    Place(*c, c->m_dX + leap(rng), c->m_dY + leap(rng));
+                }
+            }
             Place(walker, 400 + shift(rng), 400 + shift(rng));
             const cCharaActor* under = nullptr;
             for (const cCharaActor* c : blocks) {

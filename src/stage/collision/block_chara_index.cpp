@@ -23,6 +23,11 @@ constexpr std::uint32_t kScannedQueries = 4;
 constexpr std::int64_t kSerialSpanPerPlace = 4;
 constexpr std::int64_t kSerialSpanSlack = 64;
 
+// How far beyond each block character's box the grid holds it: a grid serves the starts after
+// its own for as long as every block character stays within that (block characters that move
+// a few dots a frame keep one grid for several ticks).
+constexpr double kGridSlack = 4;
+
 // How far beyond a query the candidates are gathered: more than the strip under the feet that
 // the ride asks after the box, and than an actor's push within its turn.
 constexpr double kNearMargin = 8;
@@ -40,25 +45,31 @@ std::int64_t PlayTick() {
 BlockCharaIndex& BlockCharaIndex::Of(const ObjectList<cCharaActor>& charas,
                                      const cActorBase& asking) {
     static BlockCharaIndex index;
-    if (!index.Holds(charas, asking)) index.Start(charas);
-    index.m_asking = asking.Id();
-    if (index.m_gridBuilt)
-        index.NoteAsking(index.m_asking);
-    else if (index.m_walkAskers.empty() || index.m_walkAskers.back() != index.m_asking)
-        index.m_walkAskers.push_back(index.m_asking);
+    const ObjectId id = asking.Id();
+    if (!index.Holds(charas, id)) index.Start(charas);
+    // An actor asks several times in its turn; only its first question is noted.
+    if (id != index.m_asking) index.NoteAsker(id);
     return index;
 }
 
-bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, const cActorBase& asking) const {
+bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, ObjectId asking) const {
     if (!lpGame || m_list != &charas || m_stamp != charas.Stamp() || m_moves != BlockCharaMoves() ||
         m_tick != PlayTick())
         return false;
     for (std::uint32_t i : m_asked) {
         // An actor's own entry plays no part in its own passes (they pass over its serial).
-        if (m_ids[i] == asking.Id()) continue;
+        if (m_ids[i] == asking) continue;
         if (!(BoxOf(*m_charas[i]) == m_boxes[i])) return false;
     }
     return true;
+}
+
+void BlockCharaIndex::NoteAsker(ObjectId id) {
+    m_asking = id;
+    if (m_gridBuilt)
+        NoteAsking(id);
+    else if (m_walkAskers.empty() || m_walkAskers.back() != id)
+        m_walkAskers.push_back(id);
 }
 
 void BlockCharaIndex::Start(const ObjectList<cCharaActor>& charas) {
@@ -71,25 +82,50 @@ void BlockCharaIndex::Start(const ObjectList<cCharaActor>& charas) {
     m_charas.assign(blocks.begin(), blocks.end());
     m_asked.clear();
     m_walkAskers.clear();
-    m_gridBuilt = false;
+    m_asking = kNoObject;
+    m_gridBuilt = KeepGrid();
+    m_lastAsking = kNoObject;
+    m_askCursor = 0;
     m_scans = 0;
+}
+
+bool BlockCharaIndex::KeepGrid() {
+    if (!m_gridKept || m_ids.size() != m_charas.size()) return false;
+    for (std::size_t i = 0; i < m_charas.size(); ++i) {
+        const cCharaActor& chara = *m_charas[i];
+        const DoubleRect box = BoxOf(chara);
+        const DoubleRect n = Normalised(box);
+        const DoubleRect& held = m_gridBoxes[i];
+        // Written so that a coordinate that is not a number fails.
+        const bool within = n.left >= held.left && n.right <= held.right && n.top >= held.top &&
+                            n.bottom <= held.bottom;
+        if (chara.Id() != m_ids[i] || chara.m_nSerial != m_serialAtBuild[i] || !within) {
+            m_gridKept = false;
+            return false;
+        }
+        m_boxes[i] = box;
+    }
+    return true;
 }
 
 void BlockCharaIndex::BuildGrid() {
     m_gridBuilt = true;
+    m_gridKept = true;
     const std::size_t n = m_charas.size();
     m_ids.resize(n);
     m_boxes.resize(n);
+    m_gridBoxes.resize(n);
     m_serialAtBuild.resize(n);
-    m_lastAsking = kNoObject;
-    m_askCursor = 0;
     m_grid.Start(n);
     for (std::size_t i = 0; i < n; ++i) {
         const cCharaActor& chara = *m_charas[i];
         m_ids[i] = chara.Id();
         m_serialAtBuild[i] = chara.m_nSerial;
         m_boxes[i] = BoxOf(chara);
-        m_grid.Add(i, m_boxes[i]);
+        const DoubleRect r = Normalised(m_boxes[i]);
+        m_gridBoxes[i] = {r.left - kGridSlack, r.top - kGridSlack, r.right + kGridSlack,
+                          r.bottom + kGridSlack};
+        m_grid.Add(i, m_gridBoxes[i]);
     }
     // The index has walked the boxes for the first queries already: the cells come at once.
     m_grid.Finish(false);

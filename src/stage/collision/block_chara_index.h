@@ -9,9 +9,11 @@
 // block character, a change of size, a character joining or leaving the block characters). The
 // first few queries of a start walk the block characters as they are then; only a start asked
 // more builds the grid (block characters that move while the hero alone asks start it anew every
-// tick). An actor that asks and is itself in the grid moves in its own turn: its box is compared
-// with the one in the grid whenever another actor asks. Outside a play frame (no game scene) the
-// index starts again for every pass.
+// tick). The grid holds each box grown by a few dots, so that a later start whose block
+// characters are the same, each still within its grown box, takes it as it is. An actor that asks
+// and is itself in the grid moves in its own turn: its box is compared with the one in the grid
+// whenever another actor asks. Outside a play frame (no game scene) the index starts again for
+// every pass.
 #pragma once
 
 #include <cstddef>
@@ -42,14 +44,20 @@ public:
     cCharaActor& At(std::uint32_t i) const { return *m_charas[i]; }
 
 private:
-    bool Holds(const ObjectList<cCharaActor>& charas, const cActorBase& asking) const;
+    bool Holds(const ObjectList<cCharaActor>& charas, ObjectId asking) const;
     // A new start: the block characters of the list as they are now. The first queries walk
-    // them; a start asked more builds the grid.
-    void Start(const ObjectList<cCharaActor>& charas);
+    // them; a start asked more builds the grid. Out of line, as are the notes of a new asker,
+    // so that the common question (the same actor again, nothing moved) costs little.
+    [[gnu::noinline]] void Start(const ObjectList<cCharaActor>& charas);
+    [[gnu::noinline]] void NoteAsker(ObjectId id);
     // Whether this query walks the block characters, or (false) the grid answers it, built
     // now if it is not yet.
     bool Walks();
     void BuildGrid();
+    // Whether the grid of an earlier start serves this one: the same block characters (by id
+    // and serial), each box within the one the grid holds for it. The boxes as they are now are
+    // then those the asking actors' moves are compared with.
+    bool KeepGrid();
     void NoteAsking(ObjectId id);
     std::vector<ObjectId>::const_iterator LowerBoundFromCursor(ObjectId id);
     void MakeSerialTable();
@@ -73,13 +81,17 @@ private:
     // Whether the grid and what follows are built for this start, and the walks so far.
     bool m_gridBuilt = false;
     std::uint32_t m_scans = 0;
-    // The actor asking now, and those that asked before the grid was built (each once in a
-    // row).
+    // The actor asking now (none yet since the start), and those that asked before the grid
+    // was built (each once in a row).
     ObjectId m_asking = kNoObject;
     std::vector<ObjectId> m_walkAskers;
     std::vector<ObjectId> m_ids;
     bool m_idsSorted = true;
     std::vector<DoubleRect> m_boxes;
+    // The boxes the grid holds (each normalised and grown on every side), and whether the grid,
+    // the ids and the serials of the last build may serve a later start.
+    std::vector<DoubleRect> m_gridBoxes;
+    bool m_gridKept = false;
     // Each place's serial at the build, and (serial, place) sorted, made at the first ask.
     std::vector<std::int32_t> m_serialAtBuild;
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_serials;
