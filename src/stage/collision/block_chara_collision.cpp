@@ -43,8 +43,16 @@ double PerTick(double value) {
 class Blocks {
 public:
     Blocks(const ObjectList<cCharaActor>& charas, const cActorBase& asking, const DoubleRect& near)
-        : index_(BlockCharaIndex::Of(charas, asking)), places_(Buffer()) {
-        index_.Near(near, places_);
+        : index_(BlockCharaIndex::Of(charas, asking)) {
+        // The index's own list: no pass asks again while it walks its candidates. Should one
+        // ever do so, it gathers into a list of its own and leaves the outer pass's as it is.
+        if (Depth()++ == 0) {
+            places_ = &index_.Near(near);
+        } else {
+            std::vector<std::uint32_t>& buffer = Buffer();
+            index_.NearUncached(near, buffer);
+            places_ = &buffer;
+        }
     }
     Blocks(const Blocks&) = delete;
     Blocks& operator=(const Blocks&) = delete;
@@ -60,24 +68,23 @@ public:
         }
         bool operator!=(const Iterator& other) const { return at != other.at; }
     };
-    Iterator begin() const { return {&index_, places_.begin()}; }
-    Iterator end() const { return {&index_, places_.end()}; }
+    Iterator begin() const { return {&index_, places_->begin()}; }
+    Iterator end() const { return {&index_, places_->end()}; }
 
 private:
-    // One buffer per pass under way, kept from call to call: the passes run for every actor
-    // several times a tick.
+    // The passes under way, and a list for each inner one, kept from call to call.
     static std::size_t& Depth() {
         static std::size_t depth = 0;
         return depth;
     }
     static std::vector<std::uint32_t>& Buffer() {
         static std::deque<std::vector<std::uint32_t>> buffers;
-        if (Depth() == buffers.size()) buffers.emplace_back();
-        return buffers[Depth()++];
+        while (buffers.size() < Depth()) buffers.emplace_back();
+        return buffers[Depth() - 1];
     }
 
     BlockCharaIndex& index_;
-    std::vector<std::uint32_t>& places_;
+    const std::vector<std::uint32_t>* places_ = nullptr;
 };
 
 bool IsActive(const cCharaActor& chara, const cActorBase& actor) {
@@ -652,8 +659,10 @@ bool AreCornersInBlockCharas(const cActorBase& actor, const ObjectList<cCharaAct
         corners(own, i, ax, ay);
         corners(box, i, bx, by);
         bool covered = false;
-        for (const cCharaActor& x :
-             Blocks(charas, actor, Hull({ax, ay, ax, ay}, {bx, by, bx, by}))) {
+        // The box around the two points, as Hull makes it.
+        const DoubleRect around{std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
+                                std::max(ay, by)};
+        for (const cCharaActor& x : Blocks(charas, actor, around)) {
             if (!IsActive(x, actor)) continue;
             const DoubleRect xb = BoxOf(x);
             if (Contains(xb, ax, ay) || Contains(xb, bx, by)) {

@@ -195,7 +195,7 @@ std::vector<ObjectId>::const_iterator BlockCharaIndex::LowerBoundFromCursor(Obje
     return at;
 }
 
-void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& out) {
+const std::vector<std::uint32_t>& BlockCharaIndex::Near(const DoubleRect& query) {
     const DoubleRect q = Normalised(query);
     // Whatever meets the query meets the larger box, and the passes make their exact tests
     // themselves. (A query with a coordinate that is not a number meets nothing in those tests,
@@ -204,25 +204,32 @@ void BlockCharaIndex::Near(const DoubleRect& query, std::vector<std::uint32_t>& 
     // they were walked for, who alone may move meanwhile.
     const DoubleRect& box = m_nearBox;
     if (m_nearStart == m_starts && (m_gridBuilt || m_nearAsking == m_asking) &&
-        q.left >= box.left && q.right <= box.right && q.top >= box.top && q.bottom <= box.bottom) {
-        out = m_nearPlaces;
-        return;
-    }
+        q.left >= box.left && q.right <= box.right && q.top >= box.top && q.bottom <= box.bottom)
+        return m_nearPlaces;
     const bool walks = Walks();
     m_nearBox = {q.left - kNearMargin, q.top - kNearMargin, q.right + kNearMargin,
                  q.bottom + kNearMargin};
     m_nearStart = m_starts;
     m_nearAsking = m_asking;
-    if (walks) {
-        // Each box as it is now, edges put in order, as the grid holds them.
-        m_nearPlaces.clear();
-        for (std::size_t i = 0; i < m_charas.size(); ++i)
-            if (Intersects(Normalised(BoxOf(*m_charas[i])), box))
-                m_nearPlaces.push_back(static_cast<std::uint32_t>(i));
-    } else {
-        m_grid.Gather(m_nearBox, 0, m_nearPlaces);
+    Collect(walks, m_nearBox, m_nearPlaces);
+    return m_nearPlaces;
+}
+
+void BlockCharaIndex::NearUncached(const DoubleRect& query, std::vector<std::uint32_t>& out) {
+    const bool walks = Walks();
+    Collect(walks, Normalised(query), out);
+}
+
+void BlockCharaIndex::Collect(bool walks, const DoubleRect& box, std::vector<std::uint32_t>& out) {
+    if (!walks) {
+        m_grid.Gather(box, 0, out);
+        return;
     }
-    out = m_nearPlaces;
+    // Each box as it is now, edges put in order, as the grid holds them.
+    out.clear();
+    for (std::size_t i = 0; i < m_charas.size(); ++i)
+        if (Intersects(Normalised(BoxOf(*m_charas[i])), box))
+            out.push_back(static_cast<std::uint32_t>(i));
 }
 
 BlockCharaIndex::SerialRun BlockCharaIndex::RunOfSerial(std::int32_t serial) {

@@ -33,8 +33,12 @@ public:
     // The block characters whose boxes may meet `query` (a superset of those that do), by their
     // place in list order, ascending. The passes of one actor's turn ask about its box, its feet
     // and its corners, one after another: the candidates are gathered for a box a little larger
-    // than the query, and a later query within that box takes them again.
-    void Near(const DoubleRect& query, std::vector<std::uint32_t>& out);
+    // than the query, and a later query within that box takes them again. The list is the
+    // index's own, good until its next question.
+    const std::vector<std::uint32_t>& Near(const DoubleRect& query);
+    // As Near, into `out`, leaving the index's own list as it is: for a pass that asks while
+    // another walks that list.
+    void NearUncached(const DoubleRect& query, std::vector<std::uint32_t>& out);
     // The first block character with this serial, in list order, that `accepts` (called with
     // each in turn, as a cCharaActor&), or null: the serials as the grid was built, or as they
     // are now while the first queries of a start walk them. A serial is given once, at the
@@ -54,6 +58,9 @@ private:
     // now if it is not yet.
     bool Walks();
     void BuildGrid();
+    // The block characters whose boxes (as they are now when `walks`, else as the grid holds
+    // them) may meet a normalised box, by place, ascending.
+    void Collect(bool walks, const DoubleRect& box, std::vector<std::uint32_t>& out);
     // Whether the grid of an earlier start serves this one: the same block characters (by id
     // and serial), each box within the one the grid holds for it. The boxes as they are now are
     // then those the asking actors' moves are compared with.
