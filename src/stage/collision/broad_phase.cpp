@@ -44,25 +44,25 @@ bool BroadPhase::Placeable(const DoubleRect& r) const {
            r.left <= r.right && r.top <= r.bottom;
 }
 
-std::int64_t BroadPhase::CellX(double x) const {
-    // Monotone in x (the rounding of a subtraction and of a product with a positive number
-    // keeps the order, and so do the clamp and the truncation of what is left, which is
-    // positive): a point inside two boxes lies in a cell of both.
-    const double c = (x - m_originX) * m_perCellW;
-    if (!(c > 0)) return 0;
-    if (c >= static_cast<double>(m_cellsX - 1)) return m_cellsX - 1;
-    return static_cast<std::int64_t>(c);
+namespace {
+
+// The cell of a coordinate along one axis, from 0 to `last`: monotone in the coordinate (the
+// rounding of a subtraction and of a product with a positive number keeps the order, and so do
+// the clamp and the truncation of what is left, which is not negative), so a point inside two
+// boxes lies in a cell of both. Not a number, or below the first cell, is the first cell.
+inline std::int64_t CellAlong(double v, double origin, double perCell, double last) {
+    const double c = (v - origin) * perCell;
+    const double low = 0 < c ? c : 0.0;
+    return static_cast<std::int64_t>(last < low ? last : low);
 }
 
-std::int64_t BroadPhase::CellY(double y) const {
-    const double c = (y - m_originY) * m_perCellH;
-    if (!(c > 0)) return 0;
-    if (c >= static_cast<double>(m_cellsY - 1)) return m_cellsY - 1;
-    return static_cast<std::int64_t>(c);
-}
+}  // namespace
 
-BroadPhase::Span BroadPhase::CellsOf(const DoubleRect& r) const {
-    return {CellX(r.left), CellY(r.top), CellX(r.right), CellY(r.bottom)};
+inline BroadPhase::Span BroadPhase::CellsOf(const DoubleRect& r) const {
+    return {CellAlong(r.left, m_originX, m_perCellW, m_lastCellX),
+            CellAlong(r.top, m_originY, m_perCellH, m_lastCellY),
+            CellAlong(r.right, m_originX, m_perCellW, m_lastCellX),
+            CellAlong(r.bottom, m_originY, m_perCellH, m_lastCellY)};
 }
 
 void BroadPhase::Finish(bool walkFirst) {
@@ -106,6 +106,8 @@ void BroadPhase::MakeCells() {
         if (cx * cy <= cap) {
             m_cellsX = static_cast<std::int64_t>(cx);
             m_cellsY = static_cast<std::int64_t>(cy);
+            m_lastCellX = cx - 1;
+            m_lastCellY = cy - 1;
             m_perCellW = 1 / m_cellW;
             m_perCellH = 1 / m_cellH;
             break;

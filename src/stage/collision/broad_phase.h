@@ -58,8 +58,6 @@ private:
     void Scan(const DoubleRect& query, std::size_t from, std::vector<std::uint32_t>& out) const;
     bool Placeable(const DoubleRect& box) const;
     Span CellsOf(const DoubleRect& box) const;
-    std::int64_t CellX(double x) const;
-    std::int64_t CellY(double y) const;
     void AllFrom(std::size_t from, std::vector<std::uint32_t>& out) const;
 
     std::size_t m_n = 0;
@@ -84,6 +82,9 @@ private:
     double m_perCellH = 1;
     std::int64_t m_cellsX = 0;
     std::int64_t m_cellsY = 0;
+    // The last cell's number on each axis, as a double for the clamp.
+    double m_lastCellX = 0;
+    double m_lastCellY = 0;
     std::vector<std::uint32_t> m_cellStart;
     std::vector<std::uint32_t> m_cellItems;
     // Finish's own: each box's cells, and where each cell's next index goes (kept to spare
