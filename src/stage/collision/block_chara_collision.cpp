@@ -144,7 +144,6 @@ struct Candidate {
     double speed = 0;
     std::int32_t serial = 0;
     ObjectId id = kNoObject;
-    DoubleRect box;
 
     void Offer(double p, bool larger, const cCharaActor& chara, double chargeSpeed) {
         if (has && (larger ? !(p > pos) : !(p < pos))) return;
@@ -153,7 +152,6 @@ struct Candidate {
         speed = chargeSpeed;
         serial = chara.m_nSerial;
         id = chara.Id();
-        box = BoxOf(chara);
     }
 };
 
