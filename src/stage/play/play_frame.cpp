@@ -274,9 +274,10 @@ bool cGameScene::RunHeroTick() {
 }
 
 bool cGameScene::RunCharaPass(int blockCharas) {
-    // The block characters' pass finds nothing to run when there are none: only its own
-    // characters' flows could make one.
-    if (blockCharas && BlockCharas(Stage.CharaList).empty()) return true;
+    // A pass finds nothing to run when there is none of its kind (no block characters, or
+    // only block characters): only its own characters' flows could make one.
+    const std::size_t blocks = BlockCharas(Stage.CharaList).size();
+    if (blocks == (blockCharas ? 0 : Stage.CharaList.Size())) return true;
     // A copy: a new set-up by a flow would gather the list anew. No pass runs inside another
     // (flows run no ticks), so one buffer serves them all.
     m_vecPass.assign(m_vecRunning.begin(), m_vecRunning.end());
