@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -574,6 +575,73 @@ TEST_F(QuadPaths, SpritesHandedOverAsRectanglesDrawAsTheirVerticesDo) {
     UseBaselineLoops(false);
     EXPECT_GT(drawn, 0);
     EXPECT_GT(drawnMirrored, 0);
+}
+
+// A mirrored sprite turns its texels round into a block of its own, which the next sprite of
+// the same texels takes as it is: whatever changed the texture in between (a texel written, a
+// fill left for later, another texture set, the texture released and a new one made in its
+// place) must show in the next sprite as in the general path's.
+TEST_F(QuadPaths, AMirroredSpriteDrawnAgainShowsTheTextureAsItIsNow) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a texel written", [this] { tex->Pixels().SetPixel(9, 4, 0xFF102030u); }},
+        {"a fill left for later",
+         [this] {
+             tex->Pixels().FillLater(RECT{4, 2, 12, 6}, 0xFF405060u);
+         }},
+        {"another texture set",
+         [this] {
+             IDirect3DTexture9* first = tex;
+             tex = nullptr;
+             Make(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, 64, 32);
+             tex->Pixels().SetPixel(9, 4, 0xFF708090u);
+             first->Release();
+         }},
+        {"the texture released and another made",
+         [this] {
+             Make(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, 64, 32);
+             tex->Pixels().SetPixel(9, 4, 0xFF708090u);
+         }},
+    };
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const RECT r{3, 2, 13, 9};
+    const int from = 14, sy = 2;  // texels 13 down to 4 across, rows 2 to 8
+    const float l = 2.5f, t = 1.5f, rr = 12.5f, b = 8.5f;
+    const D3DCOLOR d = 0xFFFFFFFFu;
+    const D3DTLVERTEX q[4] = {{l, t, 0, 1, d, from / 64.0f, sy / 32.0f},
+                              {l, b, 0, 1, d, from / 64.0f, (sy + 7) / 32.0f},
+                              {rr, t, 0, 1, d, (from - 10) / 64.0f, sy / 32.0f},
+                              {rr, b, 0, 1, d, (from - 10) / 64.0f, (sy + 7) / 32.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, 64, 32);
+        // As many writes as a new texture gets below, so that only its content tells it apart.
+        tex->Pixels().SetPixel(9, 4, 0xFF0A0B0Cu);
+        SetStage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                 D3DTA_DIFFUSE);
+        for (int draw = 0; draw < 2; ++draw) {
+            SCOPED_TRACE(draw);
+            if (draw == 1) c.change();
+            PaintTargets(7);
+            device->SetRenderTarget(0, back);
+            UseGeneralQuadPath(true);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            ASSERT_EQ(device->DrawQuadOnto(generalLevel, q, nullptr, 0), D3D_OK);
+            device->EndScene();
+            UseGeneralQuadPath(false);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            ASSERT_TRUE(
+                device->DrawSpriteRectOnto(fastLevel, r, from, sy, 64, 32, d, nullptr, 0, true));
+            device->EndScene();
+            EXPECT_EQ(Differences(), 0);
+        }
+    }
 }
 
 // Keyed sprites and tiles (texels wholly opaque or wholly transparent, in runs and whole

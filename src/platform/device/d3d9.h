@@ -272,6 +272,10 @@ private:
     std::vector<int> columnTexel_;        // DrawQuad's texel column per pixel column
     std::vector<int> rowTexel_;           // and texel row per pixel row
     std::vector<std::uint8_t> mirrored_;  // the texels of a mirrored sprite, turned round
+    // What mirrored_ holds: the texture (by serial) and its count of changes then, the first
+    // texel, the first row, the texels across, the rows and the bytes per texel. A crowd
+    // facing one way draws the same block again and again.
+    std::array<std::uint64_t, 7> mirroredKey_{};
     int indexBuffersCreated_ = 0;
     QuadPath lastQuadPath_ = QuadPath::None;
     UINT streamOffset_ = 0;

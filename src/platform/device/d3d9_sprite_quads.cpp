@@ -2,6 +2,7 @@
 // whose alpha (or the vertex alpha) the coverage under the standing blend. A quad's texels are
 // found here, its rows drawn by the sprite row loops (sprite_rows.h).
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -150,9 +151,20 @@ void IDirect3DDevice9::DrawWholeSprite(SoftSurface& rt, const SpriteShading& sha
     q.texels = tex.Bits() + bytes * lo + q.texelPitch * static_cast<std::size_t>(firstRow);
     if (mirrored) {
         const std::size_t rowBytes = bytes * static_cast<std::size_t>(q.width);
-        if (mirrored_.size() < rowBytes * q.rows) mirrored_.resize(rowBytes * q.rows);
-        ReverseRows(mirrored_.data(), rowBytes, q.texels, q.texelPitch, q.width, q.rows,
-                    shading.wide);
+        // The block turned round last time, while the texture has not changed since.
+        const std::array<std::uint64_t, 7> key{tex.Serial(),
+                                               tex.Changes(),
+                                               static_cast<std::uint64_t>(lo),
+                                               static_cast<std::uint64_t>(firstRow),
+                                               static_cast<std::uint64_t>(q.width),
+                                               static_cast<std::uint64_t>(q.rows),
+                                               bytes};
+        if (key != mirroredKey_) {
+            if (mirrored_.size() < rowBytes * q.rows) mirrored_.resize(rowBytes * q.rows);
+            ReverseRows(mirrored_.data(), rowBytes, q.texels, q.texelPitch, q.width, q.rows,
+                        shading.wide);
+            mirroredKey_ = key;
+        }
         q.texels = mirrored_.data();
         q.texelPitch = rowBytes;
     }

@@ -65,6 +65,8 @@ std::shared_ptr<SoftSurface> SoftSurface::Create(int width, int height, D3DFORMA
     });
     s->bits_.reset(new (kPixelAlignment, std::nothrow) std::uint8_t[size]());
     if (!s->bits_) return nullptr;
+    static std::atomic<std::uint64_t> serials{0};
+    s->serial_ = serials.fetch_add(1, std::memory_order_relaxed) + 1;
     s->width_ = width;
     s->height_ = height;
     s->pitch_ = static_cast<int>(pitch);

@@ -67,6 +67,14 @@ public:
     // Every byte zero (the content of a surface whose memory was lost and restored).
     void Clear();
 
+    // A number no other surface of the process has, and the count of changes to the pixels
+    // so far: a copy made from the pixels holds while both are the same.
+    std::uint64_t Serial() const { return serial_; }
+    std::uint64_t Changes() const {
+        Settle();
+        return changes_;
+    }
+
     // What the alpha of each run of kAlphaRun texels of row y of an A8R8G8B8 surface holds,
     // as bits: kRunOpaque (some texel opaque), kRunClear (some transparent), or kRunBetween
     // alone (some texel neither: the run is blended texel by texel). A row is looked at when
@@ -115,6 +123,7 @@ private:
     void MakeFill() const;
     const std::uint8_t* LookAtRow(int y) const;
 
+    std::uint64_t serial_ = 0;
     int width_ = 0;
     int height_ = 0;
     int pitch_ = 0;
