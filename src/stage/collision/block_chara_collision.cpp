@@ -79,8 +79,9 @@ private:
     }
     static std::vector<std::uint32_t>& Buffer() {
         static std::deque<std::vector<std::uint32_t>> buffers;
-        while (buffers.size() < Depth()) buffers.emplace_back();
-        return buffers[Depth() - 1];
+        const std::size_t inner = Depth() - 2;  // the first inner pass's is the first list
+        while (buffers.size() <= inner) buffers.emplace_back();
+        return buffers[inner];
     }
 
     BlockCharaIndex& index_;
