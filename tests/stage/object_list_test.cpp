@@ -114,6 +114,9 @@ TEST(ObjectListWalk, ErasingByTheWalksIteratorAndTheSubListKeepListOrder) {
         for (auto it = list.begin(); it != list.end(); ++i)
             it = i % every == 0 ? list.Erase(it) : std::next(it);
         EXPECT_EQ(ListOrder(list), expect);
+        // Asked before any read closes the sub-list's gaps (all of it gaps when every object
+        // went).
+        EXPECT_EQ(list.SubListEmpty(), expectSub.empty());
         std::vector<ObjectId> sub;
         for (const cItemObject* item : list.SubList()) sub.push_back(item->Id());
         EXPECT_EQ(sub, expectSub);

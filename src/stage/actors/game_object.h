@@ -349,6 +349,8 @@ public:
         CloseSubGaps();
         return m_subList;
     }
+    // Whether the sub-list is empty, its gaps left as they are: every place in it a gap.
+    bool SubListEmpty() const { return m_subList.size() == m_subGaps; }
     // The object of that id, or null when it is gone (or never was here).
     T* Find(ObjectId id) {
         const auto found = m_index.find(id);

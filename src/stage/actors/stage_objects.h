@@ -46,6 +46,11 @@ void NoteBlockCharaFlag(ObjectList<cCharaActor>& list, cCharaActor& chara);
 inline const std::vector<cCharaActor*>& BlockCharas(const ObjectList<cCharaActor>& list) {
     return list.SubList();
 }
+// Whether there is none, asked without closing the gaps of removals (a question every actor
+// asks in every tick).
+inline bool NoBlockCharas(const ObjectList<cCharaActor>& list) {
+    return list.SubListEmpty();
+}
 
 // The first hero, or null while there is none.
 cHeroActor* FirstHero();

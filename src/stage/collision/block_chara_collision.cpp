@@ -581,7 +581,7 @@ int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     // Without block characters (most stages) nothing is gathered, no corner is covered and no
     // trigger is raised: what is left is the crush between map blocks and the nudge out of
     // them. A rider takes the whole path, as its triggers may run flows.
-    if (BlockCharas(charas).empty() && actor.m_bRiding == 0) {
+    if (NoBlockCharas(charas) && actor.m_bRiding == 0) {
         if (IsCrushedByContacts(actor)) return kCollideDeath;
         NudgeOutOfBlocks(actor);
         return kCollideOk;
