@@ -1,7 +1,6 @@
 // A character's set-up from its record, its placement, the view test and activation, its
 // one-tick steps, its jump and its flow pass.
 #include <cstdint>
-#include <optional>
 
 #include "data/project/stage_record.h"
 #include "data/project/system_record.h"
@@ -210,35 +209,36 @@ int cCharaActor::Jump(cCommandInstance* cmd) {
 }
 
 int cCharaActor::RunFlows(int dying) {
-    // The pass's own context, put back as it was however the pass ends.
-    std::optional<CommandContextGuard> context(std::in_place);
-    SetCommandContext(this, nullptr, nullptr);
-    if (lpGame) lpGame->ClearCodeKill();
+    {
+        // The pass's own context, put back as it was however the pass ends.
+        const CommandContextGuard context;
+        SetCommandContext(this, nullptr, nullptr);
+        if (lpGame) lpGame->ClearCodeKill();
 
-    // The velocity the flows start from.
-    const ScrollAxis& ax = GeomAxisX();
-    const ScrollAxis& ay = GeomAxisY();
-    if (EdSystem.bCompat214) {
-        m_dVX = 0;
-        if (m_bFlying) m_dVY = 0;
-    } else if (m_bScrollSync) {
-        m_dVX = ax.m_bAtLimit ? 0.0 : ax.m_dAutoSpeed;
-        if (m_bFlying) m_dVY = ay.m_bAtLimit ? 0.0 : ay.m_dAutoSpeed;
-    } else {
-        m_dVX = 0;
-        if (m_bFlying) m_dVY = 0;
+        // The velocity the flows start from.
+        const ScrollAxis& ax = GeomAxisX();
+        const ScrollAxis& ay = GeomAxisY();
+        if (EdSystem.bCompat214) {
+            m_dVX = 0;
+            if (m_bFlying) m_dVY = 0;
+        } else if (m_bScrollSync) {
+            m_dVX = ax.m_bAtLimit ? 0.0 : ax.m_dAutoSpeed;
+            if (m_bFlying) m_dVY = ay.m_bAtLimit ? 0.0 : ay.m_dAutoSpeed;
+        } else {
+            m_dVX = 0;
+            if (m_bFlying) m_dVY = 0;
+        }
+
+        // What the flows may set afresh in this tick.
+        m_bGravityOff = 0;
+        m_bDecelX = 1;
+        m_bDecelY = 1;
+        m_bMovedByCommand = 0;
+        if (m_nHoldFrames > 0) --m_nHoldFrames;
+
+        UpdateFlowCues();
+        if (RunFlowInstances(dying, 1)) return 1;
     }
-
-    // What the flows may set afresh in this tick.
-    m_bGravityOff = 0;
-    m_bDecelX = 1;
-    m_bDecelY = 1;
-    m_bMovedByCommand = 0;
-    if (m_nHoldFrames > 0) --m_nHoldFrames;
-
-    UpdateFlowCues();
-    if (RunFlowInstances(dying, 1)) return 1;
-    context.reset();
     FinishFlowPass();
 
     // Idle: every step of a base animation is locked, so the change is forced.
