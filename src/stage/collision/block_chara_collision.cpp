@@ -536,10 +536,6 @@ bool IsCrushedByContacts(const cActorBase& actor) {
            (actor.m_bContactUp && actor.m_bContactDown);
 }
 
-}  // namespace
-
-namespace {
-
 // CollideBlockCharas where there are block characters, or the actor rides: out of line, so
 // that the common call without them does not prepare its frame.
 [[gnu::noinline]] int CollideWithBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
@@ -658,10 +654,8 @@ bool AreCornersInBlockCharas(const cActorBase& actor, const ObjectList<cCharaAct
         corners(own, i, ax, ay);
         corners(box, i, bx, by);
         bool covered = false;
-        // The box around the two points, as Hull makes it.
-        const DoubleRect around{std::min(ax, bx), std::min(ay, by), std::max(ax, bx),
-                                std::max(ay, by)};
-        for (const cCharaActor& x : Blocks(charas, actor, around)) {
+        // The box of the two points (the index puts its edges in order).
+        for (const cCharaActor& x : Blocks(charas, actor, {ax, ay, bx, by})) {
             if (!IsActive(x, actor)) continue;
             const DoubleRect xb = BoxOf(x);
             if (Contains(xb, ax, ay) || Contains(xb, bx, by)) {

@@ -36,6 +36,18 @@ DoubleRect BoxOf(const cGameObject& object) {
     return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
 }
 
+// The box grown by `by` on every side.
+DoubleRect Grown(const DoubleRect& r, double by) {
+    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
+}
+
+// Whether a normalised box lies within another; written so that a coordinate that is not a
+// number fails.
+bool Within(const DoubleRect& inner, const DoubleRect& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
 std::int64_t PlayTick() {
     return lpGame ? lpGame->TickTotal() : -1;
 }
@@ -94,12 +106,8 @@ bool BlockCharaIndex::KeepGrid() {
     for (std::size_t i = 0; i < m_charas.size(); ++i) {
         const cCharaActor& chara = *m_charas[i];
         const DoubleRect box = BoxOf(chara);
-        const DoubleRect n = Normalised(box);
-        const DoubleRect& held = m_gridBoxes[i];
-        // Written so that a coordinate that is not a number fails.
-        const bool within = n.left >= held.left && n.right <= held.right && n.top >= held.top &&
-                            n.bottom <= held.bottom;
-        if (chara.Id() != m_ids[i] || chara.m_nSerial != m_serialAtBuild[i] || !within) {
+        if (chara.Id() != m_ids[i] || chara.m_nSerial != m_serialAtBuild[i] ||
+            !Within(Normalised(box), m_gridBoxes[i])) {
             m_gridKept = false;
             return false;
         }
@@ -122,9 +130,7 @@ void BlockCharaIndex::BuildGrid() {
         m_ids[i] = chara.Id();
         m_serialAtBuild[i] = chara.m_nSerial;
         m_boxes[i] = BoxOf(chara);
-        const DoubleRect r = Normalised(m_boxes[i]);
-        m_gridBoxes[i] = {r.left - kGridSlack, r.top - kGridSlack, r.right + kGridSlack,
-                          r.bottom + kGridSlack};
+        m_gridBoxes[i] = Grown(Normalised(m_boxes[i]), kGridSlack);
         m_grid.Add(i, m_gridBoxes[i]);
     }
     // The index has walked the boxes for the first queries already: the cells come at once.
@@ -202,13 +208,11 @@ const std::vector<std::uint32_t>& BlockCharaIndex::Near(const DoubleRect& query)
     // whichever candidates it is given.) Gathered from the grid they serve every actor, as the
     // grid follows the moves of each one that asks; walked before it, they serve the actor
     // they were walked for, who alone may move meanwhile.
-    const DoubleRect& box = m_nearBox;
     if (m_nearStart == m_starts && (m_gridBuilt || m_nearAsking == m_asking) &&
-        q.left >= box.left && q.right <= box.right && q.top >= box.top && q.bottom <= box.bottom)
+        Within(q, m_nearBox))
         return m_nearPlaces;
     const bool walks = Walks();
-    m_nearBox = {q.left - kNearMargin, q.top - kNearMargin, q.right + kNearMargin,
-                 q.bottom + kNearMargin};
+    m_nearBox = Grown(q, kNearMargin);
     m_nearStart = m_starts;
     m_nearAsking = m_asking;
     Collect(walks, m_nearBox, m_nearPlaces);
@@ -216,8 +220,7 @@ const std::vector<std::uint32_t>& BlockCharaIndex::Near(const DoubleRect& query)
 }
 
 void BlockCharaIndex::NearUncached(const DoubleRect& query, std::vector<std::uint32_t>& out) {
-    const bool walks = Walks();
-    Collect(walks, Normalised(query), out);
+    Collect(Walks(), Normalised(query), out);
 }
 
 void BlockCharaIndex::Collect(bool walks, const DoubleRect& box, std::vector<std::uint32_t>& out) {
