@@ -197,6 +197,9 @@ public:
     // changed: a trigger none of them names returns at once, without reading every flow.
     void NoteFlowTriggers();
 
+    // The start of a flow pass's tick, for heroes and characters alike: what the flows may set
+    // afresh in it is reset, the hold countdown runs, and the flows' cues are brought up to date.
+    void StartFlowTick();
     // The flow instances' part of a flow pass: each running flow, unless paused or halted,
     // runs one tick (with `dying` set only the death flows). 1 when the pass must end at
     // once: the actor's HP is gone outside a death flow, or (with stopOnVanish) it vanished.

@@ -173,6 +173,15 @@ void cActorBase::NoteFlowTriggers() {
     }
 }
 
+void cActorBase::StartFlowTick() {
+    m_bGravityOff = 0;
+    m_bDecelX = 1;
+    m_bDecelY = 1;
+    m_bMovedByCommand = 0;
+    if (m_nHoldFrames > 0) --m_nHoldFrames;
+    UpdateFlowCues();
+}
+
 namespace {
 
 // Whether the flow is idle: neither running, paused nor halted, nor started in this frame.

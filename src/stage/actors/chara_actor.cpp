@@ -229,14 +229,7 @@ int cCharaActor::RunFlows(int dying) {
             if (m_bFlying) m_dVY = 0;
         }
 
-        // What the flows may set afresh in this tick.
-        m_bGravityOff = 0;
-        m_bDecelX = 1;
-        m_bDecelY = 1;
-        m_bMovedByCommand = 0;
-        if (m_nHoldFrames > 0) --m_nHoldFrames;
-
-        UpdateFlowCues();
+        StartFlowTick();
         if (RunFlowInstances(dying, 1)) return 1;
     }
     FinishFlowPass();

@@ -289,17 +289,11 @@ int cHeroActor::RunFlows(int dying) {
         m_dVX = 0;
     }
 
-    // What the flows may set afresh in this tick.
-    m_bGravityOff = 0;
-    m_bDecelX = 1;
-    m_bDecelY = 1;
+    // What the flows may set afresh in this tick, beside what every actor's may.
     m_bClearDirection = 0;
     m_bClearButtons = 0;
-    m_bMovedByCommand = 0;
     m_bJumpDone = 0;
-    if (m_nHoldFrames > 0) --m_nHoldFrames;
-
-    UpdateFlowCues();
+    StartFlowTick();
     if (RunFlowInstances(dying, 0)) return 1;
     context.reset();
 
