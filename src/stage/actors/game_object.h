@@ -227,6 +227,11 @@ private:
     ObjectIdentity m_Identity;
 };
 
+// The object's box as the collision passes see it: its place and far edges, in stage dots.
+inline DoubleRect BoxOf(const cGameObject& object) {
+    return {object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
+}
+
 // A list of objects whose elements keep their address while others are added and removed,
 // so pointers between living objects stay valid; ids find an object that may be gone, in
 // constant time, so that a walk over the list can ask after every step whether the objects

@@ -93,10 +93,6 @@ bool IsActive(const cCharaActor& chara, const cActorBase& actor) {
            chara.m_nSerial != actor.m_nSerial;
 }
 
-DoubleRect BoxOf(const cGameObject& object) {
-    return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
-}
-
 bool Contains(const DoubleRect& box, double x, double y) {
     return box.left <= x && x <= box.right && box.top <= y && y <= box.bottom;
 }

@@ -32,10 +32,6 @@ constexpr double kGridSlack = 4;
 // the ride asks after the box, and than an actor's push within its turn.
 constexpr double kNearMargin = 8;
 
-DoubleRect BoxOf(const cGameObject& object) {
-    return DoubleRect{object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
-}
-
 // The box grown by `by` on every side.
 DoubleRect Grown(const DoubleRect& r, double by) {
     return {r.left - by, r.top - by, r.right + by, r.bottom + by};

@@ -198,13 +198,10 @@ DoubleRect BodyBoxOf(const cActorBase& actor) {
 DoubleRect HitBoxOf(const cProjectile& shot) {
     return RectOf(shot.m_HitBox);
 }
-DoubleRect PlaceOf(const cGameObject& object) {
-    return {object.m_dX, object.m_dY, object.m_dRight, object.m_dBottom};
-}
 
 // The grid over the boxes of a roll's objects as they are now.
-template <class T, class Source, class BoxOf>
-void Index(BroadPhase& grid, Roll<T, Source>& roll, BoxOf boxOf) {
+template <class T, class Source, class BoxFn>
+void Index(BroadPhase& grid, Roll<T, Source>& roll, BoxFn boxOf) {
     grid.Start(roll.Size());
     for (std::size_t i = 0; i < roll.Size(); ++i)
         if (T* object = roll[i]) grid.Add(i, boxOf(*object));
@@ -534,12 +531,12 @@ void cGameScene::BreakClashingShots() {
             if (m_vecShotGroupList[j].empty() || m_vecShotGroupList[k].empty()) continue;
             TakeShots(shots, m_listProjectile, m_vecShotGroupList[j]);
             TakeShots(others, m_listProjectile, m_vecShotGroupList[k]);
-            Index(grid, others, PlaceOf);
+            Index(grid, others, BoxOf);
             for (std::size_t a = 0; a < shots.Size(); ++a) {
                 cProjectile* m = shots[a];
                 if (!m) continue;
                 bool mBroken = false;
-                row.Start(grid, PlaceOf(*m));
+                row.Start(grid, BoxOf(*m));
                 for (std::size_t b = 0; row.Next(b);) {
                     cProjectile* l = others[b];
                     if (!l) continue;
