@@ -256,6 +256,10 @@ bool TestDistanceCondition(cActorBase& actor, const cEdCondition& condition) {
     return (inside && condition.nOp == 0) || (!inside && condition.nOp == 1);
 }
 
+bool MeasuresToTarget(const cEdCondition& condition) {
+    return condition.nKind == kCondDistance && condition.nWhose == 1;
+}
+
 bool TestBlockConditionsOfHero(cBlock& cell) {
     return TestConditionList(cell.vecCondition, cell.nCondMode, FirstHero());
 }

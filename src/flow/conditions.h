@@ -76,6 +76,9 @@ bool TestStatusCondition3(const cActorBase& actor, const cEdCondition& condition
 // outside (operator 1) the shape of the condition around the actor. Without that other
 // object the condition is false either way. Refreshes the actor's screen rectangle.
 bool TestDistanceCondition(cActorBase& actor, const cEdCondition& condition);
+// Whether the condition measures a distance to the subject's target, and so may read the
+// target's screen box.
+bool MeasuresToTarget(const cEdCondition& condition);
 
 // The areas of the distance conditions of the characters on screen (their appearance
 // conditions, then their flows' conditions), as lines and circles in the condition's colour,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/conditions.h"
 #include "gen/sample_stages.h"
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"
@@ -376,6 +377,48 @@ TEST_F(PlayFrameTest, LifeCountersRemoveCharactersAndItemsAfterTheirTicks) {
         // The others have no life limit.
         EXPECT_NE(FindChara(kFlyerSerial), nullptr) << c.life;
     }
+}
+
+// The walker comes before the flyer in the list. Whatever the flyer raises in the presence
+// pass reaches the walker's activation, and the flyer's presence test reads the walker's screen
+// box as it stood before the walker's bookkeeping of the tick refreshed it.
+TEST_F(PlayFrameTest, PresenceSeesFlagsRaisedLaterInTheWalkAndBoxesBeforeTheTicksBookkeeping) {
+    // Activation by group: the walker, off screen, runs because the flyer is in view.
+    EdStageWork = SampleForest().work;
+    EdStageWork.nLevel = 1;
+    for (int record : {kWalkerRecord, kFlyerRecord}) {
+        EdStageWork.vecChara[record].bActiveGroup = 1;
+        EdStageWork.vecChara[record].nActiveGroup = 3;
+    }
+    EdStageWork.vecChara[kWalkerRecord].nPlaceX = 35;
+    Start();
+    // Once it stands, nothing but the group keeps it running.
+    cCharaActor* walker = FindChara(kWalkerSerial);
+    ASSERT_GT(FramesUntil(60, [walker] { return walker->m_bFalling == 0; }), 0);
+    Frame();
+    EXPECT_EQ(walker->m_bInView, 0);
+    EXPECT_EQ(walker->m_bRunning, 1);
+
+    // Presence by the distance to the target: in reach of the walker's former box only.
+    EdStageWork = SampleForest().work;
+    EdStageWork.nLevel = 1;
+    cEdCondition near;
+    near.nKind = 7;   // distance
+    near.nWhose = 1;  // to the target
+    near.nShape = 0;  // on either side along x
+    near.nValue = 2;  // one block
+    EdStageWork.vecChara[kFlyerRecord].vecCondition.push_back(near);
+    Start();
+    walker = FindChara(kWalkerSerial);
+    cCharaActor* flyer = FindChara(kFlyerSerial);
+    Aim(*flyer, *walker);
+    flyer->UpdateScreenRect();
+    walker->m_rcScreen = flyer->m_rcScreen;
+    Frame();
+    EXPECT_EQ(flyer->m_bPresent, 1);
+    // The box the walker's activation refreshed is out of reach.
+    EXPECT_EQ(walker->m_bRunning, 1);
+    EXPECT_FALSE(TestDistanceCondition(*flyer, near));
 }
 
 // --- The hero's deaths ---

@@ -470,3 +470,9 @@ public:
     cItemObject m_CarriedItem;  // graphic number 0: none
     std::int32_t m_nItemBlink = 0;
 };
+
+// Whether a character of this record may, in its presence test, read what the bookkeeping of
+// the tick writes of another character: a flag of its activation group (raised by characters
+// after it in the walk) or the screen box of its target (which the target's activation check
+// refreshes).
+bool PresenceAsksOthers(const cEdChara& record);

@@ -1,9 +1,11 @@
 // A character's set-up from its record, its placement, the view test and activation, its
 // one-tick steps, its jump and its flow pass.
+#include <algorithm>
 #include <cstdint>
 
 #include "data/project/stage_record.h"
 #include "data/project/system_record.h"
+#include "flow/conditions.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
@@ -163,6 +165,11 @@ int cCharaActor::ActivateCheck(const CheckedVector<std::uint8_t>& groupFlags) {
     }
     UpdateScreenRect();
     return 1;
+}
+
+bool PresenceAsksOthers(const cEdChara& record) {
+    if (record.bActiveGroup) return true;
+    return std::any_of(record.vecCondition.begin(), record.vecCondition.end(), MeasuresToTarget);
 }
 
 int cCharaActor::StepX() {

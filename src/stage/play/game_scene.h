@@ -149,7 +149,12 @@ public:
     // items' and projectiles' presence.
     void MarkPresentHero();
     void MarkPresentCharas();
+    void ClearGroupFlags();
+    void MarkPresentChara(cCharaActor& chara);
     void MarkRunning(cCharaActor& chara);
+    // One character's part of the tick's presence pass after its presence: whether it runs,
+    // its life counter's gathering (when lives count) and its bookkeeping of the tick.
+    void KeepTickBooks(cCharaActor& chara, bool countsLife);
     // Empties the running characters before a presence pass gathers them anew.
     void ClearRunning();
     void MarkPresentItemsAndShots();
@@ -547,6 +552,10 @@ private:
     // looks it up by id.
     std::uint64_t m_nRunningStamp = 0;
     bool m_bRunningStampKnown = false;
+    // Whether some character made for this stage may, in its presence test, read what the
+    // bookkeeping of another writes (PresenceAsksOthers). Until one is, the tick marks each
+    // character's presence and keeps its books in one walk.
+    bool m_bPresenceAsksOthers = false;
     // The characters whose life counts down in this tick; kept to spare an allocation a tick.
     std::vector<ObjectId> m_vecLifeIds;
     // A character pass's own copy of the running ones (a flow's new set-up gathers those

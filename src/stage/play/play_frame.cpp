@@ -147,20 +147,23 @@ bool cGameScene::RunTick() {
     // The presence pass, with the life counters' gathering and the tick's bookkeeping done in
     // its last walk over the characters: each step concerns the character alone, and neither
     // the items' presence nor a removal by a life counter reads what the bookkeeping resets.
+    // Nor does a character's presence test, unless one reads another's group flag or screen
+    // box: until then one walk does both, each character's presence first, so that a crowd
+    // is brought into the cache once.
     MarkPresentHero();
-    MarkPresentCharas();
     ClearRunning();
     m_vecLifeIds.clear();
     const bool countsLife = !hero.m_bDying;
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    for (std::size_t i = 0; i < charas.size(); ++i) {
-        cCharaActor& chara = *charas[i];
-        MarkRunning(chara);
-        if (countsLife && !chara.m_bDying && chara.m_nLifeFrames != kNoLifeLimit)
-            m_vecLifeIds.push_back(chara.Id());
-        chara.TickImmunity();
-        chara.ClearContacts();
-        chara.SavePosition();
+    if (m_bPresenceAsksOthers) {
+        MarkPresentCharas();
+        for (std::size_t i = 0; i < charas.size(); ++i) KeepTickBooks(*charas[i], countsLife);
+    } else {
+        ClearGroupFlags();
+        for (std::size_t i = 0; i < charas.size(); ++i) {
+            MarkPresentChara(*charas[i]);
+            KeepTickBooks(*charas[i], countsLife);
+        }
     }
     MarkPresentItemsAndShots();
 
@@ -399,18 +402,23 @@ void cGameScene::MarkPresentHero() {
 }
 
 void cGameScene::MarkPresentCharas() {
-    for (std::size_t i = 0; i < m_vecGroupFlag.Size(); ++i) m_vecGroupFlag[static_cast<int>(i)] = 0;
+    ClearGroupFlags();
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    for (std::size_t i = 0; i < charas.size(); ++i) {
-        cCharaActor& chara = *charas[i];
-        if (TestCharaAppearance(chara)) {
-            chara.m_bPresent = 1;
-            chara.m_bOnScreen = chara.IsOnScreen();
-            chara.UpdateInView(m_vecGroupFlag);
-        } else {
-            chara.m_bPresent = 0;
-            chara.m_bOnScreen = 0;
-        }
+    for (std::size_t i = 0; i < charas.size(); ++i) MarkPresentChara(*charas[i]);
+}
+
+void cGameScene::ClearGroupFlags() {
+    for (std::size_t i = 0; i < m_vecGroupFlag.Size(); ++i) m_vecGroupFlag[static_cast<int>(i)] = 0;
+}
+
+void cGameScene::MarkPresentChara(cCharaActor& chara) {
+    if (TestCharaAppearance(chara)) {
+        chara.m_bPresent = 1;
+        chara.m_bOnScreen = chara.IsOnScreen();
+        chara.UpdateInView(m_vecGroupFlag);
+    } else {
+        chara.m_bPresent = 0;
+        chara.m_bOnScreen = 0;
     }
 }
 
@@ -425,6 +433,15 @@ void cGameScene::MarkRunning(cCharaActor& chara) {
     if (!chara.m_bRunning) return;
     if (Stage.CharaList.Stamp() != m_nRunningStamp) m_bRunningStampKnown = false;
     m_vecRunning.push_back({chara.Id(), &chara});
+}
+
+void cGameScene::KeepTickBooks(cCharaActor& chara, bool countsLife) {
+    MarkRunning(chara);
+    if (countsLife && !chara.m_bDying && chara.m_nLifeFrames != kNoLifeLimit)
+        m_vecLifeIds.push_back(chara.Id());
+    chara.TickImmunity();
+    chara.ClearContacts();
+    chara.SavePosition();
 }
 
 void cGameScene::MarkPresentItemsAndShots() {

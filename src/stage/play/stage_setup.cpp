@@ -256,6 +256,7 @@ void cGameScene::EmptyRunTimeLists() {
     m_vecGroupList.Clear();
     m_vecGroupList.resize(kActorGroupCount);
     Stage.CharaList.Clear();
+    m_bPresenceAsksOthers = false;
     Stage.ItemList.Clear();
     // The commands of the new attempt are counted afresh (the hero of the former one,
     // replaced below, no longer counts).
