@@ -90,25 +90,26 @@ public:
     // flag but lets go of its commands' times and its group.
     void Halt(cActorBase& actor);
 
-    std::int32_t m_nIndex = 0;
-    std::int32_t m_nKey = 0;
-    cEdFlow* m_pFlow = nullptr;
-    std::uint8_t m_bCondLatch = 0;
-    CheckedVector<cEdKeyCondition*> m_vecKeyCond;
-    std::int32_t m_bKeyEdgeLatch = 0;
-    CheckedVector<cCommandInstance> m_vecCmd;
-    CheckedVector<FlowCue> m_vecCue;
+    // What a tick reads of every flow of every actor comes first, together.
     std::int32_t m_bRunning = 0;
     std::int32_t m_bPaused = 0;
     std::int32_t m_bHalted = 0;
-    std::int32_t m_bDeleteRequest = 0;
+    std::int32_t m_bStartedThisFrame = 0;
+    std::int32_t m_bTestedThisFrame = 0;
+    std::int32_t m_bAbort = 0;
     std::int32_t m_nCurrent = 0;
     std::int32_t m_nTickCount = 0;
-    std::int32_t m_nInputDir = 0;
-    std::int32_t m_bTestedThisFrame = 0;
-    std::int32_t m_bStartedThisFrame = 0;
     std::int32_t m_bMessageWait = 0;
-    std::int32_t m_bAbort = 0;
+    std::int32_t m_bDeleteRequest = 0;
+    std::int32_t m_nInputDir = 0;
+    cEdFlow* m_pFlow = nullptr;
+    CheckedVector<cCommandInstance> m_vecCmd;
+    CheckedVector<FlowCue> m_vecCue;
+    std::int32_t m_nIndex = 0;
+    std::int32_t m_nKey = 0;
+    std::uint8_t m_bCondLatch = 0;
+    CheckedVector<cEdKeyCondition*> m_vecKeyCond;
+    std::int32_t m_bKeyEdgeLatch = 0;
     CheckedList<CheckedVector<std::int32_t>> m_listPendingArrange;
     // Set while a stage-start flow runs its commands at once: a command of it that starts
     // the flow again (itself, or through another such flow) must not run them again.

@@ -281,39 +281,24 @@ public:
     // written only on the axes the move record lets move.
     void RelativeGoal(const cCommandInstance& cmd, int& goalX, int& goalY) const;
 
-    // --- Fields after the root part, in order. ---
-    cActorBase* m_pTarget = nullptr;
-    // Its place in its target's m_vecTargetedBy (-1: none), so that it leaves that list at
-    // once however many target the same actor. The list's order is nobody's concern: the one
-    // who reads it lets every actor in it go.
-    std::int32_t m_nTargetSlot = -1;
-    CheckedVector<cActorBase*> m_vecTargetedBy;
-    CheckedVector<cProjectile*> m_vecHomingShots;
-    cEdChara m_Chara;
-    std::int32_t m_nNextFlowKey = 0;
-    CheckedVector<FlowInstance> m_vecFlow;
-    // Bit t: a flow's definition may name trigger t (NoteFlowTriggers). Flows that went away
-    // may leave their bits: a bit too many only costs a pass over the flows that starts none.
-    std::uint32_t m_nNamedTriggers = 0;
-    // The installed commands on the stage's account.
-    CommandCharge m_CommandCharge;
-    CheckedVector<std::uint8_t> m_vecGroupBusy;
-    CheckedVector<std::uint8_t> m_vecGroupFreed;
-    CheckedVector<std::uint8_t> m_vecGroupStarted;
-    std::int32_t m_bGroupFreed = 0;
-    std::int32_t m_bFlowDeleted = 0;
-    // Above 0 while a flow pass of the actor (or a stage-start flow's run at once) is under
-    // way. Flows added or removed meanwhile wait for the pass's end: the running instance,
-    // and the one a saved command context names, must not move.
-    std::int32_t m_nFlowPassDepth = 0;
-    CheckedList<PendingFlowChange> m_listPendingFlowChange;
-    double m_dHomeX = 0;
-    double m_dHomeY = 0;
+    // --- Fields after the root part. ---
+    // Those that a tick reads of every actor come first and together, so that the walks over a
+    // crowd touch few cache lines; the record comes last, beside what a character adds.
+    std::int32_t m_bDying = 0;
+    std::int32_t m_bVanish = 0;
+    std::int32_t m_nHp = 0;
+    // The tick's bookkeeping counts these down for every actor.
+    std::int32_t m_nInvincibleFrames = 0;
+    std::int32_t m_bContactLeft = 0;
+    std::int32_t m_bContactRight = 0;
+    std::int32_t m_bContactUp = 0;
+    std::int32_t m_bContactDown = 0;
+    std::int32_t m_bLeftRide = 0;
+    std::int32_t m_bRiding = 0;
+    std::int32_t m_nRideSerial = 0;
+    DoubleRect m_rcRide;
     std::int32_t m_bMovedByCommand = 0;
-    double m_dKnockVX = 0;
-    double m_dKnockVY = 0;
     std::int32_t m_bKnocked = 0;
-    double m_dKnockVYApplied = 0;
     std::int32_t m_bGravityOff = 0;
     std::int32_t m_nWallSide = -1;  // -1 none, 0 left, 1 right
     // Set when the block collision pushed the actor out of a wall on the side it faces (it
@@ -324,44 +309,29 @@ public:
     std::int32_t m_bJumping = 0;
     std::int32_t m_bHitCeiling = 0;
     std::int32_t m_nJumpCount = 0;
-    cBlock* m_pStandBlock = nullptr;
-    cBlock* m_pLastBlock = nullptr;
-    std::int32_t m_nHoldFrames = 0;
-    std::int32_t m_bFixedScreenX = 0;
-    std::int32_t m_bFixedScreenY = 0;
-    std::int32_t m_nFixedScreenX = 0;
-    std::int32_t m_nFixedScreenY = 0;
-    std::int32_t m_bDying = 0;
-    std::int32_t m_nDeathFrames = 0;
-    std::int32_t m_bContactLeft = 0;
-    std::int32_t m_bContactRight = 0;
-    std::int32_t m_bContactUp = 0;
-    std::int32_t m_bContactDown = 0;
-    std::int32_t m_bLeftRide = 0;
-    std::int32_t m_bRiding = 0;
-    std::int32_t m_nRideSerial = 0;
-    DoubleRect m_rcRide;
+    double m_dKnockVX = 0;
+    double m_dKnockVY = 0;
+    double m_dKnockVYApplied = 0;
     DoubleRect m_rcSaved;
-    // The tick's bookkeeping counts these down for every actor: beside the saved position it
-    // writes in the same step.
-    std::int32_t m_nInvincibleFrames = 0;
+    cActorBase* m_pTarget = nullptr;
+    std::int32_t m_nHoldFrames = 0;
+    // Bit t: a flow's definition may name trigger t (NoteFlowTriggers). Flows that went away
+    // may leave their bits: a bit too many only costs a pass over the flows that starts none.
+    std::uint32_t m_nNamedTriggers = 0;
+    // Above 0 while a flow pass of the actor (or a stage-start flow's run at once) is under
+    // way. Flows added or removed meanwhile wait for the pass's end: the running instance,
+    // and the one a saved command context names, must not move.
+    std::int32_t m_nFlowPassDepth = 0;
+    std::int32_t m_bGroupFreed = 0;
+    std::int32_t m_bFlowDeleted = 0;
+    CheckedVector<FlowInstance> m_vecFlow;
+    CheckedList<PendingFlowChange> m_listPendingFlowChange;
+    CheckedVector<std::uint8_t> m_vecGroupBusy;
+    CheckedVector<std::uint8_t> m_vecGroupFreed;
+    CheckedVector<std::uint8_t> m_vecGroupStarted;
     HitByList m_listHitBy;
-    std::int32_t m_nHp = 0;
-    GaugeAnim m_HpGauge;
-    std::int32_t m_nSp = 0;
-    GaugeAnim m_SpGauge;
-    CheckedVector<std::int32_t> m_vecVar;
-    CheckedList<AnimeEntry> m_listAnime;
-    CharaEffectInstance m_CharaEffect;
-    std::int32_t m_bVanish = 0;
-    std::int32_t m_nSight = 0;
     HitBoxSet m_BodyBox;
     HitBoxSet m_ShotBox;
-    // The scene's group list it joined (-1: none) and its place there, so that it leaves the
-    // list it joined at once however long the list is, even when its group has changed since.
-    // Its own: Assign keeps them.
-    std::int32_t m_nGroupList = -1;
-    CheckedList<cActorBase*>::iterator m_itGroupList{};
     // The cells of the last box whose four corners the block collision found on cells that
     // neither stop nor kill this actor (block_collision.cpp), with the group and the map's hit
     // version it read them for: a box in the same cells then meets nothing again. Not game
@@ -373,6 +343,37 @@ public:
         std::int32_t nGroup = 0;
     };
     mutable OpenCells m_OpenCells;
+    cBlock* m_pStandBlock = nullptr;
+    cBlock* m_pLastBlock = nullptr;
+    // Its place in its target's m_vecTargetedBy (-1: none), so that it leaves that list at
+    // once however many target the same actor. The list's order is nobody's concern: the one
+    // who reads it lets every actor in it go.
+    std::int32_t m_nTargetSlot = -1;
+    CheckedVector<cActorBase*> m_vecTargetedBy;
+    CheckedVector<cProjectile*> m_vecHomingShots;
+    std::int32_t m_nNextFlowKey = 0;
+    // The installed commands on the stage's account.
+    CommandCharge m_CommandCharge;
+    double m_dHomeX = 0;
+    double m_dHomeY = 0;
+    std::int32_t m_bFixedScreenX = 0;
+    std::int32_t m_bFixedScreenY = 0;
+    std::int32_t m_nFixedScreenX = 0;
+    std::int32_t m_nFixedScreenY = 0;
+    std::int32_t m_nDeathFrames = 0;
+    GaugeAnim m_HpGauge;
+    std::int32_t m_nSp = 0;
+    GaugeAnim m_SpGauge;
+    CheckedVector<std::int32_t> m_vecVar;
+    CheckedList<AnimeEntry> m_listAnime;
+    CharaEffectInstance m_CharaEffect;
+    std::int32_t m_nSight = 0;
+    // The scene's group list it joined (-1: none) and its place there, so that it leaves the
+    // list it joined at once however long the list is, even when its group has changed since.
+    // Its own: Assign keeps them.
+    std::int32_t m_nGroupList = -1;
+    CheckedList<cActorBase*>::iterator m_itGroupList{};
+    cEdChara m_Chara;
 
 protected:
     // The member-wise copy behind Assign.
