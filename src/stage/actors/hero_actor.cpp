@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 #include "base/input.h"
@@ -271,32 +270,32 @@ int cHeroActor::StepY() {
 }
 
 int cHeroActor::RunFlows(int dying) {
-    // The pass's own context, put back as it was however the pass ends.
-    std::optional<CommandContextGuard> context(std::in_place);
-    SetCommandContext(this, nullptr, nullptr);
-    if (lpGame) lpGame->ClearCodeKill();
+    {
+        // The pass's own context, put back as it was however the pass ends.
+        const CommandContextGuard context;
+        SetCommandContext(this, nullptr, nullptr);
+        if (lpGame) lpGame->ClearCodeKill();
 
-    // The velocity the flows start from: the auto-scroll's, overwritten, not added.
-    const double sx = ActiveScrollSpeed(GeomAxisX());
-    const double sy = ActiveScrollSpeed(GeomAxisY());
-    if (EdSystem.bCompat214 == 0) {
-        m_dVX = m_bScrollSync ? sx : 0.0;
-        if (m_bFlying) m_dVY = m_bScrollSync ? sy : 0.0;
-    } else if (m_bFlying) {
-        m_dVX = sx;
-        m_dVY = sy;
-    } else {
-        m_dVX = 0;
+        // The velocity the flows start from: the auto-scroll's, overwritten, not added.
+        const double sx = ActiveScrollSpeed(GeomAxisX());
+        const double sy = ActiveScrollSpeed(GeomAxisY());
+        if (EdSystem.bCompat214 == 0) {
+            m_dVX = m_bScrollSync ? sx : 0.0;
+            if (m_bFlying) m_dVY = m_bScrollSync ? sy : 0.0;
+        } else if (m_bFlying) {
+            m_dVX = sx;
+            m_dVY = sy;
+        } else {
+            m_dVX = 0;
+        }
+
+        // What the flows may set afresh in this tick, beside what every actor's may.
+        m_bClearDirection = 0;
+        m_bClearButtons = 0;
+        m_bJumpDone = 0;
+        StartFlowTick();
+        if (RunFlowInstances(dying, 0)) return 1;
     }
-
-    // What the flows may set afresh in this tick, beside what every actor's may.
-    m_bClearDirection = 0;
-    m_bClearButtons = 0;
-    m_bJumpDone = 0;
-    StartFlowTick();
-    if (RunFlowInstances(dying, 0)) return 1;
-    context.reset();
-
     RunQueuedFlowChanges();
     FinishFlowPass();
 
