@@ -372,7 +372,7 @@ int PlaceFlows(cActorBase& actor, const CheckedVector<cEdFlow>& flows, int inser
         FlowInstance& inst = actor.m_vecFlow[index];
         cEdFlow& def = defs[index];
         inst.m_nIndex = index;
-        inst.m_pFlow = &def;
+        inst.Link(&def);
         inst.m_nKey = actor.m_nNextFlowKey;
         actor.m_nNextFlowKey = Wrap32(std::int64_t{actor.m_nNextFlowKey} + 1);
         const int keys = static_cast<int>(def.vecKeyCondition.Size());

@@ -89,8 +89,18 @@ public:
     // Permanent stop: never advanced nor started again; a running flow keeps its running
     // flag but lets go of its commands' times and its group.
     void Halt(cActorBase& actor);
+    // Links the instance to its definition (null: none) and keeps the definition's trigger
+    // beside the running flags.
+    void Link(cEdFlow* def) {
+        m_pFlow = def;
+        m_nTrigger = def ? def->nTrigger : kNoTrigger;
+    }
 
-    // What a tick reads of every flow of every actor comes first, together.
+    // No trigger has this value: the trigger of an instance without a definition.
+    static constexpr std::int32_t kNoTrigger = 0x100;
+
+    // What a tick reads of every flow of every actor comes first, together: the walks that pass
+    // running flows over ask each one's trigger, and need not reach its definition for it.
     std::int32_t m_bRunning = 0;
     std::int32_t m_bPaused = 0;
     std::int32_t m_bHalted = 0;
@@ -102,6 +112,8 @@ public:
     std::int32_t m_bMessageWait = 0;
     std::int32_t m_bDeleteRequest = 0;
     std::int32_t m_nInputDir = 0;
+    std::int32_t m_nTrigger = kNoTrigger;
+    // Set with Link only.
     cEdFlow* m_pFlow = nullptr;
     CheckedVector<cCommandInstance> m_vecCmd;
     CheckedVector<FlowCue> m_vecCue;

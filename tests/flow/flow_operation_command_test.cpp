@@ -229,6 +229,28 @@ TEST_F(FlowRestartsItself, ChangesOfTheFlowListWaitForTheEndOfThePass) {
     EXPECT_TRUE(chara_->m_listPendingFlowChange.empty());
 }
 
+// Each instance answers for its definition's trigger: after removals and insertions have moved
+// instances and definitions, a death pass runs exactly the flows whose definitions are death
+// flows, wherever they now stand.
+TEST_F(FlowRestartsItself, ADeathPassRunsTheDeathFlowsWhereverTheListChangesPutThem) {
+    Install(*chara_, {Flow(kFlowOnly, {Cmd(kWait, {}, 0, 1)}, kIdA),
+                      Flow(kTriggerDeath, {Code("C1 = C1 + 1", 1)}, kIdB)});
+    EXPECT_EQ(chara_->RemoveFlowsById(kIdA), 0);
+    CheckedVector<cEdFlow> front;
+    front.push_back(Flow(kFlowOnly, {Code("C2 = C2 + 1", 1)}, 3));
+    ASSERT_EQ(InstallFlows(*chara_, front, 1, 0), 1);
+    CheckedVector<cEdFlow> back;
+    back.push_back(Flow(kTriggerDeath, {Code("C3 = C3 + 1", 1)}, 4));
+    ASSERT_EQ(InstallFlows(*chara_, back, 1, -1), 1);
+    ASSERT_EQ(chara_->m_vecFlow.Size(), 3u);
+    SetCommandContext(chara_, nullptr, nullptr);
+    for (int i = 0; i < 3; ++i) chara_->m_vecFlow[i].Start(*chara_);
+    ASSERT_EQ(chara_->RunFlowInstances(1, 0), 0);
+    EXPECT_EQ(Progress.m_vecVariable[1], 1) << "the moved death flow did not run";
+    EXPECT_EQ(Progress.m_vecVariable[2], 0) << "the flow inserted before it ran as a death flow";
+    EXPECT_EQ(Progress.m_vecVariable[3], 1) << "the appended death flow did not run";
+}
+
 TEST_F(FlowRestartsItself, RemovingEveryFlowDuringThePassEmptiesTheListAtItsEnd) {
     Install(*chara_, {Flow(kFlowOnly, {Cmd(kWait, {}, 0, 1)}, kIdA),
                       Flow(kFlowOnly, {Cmd(kWait, {}, 0, 1)}, kIdB)});

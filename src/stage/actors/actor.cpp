@@ -204,7 +204,7 @@ void cActorBase::RelinkFlows() {
         FlowInstance& inst = m_vecFlow[i];
         inst.m_nIndex = i;
         cEdFlow* def = i < defs ? &m_Chara.vecFlow[i] : nullptr;
-        inst.m_pFlow = def;
+        inst.Link(def);
         const int keys = def ? static_cast<int>(def->vecKeyCondition.Size()) : 0;
         for (int j = 0; j < static_cast<int>(inst.m_vecKeyCond.Size()); ++j)
             inst.m_vecKeyCond[j] = j < keys ? &def->vecKeyCondition[j] : nullptr;
@@ -230,7 +230,7 @@ int cActorBase::RunFlowInstances(int dying, int stopOnVanish) {
             }
             if (flow.m_bPaused || flow.m_bHalted) continue;
         }
-        const bool death = m_vecFlow[i].m_pFlow && m_vecFlow[i].m_pFlow->nTrigger == kTriggerDeath;
+        const bool death = m_vecFlow[i].m_nTrigger == kTriggerDeath;
         if (dying && !death) continue;
         // A flow of another actor run inside this pass (a death) may have left its own.
         SetCommandContext(this, nullptr, nullptr);

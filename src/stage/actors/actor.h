@@ -309,6 +309,9 @@ public:
     std::int32_t m_bJumping = 0;
     std::int32_t m_bHitCeiling = 0;
     std::int32_t m_nJumpCount = 0;
+    // Every movement command clears these, every tick.
+    std::int32_t m_bFixedScreenX = 0;
+    std::int32_t m_bFixedScreenY = 0;
     double m_dKnockVX = 0;
     double m_dKnockVY = 0;
     double m_dKnockVYApplied = 0;
@@ -356,8 +359,6 @@ public:
     CommandCharge m_CommandCharge;
     double m_dHomeX = 0;
     double m_dHomeY = 0;
-    std::int32_t m_bFixedScreenX = 0;
-    std::int32_t m_bFixedScreenY = 0;
     std::int32_t m_nFixedScreenX = 0;
     std::int32_t m_nFixedScreenY = 0;
     std::int32_t m_nDeathFrames = 0;

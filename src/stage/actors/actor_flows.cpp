@@ -166,10 +166,8 @@ void cActorBase::ResumeFlowAnimes(int key) {
 void cActorBase::NoteFlowTriggers() {
     m_nNamedTriggers = 0;
     for (const FlowInstance& flow : m_vecFlow) {
-        const cEdFlow* def = flow.m_pFlow;
-        // A trigger out of range (a damaged file) names nothing that is ever raised.
-        if (def && def->nTrigger >= 0 && def->nTrigger < 32)
-            m_nNamedTriggers |= 1U << def->nTrigger;
+        // A trigger out of range (a damaged file), or none, names nothing that is ever raised.
+        if (flow.m_nTrigger >= 0 && flow.m_nTrigger < 32) m_nNamedTriggers |= 1U << flow.m_nTrigger;
     }
 }
 
@@ -201,7 +199,7 @@ void cActorBase::TriggerFlows(FlowTrigger trigger) {
     const bool guardOff = EdSystem.bCompat525 != 0;
     if (guardOff || EdSystem.bCompat744 == 0) {
         const auto mayStart = [trigger, guardOff](const FlowInstance& flow) {
-            return flow.m_pFlow && flow.m_pFlow->nTrigger == trigger && IsIdle(flow) &&
+            return flow.m_nTrigger == trigger && IsIdle(flow) &&
                    (guardOff || !flow.m_bTestedThisFrame);
         };
         if (std::none_of(m_vecFlow.begin(), m_vecFlow.end(), mayStart)) return;
@@ -222,8 +220,8 @@ void cActorBase::StartTriggeredFlows(FlowTrigger trigger) {
     // list.
     for (int i = 0; i < static_cast<int>(m_vecFlow.Size()); ++i) {
         FlowInstance& flow = m_vecFlow[i];
+        if (flow.m_nTrigger != trigger) continue;
         const cEdFlow* def = flow.m_pFlow;
-        if (!def || def->nTrigger != trigger) continue;
         if (earlyGuard && !TakeFrameTest(flow)) continue;
         if (!IsIdle(flow)) continue;
         const int group = static_cast<std::uint8_t>(def->nGroup);
