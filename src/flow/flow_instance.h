@@ -34,6 +34,7 @@ public:
     // 0 or less runs the handler once.
     int Step(cActorBase& actor);
 
+    // What a tick of a running movement command reads comes first, together.
     cEdCommand* m_pCmd = nullptr;
     std::int32_t m_bDone = 0;
     // Ticks: (time base + clone value × time increase) × b × 6, set at installation.
@@ -41,23 +42,23 @@ public:
     // Ticks left; 0 = not started in the current run.
     std::int32_t m_nRemaining = 0;
     std::int8_t m_nMoveChoice = 0;
+    std::int32_t m_nFacing = 0;  // 0 none, 1 left, 2 right
+    std::int32_t m_nTickCounter = 0;
+    std::int32_t m_bFirstTickDone = 0;
+    std::int32_t m_nPrevFacing = 0;
+    double m_dSpeed = 0;  // dots per tick
+    double m_dVX = 0;     // velocity worked out by a movement command
+    double m_dVY = 0;
     std::int32_t m_nOffsetX = 0;  // target offset in dots
     std::int32_t m_nOffsetY = 0;
-    double m_dSpeed = 0;         // dots per tick
     std::int32_t m_nAngle = 0;   // degrees
     std::int32_t m_nRadius = 0;  // circle: radius × b; homing: delay × b
     std::int32_t m_nStartAngle = 0;
     std::int32_t m_nEndAngle = 0;
-    CheckedList<GoalPoint> m_listGoal;
-    double m_dVX = 0;  // velocity worked out by a movement command
-    double m_dVY = 0;
-    std::int32_t m_nFacing = 0;  // 0 none, 1 left, 2 right
-    std::int32_t m_nTickCounter = 0;
-    std::int32_t m_bFirstTickDone = 0;
     double m_dPhaseX = 0;
     double m_dPhaseY = 0;
     double m_dMaxSpeed = 0;
-    std::int32_t m_nPrevFacing = 0;
+    CheckedList<GoalPoint> m_listGoal;
 };
 
 // A lead-in animation that fires when the flow's tick count reaches nStartTick.

@@ -43,18 +43,20 @@ public:
     // for item type n from 2 on; -1 for the item commands of their own.
     int FlowType() const;
 
+    // What a flow's tick reads of its running command comes first, together: the fields, then
+    // the move record.
     std::int8_t nCmdKind = 0;  // 0 flow command, else item command
     std::int8_t nCmdType = 0;
-    CheckedVector<std::int32_t> vecParam;
-    std::string strText;
-    boost::shared_ptr<cEdMove> spMove;
-    boost::shared_ptr<cEdShot> spShot;
     std::int16_t nTime = 0;  // tenths of a second
     std::int16_t nTimeInc = 0;
     std::int8_t bParallel = 0;
     std::int16_t nSound = 0;
     std::int8_t bSoundOnScreen = 1;
     std::int16_t nAnime = 0;
+    boost::shared_ptr<cEdMove> spMove;
+    boost::shared_ptr<cEdShot> spShot;
+    CheckedVector<std::int32_t> vecParam;
+    std::string strText;
     CheckedVector<cEdFlow> vecFlow;
 
 private:
