@@ -256,8 +256,16 @@ bool TestDistanceCondition(cActorBase& actor, const cEdCondition& condition) {
     return (inside && condition.nOp == 0) || (!inside && condition.nOp == 1);
 }
 
+namespace {
+
+bool IsDistance(const cEdCondition& condition) {
+    return condition.nKind == kCondDistance;
+}
+
+}  // namespace
+
 bool MeasuresToTarget(const cEdCondition& condition) {
-    return condition.nKind == kCondDistance && condition.nWhose == 1;
+    return IsDistance(condition) && condition.nWhose == 1;
 }
 
 bool TestBlockConditionsOfHero(cBlock& cell) {
@@ -327,10 +335,6 @@ void DrawArea(cActorBase& actor, const cEdCondition& condition) {
         return;
     }
     DDDrawCircle(target, cx, cy, d, colour);
-}
-
-bool IsDistance(const cEdCondition& condition) {
-    return condition.nKind == 7;
 }
 
 // The characters whose areas show: alive and on screen.

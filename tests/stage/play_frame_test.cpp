@@ -403,7 +403,7 @@ TEST_F(PlayFrameTest, PresenceSeesFlagsRaisedLaterInTheWalkAndBoxesBeforeTheTick
     EdStageWork = SampleForest().work;
     EdStageWork.nLevel = 1;
     cEdCondition near;
-    near.nKind = 7;   // distance
+    near.nKind = kCondDistance;
     near.nWhose = 1;  // to the target
     near.nShape = 0;  // on either side along x
     near.nValue = 2;  // one block
