@@ -56,7 +56,7 @@ BlockCharaIndex& BlockCharaIndex::Of(const ObjectList<cCharaActor>& charas,
     const ObjectId id = asking.Id();
     if (!index.Holds(charas, id)) index.Start(charas);
     // An actor asks several times in its turn; only its first question is noted.
-    if (id != index.m_asking) index.NoteAsker(id);
+    if (id != index.m_asking) index.NoteAsker(id, asking.m_Chara.b32Mode != 0);
     return index;
 }
 
@@ -72,8 +72,12 @@ bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, ObjectId aski
     return true;
 }
 
-void BlockCharaIndex::NoteAsker(ObjectId id) {
+void BlockCharaIndex::NoteAsker(ObjectId id, bool blockChara) {
     m_asking = id;
+    // Every pass takes a candidate only if it is a block character by its record: the moves
+    // of any other asker (a rider, the hero) cannot change what a pass finds, so its box need
+    // not be followed, nor its place looked for.
+    if (!blockChara) return;
     if (m_gridBuilt)
         NoteAsking(id);
     else if (m_walkAskers.empty() || m_walkAskers.back() != id)

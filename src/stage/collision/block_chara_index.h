@@ -10,10 +10,10 @@
 // first few queries of a start walk the block characters as they are then; only a start asked
 // more builds the grid (block characters that move while the hero alone asks start it anew every
 // tick). The grid holds each box grown by a few dots, so that a later start whose block
-// characters are the same, each still within its grown box, takes it as it is. An actor that asks
-// and is itself in the grid moves in its own turn: its box is compared with the one in the grid
-// whenever another actor asks. Outside a play frame (no game scene) the index starts again for
-// every pass.
+// characters are the same, each still within its grown box, takes it as it is. A block character
+// that asks (by its record; only such a one is ever a candidate) moves in its own turn: its box
+// is compared with the one in the grid whenever another actor asks. Outside a play frame (no game
+// scene) the index starts again for every pass.
 #pragma once
 
 #include <cstddef>
@@ -53,7 +53,7 @@ private:
     // them; a start asked more builds the grid. Out of line, as are the notes of a new asker,
     // so that the common question (the same actor again, nothing moved) costs little.
     [[gnu::noinline]] void Start(const ObjectList<cCharaActor>& charas);
-    [[gnu::noinline]] void NoteAsker(ObjectId id);
+    [[gnu::noinline]] void NoteAsker(ObjectId id, bool blockChara);
     // Whether this query walks the block characters, or (false) the grid answers it, built
     // now if it is not yet.
     bool Walks();
