@@ -21,48 +21,8 @@
 #include "stage/projectiles/formation.h"
 #include "stage/projectiles/projectile.h"
 
-void SetCommandContext(cActorBase* actor, FlowInstance* flow, cCommandInstance* cmd) {
-    if (lpGame) lpGame->SetCommandContext(actor, flow, cmd);
-}
-
-FlowInstance* CurrentFlow() {
-    return lpGame ? lpGame->CurrentFlow() : nullptr;
-}
-
-void SetCurrentFlow(FlowInstance* flow) {
-    if (lpGame) lpGame->SetCurrentFlow(flow);
-}
-
-void SetCurrentCommand(cCommandInstance* cmd) {
-    if (lpGame) lpGame->SetCurrentCommand(cmd);
-}
-
-namespace {
-
-// The innermost live guard (game thread only).
-CommandContextGuard* s_innermostGuard = nullptr;
-
-}  // namespace
-
-CommandContextGuard::CommandContextGuard() {
-    m_pOuterGuard = s_innermostGuard;
-    s_innermostGuard = this;
-    if (!lpGame) return;
-    m_pActor = lpGame->CurrentActor();
-    m_pFlow = lpGame->CurrentFlow();
-    m_pCmd = lpGame->CurrentCommand();
-    m_bCodeKill = lpGame->CodeKill();
-}
-
-CommandContextGuard::~CommandContextGuard() {
-    s_innermostGuard = m_pOuterGuard;
-    SetCommandContext(m_pActor, m_pFlow, m_pCmd);
-    // Only inside another pass: at the top level each pass starts its own notice afresh.
-    if (lpGame && m_pActor && m_bCodeKill) lpGame->NoteCodeKill();
-}
-
 void DropActorFromCommandContexts(const cActorBase* actor) {
-    for (CommandContextGuard* g = s_innermostGuard; g; g = g->m_pOuterGuard) {
+    for (CommandContextGuard* g = CommandContextGuard::s_pInnermost; g; g = g->m_pOuterGuard) {
         if (g->m_pActor != actor) continue;
         g->m_pActor = nullptr;
         g->m_pFlow = nullptr;

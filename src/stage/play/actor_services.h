@@ -14,6 +14,7 @@
 #include "data/palette/chara_record.h"
 #include "flow/step_result.h"
 #include "stage/actors/game_object.h"
+#include "stage/play/game_scene.h"
 #include "stage/presentation/effect_instance.h"
 #include "stage/presentation/picture_object.h"
 
@@ -30,14 +31,23 @@ struct MessageSettings;
 struct SpawnInfo;
 
 // The command context of the game scene: the actor, flow and command whose commands run now
-// (null: none). Nothing is kept while no game scene exists.
-void SetCommandContext(cActorBase* actor, FlowInstance* flow, cCommandInstance* cmd);
+// (null: none). Nothing is kept while no game scene exists. Inline, as are the guard's steps:
+// every actor sets it several times a tick.
+inline void SetCommandContext(cActorBase* actor, FlowInstance* flow, cCommandInstance* cmd) {
+    if (lpGame) lpGame->SetCommandContext(actor, flow, cmd);
+}
 
 // The flow whose commands run now; null between passes or without a game scene.
-FlowInstance* CurrentFlow();
+inline FlowInstance* CurrentFlow() {
+    return lpGame ? lpGame->CurrentFlow() : nullptr;
+}
 // The flow, or the command, whose turn it is now (nothing without a game scene).
-void SetCurrentFlow(FlowInstance* flow);
-void SetCurrentCommand(cCommandInstance* cmd);
+inline void SetCurrentFlow(FlowInstance* flow) {
+    if (lpGame) lpGame->SetCurrentFlow(flow);
+}
+inline void SetCurrentCommand(cCommandInstance* cmd) {
+    if (lpGame) lpGame->SetCurrentCommand(cmd);
+}
 
 // Keeps the command context aside while a pass runs and puts it back when the pass ends, by
 // whichever way: a pass may run inside another one (the death flows of an actor that a
@@ -45,8 +55,21 @@ void SetCurrentCommand(cCommandInstance* cmd);
 // again. At the top level the context kept is the empty one.
 class CommandContextGuard {
 public:
-    CommandContextGuard();
-    ~CommandContextGuard();
+    CommandContextGuard() {
+        m_pOuterGuard = s_pInnermost;
+        s_pInnermost = this;
+        if (!lpGame) return;
+        m_pActor = lpGame->CurrentActor();
+        m_pFlow = lpGame->CurrentFlow();
+        m_pCmd = lpGame->CurrentCommand();
+        m_bCodeKill = lpGame->CodeKill();
+    }
+    ~CommandContextGuard() {
+        s_pInnermost = m_pOuterGuard;
+        SetCommandContext(m_pActor, m_pFlow, m_pCmd);
+        // Only inside another pass: at the top level each pass starts its own notice afresh.
+        if (lpGame && m_pActor && m_bCodeKill) lpGame->NoteCodeKill();
+    }
     CommandContextGuard(const CommandContextGuard&) = delete;
     CommandContextGuard& operator=(const CommandContextGuard&) = delete;
 
@@ -54,6 +77,8 @@ public:
 
 private:
     friend void DropActorFromCommandContexts(const cActorBase* actor);
+    // The innermost live guard (game thread only).
+    static inline CommandContextGuard* s_pInnermost = nullptr;
     // The guard this one was made inside of: the live guards form a stack.
     CommandContextGuard* m_pOuterGuard = nullptr;
     cActorBase* m_pActor = nullptr;
