@@ -129,6 +129,31 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
              Place(m, 100, 118);
          },
          false},
+        {"a new tick after the walker's question, the block character a few dots from where "
+         "the grid held it",
+         [this](cCharaActor& m, cCharaActor&) {
+             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+             Place(m, 100, 122);
+             AskFarAway();
+             cCharaActor* walker = FindCharaBySerial(1);
+             ASSERT_NE(walker, nullptr);
+             EXPECT_EQ(FindBlockCharaUnderFeet(*walker, Stage.CharaList), nullptr);
+             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+             Place(m, 100, 118);
+         },
+         false},
+        {"a new tick after the walker's question, the block character come from afar",
+         [this](cCharaActor& m, cCharaActor&) {
+             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+             AskFarAway();
+             cCharaActor* walker = FindCharaBySerial(1);
+             ASSERT_NE(walker, nullptr);
+             EXPECT_EQ(FindBlockCharaUnderFeet(*walker, Stage.CharaList), nullptr);
+             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+             Place(m, 100, 118);
+             AskFarAway();
+         },
+         false},
         {"a character becomes a block character",
          [](cCharaActor&, cCharaActor& plain) {
              plain.m_Chara.b32Mode = 1;

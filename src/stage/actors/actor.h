@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
@@ -346,6 +347,16 @@ public:
         std::int32_t nGroup = 0;
     };
     mutable OpenCells m_OpenCells;
+    // The block characters the index last gathered for this actor (block_chara_index.h): their
+    // places in the grid of that build, for a box around the one asked about. While that grid
+    // serves, a question within the box takes them again, in the ticks after too. Not game
+    // state: an entry of another build is gathered anew.
+    struct NearBlockCharas {
+        std::uint64_t nBuild = 0;  // no build: matches nothing
+        DoubleRect box;
+        std::vector<std::uint32_t> places;
+    };
+    mutable NearBlockCharas m_NearBlockCharas;
     cBlock* m_pStandBlock = nullptr;
     cBlock* m_pLastBlock = nullptr;
     // Its place in its target's m_vecTargetedBy (-1: none), so that it leaves that list at

@@ -47,7 +47,7 @@ public:
         // The index's own list: no pass asks again while it walks its candidates. Should one
         // ever do so, it gathers into a list of its own and leaves the outer pass's as it is.
         if (Depth()++ == 0) {
-            places_ = &index_.Near(near);
+            places_ = &index_.Near(near, asking.m_NearBlockCharas);
         } else {
             std::vector<std::uint32_t>& buffer = Buffer();
             index_.NearUncached(near, buffer);

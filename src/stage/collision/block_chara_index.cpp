@@ -50,20 +50,9 @@ std::int64_t PlayTick() {
 
 }  // namespace
 
-BlockCharaIndex& BlockCharaIndex::Of(const ObjectList<cCharaActor>& charas,
-                                     const cActorBase& asking) {
-    static BlockCharaIndex index;
-    const ObjectId id = asking.Id();
-    if (!index.Holds(charas, id)) index.Start(charas);
-    // An actor asks several times in its turn; only its first question is noted.
-    if (id != index.m_asking) index.NoteAsker(id, asking.m_Chara.b32Mode != 0);
-    return index;
-}
+BlockCharaIndex BlockCharaIndex::s_index;
 
-bool BlockCharaIndex::Holds(const ObjectList<cCharaActor>& charas, ObjectId asking) const {
-    if (!lpGame || m_list != &charas || m_stamp != charas.Stamp() || m_moves != BlockCharaMoves() ||
-        m_tick != PlayTick())
-        return false;
+bool BlockCharaIndex::AskedStayed(ObjectId asking) const {
     for (std::uint32_t i : m_asked) {
         // An actor's own entry plays no part in its own passes (they pass over its serial).
         if (m_ids[i] == asking) continue;
@@ -117,6 +106,7 @@ bool BlockCharaIndex::KeepGrid() {
 }
 
 void BlockCharaIndex::BuildGrid() {
+    ++m_nBuilds;
     m_gridBuilt = true;
     m_gridKept = true;
     const std::size_t n = m_charas.size();
@@ -201,8 +191,12 @@ std::vector<ObjectId>::const_iterator BlockCharaIndex::LowerBoundFromCursor(Obje
     return at;
 }
 
-const std::vector<std::uint32_t>& BlockCharaIndex::Near(const DoubleRect& query) {
+const std::vector<std::uint32_t>& BlockCharaIndex::Near(const DoubleRect& query,
+                                                        cActorBase::NearBlockCharas& kept) {
     const DoubleRect q = Normalised(query);
+    // Gathered for this actor from this very grid, in this tick or an earlier one: the grid
+    // still holds every block character within the box it held it in.
+    if (m_gridBuilt && kept.nBuild == m_nBuilds && Within(q, kept.box)) return kept.places;
     // Whatever meets the query meets the larger box, and the passes make their exact tests
     // themselves. (A query with a coordinate that is not a number meets nothing in those tests,
     // whichever candidates it is given.) Gathered from the grid they serve every actor, as the
@@ -216,6 +210,11 @@ const std::vector<std::uint32_t>& BlockCharaIndex::Near(const DoubleRect& query)
     m_nearStart = m_starts;
     m_nearAsking = m_asking;
     Collect(walks, m_nearBox, m_nearPlaces);
+    if (!walks) {
+        kept.nBuild = m_nBuilds;
+        kept.box = m_nearBox;
+        kept.places.assign(m_nearPlaces.begin(), m_nearPlaces.end());
+    }
     return m_nearPlaces;
 }
 

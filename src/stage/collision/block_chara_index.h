@@ -22,20 +22,33 @@
 #include <vector>
 
 #include "stage/actors/actor.h"
+#include "stage/actors/block_chara_moves.h"
 #include "stage/actors/game_object.h"
 #include "stage/collision/broad_phase.h"
+#include "stage/play/game_scene.h"
 
 class BlockCharaIndex {
 public:
     // The index of the block characters of `charas` as they are now, for a pass of `asking`.
-    static BlockCharaIndex& Of(const ObjectList<cCharaActor>& charas, const cActorBase& asking);
+    // Inline: every actor asks several times a turn, most often with nothing moved since.
+    static BlockCharaIndex& Of(const ObjectList<cCharaActor>& charas, const cActorBase& asking) {
+        BlockCharaIndex& index = s_index;
+        const ObjectId id = asking.Id();
+        if (!index.Holds(charas, id)) index.Start(charas);
+        // An actor asks several times in its turn; only its first question is noted.
+        if (id != index.m_asking) index.NoteAsker(id, asking.m_Chara.b32Mode != 0);
+        return index;
+    }
 
     // The block characters whose boxes may meet `query` (a superset of those that do), by their
     // place in list order, ascending. The passes of one actor's turn ask about its box, its feet
     // and its corners, one after another: the candidates are gathered for a box a little larger
-    // than the query, and a later query within that box takes them again. The list is the
-    // index's own, good until its next question.
-    const std::vector<std::uint32_t>& Near(const DoubleRect& query);
+    // than the query, and a later query within that box takes them again; those gathered from
+    // the grid are kept in `kept` too, the asking actor's own, so that its questions of later
+    // ticks within that box take them while the grid serves. The list is good until the next
+    // question.
+    const std::vector<std::uint32_t>& Near(const DoubleRect& query,
+                                           cActorBase::NearBlockCharas& kept);
     // As Near, into `out`, leaving the index's own list as it is: for a pass that asks while
     // another walks that list.
     void NearUncached(const DoubleRect& query, std::vector<std::uint32_t>& out);
@@ -48,7 +61,15 @@ public:
     cCharaActor& At(std::uint32_t i) const { return *m_charas[i]; }
 
 private:
-    bool Holds(const ObjectList<cCharaActor>& charas, ObjectId asking) const;
+    static BlockCharaIndex s_index;
+
+    bool Holds(const ObjectList<cCharaActor>& charas, ObjectId asking) const {
+        return lpGame && m_list == &charas && m_stamp == charas.Stamp() &&
+               m_moves == BlockCharaMoves() && m_tick == lpGame->TickTotal() &&
+               (m_asked.empty() || AskedStayed(asking));
+    }
+    // Whether every block character that asked since the grid was built is where it was.
+    bool AskedStayed(ObjectId asking) const;
     // A new start: the block characters of the list as they are now. The first queries walk
     // them; a start asked more builds the grid. Out of line, as are the notes of a new asker,
     // so that the common question (the same actor again, nothing moved) costs little.
@@ -117,6 +138,8 @@ private:
     // Where the last asking id was looked for in m_ids.
     std::size_t m_askCursor = 0;
     BroadPhase m_grid;
+    // Grids built so far: the build a kept gathering (Near) came from.
+    std::uint64_t m_nBuilds = 0;
     // Starts so far; the last box candidates were gathered for (normalised), the start they
     // were gathered in (none yet: a count no start reaches), the candidates, and the actor
     // they were gathered for.
