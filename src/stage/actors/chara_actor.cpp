@@ -223,12 +223,12 @@ int cCharaActor::RunFlows(int dying) {
         if (lpGame) lpGame->ClearCodeKill();
 
         // The velocity the flows start from.
-        const ScrollAxis& ax = GeomAxisX();
-        const ScrollAxis& ay = GeomAxisY();
         if (EdSystem.bCompat214) {
             m_dVX = 0;
             if (m_bFlying) m_dVY = 0;
         } else if (m_bScrollSync) {
+            const ScrollAxis& ax = GeomAxisX();
+            const ScrollAxis& ay = GeomAxisY();
             m_dVX = ax.m_bAtLimit ? 0.0 : ax.m_dAutoSpeed;
             if (m_bFlying) m_dVY = ay.m_bAtLimit ? 0.0 : ay.m_dAutoSpeed;
         } else {
