@@ -306,7 +306,7 @@ TEST_F(CharaFixture, ViewTestAndActivation) {
         a.m_bJumping = c.jumping;
         a.m_bFalling = c.falling;
         a.m_bActivated = c.activated;
-        EXPECT_EQ(a.UpdateInView(m_groups), c.inView);
+        EXPECT_EQ(a.UpdateInView(m_groups, a.IsOnScreen()), c.inView);
         EXPECT_EQ(a.m_bInView, c.inView);
         EXPECT_EQ(a.ActivateCheck(m_groups), c.runs);
         EXPECT_EQ(a.m_bActivated, c.runs || c.activated ? 1 : 0);
@@ -323,14 +323,14 @@ TEST_F(CharaFixture, KeepActiveCharacterStaysInViewOnceActivated) {
     cCharaActor a;
     a.Init(1, rec, nullptr, 0, 0, 0);
     PutAt(a, 1200, 1000);
-    a.UpdateInView(m_groups);
+    a.UpdateInView(m_groups, a.IsOnScreen());
     EXPECT_EQ(a.ActivateCheck(m_groups), 0);
     EXPECT_EQ(a.m_bIgnoreViewX, 0);
     PutAt(a, 500, 500);
-    a.UpdateInView(m_groups);
+    a.UpdateInView(m_groups, a.IsOnScreen());
     EXPECT_EQ(a.ActivateCheck(m_groups), 1);
     PutAt(a, 1200, 1000);
-    EXPECT_EQ(a.UpdateInView(m_groups), 1);
+    EXPECT_EQ(a.UpdateInView(m_groups, a.IsOnScreen()), 1);
     EXPECT_EQ(a.ActivateCheck(m_groups), 1);
 }
 

@@ -435,8 +435,9 @@ public:
     // its giant size, kept inside the block map.
     void PlaceOnBlock(int column, int row);
     // The view test of this tick; a character in view raises its activation group's flag
-    // (groupFlags, one per group, cleared every tick). 1 in view.
-    int UpdateInView(CheckedVector<std::uint8_t>& groupFlags);
+    // (groupFlags, one per group, cleared every tick). 1 in view. `onScreen` is IsOnScreen's
+    // answer for the box as it is: the view test itself while neither axis is ignored.
+    int UpdateInView(CheckedVector<std::uint8_t>& groupFlags, int onScreen);
     // 1 when the character runs this tick: in view, its activation group raised, or (a
     // walker) jumping or falling after having been activated once.
     int ActivateCheck(const CheckedVector<std::uint8_t>& groupFlags);

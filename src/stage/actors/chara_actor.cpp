@@ -140,8 +140,9 @@ void cCharaActor::PlaceOnBlock(int column, int row) {
     OnMovedY();
 }
 
-int cCharaActor::UpdateInView(CheckedVector<std::uint8_t>& groupFlags) {
-    if (!IsInView(m_bIgnoreViewX, m_bIgnoreViewY)) {
+int cCharaActor::UpdateInView(CheckedVector<std::uint8_t>& groupFlags, int onScreen) {
+    const bool ignores = m_bIgnoreViewX || m_bIgnoreViewY;
+    if (!(ignores ? IsInView(m_bIgnoreViewX, m_bIgnoreViewY) : onScreen)) {
         m_bInView = 0;
         return 0;
     }

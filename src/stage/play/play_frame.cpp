@@ -415,7 +415,7 @@ void cGameScene::MarkPresentChara(cCharaActor& chara) {
     if (TestCharaAppearance(chara)) {
         chara.m_bPresent = 1;
         chara.m_bOnScreen = chara.IsOnScreen();
-        chara.UpdateInView(m_vecGroupFlag);
+        chara.UpdateInView(m_vecGroupFlag, chara.m_bOnScreen);
     } else {
         chara.m_bPresent = 0;
         chara.m_bOnScreen = 0;
