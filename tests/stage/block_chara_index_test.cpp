@@ -50,6 +50,15 @@ protected:
         }
     }
 
+    // The others' questions build the grid; then the walker (serial 1) asks what stands under
+    // its feet, answered by the grid, and finds nothing there yet.
+    static void WalkerAsksAfterTheGrid() {
+        AskFarAway();
+        cCharaActor* walker = FindCharaBySerial(1);
+        ASSERT_NE(walker, nullptr);
+        EXPECT_EQ(FindBlockCharaUnderFeet(*walker, Stage.CharaList), nullptr);
+    }
+
     static cCharaActor& Chara(int serial, bool block, double x, double y) {
         cCharaActor& c = Stage.CharaList.Add();
         c.Init(serial, kComputer, 1, 1, nullptr, 0, 0, 0, 32, 16, 32, 32, 0, kWalk, 0);
@@ -134,10 +143,7 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
          [this](cCharaActor& m, cCharaActor&) {
              lpGame->SetTickTotal(lpGame->TickTotal() + 1);
              Place(m, 100, 122);
-             AskFarAway();
-             cCharaActor* walker = FindCharaBySerial(1);
-             ASSERT_NE(walker, nullptr);
-             EXPECT_EQ(FindBlockCharaUnderFeet(*walker, Stage.CharaList), nullptr);
+             WalkerAsksAfterTheGrid();
              lpGame->SetTickTotal(lpGame->TickTotal() + 1);
              Place(m, 100, 118);
          },
@@ -145,10 +151,7 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
         {"a new tick after the walker's question, the block character come from afar",
          [this](cCharaActor& m, cCharaActor&) {
              lpGame->SetTickTotal(lpGame->TickTotal() + 1);
-             AskFarAway();
-             cCharaActor* walker = FindCharaBySerial(1);
-             ASSERT_NE(walker, nullptr);
-             EXPECT_EQ(FindBlockCharaUnderFeet(*walker, Stage.CharaList), nullptr);
+             WalkerAsksAfterTheGrid();
              lpGame->SetTickTotal(lpGame->TickTotal() + 1);
              Place(m, 100, 118);
              AskFarAway();
