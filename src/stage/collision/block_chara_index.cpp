@@ -44,10 +44,6 @@ bool Within(const DoubleRect& inner, const DoubleRect& outer) {
            inner.bottom <= outer.bottom;
 }
 
-std::int64_t PlayTick() {
-    return lpGame ? lpGame->TickTotal() : -1;
-}
-
 }  // namespace
 
 BlockCharaIndex BlockCharaIndex::s_index;

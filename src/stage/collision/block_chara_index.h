@@ -63,9 +63,11 @@ public:
 private:
     static BlockCharaIndex s_index;
 
+    // The play frame's tick count; -1 outside a play frame.
+    static std::int64_t PlayTick() { return lpGame ? lpGame->TickTotal() : -1; }
     bool Holds(const ObjectList<cCharaActor>& charas, ObjectId asking) const {
         return lpGame && m_list == &charas && m_stamp == charas.Stamp() &&
-               m_moves == BlockCharaMoves() && m_tick == lpGame->TickTotal() &&
+               m_moves == BlockCharaMoves() && m_tick == PlayTick() &&
                (m_asked.empty() || AskedStayed(asking));
     }
     // Whether every block character that asked since the grid was built is where it was.
