@@ -209,7 +209,7 @@ const std::vector<std::uint32_t>& BlockCharaIndex::Near(const DoubleRect& query,
     if (!walks) {
         kept.nBuild = m_nBuilds;
         kept.box = m_nearBox;
-        kept.places.assign(m_nearPlaces.begin(), m_nearPlaces.end());
+        kept.places = m_nearPlaces;
     }
     return m_nearPlaces;
 }
