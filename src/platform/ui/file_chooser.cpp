@@ -11,6 +11,7 @@
 #include "platform/seams/seams.h"
 #include "platform/ui/gtk_ui.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/modal_gtk_dialog.h"
 #include "platform/ui/modal_scope.h"
 
 namespace plat {
@@ -95,28 +96,6 @@ gboolean FilterMatches(const GtkFileFilterInfo* info, gpointer data) {
     return MatchesFilePatterns(cp932, *static_cast<std::string*>(data)) ? TRUE : FALSE;
 }
 
-// Shows the dialog and runs the modal loop until it gives a response, which it returns; a
-// close of the program meanwhile gives it Cancel.
-int RunUntilResponse(GtkWidget* dialog) {
-    struct State {
-        int response = GTK_RESPONSE_CANCEL;
-        bool done = false;
-    } state;
-    const gulong handler =
-        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint r, gpointer data) {
-                             auto* st = static_cast<State*>(data);
-                             st->response = r;
-                             st->done = true;
-                         }),
-                         &state);
-    gtk_widget_show_all(dialog);
-    RunModalLoop([&] { return state.done; },
-                 [&] { gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL); });
-    // The state ends here; the dialog may live on.
-    g_signal_handler_disconnect(dialog, handler);
-    return state.response;
-}
-
 // The question before a chosen file is replaced, GTK's own in its words and buttons, but run
 // in the modal loop every box runs: GTK's runs a loop of its own, in which a close signal
 // would wait for a person. A close ends it as its Cancel does; the chooser then stays, and
@@ -150,8 +129,7 @@ GtkFileChooserConfirmation AskBeforeReplacing(GtkFileChooser* chooser, gpointer)
     gtk_dialog_add_button(GTK_DIALOG(question), g_dgettext("gtk30", "_Replace"),
                           GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
-    const int response = RunUntilResponse(question);
-    gtk_widget_destroy(question);
+    const int response = ModalGtkDialog(question).Run(GTK_RESPONSE_CANCEL);
     return response == GTK_RESPONSE_ACCEPT ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME
                                            : GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
 }
@@ -164,29 +142,29 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
         return result;
     }
     const bool save = request.save;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+    ModalGtkDialog dialog(gtk_file_chooser_dialog_new(
         Cp932ToUtf8(request.title).c_str(), nullptr,
         save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
         g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
-        g_dgettext("gtk30", save ? "_Save" : "_Open"), GTK_RESPONSE_ACCEPT, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+        g_dgettext("gtk30", save ? "_Save" : "_Open"), GTK_RESPONSE_ACCEPT, nullptr));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Widget());
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     g_signal_connect(chooser, "confirm-overwrite", G_CALLBACK(AskBeforeReplacing), nullptr);
     gtk_file_chooser_set_local_only(chooser, TRUE);
-    std::vector<std::string*> patterns;
     for (const auto& [description, pattern] : request.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, Cp932ToUtf8(description).c_str());
-        patterns.push_back(new std::string(pattern));
+        // The patterns live as long as the filter that reads them, however long GTK keeps it.
         gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_DISPLAY_NAME, FilterMatches,
-                                   patterns.back(), nullptr);
+                                   new std::string(pattern),
+                                   [](gpointer data) { delete static_cast<std::string*>(data); });
         gtk_file_chooser_add_filter(chooser, filter);
     }
     const std::string folder = MapPath(AbsoluteProgramPath(request.initialFolder));
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     if (save && !request.proposedName.empty())
         gtk_file_chooser_set_current_name(chooser, Cp932ToUtf8(request.proposedName).c_str());
-    if (RunUntilResponse(dialog) == GTK_RESPONSE_ACCEPT) {
+    if (dialog.Run(GTK_RESPONSE_CANCEL) == GTK_RESPONSE_ACCEPT) {
         if (char* file = gtk_file_chooser_get_filename(chooser)) {
             std::string host = file;
             g_free(file);
@@ -195,10 +173,6 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
                 if (c == '/') c = '\\';
             result = Chosen(path);
         }
-    }
-    gtk_widget_destroy(dialog);
-    for (std::string* p : patterns) delete p;
-    while (g_main_context_iteration(nullptr, FALSE)) {
     }
     Log(request, result.failed   ? "failed (path too long)"
                  : result.chosen ? Cp932ToUtf8(result.path)

@@ -17,6 +17,7 @@
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/gtk_ui.h"
+#include "platform/ui/modal_gtk_dialog.h"
 #include "platform/ui/modal_scope.h"
 
 namespace plat {
@@ -120,8 +121,9 @@ std::string Escape(std::string_view s) {
 }
 
 // Shows the box with GTK; nullopt when no display can be opened. The buttons and the
-// default are Windows' for the type, with GTK's own labels. Closing the box gives Cancel,
-// or OK on a box that has only OK; a Yes/No box cannot be closed or escaped, as on Windows.
+// default are Windows' for the type, with GTK's own labels. Closing the box (Esc, the close
+// box, its window gone) gives Cancel, or OK on a box that has only OK; a Yes/No box cannot be
+// closed or escaped, as on Windows.
 std::optional<int> ShowGtkBox(const std::string& caption, const std::string& text, unsigned type,
                               std::string* error) {
     if (!EnsureGtk(error)) return std::nullopt;
@@ -155,45 +157,18 @@ std::optional<int> ShowGtkBox(const std::string& caption, const std::string& tex
         gtk_dialog_add_button(GTK_DIALOG(box), g_dgettext("gtk30", label), id);
     }
     gtk_dialog_set_default_response(GTK_DIALOG(box), DefaultButton(type));
-    struct State {
-        int response = 0;
-        bool done = false;
-        bool closable = false;
-    } state;
-    state.closable = !(Fits(type, IDYES) && !Fits(type, IDCANCEL));
-    // The close box ends a box that can be closed (as a cancel); the window itself stays
-    // until the box is done with it.
-    g_signal_connect(box, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
-                         auto* st = static_cast<State*>(data);
-                         if (st->closable) st->done = true;
-                         return TRUE;
-                     }),
-                     &state);
-    if (!state.closable) {
+    // Esc and the close box end a box that can be closed, as a cancel.
+    const bool closable = !(Fits(type, IDYES) && !Fits(type, IDCANCEL));
+    if (!closable) {
         // Esc does not end it either.
         g_signal_connect(box, "close", G_CALLBACK(+[](GtkDialog* d, gpointer) {
                              g_signal_stop_emission_by_name(d, "close");
                          }),
                          nullptr);
     }
-    g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
-                         auto* st = static_cast<State*>(data);
-                         if (response < 0 && !st->closable) return;
-                         st->response = response;
-                         st->done = true;
-                     }),
-                     &state);
-    gtk_widget_show_all(box);
-    gtk_window_present(GTK_WINDOW(box));
-    RunModalLoop([&] { return state.done; },
-                 [&] {
-                     state.response = CloseAnswer(type);
-                     state.done = true;
-                 });
-    gtk_widget_destroy(box);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    if (state.response > 0 && Fits(type, state.response)) return state.response;
+    const int response = ModalGtkDialog(box).Run(CloseAnswer(type),
+                                                 [closable](int r) { return r >= 0 || closable; });
+    if (response > 0 && Fits(type, response)) return response;
     return Fits(type, IDCANCEL) ? IDCANCEL : DefaultButton(type);
 }
 
