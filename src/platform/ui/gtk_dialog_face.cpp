@@ -38,7 +38,13 @@ void FitToRectangle(GtkWidget* w) {
 class GtkDialogFace final : public DialogFace {
 public:
     ~GtkDialogFace() override {
-        if (window_) gtk_widget_destroy(window_);
+        if (window_) {
+            if (!destroyed_) {
+                g_signal_handlers_disconnect_by_data(window_, this);
+                gtk_widget_destroy(window_);
+            }
+            g_object_unref(window_);
+        }
         if (noRadio_) g_object_unref(noRadio_);
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
@@ -47,6 +53,10 @@ public:
     bool Build(const DlgTemplate& dialog, DialogFaceEvents events) override {
         events_ = std::move(events);
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // GTK's reference goes with the window; ours keeps it an object to the face's end,
+        // whoever destroys the window.
+        g_object_ref(window_);
+        g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroyed), this);
         caption_ = dialog.caption;
         // The caption's text starts empty (GTK would show the program's name); a dialog that
         // has one sets it when it starts.
@@ -220,10 +230,12 @@ public:
         backspace_ = false;
     }
     void RunUntil(const std::function<bool()>& done) override {
-        // A close of the program closes the dialog as its close box does.
-        RunModalLoop(done, [this] {
-            if (events_.close) events_.close();
-        });
+        // A close of the program closes the dialog as its close box does. A dialog whose
+        // window is gone waits for nobody.
+        RunModalLoop([&] { return done() || destroyed_; },
+                     [this] {
+                         if (events_.close) events_.close();
+                     });
     }
 
     // Tests: the widget of a control.
@@ -299,6 +311,15 @@ private:
         if (self->events_.close) self->events_.close();
         return TRUE;  // the dialog's end destroys the window
     }
+    // A window destroyed under the dialog (not by its end) takes its controls with it: the
+    // dialog ends as by its close box, and no control is reached again.
+    static void OnDestroyed(GtkWidget*, gpointer data) {
+        auto* self = static_cast<GtkDialogFace*>(data);
+        self->destroyed_ = true;
+        self->widgets_.clear();
+        self->defaultButton_ = nullptr;
+        if (self->events_.close) self->events_.close();
+    }
     static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
         auto* self = static_cast<GtkDialogFace*>(data);
         if (event->keyval == GDK_KEY_BackSpace) self->backspace_ = event->type == GDK_KEY_PRESS;
@@ -323,6 +344,7 @@ private:
     int quiet_ = 0;
     bool backspace_ = false;
     bool caption_ = true;
+    bool destroyed_ = false;
 };
 
 }  // namespace
