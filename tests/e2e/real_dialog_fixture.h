@@ -1,6 +1,7 @@
 // What the tests of real boxes, dialogs and choosers share (they run under xvfb-run from
-// scripts/test; without a display they skip and say why): a fixture that is not headless, the
-// open GTK windows, and a GLib timeout that does what a person would while a modal loop runs.
+// scripts/test; without a display they skip and say why): a fixture that is not headless and
+// in which every GLib warning or critical ends the run, the open GTK windows, and a GLib
+// timeout that does what a person would while a modal loop runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,13 @@ protected:
     void SetUp() override {
         plat::SetSeams(plat::Seams{});  // not headless
         plat::ResetPlatformState();
+        // GTK's settings (the chooser keeps some) stay in memory: the test's X server has no
+        // session bus to keep them, and the failure to would be a warning.
+        g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
+        // A warning or a critical of GTK (a widget used after GTK destroyed it, a handler
+        // taken off a dead object) is a fault, not noise.
+        g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL |
+                                                           G_LOG_LEVEL_WARNING));
         std::string why;
         if (!plat::EnsureGtk(&why)) GTEST_SKIP() << "no display: " << why;
     }

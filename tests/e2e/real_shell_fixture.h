@@ -50,9 +50,12 @@ protected:
     void Start(PlayerRun run) {
         run.ownProcess = true;
         // GTK's settings stay in memory: the test's X server has no session bus to keep them.
-        run.env.insert(
-            run.env.begin(),
-            {{"K4_HEADLESS", "0"}, {"K4_CLOCK", "real"}, {"GSETTINGS_BACKEND", "memory"}});
+        // A warning or a critical of GLib ends the player by a signal: a widget used after
+        // GTK destroyed it is a fault, not a line in a log.
+        run.env.insert(run.env.begin(), {{"K4_HEADLESS", "0"},
+                                         {"K4_CLOCK", "real"},
+                                         {"GSETTINGS_BACKEND", "memory"},
+                                         {"G_DEBUG", "fatal-warnings"}});
         startedAt_ = plat::RealMilliseconds();
         pid_ = project.Start(run);
         ASSERT_GT(pid_, 0);
