@@ -2,7 +2,7 @@
 // XTest: the chooser opens in the asked folder, offers the files of the pattern in any case
 // and hides a name the game's text cannot hold, and a typed name is the answer, as an
 // absolute Windows-form path; the working folder stays. Saving proposes the name and asks
-// before it replaces a file.
+// before it replaces a file. Esc and the close box cancel a chooser, and the question.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -14,12 +14,16 @@
 #include <thread>  // also the clocks: <chrono> itself cannot be compiled to CP932
 
 #include "e2e/real_dialog_fixture.h"
+#include "e2e/real_way_out.h"
 #include "e2e/x_input.h"
 #include "gfx/display/file_dialogs.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 namespace {
+
+using real_way_out::Focused;
+using real_way_out::WayOut;
 
 // Every text of every row the chooser's file lists show now.
 void ListedTexts(GtkWidget* w, std::set<std::string>& out) {
@@ -82,11 +86,14 @@ protected:
         }
         return false;
     }
-    // Gives the chooser the keyboard, as the person's click on it does.
-    bool Focused(GtkWidget* chooser) {
-        if (gtk_window_has_toplevel_focus(GTK_WINDOW(chooser))) return true;
-        gdk_window_focus(gtk_widget_get_window(chooser), GDK_CURRENT_TIME);
-        return false;
+    // Once the chooser has the keyboard: Ctrl and `field` (the location field's "l", or "a"
+    // over the save chooser's proposed name), the name typed, Enter. False until then.
+    bool TypeName(GtkWidget* chooser, const char* field, const std::string& name) {
+        if (!WaitFor(Focused(chooser), chooser)) return false;
+        xinput::Tap(field, true);
+        xinput::Type(name);
+        xinput::Tap("Return");
+        return true;
     }
 };
 
@@ -113,11 +120,7 @@ TEST_F(RealChooser, OpenOffersTheStageFilesAndAnswersTheTypedName) {
                 return false;
             }
             case 1:
-                if (!WaitFor(Focused(chooser), chooser)) return false;
-                // The location field, the name typed, Enter.
-                xinput::Tap("l", true);
-                xinput::Type("forest.STG4_000");
-                xinput::Tap("Return");
+                if (!TypeName(chooser, "l", "forest.STG4_000")) return false;
                 step_ = 2;
                 return true;
         }
@@ -149,11 +152,8 @@ TEST_F(RealChooser, SaveProposesTheNameAndAsksBeforeReplacing) {
                 proposed = name ? name : "";
                 g_free(name);
                 folder = CurrentFolder(chooser);
-                if (!WaitFor(Focused(chooser), chooser)) return false;
                 // Another name over the proposed one: an existing file's.
-                xinput::Tap("a", true);
-                xinput::Type("old.rpl4_000");
-                xinput::Tap("Return");
+                if (!TypeName(chooser, "a", "old.rpl4_000")) return false;
                 step_ = 1;
                 return false;
             }
@@ -186,6 +186,75 @@ TEST_F(RealChooser, SaveProposesTheNameAndAsksBeforeReplacing) {
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(std::string(path), WindowsForm(dir_.path + "/Replays/old.rpl4_000"));
     EXPECT_EQ(std::filesystem::current_path().string(), dir_.path);
+}
+
+}  // namespace
+
+namespace {
+
+// Esc and the close box end either chooser as its Cancel does. In the question before a file
+// is replaced they are its Cancel too: the chooser stays for another name, and the same way
+// out of it then cancels it. GTK ends a dialog on its own on these ways; nothing of it may be
+// used after (the fixture makes GLib's criticals fatal), and the next chooser opens as ever.
+TEST_F(RealChooser, EscAndTheCloseBoxCancelEachChooserAndTheReplaceQuestion) {
+    std::filesystem::create_directory("Replays");
+    Touch("Replays/old.rpl4_000");
+    struct Case {
+        bool save;
+        bool question;
+        WayOut way;
+    };
+    const Case cases[] = {{false, false, WayOut::Esc}, {false, false, WayOut::CloseBox},
+                          {true, false, WayOut::Esc},  {true, false, WayOut::CloseBox},
+                          {true, true, WayOut::Esc},   {true, true, WayOut::CloseBox}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.save ? (c.question ? "replace question" : "save") : "open") +
+                     ", " + real_way_out::NameOf(c.way));
+        step_ = c.question ? 0 : 2;
+        deadline_ = std::chrono::steady_clock::now() + testsupport::kEventLimit;
+        bool backInChooser = false;
+        WhileModal modal([&]() {
+            if (step_ == 99) return true;
+            GtkWidget* chooser = OpenWindow(GTK_TYPE_FILE_CHOOSER_DIALOG);
+            GtkWidget* question = OpenWindow(GTK_TYPE_MESSAGE_DIALOG);
+            if (!WaitFor(chooser && gtk_widget_get_mapped(chooser), chooser)) return false;
+            switch (step_) {
+                case 0:
+                    if (!TypeName(chooser, "a", "old.rpl4_000")) return false;
+                    step_ = 1;
+                    return false;
+                case 1:
+                    if (!WaitFor(question && gtk_widget_get_mapped(question), chooser))
+                        return false;
+                    if (!WaitFor(real_way_out::Take(question, c.way), chooser)) return false;
+                    step_ = 2;
+                    return false;
+                case 2:
+                    if (c.question) {
+                        if (!WaitFor(!question, chooser)) return false;
+                        backInChooser = true;
+                    }
+                    if (!WaitFor(real_way_out::Take(chooser, c.way), chooser)) return false;
+                    step_ = 3;
+                    return false;
+            }
+            // Taken: the chooser ends, and this step with it; past the deadline it is
+            // cancelled and the test fails.
+            WaitFor(false, chooser);
+            return false;
+        });
+        char path[260] = "replay01.rpl4_000";
+        const bool chosen =
+            c.save ? GetSaveFileName(nullptr, path, "Replays", "リプレイを保存",
+                                     "リプレイ\0*.rpl4_*\0", "rpl4_000", 1)
+                   : GetOpenFileName(nullptr, path, sizeof path, "Replays", "リプレイを開く",
+                                     "リプレイ\0*.rpl4_*\0", nullptr, 0, nullptr);
+        EXPECT_FALSE(chosen) << path;
+        EXPECT_EQ(step_, 3);
+        EXPECT_EQ(backInChooser, c.question);
+        EXPECT_EQ(OpenWindow(GTK_TYPE_FILE_CHOOSER_DIALOG), nullptr);
+        EXPECT_EQ(OpenWindow(GTK_TYPE_MESSAGE_DIALOG), nullptr);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "data/player/system_ini.h"
 #include "data/project/system_record.h"
 #include "e2e/real_dialog_fixture.h"
+#include "e2e/real_way_out.h"
+#include "e2e/x_input.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
 #include "platform/os/platform_state.h"
@@ -32,6 +34,7 @@
 #include "shell/shell_globals.h"
 #include "shell/start_dialog.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -84,6 +87,51 @@ TEST_F(RealDialogs, BoxesHaveTheButtonsAndTheDefaultOfTheirType) {
         const int answer = plat::MessageBox(nullptr, "テキスト", "見出し", c.type);
         EXPECT_TRUE(checked);
         EXPECT_EQ(answer, c.closable ? c.closed : plat::IDYES) << c.type;
+    }
+}
+
+// Esc and the close box, taken through the X server, end a box that can be closed with its
+// close answer (Cancel, or OK on a box of OK alone); a Yes/No box stays for its answer. GTK
+// ends a dialog on its own on these ways: nothing of the box may be used after (the fixture
+// makes GLib's criticals fatal).
+TEST_F(RealDialogs, EscAndTheCloseBoxEndABoxWithItsCloseAnswer) {
+    if (!xinput::Available()) GTEST_SKIP() << "no XTest";
+    struct Case {
+        unsigned type;
+        int closed;  // 0: the box cannot be closed
+    };
+    const Case cases[] = {{plat::MB_OK, plat::IDOK},
+                          {plat::MB_OKCANCEL, plat::IDCANCEL},
+                          {plat::MB_YESNO | plat::MB_DEFBUTTON2, 0},
+                          {plat::MB_YESNOCANCEL, plat::IDCANCEL}};
+    for (const Case& c : cases) {
+        for (const real_way_out::WayOut way :
+             {real_way_out::WayOut::Esc, real_way_out::WayOut::CloseBox}) {
+            SCOPED_TRACE(std::to_string(c.type) + ", " + real_way_out::NameOf(way));
+            bool taken = false, stayed = false;
+            int steps = 0;
+            WhileModal modal([&]() {
+                GtkWidget* box = OpenWindow(GTK_TYPE_MESSAGE_DIALOG);
+                if (!box || !gtk_widget_get_mapped(box)) return false;
+                if (!taken) {
+                    taken = real_way_out::Take(box, way);
+                    return false;
+                }
+                // A box that can be closed is left to end; one that cannot is answered once
+                // it has stood a while after the way out, or every box past the limit.
+                constexpr int kStaySteps = 25;
+                constexpr int kLimitSteps = static_cast<int>(testsupport::kEventLimit.count() / 20);
+                if (++steps < (c.closed ? kLimitSteps : kStaySteps)) return false;
+                stayed = true;
+                gtk_dialog_response(GTK_DIALOG(box), plat::IDYES);
+                return true;
+            });
+            const int answer = plat::MessageBox(nullptr, "テキスト", "見出し", c.type);
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(stayed, c.closed == 0);
+            EXPECT_EQ(answer, c.closed ? c.closed : plat::IDYES);
+            EXPECT_EQ(OpenWindow(GTK_TYPE_MESSAGE_DIALOG), nullptr);
+        }
     }
 }
 
@@ -262,6 +310,51 @@ TEST_F(RealStartDialog, TheCloseBoxCancels) {
     });
     EXPECT_FALSE(ChooseDrawingMode(MainWnd));
     EXPECT_FALSE(std::filesystem::exists("user_data/Boot.dat"));
+}
+
+// The start dialog has a title bar and no Cancel of Esc's own: Esc leaves it open, as on
+// Windows, and its close box, asked for by the window manager, cancels it.
+TEST_F(RealStartDialog, EscLeavesItOpenAndTheWindowManagersCloseCancels) {
+    if (!xinput::Available()) GTEST_SKIP() << "no XTest";
+    bool escaped = false, closed = false;
+    int steps = 0;
+    WhileModal modal([&]() {
+        GtkWidget* window = OpenWindow(GTK_TYPE_WINDOW);
+        if (!window || !gtk_widget_get_mapped(window)) return false;
+        if (!escaped) {
+            escaped = real_way_out::Take(window, real_way_out::WayOut::Esc);
+            return false;
+        }
+        if (++steps < 25) return false;
+        closed = real_way_out::Take(window, real_way_out::WayOut::CloseBox);
+        return true;
+    });
+    EXPECT_FALSE(ChooseDrawingMode(MainWnd));
+    EXPECT_TRUE(escaped);
+    EXPECT_TRUE(closed) << "Esc ended the dialog";
+    EXPECT_FALSE(std::filesystem::exists("user_data/Boot.dat"));
+}
+
+// A window destroyed under a box or a dialog (not by its end) ends it as its close box
+// would, with nothing of it used after and no loop left waiting for a window that is gone.
+TEST_F(RealStartDialog, AWindowDestroyedUnderABoxOrADialogEndsItAsItsCloseBox) {
+    for (const GType type : {GTK_TYPE_MESSAGE_DIALOG, GTK_TYPE_WINDOW}) {
+        SCOPED_TRACE(g_type_name(type));
+        WhileModal modal([&]() {
+            GtkWidget* window = OpenWindow(type);
+            if (!window || !gtk_widget_get_mapped(window)) return false;
+            gtk_widget_destroy(window);
+            return true;
+        });
+        if (type == GTK_TYPE_MESSAGE_DIALOG) {
+            EXPECT_EQ(plat::MessageBox(nullptr, "消える", "見出し", plat::MB_OKCANCEL),
+                      plat::IDCANCEL);
+        } else {
+            EXPECT_FALSE(ChooseDrawingMode(MainWnd));
+            EXPECT_FALSE(std::filesystem::exists("user_data/Boot.dat"));
+        }
+        EXPECT_EQ(OpenWindow(type), nullptr);
+    }
 }
 
 }  // namespace

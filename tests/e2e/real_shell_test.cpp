@@ -2,7 +2,8 @@
 // server as a person uses it: the Esc key and the window manager's close box end it in order
 // and quickly; the window opens centred and, once moved, where it was left; a sizable window
 // keeps its client size; a full-screen display steps aside for the stage chooser and comes
-// back, and the chosen stage plays.
+// back, and the chosen stage plays; Esc or the close box in a chooser or in the question
+// before a replay is replaced cancels it, and the game goes on.
 // The player runs in a process of its own on the real clock; every wait is polled with a
 // generous limit, as other work may load the machine. Without a display the tests skip.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -184,5 +186,126 @@ TEST_P(RealShellFullScreen, StepsAsideForTheStageChooserAndTheChosenStagePlays) 
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, RealShellFullScreen, ::testing::Values(kD3D16Full, kDD16Full),
                          ConfigName);
+
+// Esc or the close box in a piece the game opened (the title's FREE PLAY or REPLAY chooser, the
+// replay's save chooser and the question before an existing replay is replaced) cancels it:
+// the game goes on from there, and a close then ends it in order. GTK ends a dialog on these
+// ways itself; nothing of it may be used after (the player runs with GLib's warnings and
+// criticals fatal, so a use would end it by a signal).
+struct PieceWayOut {
+    const char* name;
+    const char* stage;                // the command line
+    std::vector<std::string> script;  // the keys that open the piece
+    bool replaceQuestion;             // an existing replay's name is typed into the chooser
+    bool escape;                      // Esc; else the close box
+    const char* logged;               // the script log's line of the piece
+    int after;                        // a frame the game reaches only after the piece
+};
+
+// The title's keys to the item `downs` below the first, then the confirm button.
+std::vector<std::string> TitleItemKeys(int downs) {
+    std::vector<std::string> script;
+    for (int i = 0; i < downs; ++i) {
+        script.push_back(Key(30 + 4 * i, 0x28, true));
+        script.push_back(Key(32 + 4 * i, 0x28, false));
+    }
+    script.push_back(Key(34 + 4 * downs, 0x5A, true));
+    script.push_back(Key(36 + 4 * downs, 0x5A, false));
+    return script;
+}
+
+const PieceWayOut kPieceWayOuts[] = {
+    {"FreePlayEsc", "", TitleItemKeys(3), false, true, "dialog open -> cancel", 150},
+    {"ReplayCloseBox", "", TitleItemKeys(4), false, false, "dialog open -> cancel", 150},
+    // F1 in play saves the attempt's replay.
+    {"ReplaceQuestionEsc",
+     "data\\stg4\\test-replay.stg4",
+     {Key(100, 0x70, true), Key(101, 0x70, false)},
+     true,
+     true,
+     "dialog save -> cancel",
+     250},
+    {"ReplaceQuestionCloseBox",
+     "data\\stg4\\test-replay.stg4",
+     {Key(100, 0x70, true), Key(101, 0x70, false)},
+     true,
+     false,
+     "dialog save -> cancel",
+     250},
+};
+
+void PrintTo(const PieceWayOut& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RealPieceWayOut : public RealShell, public ::testing::WithParamInterface<PieceWayOut> {
+protected:
+    // Takes the way out of the player's topmost window until it is gone; a window that did not
+    // have the keyboard yet for Esc gets it again.
+    bool Leave(bool escape, std::size_t windowsBefore) {
+        return WaitFor(
+            [&] {
+                const std::vector<unsigned long> windows = xinput::WindowsOfProcess(pid_);
+                if (windows.size() < windowsBefore) return true;
+                if (escape) {
+                    xinput::Focus(windows.back());
+                    xinput::Tap("Escape");
+                } else {
+                    xinput::RequestClose(windows.back());
+                }
+                return WaitFor(
+                    [&] { return xinput::WindowsOfProcess(pid_).size() < windowsBefore; }, 3000);
+            },
+            kStartMs);
+    }
+};
+
+TEST_P(RealPieceWayOut, CancelsThePieceAndTheGameGoesOn) {
+    const PieceWayOut& c = GetParam();
+    ASSERT_TRUE(project.Make(kDD32Window));
+    PlayerRun run;
+    run.stage = c.stage;
+    run.script = c.script;
+    run.capture = {c.after};
+    Start(run);
+    const unsigned long window = GameWindow();
+    ASSERT_NE(window, 0u) << "no window";
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow(window) != 0; }, kStartMs)) << "no chooser";
+    const std::string replaced = project.Path("user_data/rpl4/old.rpl4_747");
+    if (c.replaceQuestion) {
+        WriteFile(replaced, "old");
+        // The person types the existing file's name over the proposed one.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                xinput::Focus(OtherWindow(window));
+                xinput::Tap("a", true);
+                xinput::Type("old.rpl4_747");
+                xinput::Tap("Return");
+                return WaitFor([&] { return xinput::WindowsOfProcess(pid_).size() >= 3; }, 3000);
+            },
+            kStartMs))
+            << "the question never showed";
+        ASSERT_TRUE(Leave(c.escape, 3)) << "the question stays";
+        // Back in the chooser, which stays for another name.
+        usleep(200000);
+        ASSERT_EQ(xinput::WindowsOfProcess(pid_).size(), 2u) << "the chooser went with it";
+    }
+    ASSERT_TRUE(Leave(c.escape, 2)) << "the chooser stays";
+    xinput::Focus(window);
+    EXPECT_TRUE(WaitFor([&] { return FrameCaptured(c.after); }, kStartMs))
+        << "the game does not go on";
+    const PlayerResult result = CloseInOrder(window);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_NE(result.boxLog.find(c.logged), std::string::npos) << result.boxLog;
+    EXPECT_EQ(std::count(result.boxLog.begin(), result.boxLog.end(), '\n'), 1) << result.boxLog;
+    if (c.replaceQuestion) {
+        EXPECT_EQ(PlayerProject::ReadFile(replaced), "old");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, RealPieceWayOut, ::testing::ValuesIn(kPieceWayOuts),
+                         [](const ::testing::TestParamInfo<PieceWayOut>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
