@@ -240,21 +240,23 @@ void PrintTo(const PieceWayOut& c, std::ostream* os) {
 
 class RealPieceWayOut : public RealShell, public ::testing::WithParamInterface<PieceWayOut> {
 protected:
-    // Takes the way out of the player's topmost window until it is gone; a window that did not
-    // have the keyboard yet for Esc gets it again.
-    bool Leave(bool escape, std::size_t windowsBefore) {
+    bool Shows(unsigned long piece) const {
+        const std::vector<unsigned long> windows = xinput::WindowsOfProcess(pid_);
+        return std::find(windows.begin(), windows.end(), piece) != windows.end();
+    }
+    // Takes the way out of the piece's window until it is gone; a window that did not have
+    // the keyboard yet for Esc gets it again.
+    bool Leave(bool escape, unsigned long piece) {
         return WaitFor(
             [&] {
-                const std::vector<unsigned long> windows = xinput::WindowsOfProcess(pid_);
-                if (windows.size() < windowsBefore) return true;
+                if (!Shows(piece)) return true;
                 if (escape) {
-                    xinput::Focus(windows.back());
+                    xinput::Focus(piece);
                     xinput::Tap("Escape");
                 } else {
-                    xinput::RequestClose(windows.back());
+                    xinput::RequestClose(piece);
                 }
-                return WaitFor(
-                    [&] { return xinput::WindowsOfProcess(pid_).size() < windowsBefore; }, 3000);
+                return WaitFor([&] { return !Shows(piece); }, 3000);
             },
             kStartMs);
     }
@@ -270,27 +272,36 @@ TEST_P(RealPieceWayOut, CancelsThePieceAndTheGameGoesOn) {
     Start(run);
     const unsigned long window = GameWindow();
     ASSERT_NE(window, 0u) << "no window";
-    ASSERT_TRUE(WaitFor([&] { return OtherWindow(window) != 0; }, kStartMs)) << "no chooser";
+    unsigned long chooser = 0;
+    ASSERT_TRUE(WaitFor([&] { return (chooser = OtherWindow(window)) != 0; }, kStartMs))
+        << "no chooser";
     const std::string replaced = project.Path("user_data/rpl4/old.rpl4_747");
     if (c.replaceQuestion) {
         WriteFile(replaced, "old");
         // The person types the existing file's name over the proposed one.
+        unsigned long question = 0;
         ASSERT_TRUE(WaitFor(
             [&] {
-                xinput::Focus(OtherWindow(window));
+                xinput::Focus(chooser);
                 xinput::Tap("a", true);
                 xinput::Type("old.rpl4_747");
                 xinput::Tap("Return");
-                return WaitFor([&] { return xinput::WindowsOfProcess(pid_).size() >= 3; }, 3000);
+                return WaitFor(
+                    [&] {
+                        for (unsigned long w : xinput::WindowsOfProcess(pid_))
+                            if (w != window && w != chooser) question = w;
+                        return question != 0;
+                    },
+                    3000);
             },
             kStartMs))
             << "the question never showed";
-        ASSERT_TRUE(Leave(c.escape, 3)) << "the question stays";
+        ASSERT_TRUE(Leave(c.escape, question)) << "the question stays";
         // Back in the chooser, which stays for another name.
         usleep(200000);
-        ASSERT_EQ(xinput::WindowsOfProcess(pid_).size(), 2u) << "the chooser went with it";
+        ASSERT_TRUE(Shows(chooser)) << "the chooser went with it";
     }
-    ASSERT_TRUE(Leave(c.escape, 2)) << "the chooser stays";
+    ASSERT_TRUE(Leave(c.escape, chooser)) << "the chooser stays";
     xinput::Focus(window);
     EXPECT_TRUE(WaitFor([&] { return FrameCaptured(c.after); }, kStartMs))
         << "the game does not go on";
