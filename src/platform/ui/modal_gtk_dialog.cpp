@@ -3,8 +3,15 @@
 #include "platform/ui/gtk_ui.h"
 
 namespace plat {
+namespace {
+
+// Dialogs of this kind alive on the window thread, the question inside a chooser among them.
+int g_alive = 0;
+
+}  // namespace
 
 ModalGtkDialog::ModalGtkDialog(GtkWidget* dialog) : dialog_(dialog) {
+    ++g_alive;
     // GTK's own reference goes with the window's destruction; ours keeps the object (and
     // every handler id on it) valid until the end of this one.
     g_object_ref(dialog_);
@@ -21,8 +28,12 @@ ModalGtkDialog::~ModalGtkDialog() {
     }
     g_object_unref(dialog_);
     // What the destruction queued (the unmapping, the focus going back) is done now, while
-    // the caller's modal scope still holds the game's window.
-    while (g_main_context_iteration(nullptr, FALSE)) {
+    // the caller's modal scope still holds the game's window. A dialog inside another (the
+    // question, run from the chooser's own signal) leaves it to the outer one's loop, so
+    // that no event of the chooser is served inside that signal.
+    if (--g_alive == 0) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
     }
 }
 
