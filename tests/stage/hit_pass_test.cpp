@@ -3,9 +3,12 @@
 // hero taking the items it touches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -543,6 +546,120 @@ TEST_F(HitPassTest, ShotBrokenBySeveralIsRemovedOnceAndSameGroupShotsNeverMeet) 
     EXPECT_EQ(ShotListed(0), 0u);
     EXPECT_EQ(ShotsLeft(), 4u);
     EXPECT_EQ(ShotListed(4), 1u);
+}
+
+// A shot of the plain walk over every pair of shot lists: its id, position box, whether it
+// breaks and its strength.
+struct ClashShot {
+    ObjectId id;
+    Box box;
+    bool breaks;
+    int strength;
+};
+
+// The walk the rules give, over every pair and in their order: for lists j < k, each shot M of
+// j against each shot L of k, acting where one of them breaks and their boxes meet (closed
+// intervals). A removed L leaves at once; a removed M after its walk over k. Returns what is
+// left of each list.
+std::vector<std::vector<ClashShot>> FullClashLoop(std::vector<std::vector<ClashShot>> lists) {
+    auto meet = [](const Box& a, const Box& b) {
+        return a.l <= b.r && a.r >= b.l && a.t <= b.b && a.b >= b.t;
+    };
+    for (std::size_t j = 0; j < lists.size(); ++j) {
+        for (std::size_t k = j + 1; k < lists.size(); ++k) {
+            for (std::size_t a = 0; a < lists[j].size();) {
+                const ClashShot m = lists[j][a];
+                bool mGone = false;
+                for (std::size_t b = 0; b < lists[k].size();) {
+                    const ClashShot& l = lists[k][b];
+                    bool lGone = false;
+                    if ((m.breaks || l.breaks) && meet(m.box, l.box)) {
+                        if (m.breaks && l.breaks) {
+                            mGone = mGone || m.strength <= l.strength;
+                            lGone = l.strength <= m.strength;
+                        } else {
+                            mGone = mGone || m.breaks;
+                            lGone = l.breaks;
+                        }
+                    }
+                    if (lGone)
+                        lists[k].erase(lists[k].begin() + static_cast<std::ptrdiff_t>(b));
+                    else
+                        ++b;
+                }
+                if (mGone)
+                    lists[j].erase(lists[j].begin() + static_cast<std::ptrdiff_t>(a));
+                else
+                    ++a;
+            }
+        }
+    }
+    return lists;
+}
+
+// Shot lists of random lengths, crowded into a small field so that boxes meet often (on a
+// lattice, so that edges are shared; some boxes inverted, some points, some huge), each list
+// with its own share of shots that break and strengths close enough to tie: the pass removes
+// exactly the shots the plain walk removes, and leaves the rest in their lists' order. Lists
+// of dozens of shots make the pass use its grids' cells as well as their first walks.
+TEST_F(HitPassTest, ShotsClashAsThePlainWalkOverEveryPairDoes) {
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        Fresh();
+        std::mt19937 rng(seed);
+        auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        // Each list its own share of breaking shots: none (about two lists in five, so that
+        // some pairs of lists have none at all), a few, half or all.
+        const int shares[] = {0, 0, 5, 50, 100};
+        const int longest = seed % 3 == 0 ? 8 : 60;
+        std::vector<std::vector<ClashShot>> lists(kActorGroupCount);
+        std::vector<int> order;  // the lists in the order their shots are made
+        for (int g = 0; g < kActorGroupCount; ++g) {
+            const int share = shares[below(5)];
+            const int count = below(longest + 1);
+            for (int i = 0; i < count; ++i) order.push_back(g);
+            lists[g].reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                lists[g].push_back({0, {}, below(100) < share, below(5) - 2});
+        }
+        // Shots of different lists made in an interleaved order, as play makes them.
+        std::shuffle(order.begin(), order.end(), rng);
+        std::vector<std::size_t> made(kActorGroupCount, 0);
+        for (int g : order) {
+            ClashShot& c = lists[g][made[g]++];
+            const double x = 8.0 * below(30), y = 8.0 * below(30);
+            const double w = 8.0 * below(6), h = 8.0 * below(6);
+            const int kind = below(20);
+            if (kind == 0)
+                c.box = {x + w, y + h, x, y};  // inverted
+            else if (kind == 1)
+                c.box = {x, y, x, y};  // a point
+            else if (kind == 2)
+                c.box = {x - 200, y - 200, x + 200, y + 200};
+            else
+                c.box = {x, y, x + w, y + h};
+            cProjectile& shot = Shot(g, c.box, 0);
+            shot.m_Shot.bClash = static_cast<std::int8_t>(c.breaks ? 1 : 0);
+            shot.m_Shot.nVanish = static_cast<std::int8_t>(c.strength);
+            c.id = shot.Id();
+        }
+        const std::vector<std::vector<ClashShot>> left = FullClashLoop(lists);
+
+        EXPECT_EQ(game->ResolveHits(), 0);
+        std::size_t total = 0;
+        for (int g = 0; g < kActorGroupCount; ++g) {
+            std::vector<ObjectId> expected;
+            for (const ClashShot& c : left[g]) expected.push_back(c.id);
+            std::vector<ObjectId> listed;
+            for (const cProjectile* shot : game->ShotGroupLists()[g]) listed.push_back(shot->Id());
+            EXPECT_EQ(listed, expected) << "list " << g;
+            for (const ClashShot& c : lists[g])
+                EXPECT_EQ(game->Projectiles().Find(c.id) != nullptr,
+                          std::find(expected.begin(), expected.end(), c.id) != expected.end());
+            total += expected.size();
+        }
+        EXPECT_EQ(ShotsLeft(), total);
+    }
 }
 
 // --- The ticks that test shots ---

@@ -22,6 +22,7 @@
 #include "flow/item_get_command.h"
 #include "flow/stage_clear_command.h"
 #include "flow/vanish_command.h"
+#include "flow/warp_command.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/play/stage_state.h"
 #include "stage/projectile_world.h"
@@ -34,6 +35,7 @@ constexpr int kCmdVanish = 24;
 // Item command types.
 constexpr int kItemStageClear = 2;
 constexpr int kItemGetItem = 10;
+constexpr int kItemWarp = 5;
 constexpr int kStageClearParams = 9;
 
 // Map dots of the left-top corner of 32 × 32 boxes: two apart from each other and from the
@@ -70,6 +72,17 @@ cEdCommand Summon(int type, int count) {
 cEdCommand ItemCommand(int type, std::initializer_list<std::int32_t> params, int count) {
     cEdCommand cmd = Command(type, params, count);
     cmd.nCmdKind = 1;
+    return cmd;
+}
+// A warp of the hero by (dx, dy) dots, relative to where it stands.
+cEdCommand WarpBy(int dx, int dy) {
+    cEdCommand cmd = ItemCommand(kItemWarp, {}, 0);
+    cEdMove::Create(cmd.spMove);
+    cmd.spMove->nDestMode = kWarpToPoint;
+    cmd.spMove->nCoordKind = kWarpRelative;
+    cmd.spMove->nTargetXDot = static_cast<std::int16_t>(dx);
+    cmd.spMove->nTargetYDot = static_cast<std::int16_t>(dy);
+    cmd.spMove->bMirrorX = cmd.spMove->bMirrorY = 0;
     return cmd;
 }
 cEdCommand ClearStage() {
@@ -371,6 +384,45 @@ TEST_F(HostileHitsTest, CarriedItemThatClearsTheStageEndsThePass) {
         EXPECT_EQ(laterGroup.m_nHp, 3);
         const std::vector<int> heard = Sounds();
         EXPECT_EQ(std::count(heard.begin(), heard.end(), kSeCharaDefeated), 1);
+    }
+}
+
+// A death moves an actor that the walk comes to later in the same row into the attacker's
+// reach: the victim's carried item warps the hero, which stands after it in its group's list,
+// onto the killing shot or the killing body. The walk over every pair meets the hero as the
+// boxes stand after the death, so the hero is hit in that same tick.
+TEST_F(HostileHitsTest, DeathThatMovesAnActorIntoTheRowIsMetLaterInThatRow) {
+    for (const bool byShot : {true, false}) {
+        SCOPED_TRACE(byShot ? "shot" : "body contact");
+        Fresh();
+        cCharaActor& killer = Fighter(1, 10, byShot ? 0 : 5);
+        cCharaActor& victim = Fighter(2, 3);
+        victim.m_CarriedItem.m_nGraphicNo = 3;
+        victim.m_CarriedItem.m_bPresent = 1;
+        victim.m_CarriedItem.m_Item.vecItemCommand.push_back(
+            WarpBy(static_cast<int>(kHereX) - 100, static_cast<int>(kHereY) - 100));
+        // The hero joins group 2 after the victim, away from everyone; its boxes follow it
+        // as 32 × 32 dots on its place.
+        cHeroActor& hero = Stage.Player[0];
+        hero.m_nInvincibleFrames = 0;  // the case before may have hit it
+        for (HitBoxSet* box : {&hero.m_BodyBox, &hero.m_ShotBox}) {
+            box->nOffsetX = box->nOffsetY = 0;
+            box->nWidth = box->nHeight = 32;
+        }
+        game->GroupLists()[0].clear();  // it stood there alone
+        hero.m_nGroup = 2;
+        game->GroupLists()[2].push_back(&hero);
+        if (byShot) Shot(1, 5);
+
+        EXPECT_EQ(game->ResolveHits(), 0);
+        EXPECT_EQ(victim.m_bDying, 1);
+        EXPECT_EQ(hero.m_dX, kHereX);
+        EXPECT_EQ(hero.m_dY, kHereY);
+        EXPECT_EQ(hero.m_nHp, 5);
+        EXPECT_EQ(killer.m_nHp, 10);
+        const std::vector<int> heard = Sounds();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), kSeCharaDefeated), 1);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), kSeHit), byShot ? 1 : 2);
     }
 }
 

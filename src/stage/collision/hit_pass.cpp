@@ -199,13 +199,17 @@ DoubleRect HitBoxOf(const cProjectile& shot) {
     return RectOf(shot.m_HitBox);
 }
 
-// The grid over the boxes of a roll's objects as they are now.
-template <class T, class Source, class BoxFn>
-void Index(BroadPhase& grid, Roll<T, Source>& roll, BoxFn boxOf) {
+// The grid over the boxes of a roll's objects as they are now, of those that `keep` takes.
+template <class T, class Source, class BoxFn, class Keep>
+void Index(BroadPhase& grid, Roll<T, Source>& roll, BoxFn boxOf, Keep keep) {
     grid.Start(roll.Size());
     for (std::size_t i = 0; i < roll.Size(); ++i)
-        if (T* object = roll[i]) grid.Add(i, boxOf(*object));
+        if (T* object = roll[i]; object && keep(*object)) grid.Add(i, boxOf(*object));
     grid.Finish();
+}
+template <class T, class Source, class BoxFn>
+void Index(BroadPhase& grid, Roll<T, Source>& roll, BoxFn boxOf) {
+    Index(grid, roll, boxOf, [](const T&) { return true; });
 }
 
 // The objects one row of a pairwise walk meets: the grid's candidates, in list order.
@@ -519,30 +523,65 @@ int cGameScene::HitBodiesBetweenGroups() {
 }
 
 // The third pass: shots against shots of another group, where one of them breaks. Nothing
-// here runs flows or moves a shot, so one grid serves a whole pair of lists.
+// here runs flows or moves a shot, so the grids of a list serve a whole pair of lists.
+//
+// Only a pair with a shot that breaks acts, so the walk looks at no other: two lists without
+// one are passed over, and a shot that does not break is shown only the shots of the other
+// list that do (a grid of those alone), while one that breaks is shown all of them. Each shot
+// still meets its partners in list order, so the pairs met and the shots removed, in their
+// order, are those of the walk over every pair.
 void cGameScene::BreakClashingShots() {
+    const int shotGroups = static_cast<int>(m_vecShotGroupList.Size());
+    // The shots of each list that break. Only a shot that breaks is removed here, so the
+    // counts are kept as the pass removes shots.
+    std::vector<std::size_t> breakable(static_cast<std::size_t>(shotGroups), 0);
+    std::size_t anyBreakable = 0;
+    for (int j = 0; j < shotGroups; ++j) {
+        std::size_t n = 0;
+        for (const cProjectile* shot : m_vecShotGroupList[j]) n += shot->m_Shot.bClash != 0;
+        breakable[j] = n;
+        anyBreakable += n;
+    }
+    if (anyBreakable == 0) return;
+
+    auto breaks = [](const cProjectile& shot) { return shot.m_Shot.bClash != 0; };
+    auto remove = [&](Roll<cProjectile, ShotSource>& roll, std::size_t i, int list) {
+        if (RemoveProjectile(roll.Id(i))) --breakable[list];
+        roll.Forget(i);
+    };
     Roll<cProjectile, ShotSource> shots{ShotSource(m_listProjectile)};
     Roll<cProjectile, ShotSource> others{ShotSource(m_listProjectile)};
-    BroadPhase grid;
+    BroadPhase every;     // over every shot of list k, for a shot that breaks
+    BroadPhase breakers;  // over those of list k that break, for one that does not
     Row row;
-    const int shotGroups = static_cast<int>(m_vecShotGroupList.Size());
     for (int j = 0; j < shotGroups; ++j) {
         for (int k = j + 1; k < shotGroups; ++k) {
-            if (m_vecShotGroupList[j].empty() || m_vecShotGroupList[k].empty()) continue;
+            if (m_vecShotGroupList[j].empty() || m_vecShotGroupList[k].empty() ||
+                breakable[j] + breakable[k] == 0)
+                continue;
             TakeShots(shots, m_listProjectile, m_vecShotGroupList[j]);
             TakeShots(others, m_listProjectile, m_vecShotGroupList[k]);
-            Index(grid, others, BoxOf);
+            // Each grid is made when a shot first needs it.
+            bool everyIndexed = false;
+            bool breakersIndexed = false;
             for (std::size_t a = 0; a < shots.Size(); ++a) {
                 cProjectile* m = shots[a];
                 if (!m) continue;
+                const bool mBreaks = breaks(*m);
+                if (!mBreaks && breakable[k] == 0) continue;
+                if (mBreaks && !everyIndexed) {
+                    Index(every, others, BoxOf);
+                    everyIndexed = true;
+                } else if (!mBreaks && !breakersIndexed) {
+                    Index(breakers, others, BoxOf, breaks);
+                    breakersIndexed = true;
+                }
                 bool mBroken = false;
-                row.Start(grid, BoxOf(*m));
+                row.Start(mBreaks ? every : breakers, BoxOf(*m));
                 for (std::size_t b = 0; row.Next(b);) {
                     cProjectile* l = others[b];
-                    if (!l) continue;
-                    const bool mBreaks = m->m_Shot.bClash != 0;
-                    const bool lBreaks = l->m_Shot.bClash != 0;
-                    if ((!mBreaks && !lBreaks) || !ObjectsOverlap(*m, *l)) continue;
+                    if (!l || !ObjectsOverlap(*m, *l)) continue;
+                    const bool lBreaks = breaks(*l);
                     bool lBroken = false;
                     if (mBreaks && lBreaks) {
                         mBroken = mBroken || m->m_Shot.nVanish <= l->m_Shot.nVanish;
@@ -551,15 +590,9 @@ void cGameScene::BreakClashingShots() {
                         mBroken = mBroken || mBreaks;
                         lBroken = lBreaks;
                     }
-                    if (lBroken) {
-                        RemoveProjectile(others.Id(b));
-                        others.Forget(b);
-                    }
+                    if (lBroken) remove(others, b, k);
                 }
-                if (mBroken) {
-                    RemoveProjectile(shots.Id(a));
-                    shots.Forget(a);
-                }
+                if (mBroken) remove(shots, a, j);
             }
         }
     }
