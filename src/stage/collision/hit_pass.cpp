@@ -10,6 +10,8 @@
 // Each walk over the pairs of two lists asks a grid of the boxes (broad_phase.h) which objects
 // of the inner list a row may meet, and visits those in list order: the pairs met, and their
 // order, are those of the walk over all pairs.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -531,10 +533,11 @@ int cGameScene::HitBodiesBetweenGroups() {
 // still meets its partners in list order, so the pairs met and the shots removed, in their
 // order, are those of the walk over every pair.
 void cGameScene::BreakClashingShots() {
-    const int shotGroups = static_cast<int>(m_vecShotGroupList.Size());
+    // The scene keeps one shot list a group.
+    const int shotGroups = std::min(static_cast<int>(m_vecShotGroupList.Size()), kActorGroupCount);
     // The shots of each list that break. Only a shot that breaks is removed here, so the
     // counts are kept as the pass removes shots.
-    std::vector<std::size_t> breakable(static_cast<std::size_t>(shotGroups), 0);
+    std::array<std::size_t, kActorGroupCount> breakable{};
     std::size_t anyBreakable = 0;
     for (int j = 0; j < shotGroups; ++j) {
         std::size_t n = 0;
