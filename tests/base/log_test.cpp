@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -65,6 +66,21 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         plat::ClearPathCache();
     }
+    // What `run` writes to stderr.
+    std::string Stderr(const std::function<void()>& run) const {
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        const std::string errors = (dir_ / "stderr.txt").string();
+        std::FILE* capture = std::fopen(errors.c_str(), "w");
+        if (!capture) return "stderr not captured";
+        dup2(fileno(capture), STDERR_FILENO);
+        run();
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        std::fclose(capture);
+        return ReadFile(errors);
+    }
     // The error log by absolute path: each test's file is a new file to the logger.
     std::string ErrorLogPath() const { return (dir_ / "EC_Game.txt").string(); }
 
@@ -93,22 +109,12 @@ TEST_F(Logs, AReportLogBehindALinkThatLeadsOutIsNotMadeAndStderrSaysWhy) {
     const OutsideDir elsewhere;
     const std::filesystem::path outside = elsewhere.path;
     std::filesystem::create_directory_symlink(outside, dir_ / "logs");
-    // stderr into a file for the length of the open.
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const std::string errors = (dir_ / "stderr.txt").string();
-    std::FILE* capture = std::fopen(errors.c_str(), "w");
-    ASSERT_NE(capture, nullptr);
-    dup2(fileno(capture), STDERR_FILENO);
-    const int opened = OpenReportLog("logs\\Report_Game.txt");
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::fclose(capture);
+    int opened = -1;
+    const std::string said = Stderr([&] { opened = OpenReportLog("logs\\Report_Game.txt"); });
 
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(std::filesystem::is_empty(outside));
-    EXPECT_EQ(ReadFile(errors),
+    EXPECT_EQ(said,
               "kestrune4: the report log logs/Report_Game.txt cannot be made: the symbolic link "
               "logs leads out of the game folder\n");
 }
@@ -225,22 +231,13 @@ TEST_F(Logs, ALogReplacedOrLinkedDuringTheRunGetsNoFurtherLines) {
         plat::ClearPathCache();
         const std::string before = ReadFile(log);
 
-        std::fflush(stderr);
-        const int saved = dup(STDERR_FILENO);
-        const std::string errors = (dir_ / "stderr.txt").string();
-        std::FILE* capture = std::fopen(errors.c_str(), "w");
-        ASSERT_NE(capture, nullptr);
-        dup2(fileno(capture), STDERR_FILENO);
-        line("after");
-        line("later");
-        std::fflush(stderr);
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-        std::fclose(capture);
+        const std::string said = Stderr([&] {
+            line("after");
+            line("later");
+        });
 
         EXPECT_EQ(ReadFile(log), before);
         EXPECT_EQ(ReadFile(outside), "outside\r\n");
-        const std::string said = ReadFile(errors);
         EXPECT_EQ(said,
                   std::string("kestrune4: the ") + (c.errorLog ? "error log " : "report log ") +
                       (c.errorLog ? ErrorLogPath() : std::string("Report_Game.txt")) +
