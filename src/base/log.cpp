@@ -1,7 +1,8 @@
 // The report log and the error log.
 //
 // Every line opens the file, appends and closes it again: logging is rare and never on the
-// frame path, and a log written this way is complete even when the process is killed.
+// frame path, and a log written this way is complete even when the process is killed. Each
+// reopen makes sure it still writes the file the run made, and nothing another name leads to.
 // The files are text files in the Windows sense, so every line feed is written as CR LF.
 #include "base/log.h"
 
@@ -19,13 +20,20 @@
 
 namespace {
 
+// A log file: where it is, and which file the run made there. Every line opens the path
+// again, so what the path names may have been put there by someone else meanwhile.
+struct LogFile {
+    std::string path;
+    plat::FileIdentity made;  // all zero until the run has made the file
+    const char* what = "";    // for stderr
+    bool refusalSaid = false;
+};
+
 // Any thread may log; the paths and flags are read and the files written under this lock.
 std::mutex logMutex;
-std::string reportLogPath;
-std::string errorLogPath;
+LogFile reportLog{"", {}, "report log", false};
+LogFile errorLog{"", {}, "error log", false};
 int debugLog = 0;
-// The first error-log write of the run empties the file; later writes append.
-bool errorLogStarted = false;
 
 // Writes the line and its end, turning every "\n" into CR LF.
 void WriteTextLine(std::FILE* file, std::string_view text) {
@@ -39,11 +47,46 @@ void WriteTextLine(std::FILE* file, std::string_view text) {
     std::fwrite(out.data(), 1, out.size(), file);
 }
 
-// Opens an existing file for writing at its end; null when it does not exist.
-std::FILE* OpenForAppend(const std::string& path) {
-    if (path.empty()) return nullptr;
-    std::FILE* file = plat::FileOpen(path, "rt+");
-    if (file && std::fseek(file, 0, SEEK_END) != 0) {
+// Makes the log anew (its first open of the run): a link in its place is replaced, a folder,
+// a pipe or a device refused (see plat::FileOpen). Null when it cannot be made.
+std::FILE* MakeLog(LogFile& log) {
+    std::FILE* file = plat::FileOpen(log.path, "wt");
+    log.made = plat::IdentityOf(file);
+    log.refusalSaid = false;
+    return file;
+}
+
+// stderr, once per log made: the lines of the log are lost from here on.
+void SayRefused(LogFile& log) {
+    if (log.refusalSaid) return;
+    log.refusalSaid = true;
+    std::fprintf(stderr,
+                 "kestrune4: the %s %s is no longer the file this run made (replaced, or given "
+                 "another name): later lines are not written\n",
+                 log.what, plat::MapPath(log.path).c_str());
+}
+
+// Opens the log the run made for writing at its end; null when it was never made or is gone,
+// and when it is no longer that file alone: a file put in its place, or one that another
+// name shares (a hard link), could take the lines into a file elsewhere.
+std::FILE* OpenForAppend(LogFile& log) {
+    if (log.path.empty() || log.made == plat::FileIdentity{}) return nullptr;
+    std::FILE* file = plat::FileOpen(log.path, "rt+");
+    if (!file) {
+        // Refused by the open: a hard link, a symbolic link (or one in the way that leads out
+        // of the game folder), a pipe or a folder in its place.
+        const int error = errno;
+        if (error == EMLINK || error == ELOOP || error == EXDEV || error == EINVAL ||
+            error == EISDIR)
+            SayRefused(log);
+        return nullptr;
+    }
+    if (plat::IdentityOf(file) != log.made) {
+        std::fclose(file);
+        SayRefused(log);
+        return nullptr;
+    }
+    if (std::fseek(file, 0, SEEK_END) != 0) {
         std::fclose(file);
         return nullptr;
     }
@@ -52,7 +95,7 @@ std::FILE* OpenForAppend(const std::string& path) {
 
 int ReportLogText(std::string_view text) {
     std::lock_guard lock(logMutex);
-    std::FILE* file = OpenForAppend(reportLogPath);
+    std::FILE* file = OpenForAppend(reportLog);
     if (!file) return 0;
     WriteTextLine(file, text);
     std::fclose(file);
@@ -70,15 +113,13 @@ std::string FormatArgs(const char* format, std::va_list args) {
 int OpenReportLog(std::string_view path) {
     std::lock_guard lock(logMutex);
     // Remembered even when the file cannot be made: later lines are then lost one by one.
-    reportLogPath.assign(path);
-    // The player's own regular file: a link in its place is replaced, a folder, a pipe or a
-    // device refused (see plat::FileOpen).
-    std::FILE* file = plat::FileOpen(reportLogPath, "wt");
+    reportLog.path.assign(path);
+    std::FILE* file = MakeLog(reportLog);
     if (!file) {
         // With no log there is nowhere else to say why the start ends.
         const int error = errno;
         std::fprintf(stderr, "kestrune4: the report log %s cannot be made: %s\n",
-                     plat::MapPath(reportLogPath).c_str(),
+                     plat::MapPath(reportLog.path).c_str(),
                      error == EINVAL ? "a pipe, device or socket is in its place"
                                      : plat::FileErrorText(error).c_str());
         return 0;
@@ -121,8 +162,8 @@ void SetErrorLog(int enable, std::string_view path) {
     std::lock_guard lock(logMutex);
     debugLog = enable;
     // A new file starts with its own first write, which empties it.
-    if (errorLogPath != path) errorLogStarted = false;
-    errorLogPath.assign(path);
+    if (errorLog.path != path) errorLog.made = {};
+    errorLog.path.assign(path);
 }
 
 int ErrorLogEnabled() {
@@ -132,16 +173,11 @@ int ErrorLogEnabled() {
 
 void ErrorLogLine(std::string_view text) {
     std::lock_guard lock(logMutex);
-    if (!debugLog || errorLogPath.empty()) return;
-    std::FILE* file = nullptr;
-    if (errorLogStarted) {
-        file = OpenForAppend(errorLogPath);
-    } else {
-        file = plat::FileOpen(errorLogPath, "wt");
-        // Only a write that reached the file counts as the first: otherwise a later write
-        // would append to a log left over from an earlier run.
-        if (file) errorLogStarted = true;
-    }
+    if (!debugLog || errorLog.path.empty()) return;
+    // Only a write that reached the file counts as the first: otherwise a later write would
+    // append to a log left over from an earlier run.
+    std::FILE* file =
+        errorLog.made == plat::FileIdentity{} ? MakeLog(errorLog) : OpenForAppend(errorLog);
     if (!file) return;
     WriteTextLine(file, text);
     std::fclose(file);

@@ -1,16 +1,21 @@
 #include "base/paths.h"
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/log.h"
 #include "base/sjis.h"
+#include "platform/os/close_signals.h"
 #include "platform/os/cp932.h"
 #include "platform/os/folder_copy.h"
 #include "platform/os/folder_identity.h"
+#include "platform/os/folder_list.h"
 #include "platform/os/game_folder.h"
 #include "platform/os/host_path.h"
+#include "platform/os/process_id.h"
 #include "platform/ui/message_box.h"
 
 const char* const DataPathTable[kDataPathCount] = {
@@ -193,25 +198,58 @@ const char* CopyNoteText(plat::FolderCopyNote::Kind kind) {
             return "folders nested too deep";
         case plat::FolderCopyNote::kLeadsBack:
             return "a folder that leads back into the copy";
-        case plat::FolderCopyNote::kSymbolicLink:
-            return "a symbolic link, not copied";
+        case plat::FolderCopyNote::kDanglingLink:
+            return "a symbolic link that leads to nothing, not copied";
         case plat::FolderCopyNote::kNotFileOrFolder:
             return "not a file or folder, not copied";
         case plat::FolderCopyNote::kLeadsOutside:
             return "a symbolic link that leads out of the game folder, not followed";
+        case plat::FolderCopyNote::kLinkLeadsBack:
+            return "a symbolic link that leads back into the copy, not followed";
         case plat::FolderCopyNote::kNoRoom:
             return "the copy does not fit on the disk";
     }
     return "";
 }
 
-// Copies "default" into the new folder `temp` and gives it the permissions of "default".
-bool CopyDefaultInto(const std::string& temp) {
-    const plat::FolderCopy copy = plat::CopyFolderContents("default", temp, "default_copy");
+// The copy of "default" is made in "data.k4tmp-<process>-<six letters>": the process number
+// tells, at a later start, whether the copy's maker still runs.
+constexpr std::string_view kCopyFolderStem = "data.k4tmp-";
+constexpr std::size_t kCopyFolderLetters = 6;
+
+bool IsLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The process number in the name of a copy folder; 0 when the name is not one.
+int CopyFolderOwner(std::string_view name) {
+    if (name.substr(0, kCopyFolderStem.size()) != kCopyFolderStem) return 0;
+    name.remove_prefix(kCopyFolderStem.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash > 9 || dash == std::string_view::npos ||
+        name.size() != dash + 1 + kCopyFolderLetters)
+        return 0;
+    int pid = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : name.substr(dash + 1))
+        if (!IsLetterOrDigit(c)) return 0;
+    return pid;
+}
+
+// Copies "default" into the new folder `temp` and gives it the permissions of "default". A
+// close signal stops the copy: a game whose "default" is large must not keep the person
+// waiting for a start they asked to end.
+plat::FolderCopy CopyDefaultInto(const std::string& temp) {
+    plat::FolderCopy copy = plat::CopyFolderContents("default", temp, "default_copy",
+                                                     [] { return plat::FirstCloseSignal() != 0; });
     for (const plat::FolderCopyNote& note : copy.notes)
         ReportLog("%s : %s", note.hostPath.c_str(), CopyNoteText(note.kind));
     // The new folder was made for its owner only; "data" gets the permissions of "default".
-    return copy.ok && plat::CopyPermissions("default", temp);
+    copy.ok = copy.ok && plat::CopyPermissions("default", temp);
+    return copy;
 }
 
 }  // namespace
@@ -236,17 +274,36 @@ int CreateDefaultData(plat::HWND owner) {
     // The copy goes into a fresh folder beside "data" and becomes "data" only when it is
     // complete: a failure then takes away that one folder, which holds nothing but the copy.
     // A "data" that appeared meanwhile is left as it is, and the copy fails.
-    const std::string temp = plat::CreateUniqueDirectory("data.k4tmp-");
+    const std::string temp = plat::CreateUniqueDirectory(std::string(kCopyFolderStem) +
+                                                         std::to_string(plat::ProcessId()) + "-");
     if (temp.empty()) {
         ReportLog("default -> data : no folder for the copy could be made");
         return 0;
     }
-    const bool ok = CopyDefaultInto(temp) && plat::MoveFileNoReplace(temp, "data");
+    const plat::FolderCopy copy = CopyDefaultInto(temp);
+    const bool ok = copy.ok && plat::MoveFileNoReplace(temp, "data");
     if (!ok) {
-        ReportLog("default -> data : the copy failed and is removed");
+        ReportLog(copy.stopped ? "default -> data : the copy is stopped by the close and removed"
+                               : "default -> data : the copy failed and is removed");
         plat::RemoveDirectoryTree(temp);
     }
     return ok ? 1 : 0;
+}
+
+int RemoveLeftoverDataCopies() {
+    int removed = 0;
+    for (const std::string& name : plat::ListFolderFolders(".")) {
+        const int owner = CopyFolderOwner(name);
+        // A copy whose maker still runs may be under way.
+        if (owner == 0 || owner == plat::ProcessId() || plat::ProcessExists(owner)) continue;
+        if (!plat::RemoveDirectoryTree(name)) {
+            ReportLog("%s : not removed: %s", name.c_str(), plat::FileErrorText(errno).c_str());
+            continue;
+        }
+        ReportLog("left-over copy folder removed: %s", name.c_str());
+        ++removed;
+    }
+    return removed;
 }
 
 int MakeRelativePath(std::string& path) {

@@ -72,8 +72,15 @@ void CreateDataFolders();
 // refused, or failed). The copy is made in a new folder beside "data" and renamed to "data"
 // once complete, so "data" never exists half-copied; a failed copy removes that folder. A
 // "data" that is there already (a file, or a folder made meanwhile) is never touched.
-// Symbolic links inside "default" are left out of the copy, not followed.
+// A symbolic link inside "default" is copied as what it leads to when that lies inside the
+// game folder; one that leads out, to nothing, or back into the copy is left out, with a line
+// in the report log. A close signal stops the copy, which is then removed (0).
 int CreateDefaultData(plat::HWND owner);
+
+// Removes the copy folders that a start ended during its copy (killed) left beside "data",
+// those of processes that no longer run; nothing else. Returns how many were removed (each a
+// line of the report log).
+int RemoveLeftoverDataCopies();
 
 // Absolute paths begin with a separator ("\x") or a drive ("C:\x", "C:x": the Windows form
 // the editor may store).

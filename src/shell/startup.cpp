@@ -195,6 +195,8 @@ bool MakeFonts() {
 // The project's folders and data: `data` made from `default` when it is missing, the folders,
 // the database with its post-load tables and the system settings.
 bool LoadProjectData() {
+    // A start killed during its copy left the copy's folder; this start may need the room.
+    RemoveLeftoverDataCopies();
     if (!CreateDefaultData(hWndMain)) {
         // A question that a close signal ended made nothing, and nothing failed.
         if (CloseSignalled()) return false;

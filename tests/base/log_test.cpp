@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -65,6 +66,21 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         plat::ClearPathCache();
     }
+    // What `run` writes to stderr.
+    std::string Stderr(const std::function<void()>& run) const {
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        const std::string errors = (dir_ / "stderr.txt").string();
+        std::FILE* capture = std::fopen(errors.c_str(), "w");
+        if (!capture) return "stderr not captured";
+        dup2(fileno(capture), STDERR_FILENO);
+        run();
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        std::fclose(capture);
+        return ReadFile(errors);
+    }
     // The error log by absolute path: each test's file is a new file to the logger.
     std::string ErrorLogPath() const { return (dir_ / "EC_Game.txt").string(); }
 
@@ -93,22 +109,12 @@ TEST_F(Logs, AReportLogBehindALinkThatLeadsOutIsNotMadeAndStderrSaysWhy) {
     const OutsideDir elsewhere;
     const std::filesystem::path outside = elsewhere.path;
     std::filesystem::create_directory_symlink(outside, dir_ / "logs");
-    // stderr into a file for the length of the open.
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const std::string errors = (dir_ / "stderr.txt").string();
-    std::FILE* capture = std::fopen(errors.c_str(), "w");
-    ASSERT_NE(capture, nullptr);
-    dup2(fileno(capture), STDERR_FILENO);
-    const int opened = OpenReportLog("logs\\Report_Game.txt");
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::fclose(capture);
+    int opened = -1;
+    const std::string said = Stderr([&] { opened = OpenReportLog("logs\\Report_Game.txt"); });
 
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(std::filesystem::is_empty(outside));
-    EXPECT_EQ(ReadFile(errors),
+    EXPECT_EQ(said,
               "kestrune4: the report log logs/Report_Game.txt cannot be made: the symbolic link "
               "logs leads out of the game folder\n");
 }
@@ -164,6 +170,83 @@ TEST_F(Logs, LinesAreLostWhenTheReportLogIsMissing) {
     EXPECT_EQ(OpenReportLog("no_such_folder\\Report_Game.txt"), 0);
     EXPECT_EQ(ReportLog("lost"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "no_such_folder"));
+}
+
+// What may be put in the place of a log during a run. Each later line is refused rather than
+// written into what is there now, and stderr says so once.
+enum class LogSwap { HardLinkToOutside, SecondName, OtherFile, SymbolicLinkToOutside };
+
+TEST_F(Logs, ALogReplacedOrLinkedDuringTheRunGetsNoFurtherLines) {
+    const OutsideDir elsewhere;
+    const std::filesystem::path outside = std::filesystem::path(elsewhere.path) / "keep.txt";
+    const struct {
+        const char* name;
+        LogSwap swap;
+        bool errorLog;
+    } cases[] = {
+        {"hard link to a file outside", LogSwap::HardLinkToOutside, false},
+        {"a second name of the log", LogSwap::SecondName, false},
+        {"another file renamed over it", LogSwap::OtherFile, false},
+        {"symbolic link to a file outside", LogSwap::SymbolicLinkToOutside, false},
+        {"error log: hard link to a file outside", LogSwap::HardLinkToOutside, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            std::filesystem::remove_all(entry.path());
+        WriteFile(outside, "outside\r\n");
+        const std::filesystem::path log = dir_ / (c.errorLog ? "EC_Game.txt" : "Report_Game.txt");
+        const auto line = [&](const char* text) {
+            if (c.errorLog) {
+                ErrorLogLine(text);
+            } else {
+                ReportLog("%s", text);
+            }
+        };
+        ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
+        SetErrorLog(c.errorLog ? 1 : 0, ErrorLogPath());
+        line("before");
+        ASSERT_EQ(ReadFile(log), "before\r\n");
+
+        std::error_code linked;
+        switch (c.swap) {
+            case LogSwap::HardLinkToOutside:
+                std::filesystem::remove(log);
+                std::filesystem::create_hard_link(outside, log, linked);
+                break;
+            case LogSwap::SecondName:
+                std::filesystem::create_hard_link(log, dir_ / "second.txt", linked);
+                break;
+            case LogSwap::OtherFile:
+                WriteFile(dir_ / "other.txt", "other\r\n");
+                std::filesystem::rename(dir_ / "other.txt", log);
+                break;
+            case LogSwap::SymbolicLinkToOutside:
+                std::filesystem::remove(log);
+                std::filesystem::create_symlink(outside, log);
+                break;
+        }
+        // A hard link needs the outside folder on the same disk.
+        if (linked) GTEST_SKIP() << "no hard link here: " << linked.message();
+        plat::ClearPathCache();
+        const std::string before = ReadFile(log);
+
+        const std::string said = Stderr([&] {
+            line("after");
+            line("later");
+        });
+
+        EXPECT_EQ(ReadFile(log), before);
+        EXPECT_EQ(ReadFile(outside), "outside\r\n");
+        EXPECT_EQ(said,
+                  std::string("kestrune4: the ") + (c.errorLog ? "error log " : "report log ") +
+                      (c.errorLog ? ErrorLogPath() : std::string("Report_Game.txt")) +
+                      " is no longer the file this run made (replaced, or given another name): "
+                      "later lines are not written\n");
+        // The next run's log is its own again.
+        ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
+        SetErrorLog(0, "");
+    }
 }
 
 TEST_F(Logs, ErrorLogDoesNothingWhileOff) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -530,12 +531,17 @@ TEST_F(DefaultData, AnExistingDataFileIsNeverRemoved) {
     ExpectNoCopyLeft();
 }
 
-TEST_F(DefaultData, LinksAreNotFollowedAndDoNotStopTheCopy) {
+TEST_F(DefaultData, ALinkBackIntoTheTreeIsNotFollowedAndDoesNotStopTheCopy) {
+    const std::string log = dir.path + "/Report_Game.txt";
+    ASSERT_EQ(OpenReportLog(log), 1);
     MakeDefault();
-    // One leads back into the tree, which followed would never end.
+    // It leads back into the tree, which followed would never end.
     fs::create_directory_symlink("..", "default/stg4/loop");
     Answer("box yes\n");
     EXPECT_EQ(CreateDefaultData(nullptr), 1);
+    EXPECT_EQ(
+        ReadHostFile(log),
+        "default/stg4/loop : a symbolic link that leads back into the copy, not followed\r\n");
     EXPECT_EQ(fs::symlink_status("data/stg4/loop").type(), fs::file_type::not_found);
     EXPECT_EQ(ReadHostFile(Utf8(u8"data/stg4/森-1.stg4_001")), "stage");
     ExpectDefaultIntact();
@@ -624,12 +630,12 @@ TEST_F(DefaultData, WhatTheCopyPassesOverOrStopsAtIsInTheReportLog) {
     const std::string log = dir.path + "/Report_Game.txt";
     ASSERT_EQ(OpenReportLog(log), 1);
     MakeDefault();
-    fs::create_symlink("System.dat", "default/link");
+    fs::create_symlink("System.txt", "default/link");
     ASSERT_EQ(mkfifo("default/stg4/pipe", 0666), 0);
     Answer("box yes\nbox yes\n");
     EXPECT_EQ(CreateDefaultData(nullptr), 1);
     EXPECT_EQ(ReadHostFile(log),
-              "default/link : a symbolic link, not copied\r\n"
+              "default/link : a symbolic link that leads to nothing, not copied\r\n"
               "default/stg4/pipe : not a file or folder, not copied\r\n");
 
     fs::remove_all("data");
@@ -637,9 +643,72 @@ TEST_F(DefaultData, WhatTheCopyPassesOverOrStopsAtIsInTheReportLog) {
     ASSERT_EQ(OpenReportLog(log), 1);
     EXPECT_EQ(CreateDefaultData(nullptr), 0);
     EXPECT_EQ(ReadHostFile(log),
-              "default/link : a symbolic link, not copied\r\n"
+              "default/link : a symbolic link that leads to nothing, not copied\r\n"
               "default/stg4/pipe : not a file or folder, not copied\r\n"
               "default -> data : the copy failed and is removed\r\n");
+}
+
+TEST_F(DefaultData, ALinkToAFolderInsideTheGameFolderIsCopiedAsThatFolder) {
+    const std::string log = dir.path + "/Report_Game.txt";
+    ASSERT_EQ(OpenReportLog(log), 1);
+    MakeDefault();
+    // The stages kept beside "default", which links to them.
+    fs::create_directory("shared");
+    fs::rename("default/stg4", "shared/stg4");
+    fs::create_directory_symlink("../shared/stg4", "default/stg4");
+    Answer("box yes\n");
+    EXPECT_EQ(CreateDefaultData(nullptr), 1);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status("data/stg4")));
+    EXPECT_EQ(ReadHostFile(Utf8(u8"data/stg4/森-1.stg4_001")), "stage");
+    EXPECT_TRUE(fs::is_regular_file("data/stg4/empty.stg4_000"));
+    EXPECT_EQ(ReadHostFile(Utf8(u8"shared/stg4/森-1.stg4_001")), "stage");
+    EXPECT_EQ(ReadHostFile(log), "");
+    ExpectNoCopyLeft();
+}
+
+// The copy folders beside "data": those of a process that no longer runs are removed, with
+// all they hold and nothing they link to; everything else is left.
+TEST_F(DefaultData, LeftoverCopyFoldersOfEndedStartsAreRemovedAndNothingElse) {
+    const std::string log = dir.path + "/Report_Game.txt";
+    ASSERT_EQ(OpenReportLog(log), 1);
+    const OutsideDir elsewhere;
+    WriteHostFile(elsewhere.path + "/keep.dat", "outside");
+    // A process number that no longer runs: a child that has ended and been reaped.
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string dead = "data.k4tmp-" + std::to_string(ended) + "-";
+    const std::string own = "data.k4tmp-" + std::to_string(getpid()) + "-";
+    const std::string running = "data.k4tmp-" + std::to_string(getppid()) + "-";
+
+    // The copy a killed start left: nested, with a read-only folder and a link out.
+    WriteHostFile(dead + "a1B2c3/System.dat", "half");
+    WriteHostFile(dead + "a1B2c3/stg4/s.stg4", "half");
+    fs::create_directory_symlink(elsewhere.path, dead + "a1B2c3/out");
+    fs::permissions(dead + "a1B2c3/stg4", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::vector<std::string> kept = {
+        own + "a1B2c3",       // this process's own copy, under way
+        running + "a1B2c3",   // a copy of a player that still runs
+        "data.k4tmp-a1B2c3",  // no process number: not told whose it is
+        dead + "a1B2c",       // not the name a copy is given
+        dead + "a1B2c3-",
+        "data.k4tmp--a1B2c3",
+        "Data.k4tmp-" + std::to_string(ended) + "-a1B2c3",
+    };
+    for (const std::string& name : kept) WriteHostFile(name + "/f.dat", "kept");
+    // Of an ended process's name, but a file and a link: not a copy folder.
+    WriteHostFile(dead + "file00", "kept");
+    fs::create_directory_symlink(elsewhere.path, dead + "link00");
+
+    EXPECT_EQ(RemoveLeftoverDataCopies(), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dead + "a1B2c3")));
+    for (const std::string& name : kept) EXPECT_EQ(ReadHostFile(name + "/f.dat"), "kept") << name;
+    EXPECT_EQ(ReadHostFile(dead + "file00"), "kept");
+    EXPECT_TRUE(fs::is_symlink(dead + "link00"));
+    EXPECT_EQ(ReadHostFile(elsewhere.path + "/keep.dat"), "outside");
+    EXPECT_EQ(ReadHostFile(log), "left-over copy folder removed: " + dead + "a1B2c3\r\n");
+    EXPECT_EQ(RemoveLeftoverDataCopies(), 0);
 }
 
 }  // namespace

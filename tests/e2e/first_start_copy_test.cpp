@@ -1,14 +1,19 @@
 // The first start's copy of `default` into `data`, as a game unpacked from an archive may
 // make it: a `default` that is a link to a folder outside the game folder gets the failure
 // box and leaves no `data` and no half copy, nothing outside read into it; a `default` that
-// holds a gibibyte-sized sparse file is copied taking no more room than the source, quickly.
+// holds a gibibyte-sized sparse file is copied taking no more room than the source, quickly;
+// a link inside `default` to stages kept elsewhere in the game folder is copied as they are.
+// A long copy (a slow disk, K4_FAIL=default_copy_slow) ends soon after a close signal,
+// leaving nothing; one that a kill cut short leaves its folder, which the next start removes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/os/cp932.h"
 #include "player_harness.h"
@@ -21,11 +26,18 @@ namespace fs = std::filesystem;
 constexpr int kSeconds = 20;  // CPU time each run may spend (WaitForChild)
 constexpr off_t kGiB = off_t{1} << 30;
 
-bool NoCopyLeft(const std::string& root) {
+// The copy folders beside `data`.
+std::vector<std::string> CopiesLeft(const std::string& root) {
+    std::vector<std::string> copies;
     for (const auto& entry : fs::directory_iterator(root)) {
-        if (entry.path().filename().string().rfind("data.", 0) == 0) return false;
+        if (entry.path().filename().string().rfind("data.", 0) == 0)
+            copies.push_back(entry.path().string());
     }
-    return true;
+    return copies;
+}
+
+bool NoCopyLeft(const std::string& root) {
+    return CopiesLeft(root).empty();
 }
 
 // A project without `data`: the first start asks to make it from `default`.
@@ -86,6 +98,116 @@ TEST(FirstStartCopy, ASparseFileIsCopiedSparse) {
     EXPECT_LE(copy.st_blocks, original.st_blocks) << "the copy takes more room than its source";
     EXPECT_TRUE(fs::is_regular_file(project.Path("data/System.dat")));
     EXPECT_TRUE(NoCopyLeft(project.root));
+}
+
+TEST(FirstStartCopy, ALinkToStagesKeptInsideTheGameFolderIsCopiedAsTheStages) {
+    PlayerProject project;
+    ASSERT_TRUE(MakeFirstStart(project));
+    fs::create_directory(project.Path("shared"));
+    fs::rename(project.Path("default/stg4"), project.Path("shared/stg4"));
+    fs::create_directory_symlink("../shared/stg4", project.Path("default/stg4"));
+
+    const PlayerResult result = project.Run(FirstStartRun(), kSeconds);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(project.Path("data/stg4"))));
+    // The same files with the same content below either folder (start-up then makes
+    // data/stg4/old_ver as well). Only their names are printed: stages are long.
+    std::vector<std::string> names;
+    std::vector<std::string> differ;
+    const std::string shared = project.Path("shared/stg4");
+    for (const auto& [entry, what] : FolderSnapshot(shared)) {
+        if (what.rfind("file ", 0) != 0) continue;
+        const std::string name = entry.substr(shared.size());
+        names.push_back(name);
+        if (PlayerProject::ReadFile(project.Path("data/stg4") + name) != what.substr(5))
+            differ.push_back(name);
+    }
+    EXPECT_FALSE(names.empty());
+    EXPECT_TRUE(differ.empty()) << differ.size() << " files differ, the first " << differ[0];
+    EXPECT_EQ(result.reportLog.find("not copied"), std::string::npos) << result.reportLog;
+    EXPECT_TRUE(NoCopyLeft(project.root));
+}
+
+// A `default` whose copy takes a while: 512 MiB that are nearly all hole, with a byte of
+// data every MiB, on a slow disk that takes 10 ms for every piece (about ten seconds).
+::testing::AssertionResult MakeLongCopy(PlayerProject& project) {
+    ::testing::AssertionResult made = MakeFirstStart(project);
+    if (!made) return made;
+    const int fd =
+        open(project.Path("default/big.dat").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return ::testing::AssertionFailure() << "no big.dat";
+    constexpr off_t kMiB = off_t{1} << 20;
+    bool written = true;
+    for (off_t at = 0; at < 512 * kMiB; at += kMiB)
+        written = written && pwrite(fd, "d", 1, at) == 1;
+    close(fd);
+    if (!written) return ::testing::AssertionFailure() << "big.dat not written";
+    return ::testing::AssertionSuccess();
+}
+
+// Starts the long copy and returns once its file is under way in the copy folder.
+pid_t StartLongCopy(PlayerProject& project) {
+    PlayerRun run = FirstStartRun();
+    run.env = {{"K4_FAIL", "default_copy_slow"}};
+    const pid_t child = project.Start(run);
+    const std::uint64_t limit = plat::RealMilliseconds() + 60000;
+    while (child > 0 && plat::RealMilliseconds() < limit) {
+        for (const std::string& copy : CopiesLeft(project.root))
+            if (fs::exists(copy + "/big.dat")) return child;
+        usleep(1000);
+    }
+    return child;
+}
+
+TEST(FirstStartCopy, ACloseSignalDuringALongCopyStopsItAndTheStartEndsAsAClose) {
+    PlayerProject project;
+    ASSERT_TRUE(MakeLongCopy(project));
+    const pid_t child = StartLongCopy(project);
+    ASSERT_GT(child, 0);
+    ASSERT_FALSE(NoCopyLeft(project.root)) << "the copy never began";
+    kill(child, SIGTERM);
+    const std::uint64_t signalled = plat::RealMilliseconds();
+    const PlayerResult result = project.Collect(child, kSeconds);
+    const std::uint64_t tookMs = plat::RealMilliseconds() - signalled;
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+    // The copy left takes about ten seconds; stopped, it ends within a second. Measured
+    // generously: a busy machine may keep the process waiting for a while.
+    EXPECT_LT(tookMs, 3000u) << "the copy went on after the signal";
+    EXPECT_FALSE(fs::exists(project.Path("data")));
+    EXPECT_TRUE(NoCopyLeft(project.root));
+    for (const char* line : {"default -> data : the copy is stopped by the close and removed\r\n",
+                             "Close : SIGTERM (signal 15) asks the program to close\r\n",
+                             "Start : ended by the close before the game began\r\n"})
+        EXPECT_NE(result.reportLog.find(line), std::string::npos) << result.reportLog;
+    EXPECT_EQ(result.boxLog.find(plat::Cp932ToUtf8("「data」フォルダの作成に失敗")),
+              std::string::npos)
+        << result.boxLog;
+}
+
+TEST(FirstStartCopy, ACopyAKillCutShortIsRemovedByTheNextStart) {
+    PlayerProject project;
+    ASSERT_TRUE(MakeLongCopy(project));
+    const pid_t child = StartLongCopy(project);
+    ASSERT_GT(child, 0);
+    kill(child, SIGKILL);
+    const PlayerResult killed = project.Collect(child, kSeconds);
+    ASSERT_TRUE(killed.ended);
+    EXPECT_EQ(killed.signal, SIGKILL);
+    const std::vector<std::string> left = CopiesLeft(project.root);
+    ASSERT_EQ(left.size(), 1u) << "the kill left no copy folder";
+    const std::string name = fs::path(left[0]).filename().string();
+
+    const PlayerResult next = project.Run(FirstStartRun(), kSeconds);
+    ASSERT_TRUE(next.ended);
+    EXPECT_EQ(next.exitCode, 0) << next.reportLog;
+    EXPECT_TRUE(NoCopyLeft(project.root));
+    EXPECT_TRUE(fs::is_regular_file(project.Path("data/big.dat")));
+    EXPECT_NE(next.reportLog.find("left-over copy folder removed: " + name + "\r\n"),
+              std::string::npos)
+        << next.reportLog;
 }
 
 }  // namespace

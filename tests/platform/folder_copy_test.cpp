@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/game_folder.h"
 #include "platform/os/host_path.h"
 #include "platform/seams/seams.h"
 #include "support/outside_dir.h"
@@ -79,16 +80,17 @@ private:
 TEST_F(FolderCopy, PassedOverEntriesAreReportedInNameOrderWithTheirHostPaths) {
     WriteHostFile("src/a.dat", "a");
     WriteHostFile("src/sub/b.dat", "b");
-    fs::create_symlink("a.dat", "src/link");
+    fs::create_symlink("missing.dat", "src/link");
     ASSERT_EQ(mkfifo("src/sub/pipe", 0666), 0);
     fs::create_directory("out");
 
     // Program paths, mapped in any case.
     const plat::FolderCopy copy = plat::CopyFolderContents("SRC", "Out");
     EXPECT_TRUE(copy.ok);
+    EXPECT_FALSE(copy.stopped);
     EXPECT_EQ(Notes(copy),
               (std::vector<std::pair<Note::Kind, std::string>>{
-                  {Note::kSymbolicLink, "src/link"}, {Note::kNotFileOrFolder, "src/sub/pipe"}}));
+                  {Note::kDanglingLink, "src/link"}, {Note::kNotFileOrFolder, "src/sub/pipe"}}));
     EXPECT_EQ(Tree("out"), (std::vector<std::string>{"out/a.dat", "out/sub", "out/sub/b.dat"}));
     EXPECT_EQ(ReadHostFile("out/sub/b.dat"), "b");
 }
@@ -269,6 +271,121 @@ TEST_F(FolderCopy, OnASmallDiskNothingIsCopied) {
     EXPECT_NE(WEXITSTATUS(status), 1) << "the copy did not stop for want of room";
     EXPECT_NE(WEXITSTATUS(status), 2) << "a copy that fits failed";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The game folder (the current one) as the links of a project unpacked from an archive may
+// make it:
+//   src/                   the folder copied, into out/
+//   src/a.dat
+//   src/stg4     -> ../shared/stg4           a folder beside src, inside the game folder
+//   src/abs      -> <game folder>/shared/f.dat   absolute, inside
+//   src/chain    -> stg4                     a link to a link
+//   src/far      -> <outside>                a folder outside the game folder
+//   src/farFile  -> <outside>/secret.dat
+//   src/game     -> ..                       the game folder, which holds src and out
+//   src/self     -> .
+//   src/intoOut  -> ../out                   the copy itself
+//   src/none     -> missing
+//   src/loopA    -> loopB, src/loopB -> loopA
+//   src/pipe     -> ../pipe                  a pipe, inside
+//   shared/stg4/s.stg4
+//   shared/stg4/back -> ../../src            back to the source, met inside a followed link
+class FolderCopyLinks : public FolderCopy, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FolderCopyLinks, ALinkInsideTheGameFolderIsCopiedAsWhatItLeadsToAndNoOtherIs) {
+    plat::ResolveByWalkOnly(GetParam());
+    const OutsideDir far;
+    WriteHostFile(far.path + "/secret.dat", "outside");
+    WriteHostFile("src/a.dat", "a");
+    WriteHostFile("shared/stg4/s.stg4", "stage");
+    WriteHostFile("shared/f.dat", "shared file");
+    ASSERT_EQ(mkfifo("pipe", 0666), 0);
+    fs::create_directory_symlink("../../src", "shared/stg4/back");
+    const struct {
+        const char* name;
+        std::string target;
+    } links[] = {
+        {"stg4", "../shared/stg4"},
+        {"abs", dir.path + "/shared/f.dat"},
+        {"chain", "stg4"},
+        {"far", far.path},
+        {"farFile", far.path + "/secret.dat"},
+        {"game", ".."},
+        {"self", "."},
+        {"intoOut", "../out"},
+        {"none", "missing"},
+        {"loopA", "loopB"},
+        {"loopB", "loopA"},
+        {"pipe", "../pipe"},
+    };
+    for (const auto& link : links) fs::create_symlink(link.target, std::string("src/") + link.name);
+    fs::create_directory("out");
+
+    const plat::FolderCopy copy = plat::CopyFolderContents("src", "out");
+    plat::ResolveByWalkOnly(false);
+    EXPECT_TRUE(copy.ok);
+    EXPECT_EQ(Notes(copy), (std::vector<std::pair<Note::Kind, std::string>>{
+                               {Note::kLinkLeadsBack, "src/chain/back"},
+                               {Note::kLeadsOutside, "src/far"},
+                               {Note::kLeadsOutside, "src/farFile"},
+                               {Note::kLinkLeadsBack, "src/game"},
+                               {Note::kLinkLeadsBack, "src/intoOut"},
+                               {Note::kDanglingLink, "src/loopA"},
+                               {Note::kDanglingLink, "src/loopB"},
+                               {Note::kDanglingLink, "src/none"},
+                               {Note::kNotFileOrFolder, "src/pipe"},
+                               {Note::kLinkLeadsBack, "src/self"},
+                               {Note::kLinkLeadsBack, "src/stg4/back"},
+                           }));
+    EXPECT_EQ(Tree("out"),
+              (std::vector<std::string>{"out/a.dat", "out/abs", "out/chain", "out/chain/s.stg4",
+                                        "out/stg4", "out/stg4/s.stg4"}));
+    // Copies, not links: the copy stands on its own.
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status("out/stg4")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("out/abs")));
+    EXPECT_EQ(ReadHostFile("out/stg4/s.stg4"), "stage");
+    EXPECT_EQ(ReadHostFile("out/abs"), "shared file");
+    EXPECT_EQ(Tree(far.path), (std::vector<std::string>{far.path + "/secret.dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolving, FolderCopyLinks, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByWalk" : "ByKernel"; });
+
+TEST_F(FolderCopy, AStopRequestEndsTheCopyAtOnceWhereverItIs) {
+    // Sixteen pieces of data in the first file; the stop comes while the folders are
+    // measured, between entries, and amid the first file's bytes.
+    WriteHostFile("src/a.dat", std::string(16 * 64 * 1024, 'a'));
+    WriteHostFile("src/b/b.dat", "b");
+    WriteHostFile("src/c.dat", "c");
+    for (int stopAt : {1, 4, 6, 12}) {
+        SCOPED_TRACE(stopAt);
+        fs::remove_all("out");
+        fs::create_directory("out");
+        int asked = 0;
+        const plat::FolderCopy copy =
+            plat::CopyFolderContents("src", "out", nullptr, [&] { return ++asked >= stopAt; });
+        EXPECT_FALSE(copy.ok);
+        EXPECT_TRUE(copy.stopped);
+        EXPECT_TRUE(copy.notes.empty());
+        // Not asked again once it has said stop: nothing more was done.
+        EXPECT_EQ(asked, stopAt);
+        EXPECT_FALSE(fs::exists("out/b"));
+        EXPECT_FALSE(fs::exists("out/c.dat"));
+        if (fs::exists("out/a.dat")) {
+            EXPECT_LT(fs::file_size("out/a.dat"), 16u * 64 * 1024);
+        }
+    }
+    // Asked and never told to stop, the copy is whole.
+    fs::remove_all("out");
+    fs::create_directory("out");
+    int asked = 0;
+    const plat::FolderCopy whole =
+        plat::CopyFolderContents("src", "out", nullptr, [&] { return ++asked < 0; });
+    EXPECT_TRUE(whole.ok);
+    EXPECT_FALSE(whole.stopped);
+    EXPECT_GE(asked, 16);
+    EXPECT_EQ(fs::file_size("out/a.dat"), 16u * 64 * 1024);
+    EXPECT_EQ(ReadHostFile("out/b/b.dat"), "b");
 }
 
 TEST_F(FolderCopy, AMissingSourceOrTargetIsAFailure) {

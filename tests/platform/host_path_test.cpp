@@ -378,7 +378,7 @@ TEST_F(HostPath, RemoveDirectoryTreeTakesAReadOnlyFolderButNothingItLinksTo) {
 
 // What may lie in the place of a file the program writes, in a game folder unpacked from an
 // archive or left by another program.
-enum class Planted { Link, DanglingLink, DeviceLink, Pipe, PipeWithReader, Folder };
+enum class Planted { Link, HardLink, DanglingLink, DeviceLink, Pipe, PipeWithReader, Folder };
 
 struct PlantedWrite {
     const char* name;
@@ -387,13 +387,18 @@ struct PlantedWrite {
     bool opens;  // the open succeeds, and then the entry is a regular file with what was written
 };
 
-// "w" and "a" make the file anew in the place of a link; an update and an exclusive create
-// never write through one. A pipe, with a reader or not, and a folder are refused.
+// "w" and "a" make the file anew in the place of a link, symbolic or hard; an update and an
+// exclusive create never write through one. A pipe, with a reader or not, and a folder are
+// refused.
 const PlantedWrite kPlantedWrites[] = {
     {"LinkWt", Planted::Link, "wt", true},
     {"LinkAb", Planted::Link, "ab", true},
     {"LinkRtPlus", Planted::Link, "rt+", false},
     {"LinkWbx", Planted::Link, "wbx", false},
+    {"HardLinkWt", Planted::HardLink, "wt", true},
+    {"HardLinkAb", Planted::HardLink, "ab", true},
+    {"HardLinkRtPlus", Planted::HardLink, "rt+", false},
+    {"HardLinkWbx", Planted::HardLink, "wbx", false},
     {"DanglingLinkWb", Planted::DanglingLink, "wb", true},
     {"DanglingLinkWbx", Planted::DanglingLink, "wbx", false},
     {"DeviceLinkWb", Planted::DeviceLink, "wb", true},
@@ -418,6 +423,9 @@ TEST_P(PlantedWriteTest, NeverWritesThroughALinkNorWaitsOnAPipe) {
     switch (c.planted) {
         case Planted::Link:
             fs::create_symlink("outside/keep.txt", "Log.txt");
+            break;
+        case Planted::HardLink:
+            fs::create_hard_link("outside/keep.txt", "Log.txt");
             break;
         case Planted::DanglingLink:
             fs::create_symlink("outside/made.txt", "Log.txt");
@@ -471,6 +479,9 @@ TEST_P(PlantedWriteTest, NeverWritesThroughALinkNorWaitsOnAPipe) {
     if (c.opens) {
         EXPECT_TRUE(fs::is_regular_file(status));
         EXPECT_EQ(Read("Log.txt"), "own");
+        EXPECT_EQ(fs::hard_link_count("Log.txt"), 1u);
+    } else if (c.planted == Planted::HardLink) {
+        EXPECT_EQ(fs::hard_link_count("Log.txt"), 2u) << "what was there is left";
     } else {
         EXPECT_NE(status.type(), fs::file_type::regular);
         EXPECT_NE(status.type(), fs::file_type::not_found) << "what was there is left";

@@ -12,7 +12,11 @@
 
 namespace plat {
 
-std::vector<std::string> ListFolderFiles(std::string_view folder) {
+namespace {
+
+// The names, in CP932, of the entries of `folder` that are of the type `type` (S_IFREG...),
+// links not followed.
+std::vector<std::string> ListEntriesOfType(std::string_view folder, mode_t type) {
     std::vector<std::string> names;
     const std::string host = MapPath(folder);
     DIR* dir = opendir(host.c_str());
@@ -22,7 +26,8 @@ std::vector<std::string> ListFolderFiles(std::string_view folder) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat info;
-        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            (info.st_mode & S_IFMT) != type)
             continue;
         std::string cp932 = Utf8ToCp932(name);
         if (cp932.empty() || Cp932ToUtf8(cp932) != name) continue;
@@ -31,6 +36,16 @@ std::vector<std::string> ListFolderFiles(std::string_view folder) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+}  // namespace
+
+std::vector<std::string> ListFolderFiles(std::string_view folder) {
+    return ListEntriesOfType(folder, S_IFREG);
+}
+
+std::vector<std::string> ListFolderFolders(std::string_view folder) {
+    return ListEntriesOfType(folder, S_IFDIR);
 }
 
 bool ListNamesAt(int fd, std::vector<std::string>& names) {

@@ -116,8 +116,9 @@ bool InsideByText(const std::string& gameFolder, std::string_view target, std::s
 // `root`: "." is passed over, ".." goes back to the folder it came from (a refusal at the
 // game folder itself), and a link's target takes the link's place among the names still to
 // go. The folders entered are the real parents of one another, so ".." after a link is the
-// parent of where the link led, as the kernel reads it.
-int Walk(int root, std::string_view relative) {
+// parent of where the link led, as the kernel reads it. With `lastFlags` (not -1) the last
+// name may be a file too, and what it names is opened with those flags.
+int Walk(int root, std::string_view relative, int lastFlags) {
     std::deque<std::string> names;
     Split(relative, names, false);
     Descriptors stack;
@@ -156,6 +157,8 @@ int Walk(int root, std::string_view relative) {
             continue;
         }
         close(fd);
+        if (!S_ISLNK(info.st_mode) && lastFlags != -1 && names.empty())
+            return openat(stack.Top(), name.c_str(), lastFlags | O_NOFOLLOW | O_CLOEXEC);
         std::string target;
         if (!S_ISLNK(info.st_mode) || !ReadLink(stack.Top(), name, target)) {
             errno = ENOTDIR;
@@ -178,13 +181,21 @@ int Walk(int root, std::string_view relative) {
             Split(target, names, true);
         }
     }
-    return stack.Release();
+    const int folder = stack.Release();
+    if (lastFlags == -1 || (lastFlags & O_PATH)) return folder;
+    const int opened = openat(folder, ".", lastFlags | O_CLOEXEC);
+    const int error = errno;
+    close(folder);
+    errno = error;
+    return opened;
 }
 
-int OpenBeneath(int root, const std::string& relative) {
+// A folder (O_PATH) when `lastFlags` is -1; otherwise whatever the path names, opened so.
+int OpenBeneath(int root, const std::string& relative, int lastFlags) {
     if (!g_walkOnly && !g_noOpenat2) {
         open_how how{};
-        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.flags = lastFlags == -1 ? O_PATH | O_DIRECTORY | O_CLOEXEC
+                                    : static_cast<unsigned>(lastFlags | O_CLOEXEC);
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
         const char* path = relative.empty() ? "." : relative.c_str();
         const long fd = syscall(SYS_openat2, root, path, &how, sizeof how);
@@ -193,23 +204,25 @@ int OpenBeneath(int root, const std::string& relative) {
         // Any other failure is the walk's to tell: an absolute link that stays inside is
         // followed by it, and a refusal names the link.
     }
-    return Walk(root, relative);
+    return Walk(root, relative, lastFlags);
 }
 
-// Opens the folder `folderPath` (a host path, "" for the current folder): beneath the game
-// folder, or as its text says when that names a place outside it.
-int OpenFolder(std::string_view folderPath) {
+// Opens the folder `folderPath` (a host path, "" for the current folder), or with
+// `lastFlags` whatever it names: beneath the game folder, or as its text says when that
+// names a place outside it.
+int OpenFolder(std::string_view folderPath, int lastFlags = -1) {
     std::string relative(folderPath);
     if (!relative.empty() && relative.front() == '/') {
         const std::string gameFolder = CurrentDirectory();
         std::string rest;
         if (gameFolder.empty() || !InsideByText(gameFolder, relative, rest))
-            return open(relative.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            return open(relative.c_str(),
+                        lastFlags == -1 ? O_PATH | O_DIRECTORY | O_CLOEXEC : lastFlags | O_CLOEXEC);
         relative = std::move(rest);
     }
     const int root = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) return -1;
-    const int fd = OpenBeneath(root, relative);
+    const int fd = OpenBeneath(root, relative, lastFlags);
     const int error = errno;
     close(root);
     errno = error;
@@ -256,13 +269,11 @@ FolderPlace PlaceInGameFolder(std::string_view hostPath) {
 }
 
 int OpenFolderInGameFolder(std::string_view hostPath, int flags) {
-    const int fd = OpenFolder(hostPath);
-    if (fd < 0 || (flags & O_PATH)) return fd;
-    const int opened = openat(fd, ".", flags | O_DIRECTORY | O_CLOEXEC);
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return opened;
+    return OpenInGameFolder(hostPath, flags | O_DIRECTORY);
+}
+
+int OpenInGameFolder(std::string_view hostPath, int flags) {
+    return OpenFolder(hostPath, flags);
 }
 
 std::string FileErrorText(int error) {

@@ -46,6 +46,11 @@ FolderPlace PlaceInGameFolder(std::string_view hostPath);
 // -1 with errno as above.
 int OpenFolderInGameFolder(std::string_view hostPath, int flags);
 
+// Opens the file or folder `hostPath` names, with `flags` (O_RDONLY, O_PATH...; O_CLOEXEC
+// added), every link on the way followed, the last name's too, as long as each stays beneath
+// the game folder; -1 with errno as above.
+int OpenInGameFolder(std::string_view hostPath, int flags);
+
 // The words for the errno of a failed file operation: for EXDEV, the link that leads out of
 // the game folder, as the last refusal on this thread met it.
 std::string FileErrorText(int error);

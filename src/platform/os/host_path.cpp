@@ -218,16 +218,20 @@ bool RenameNoReplace(const FolderPlace& from, const FolderPlace& to) {
 
 // The stream of a file opened without waiting (O_NONBLOCK), once it is known to be a regular
 // file: anything else is closed and refused (errno EINVAL), and so is a failed open (fd < 0).
-// `truncate` empties it only then, so that a pipe or a link put in its place after a look is
-// refused before anything is done to it. Reads and writes wait again as usual.
-std::FILE* StreamOfRegularFile(int fd, const char* mode, bool truncate) {
+// A file opened to be written must have no other name (errno EMLINK otherwise): a hard link
+// put in its place would lead the writes into a file elsewhere. `truncate` empties it only
+// then, so that a pipe or a link put in its place after a look is refused before anything is
+// done to it. Reads and writes wait again as usual.
+std::FILE* StreamOfRegularFile(int fd, const char* mode, bool truncate, bool writing) {
     if (fd < 0) return nullptr;
     struct stat info;
     const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
-        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const bool shared = regular && writing && info.st_nlink > 1;
+    if (!regular || shared || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        (truncate && ftruncate(fd, 0) != 0)) {
         close(fd);
-        errno = EINVAL;
+        errno = shared ? EMLINK : EINVAL;
         return nullptr;
     }
     std::FILE* file = fdopen(fd, mode);
@@ -243,23 +247,23 @@ std::FILE* OpenRegularFile(const std::string& hostPath, const char* mode) {
     // before a byte is read.
     if (!std::strchr(mode, '+')) {
         return StreamOfRegularFile(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), mode,
-                                   false);
+                                   false, false);
     }
-    // A file opened for update is written: never through a symbolic link, which could lead
-    // anywhere the user may write, and only beneath the game folder.
+    // A file opened for update is written: never through a link, symbolic or hard, which
+    // could lead anywhere the user may write, and only beneath the game folder.
     const FolderPlace place = PlaceInGameFolder(hostPath);
     if (!place) return nullptr;
     return StreamOfRegularFile(
         openat(place.folder(), place.name(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), mode,
-        false);
+        false, true);
 }
 
 // Opens a file the program writes ("w" and "a" modes; "x" for one that must not exist yet):
 // the program's own regular file in its folder, beneath the game folder. A symbolic link in
 // its place is replaced, as a save's rename replaces it, so that what it points to is never
-// written; so is a file that another name shares (a hard link) when it is to be emptied, so
-// that the other name keeps its content. A folder, a pipe or a device is refused, and the
-// open never waits on a pipe that has no reader.
+// written; so is a file that another name shares (a hard link), so that the other name keeps
+// its content as it was. A folder, a pipe or a device is refused, and the open never waits on
+// a pipe that has no reader.
 std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) {
     const FolderPlace place = PlaceInGameFolder(hostPath);
     if (!place) return nullptr;
@@ -267,7 +271,7 @@ std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) 
     const bool truncate = mode[0] == 'w';
     struct stat info;
     if (!exclusive && fstatat(place.folder(), place.name(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        const bool shared = S_ISREG(info.st_mode) && info.st_nlink > 1 && truncate;
+        const bool shared = S_ISREG(info.st_mode) && info.st_nlink > 1;
         if (S_ISLNK(info.st_mode) || shared) {
             if (unlinkat(place.folder(), place.name(), 0) != 0) return nullptr;
         } else if (!S_ISREG(info.st_mode)) {
@@ -282,7 +286,7 @@ std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) 
     std::string streamMode = mode;
     std::erase(streamMode, 'x');
     return StreamOfRegularFile(openat(place.folder(), place.name(), flags, 0666),
-                               streamMode.c_str(), truncate);
+                               streamMode.c_str(), truncate, true);
 }
 
 // Removes the entry `name` of `folder` and, for a folder, all it holds, made writable first;
@@ -387,6 +391,12 @@ std::FILE* FileOpen(std::string_view path, const char* mode) {
 
 std::FILE* HostFileOpenForRead(const std::string& hostPath) {
     return OpenRegularFile(hostPath, "rb");
+}
+
+FileIdentity IdentityOf(std::FILE* file) {
+    struct stat info;
+    if (!file || fstat(fileno(file), &info) != 0) return {};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 std::uint64_t OpenFileSize(std::FILE* file) {

@@ -18,11 +18,12 @@ std::string MapPath(std::string_view path);
 
 // File operations on program paths; each keeps the mapper's directory cache current.
 // FileOpen opens only regular files and never waits on a pipe. A file opened for writing
-// ("w", "a", "r+"; "x" for one that must not exist) is never reached through a symbolic
-// link: a link in the place of a file made with "w" or "a" is replaced by the file, and so
-// is a file of several names (hard links) emptied with "w". Null, errno EINVAL, for a pipe,
-// device or socket; EISDIR for a folder. Whatever is written, made, renamed or removed here
-// lies beneath the game folder (game_folder.h): errno EXDEV when a link on the way leads out.
+// ("w", "a", "r+"; "x" for one that must not exist) is never reached through a link: a
+// symbolic link, or a file of several names (hard links), in the place of a file opened with
+// "w" or "a" is replaced by a file of its own, and "r+" refuses both (errno EMLINK for a file
+// of several names). Null, errno EINVAL, for a pipe, device or socket; EISDIR for a folder.
+// Whatever is written, made, renamed or removed here lies beneath the game folder (game_folder.h):
+// errno EXDEV when a link on the way leads out.
 std::FILE* FileOpen(std::string_view path, const char* mode);
 bool FileExists(std::string_view path);  // a file or a folder
 bool IsDirectory(std::string_view path);
@@ -30,6 +31,16 @@ bool IsRegularFile(std::string_view path);    // not a folder, pipe or device
 bool CreateDirectory(std::string_view path);  // one level; false when it exists or fails
 bool DeleteFile(std::string_view path);
 bool MoveFile(std::string_view from, std::string_view to);  // replaces an existing target
+
+// Which file an open stream is, so that a later open can tell whether a path still names
+// that file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of an open file; all zero when it cannot be told.
+FileIdentity IdentityOf(std::FILE* file);
 
 // A host path (developer tools) opened for reading as FileOpen opens a program path.
 std::FILE* HostFileOpenForRead(const std::string& hostPath);

@@ -129,6 +129,7 @@ constexpr std::string_view kFailSteps[] = {
     "ddraw_surface",
     "ddraw_video_memory",
     "default_copy_full",
+    "default_copy_slow",
     "display_refresh_rate",
     "dsound_cooperative_level",
     "dsound_create",
