@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "gen/bmp_writer.h"
 #include "gen/crowd_stages.h"
 #include "gen/project.h"
+#include "gen/sample_records.h"
 #include "platform/os/clock.h"
 #include "platform/os/host_path.h"
 #include "platform/seams/seams.h"
@@ -95,7 +95,7 @@ bool MakeProject() {
             if (!gen::MakeCrowdStage(kind, n, 0, &stage)) return false;
             const std::string path =
                 g_project + "/data/stg4/" + gen::CrowdStageName(kind, n) + ".stg4_000";
-            if (!gen::WriteFileBytes(path, stage.SaveToBytes())) return false;
+            if (!gen::WriteExtraStage(path, stage)) return false;
         }
     return true;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gen/bmp_writer.h"
 #include "gen/crowd_stages.h"
+#include "gen/sample_records.h"
 #include "player_harness.h"
 #include "state_log_run.h"
 
@@ -64,8 +64,7 @@ CrowdCase MakeCase(const std::string& name) {
 // Frames 1..kRunFrames of a direct play of the case's stage in `project`.
 std::vector<StateLine> PlayCase(const PlayerProject& project, const std::string& name) {
     CrowdCase c = MakeCase(name);
-    EXPECT_TRUE(gen::WriteFileBytes(project.Path("data/stg4/" + c.name + ".stg4_000"),
-                                    c.stage.SaveToBytes()));
+    EXPECT_TRUE(gen::WriteExtraStage(project.Path("data/stg4/" + c.name + ".stg4_000"), c.stage));
     PlayerRun run;
     run.stage = "data\\stg4\\" + c.name + ".stg4";
     run.quitAfter = kRunFrames;
