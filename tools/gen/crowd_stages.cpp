@@ -263,7 +263,8 @@ cEdStage ArmiesStage(int n, std::uint32_t seed, const cEdChara& first, const cEd
     const int half[2] = {n / 2, n - n / 2};
     const int pairs = (half[1] + kArmyPile - 1) / kArmyPile;
     cEdStage stage = WithHero(kArmyFirst + pairs * kArmyPitch + 2);
-    // The shots of the piles far off screen fly and hit as those in view do.
+    // The piles far off screen fight as those in view do: their shots fly on and hit there.
+    stage.bActorMeet = 0;
     stage.AreaLimit[AREA_COMPUTER_SHOT].Set(0, 0, 0, 0, 0, 0, 0, 0);
     const int index[2] = {AddToPalette(stage, first), AddToPalette(stage, second)};
     for (int group = 0; group < 2; ++group) {
