@@ -2,8 +2,9 @@
 // writers of the benchmarks (tools/gen/crowd_stages.h), played end to end with the per-frame
 // state log: every kind of crowd at a small count and the largest volley's three forms cut
 // down, each of whose runs must write the states kept in tests/golden/crowds/. Those states
-// were recorded with the player whose per-object steps walked whole lists; a faster walk,
-// index or removal that changes an order or a result changes a hash here.
+// were recorded by an older player (commit 1266908, whose per-object steps walk whole lists)
+// from the stages as k4-mkproject writes them; a faster walk, index or removal that changes an
+// order or a result changes a hash here.
 #include <gtest/gtest.h>
 
 #include <string>
