@@ -16,10 +16,10 @@
 // of the 4,000 to the 500 figure (linear growth gives 8); a stage whose long run cost no more
 // than its short one shows "no figure". Run: scripts/bench (or build-DIR/crowd_speed);
 // `--frames=F` sets the frames between the short and the long run (default 200; the touching
-// pile, the crossfire and the armies play a tenth of them), `--max=N` leaves out the larger
-// stages, `--kinds=a,b` plays only those kinds, `--repeat=R` plays each run R times and keeps the
-// fastest (default 3: the machine may be busy with other work, and the fastest run is the one
-// least disturbed by it); `--keep` keeps the project with the stages for a look.
+// pile and the crossfire play a tenth of them, the armies half), `--max=N` leaves out the
+// larger stages, `--kinds=a,b` plays only those kinds, `--repeat=R` plays each run R times and
+// keeps the fastest (default 3: the machine may be busy with other work, and the fastest run is
+// the one least disturbed by it); `--keep` keeps the project with the stages for a look.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,12 +73,13 @@ bool IsArmies(const std::string& kind) {
     return kind == "hurting" || kind == "harmless" || kind == "breakable";
 }
 
-// The kinds whose cost grows faster than their bodies' count, and the armies, whose every
-// hit is heard, play fewer frames, so that a stage of them gets as far as it can within the
-// bound.
+// The kinds whose cost grows faster than their bodies' count play a tenth of the frames, and
+// the armies, whose every hit is heard, half of them, so that a stage of them gets as far as
+// it can within the bound (the armies' cheaper forms still cost more over their frames than
+// the runs vary).
 int FramesOf(const std::string& kind) {
-    return kind == "touching" || kind == "crossfire" || IsArmies(kind) ? std::max(1, g_frames / 10)
-                                                                       : g_frames;
+    if (kind == "touching" || kind == "crossfire") return std::max(1, g_frames / 10);
+    return IsArmies(kind) ? std::max(1, g_frames / 2) : g_frames;
 }
 
 int ShortRunOf(const std::string& kind) {
