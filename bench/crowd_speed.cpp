@@ -1,25 +1,25 @@
 // How a play frame's cost grows with the number of characters in the stage. Stages of N
 // characters of each kind of tools/gen/crowd_stages.h (a spread, piles, block characters and
 // their riders, shooters, sword users, a crowd at the hero, two groups apart, touching or
-// firing at each other, a crowd that falls out of the stage at once), written with the record
-// code into the sample project and played headless on the virtual clock, in a child process
-// per run.
+// firing at each other, a crowd that falls out of the stage at once, two armies in facing
+// lines whose shots hurt, do no harm or break), written with the record code into the sample
+// project and played headless on the virtual clock, in a child process per run.
 //
 // Each stage is played for a short and a long run; the frame cost is the difference of their
 // CPU times divided by the frames between them, so that load, set-up and close drop out (for
 // the pit, whose crowd is gone after its fall, the cost of the frames of the fall and the
-// removal, spread over the frames between; the crossfire's short run ends once its first
-// shots have crossed, so that shots meet bodies in every frame measured). Every run is bounded:
-// one that spends more than `--limit=S` CPU seconds (default 60), or ten times that in real
-// time, is ended and shown as "over", and the larger stages of its kind are not played. After
-// the runs each kind's frame cost per N is printed as a table, with the ratio of the 4,000 to
-// the 500 figure (linear growth gives 8); a stage whose long run cost no more than its short
-// one shows "no figure". Run: scripts/bench (or build-DIR/crowd_speed);
+// removal, spread over the frames between; the short runs of the crossfire and the armies end
+// once their first shots have crossed, so that shots meet bodies in every frame measured).
+// Every run is bounded: one that spends more than `--limit=S` CPU seconds (default 60), or ten
+// times that in real time, is ended and shown as "over", and the larger stages of its kind are
+// not played. After the runs each kind's frame cost per N is printed as a table, with the ratio
+// of the 4,000 to the 500 figure (linear growth gives 8); a stage whose long run cost no more
+// than its short one shows "no figure". Run: scripts/bench (or build-DIR/crowd_speed);
 // `--frames=F` sets the frames between the short and the long run (default 200; the touching
-// pile and the crossfire play a tenth of them), `--max=N` leaves out the larger stages,
-// `--kinds=a,b` plays only those kinds, `--repeat=R` plays each run R times and keeps the
-// fastest (default 3: the machine may be busy with other work, and the fastest run is the one
-// least disturbed by it); `--keep` keeps the project with the stages for a look.
+// pile and the crossfire play a tenth of them, the armies half), `--max=N` leaves out the
+// larger stages, `--kinds=a,b` plays only those kinds, `--repeat=R` plays each run R times and
+// keeps the fastest (default 3: the machine may be busy with other work, and the fastest run is
+// the one least disturbed by it); `--keep` keeps the project with the stages for a look.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "gen/bmp_writer.h"
 #include "gen/crowd_stages.h"
 #include "gen/project.h"
+#include "gen/sample_records.h"
 #include "platform/os/clock.h"
 #include "platform/os/host_path.h"
 #include "platform/seams/seams.h"
@@ -48,9 +48,11 @@ namespace {
 
 constexpr int kCounts[] = {500, 1000, 2000, 4000, 16000};
 // The frames of the short run: the stage caption is over and play has begun by then (play
-// begins at frame 90). The crossfire's first shots reach the other side by frame 180.
+// begins at frame 90). The crossfire's first shots reach the other side by frame 180, the
+// armies' by frame 110.
 constexpr int kShortRun = 100;
 constexpr int kCrossfireShortRun = 180;
+constexpr int kArmiesShortRun = 120;
 
 int g_frames = 200;
 int g_max = 16000;
@@ -67,14 +69,22 @@ std::vector<std::string> Kinds() {
     return kinds;
 }
 
-// The kinds whose cost grows faster than their bodies' count play fewer frames, so that a
-// stage of them gets as far as it can within the bound.
+bool IsArmies(const std::string& kind) {
+    return kind == "hurting" || kind == "harmless" || kind == "breakable";
+}
+
+// The kinds whose cost grows faster than their bodies' count play a tenth of the frames, and
+// the armies, whose every hit is heard, half of them, so that a stage of them gets as far as
+// it can within the bound (the armies' cheaper forms still cost more over their frames than
+// the runs vary).
 int FramesOf(const std::string& kind) {
-    return kind == "touching" || kind == "crossfire" ? std::max(1, g_frames / 10) : g_frames;
+    if (kind == "touching" || kind == "crossfire") return std::max(1, g_frames / 10);
+    return IsArmies(kind) ? std::max(1, g_frames / 2) : g_frames;
 }
 
 int ShortRunOf(const std::string& kind) {
-    return kind == "crossfire" ? kCrossfireShortRun : kShortRun;
+    if (kind == "crossfire") return kCrossfireShortRun;
+    return IsArmies(kind) ? kArmiesShortRun : kShortRun;
 }
 
 bool MakeProject() {
@@ -86,7 +96,7 @@ bool MakeProject() {
             if (!gen::MakeCrowdStage(kind, n, 0, &stage)) return false;
             const std::string path =
                 g_project + "/data/stg4/" + gen::CrowdStageName(kind, n) + ".stg4_000";
-            if (!gen::WriteFileBytes(path, stage.SaveToBytes())) return false;
+            if (!gen::WriteExtraStage(path, stage)) return false;
         }
     return true;
 }

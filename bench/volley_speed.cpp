@@ -21,9 +21,9 @@
 #include <sstream>
 #include <string>
 
-#include "gen/bmp_writer.h"
 #include "gen/crowd_stages.h"
 #include "gen/project.h"
+#include "gen/sample_records.h"
 #include "player_child.h"
 
 namespace {
@@ -45,8 +45,7 @@ bool MakeVolleyProject(const std::string& project) {
     for (const char* form : {"aimed", "homing"}) {
         cEdStage stage;
         if (!gen::MakeVolleyStage(form, kRows, kColumns, kClonePasses, &stage) ||
-            !gen::WriteFileBytes(project + "/data/stg4/volley-" + form + ".stg4_000",
-                                 stage.SaveToBytes()))
+            !gen::WriteExtraStage(project + "/data/stg4/volley-" + form + ".stg4_000", stage))
             return false;
     }
     return true;

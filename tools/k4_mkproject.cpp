@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gen/bmp_writer.h"
 #include "gen/crowd_stages.h"
 #include "gen/project.h"
+#include "gen/sample_records.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (ExtraStage& stage : stages) {
-        if (!gen::WriteFileBytes(std::string(dir) + "/data/stg4/" + stage.name + ".stg4_000",
-                                 stage.stage.SaveToBytes())) {
+        if (!gen::WriteExtraStage(std::string(dir) + "/data/stg4/" + stage.name + ".stg4_000",
+                                  stage.stage)) {
             std::fprintf(stderr, "k4-mkproject: cannot write %s\n", stage.name.c_str());
             return 1;
         }

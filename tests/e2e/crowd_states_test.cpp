@@ -2,15 +2,16 @@
 // writers of the benchmarks (tools/gen/crowd_stages.h), played end to end with the per-frame
 // state log: every kind of crowd at a small count and the largest volley's three forms cut
 // down, each of whose runs must write the states kept in tests/golden/crowds/. Those states
-// were recorded with the player whose per-object steps walked whole lists; a faster walk,
-// index or removal that changes an order or a result changes a hash here.
+// were recorded by an older player (commit 1266908, whose per-object steps walk whole lists)
+// from the stages as k4-mkproject writes them; a faster walk, index or removal that changes an
+// order or a result changes a hash here.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gen/bmp_writer.h"
 #include "gen/crowd_stages.h"
+#include "gen/sample_records.h"
 #include "player_harness.h"
 #include "state_log_run.h"
 
@@ -64,8 +65,7 @@ CrowdCase MakeCase(const std::string& name) {
 // Frames 1..kRunFrames of a direct play of the case's stage in `project`.
 std::vector<StateLine> PlayCase(const PlayerProject& project, const std::string& name) {
     CrowdCase c = MakeCase(name);
-    EXPECT_TRUE(gen::WriteFileBytes(project.Path("data/stg4/" + c.name + ".stg4_000"),
-                                    c.stage.SaveToBytes()));
+    EXPECT_TRUE(gen::WriteExtraStage(project.Path("data/stg4/" + c.name + ".stg4_000"), c.stage));
     PlayerRun run;
     run.stage = "data\\stg4\\" + c.name + ".stg4";
     run.quitAfter = kRunFrames;

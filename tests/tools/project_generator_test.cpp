@@ -23,6 +23,8 @@
 #include "data/serial/record_io.h"
 #include "gen/crowd_stages.h"
 #include "gen/project.h"
+#include "gen/sample_flows.h"
+#include "gen/sample_sounds.h"
 #include "platform/os/clock.h"
 #include "platform/os/host_path.h"
 #include "platform/os/messages.h"
@@ -297,6 +299,56 @@ TEST_F(ProjectGenerator, TheCommandAddsCrowdAndVolleyStages) {
         EXPECT_EQ(run(std::string("bad --data ") + bad), 1) << bad;
         EXPECT_FALSE(fs::exists("bad")) << bad;
     }
+}
+
+// The command's type number of a sword swing.
+constexpr int kSwordCommand = 12;
+
+// The extra stages name the sample database's entries, and are written with it: read back as
+// the player reads them (its database loaded first), the sword users swing the sample's
+// blade, for as long as its frames last, and the hero's jump still sounds.
+TEST_F(ProjectGenerator, ExtraStagesKeepTheSwordTypesAndSoundsTheyName) {
+    ASSERT_EQ(std::system((std::string(K4_MKPROJECT) +
+                           " game --data --crowd=swords:30 --volley=homing:8:5:3 >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    fs::current_path("game");
+    plat::ClearPathCache();
+    ASSERT_EQ(EdDatabase.LoadAll(), 1);
+    const cEdSwordType& blade = EdDatabase.vecSwordType[gen::kSampleSwordType];
+    int bladeTenths = 0;
+    for (const cEdSwordFrame& frame : blade.vecFrame) bladeTenths += frame.nTime;
+    ASSERT_GT(bladeTenths, 0);
+    struct Row {
+        const char* file;
+        int swords;  // sword commands in the stage's palette
+    };
+    const Row rows[] = {{"crowd-swords-30", 1}, {"volley-homing-8-5-3", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        cEdStage stage;
+        RecordReader reader =
+            RecordReader::FromHostFile(std::string("data/stg4/") + row.file + ".stg4_000");
+        ASSERT_TRUE(reader.Ok());
+        stage.Load(reader);
+        ASSERT_FALSE(reader.StoppedEarly()) << reader.Problem();
+        int swords = 0;
+        int jumpSounds = 0;
+        for (cEdChara& chara : stage.vecCharaPalette)
+            for (cEdFlow& flow : chara.vecFlow)
+                for (cEdCommand& command : flow.vecCommand) {
+                    jumpSounds += command.nSound == gen::kJumpSound ? 1 : 0;
+                    if (command.nCmdType != kSwordCommand || !command.spShot) continue;
+                    ++swords;
+                    EXPECT_EQ(command.spShot->nHomingKind, gen::kSampleSwordType);
+                    EXPECT_EQ(command.nTime, bladeTenths);
+                }
+        EXPECT_EQ(swords, row.swords);
+        // The hero's jump.
+        EXPECT_EQ(jumpSounds, 1);
+    }
+    fs::current_path("..");
+    plat::ClearPathCache();
 }
 
 // Every crowd kind places its N characters and the hero; the seed draws other places, and the

@@ -42,6 +42,15 @@ constexpr int kCrossfireShotSpeed = 100;
 // The crossfire fires without a break, so that shots meet bodies in every frame once the first
 // have crossed.
 constexpr int kCrossfirePause = 2;
+// The armies: piles of kArmyPile facing piles of the other group kArmyGap blocks away, a pair
+// every kArmyPitch blocks from kArmyFirst on. A shot flies across the gap and just through
+// the pile it faces, so that each meets ten bodies at most, however large the armies.
+constexpr int kArmyPile = 10;
+constexpr int kArmyGap = 3;
+constexpr int kArmyPitch = 6;
+constexpr int kArmyFirst = 6;
+constexpr int kArmyRangeHbl = 8;
+constexpr int kArmyPause = 1;
 
 // Places of a kind: the even layout by index, or drawn at random from the seed.
 class Layout {
@@ -248,6 +257,37 @@ cEdStage PitStage(int n, std::uint32_t seed) {
     return stage;
 }
 
+// The lines of the armies: `first` and `second` are the two groups' characters. A random
+// layout moves each character up to a block from its pile.
+cEdStage ArmiesStage(int n, std::uint32_t seed, const cEdChara& first, const cEdChara& second) {
+    const int half[2] = {n / 2, n - n / 2};
+    const int pairs = (half[1] + kArmyPile - 1) / kArmyPile;
+    cEdStage stage = WithHero(kArmyFirst + pairs * kArmyPitch + 2);
+    // The piles far off screen fight as those in view do: their shots fly on and hit there.
+    stage.bActorMeet = 0;
+    stage.AreaLimit[AREA_COMPUTER_SHOT].Set(0, 0, 0, 0, 0, 0, 0, 0);
+    const int index[2] = {AddToPalette(stage, first), AddToPalette(stage, second)};
+    for (int group = 0; group < 2; ++group) {
+        Layout shift(seed + static_cast<std::uint32_t>(group), -1, 1, 0, 0);
+        for (int i = 0; i < half[group]; ++i) {
+            const int column = kArmyFirst + i / kArmyPile * kArmyPitch + group * kArmyGap;
+            PlaceSampleChara(stage, index[group], column + (seed ? shift.At(i, n).first : 0),
+                             kFloorRow);
+        }
+    }
+    return stage;
+}
+
+// A soldier of the armies on `side`, facing the other, firing shots of `power`.
+cEdChara Soldier(const cEdChara& walker, int side, int power, bool breakable) {
+    cEdChara soldier = Active(Enduring(walker));
+    soldier.vecFlow = FiringFlows(kArmyRangeHbl, kCrossfireShotSpeed, kArmyPause);
+    cEdShot& shot = *soldier.vecFlow[0].vecCommand[1].spShot;
+    shot.nPower = power;
+    shot.bClash = breakable ? 1 : 0;
+    return OfSide(std::move(soldier), side, side == kSideOne ? kFacingRight : kFacingLeft);
+}
+
 cEdStage CrowdOfKind(const std::string& kind, int n, std::uint32_t seed, bool* known) {
     *known = true;
     if (kind == "spread" || kind == "spread_block") return SpreadStage(kind, n, seed);
@@ -272,6 +312,11 @@ cEdStage CrowdOfKind(const std::string& kind, int n, std::uint32_t seed, bool* k
         shooter.vecFlow = FiringFlows(kCrossfireRangeHbl, kCrossfireShotSpeed, kCrossfirePause);
         return TwoGroupsStage(n, seed, OfSide(shooter, kSideOne, kFacingRight),
                               OfSide(shooter, kSideTwo, kFacingLeft), 5, 16);
+    }
+    if (kind == "hurting" || kind == "harmless" || kind == "breakable") {
+        const int power = kind == "harmless" ? 0 : 1;
+        return ArmiesStage(n, seed, Soldier(walker, kSideOne, power, kind == "breakable"),
+                           Soldier(walker, kSideTwo, power, false));
     }
     *known = false;
     return frame;

@@ -24,11 +24,18 @@ namespace gen {
 //   crossfire     two groups of N / 2 on either side of a screen firing at each other
 //   pit           N walkers over a pit as wide as the screen, who fall out of the stage in
 //                 one tick
+//   hurting       two armies of N / 2 in facing lines along a stage as wide as they need:
+//                 piles of ten of one group, each facing a pile of the other three blocks
+//                 away, firing at it every fifth of a second; every shot hurts (and sounds)
+//                 the ten it reaches, and nobody falls within a benchmark's run
+//   harmless      the same lines firing shots of power 0, which pass through their targets
+//   breakable     the same lines, the first group's shots breakable by the second group's,
+//                 which hurt
 // Every character that acts acts wherever the view is. `seed` 0 gives the kind's even layout;
 // another seed draws each character's place at random within the kind's area.
-inline constexpr const char* kCrowdKinds[] = {"spread",   "pile",     "spread_block", "blocks",
-                                              "shooters", "apart",    "riders",       "swords",
-                                              "at_hero",  "touching", "crossfire",    "pit"};
+inline constexpr const char* kCrowdKinds[] = {
+    "spread",  "pile",     "spread_block", "blocks", "shooters", "apart",    "riders",   "swords",
+    "at_hero", "touching", "crossfire",    "pit",    "hurting",  "harmless", "breakable"};
 
 // False for an unknown kind.
 bool MakeCrowdStage(const std::string& kind, int n, std::uint32_t seed, cEdStage* stage);

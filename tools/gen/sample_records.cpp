@@ -145,35 +145,51 @@ bool WriteSystem(const std::string& folder, bool textMenu) {
     return WriteFileBytes(folder + "System.dat", system.SaveToBytes());
 }
 
+// Saving checks the numbers a record takes from the database (an item's sound, a stage's
+// music, a command's animation or sword type, ...) against the loaded tables, clearing those a
+// table lacks: while a record of the sample is saved, the sample's own database is the loaded
+// one; the program's is put back afterwards.
+class SampleDatabaseLoaded {
+public:
+    SampleDatabaseLoaded() {
+        MakeSampleDatabase(sample_);
+        Swap();
+    }
+    ~SampleDatabaseLoaded() { Swap(); }
+    SampleDatabaseLoaded(const SampleDatabaseLoaded&) = delete;
+    SampleDatabaseLoaded& operator=(const SampleDatabaseLoaded&) = delete;
+
+private:
+    void Swap() {
+        std::swap(EdDatabase.vecAnimeSet, sample_.vecAnimeSet);
+        std::swap(EdDatabase.vecAnime, sample_.vecAnime);
+        std::swap(EdDatabase.vecBmpCharaExc, sample_.vecBmpCharaExc);
+        std::swap(EdDatabase.vecSwordType, sample_.vecSwordType);
+        std::swap(EdDatabase.vecEffect, sample_.vecEffect);
+        std::swap(EdDatabase.vecCharaEffect, sample_.vecCharaEffect);
+        std::swap(EdDatabase.vecScrEffect, sample_.vecScrEffect);
+        std::swap(EdDatabase.vecPicture, sample_.vecPicture);
+        std::swap(EdDatabase.vecSound, sample_.vecSound);
+        std::swap(EdDatabase.vecBgm, sample_.vecBgm);
+    }
+    cEdDatabase sample_;
+};
+
 }  // namespace
 
 bool WriteProjectRecords(const std::string& folder, bool textMenu) {
     bool ok = WriteSystem(folder, textMenu);
     ok = WriteDatabase(folder) && ok;
-    // Saving checks the numbers a record takes from the database (an item's sound, a stage's
-    // music, a command's animation or sword type, ...) against the loaded tables, clearing those a
-    // table lacks: while the palettes and stages are written, the sample's own database is the
-    // loaded one; the program's is put back afterwards.
-    cEdDatabase sample;
-    MakeSampleDatabase(sample);
-    const auto swapTables = [&sample] {
-        std::swap(EdDatabase.vecAnimeSet, sample.vecAnimeSet);
-        std::swap(EdDatabase.vecAnime, sample.vecAnime);
-        std::swap(EdDatabase.vecBmpCharaExc, sample.vecBmpCharaExc);
-        std::swap(EdDatabase.vecSwordType, sample.vecSwordType);
-        std::swap(EdDatabase.vecEffect, sample.vecEffect);
-        std::swap(EdDatabase.vecCharaEffect, sample.vecCharaEffect);
-        std::swap(EdDatabase.vecScrEffect, sample.vecScrEffect);
-        std::swap(EdDatabase.vecPicture, sample.vecPicture);
-        std::swap(EdDatabase.vecSound, sample.vecSound);
-        std::swap(EdDatabase.vecBgm, sample.vecBgm);
-    };
-    swapTables();
+    const SampleDatabaseLoaded loaded;
     ok = WriteSampleCommonPalette(folder) && ok;
     ok = WriteSampleWorldMap(folder) && ok;
     ok = WriteSampleStages(folder) && ok;
-    swapTables();
     return ok;
+}
+
+bool WriteExtraStage(const std::string& path, cEdStage& stage) {
+    const SampleDatabaseLoaded loaded;
+    return WriteFileBytes(path, stage.SaveToBytes());
 }
 
 }  // namespace gen
