@@ -147,6 +147,9 @@ TEST(LongFrameVolley, DISABLED_ReachesTheMemoryErrorAndCloses) {
     EXPECT_EQ(result.exitCode, 0) << result.reportLog << result.errorLog;
     EXPECT_NE(result.boxLog.find(plat::Cp932ToUtf8("メモリが不足しています！")), std::string::npos)
         << result.boxLog;
+    EXPECT_NE(result.reportLog.find("Memory : out of memory: the program closes"),
+              std::string::npos)
+        << result.reportLog;
     ExpectOrderlyClose(result);
 }
 
