@@ -63,6 +63,12 @@ std::atomic<void*> g_reserve{std::malloc(kMemoryErrorReserve)};
 // through it.)
 void MemoryErrorAndClose() {
     std::free(g_reserve.exchange(nullptr));
+    // The report says why the program closed, also when nobody saw the box.
+    try {
+        ReportLog("Memory : out of memory: the program closes");
+    } catch (const std::bad_alloc&) {
+        plat::WriteToStderr("kestrune4: the memory error could not be reported\n");
+    }
     try {
         ErrorBox("メモリが不足しています！");
     } catch (const std::bad_alloc&) {

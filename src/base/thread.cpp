@@ -147,8 +147,17 @@ void cThread::Exit() {
         const bool spun = cpuAtTerminate >= 0 && cpu - cpuAtTerminate >= kCpuMsAfterTerminate;
         if (spun || now - terminatedAt >= kRealMsAfterTerminate) {
             ReportLog("cThread::Exit : thread %u did not end", m_dwThreadId.load());
+            terminatedAt = 0;
             break;
         }
+    }
+    // The thread was in the middle of long work (a frame of a huge crowd, say) when it was
+    // told to end: the report says that it was stopped there rather than at its end.
+    if (terminatedAt) {
+        ReportLog(
+            "cThread::Exit : thread %u did not take WM_QUIT in time: ended at its next "
+            "cancellation point",
+            m_dwThreadId.load());
     }
 
     ErrorLog("Exit D");

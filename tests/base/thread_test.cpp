@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
+#include "platform/os/threads.h"
 #include "platform/os/time_units.h"
 #include "platform/seams/seams.h"
 #include "support/temp_dir.h"
@@ -160,6 +161,46 @@ TEST_F(ThreadTest, ExitGivesUpOnAThreadThatNeverWaits) {
     EXPECT_NE(text.str().find("cThread::Exit : thread " + std::to_string(id) + " did not end"),
               std::string::npos)
         << text.str();
+}
+
+std::atomic<bool> frameUnwound{false};
+std::atomic<std::uint64_t> frameSteps{0};
+
+// A frame that never ends and never waits, over objects that it walks with the exit point
+// of the long loops: only the forced exit ends it, at one of those.
+unsigned EndlessFrameBody(void*) {
+    struct Frame {
+        ~Frame() { frameUnwound = true; }
+    } frame;
+    volatile double work = 0;
+    for (std::size_t step = 0;; ++step) {
+        plat::ExitPointEvery(step);
+        for (int k = 0; k < 200; ++k) work = work + 1.0 / (k + 1);
+        ++frameSteps;
+    }
+}
+
+// A close in the middle of a long frame: the thread is stopped at the frame's next exit
+// point, its locals released on the way out; it is not given up on, and the report says
+// where it was stopped.
+TEST_F(ThreadTest, ALongFrameEndsAtItsNextExitPointAfterTheTerminate) {
+    TempDir dir;
+    ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
+    frameUnwound = false;
+    frameSteps = 0;
+    cThread t;
+    ASSERT_EQ(t.Create(EndlessFrameBody, nullptr), 1);
+    const std::uint32_t id = t.ThreadId();
+    ASSERT_TRUE(WaitUntil([] { return frameSteps > 1000; }));
+    t.Exit();
+    EXPECT_FALSE(t.Running());
+    EXPECT_TRUE(frameUnwound);
+    std::ifstream in("Report_Game.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "cThread::Exit : thread " + std::to_string(id) +
+                              " did not take WM_QUIT in time: ended at its next cancellation "
+                              "point\r\n");
 }
 
 TEST_F(ThreadTest, CreateRefusesWhileAThreadRuns) {

@@ -73,14 +73,16 @@ struct PlayerResult {
     std::string reportLog;  // Report_Game.txt
     std::string boxLog;     // the boxes shown (K4_SCRIPT's log)
     long peakKiB = 0;       // the child's largest resident size
+    long long cpuMs = -1;   // the CPU time the child spent, all its threads (-1 when killed)
 };
 
 // How a child process ended.
 struct ChildEnd {
     bool ended = false;  // within the limits of WaitForChild
     int exitCode = -1;
-    int signal = 0;    // the signal that ended the process, 0 for none
-    long peakKiB = 0;  // the child's largest resident size
+    int signal = 0;        // the signal that ended the process, 0 for none
+    long peakKiB = 0;      // the child's largest resident size
+    long long cpuMs = -1;  // the CPU time it spent, all its threads (-1 when killed)
 };
 
 // The CPU time a process has spent so far (all its threads), in milliseconds; -1 when it
@@ -117,6 +119,8 @@ inline ChildEnd WaitForChild(pid_t child, int seconds) {
         if (wait4(child, &status, WNOHANG, &usage) == child) {
             end.ended = true;
             end.peakKiB = usage.ru_maxrss;
+            end.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
             break;
         }
         if (poll % 20 == 0 && ProcessCpuMs(child) >= static_cast<long long>(limitMs)) break;
@@ -294,6 +298,7 @@ public:
         result.exitCode = end.exitCode;
         result.signal = end.signal;
         result.peakKiB = end.peakKiB;
+        result.cpuMs = end.cpuMs;
         result.errorLog = ReadFile(Path("EC_Game.txt"));
         result.reportLog = ReadFile(Path("Report_Game.txt"));
         result.boxLog = ReadFile(scriptPath + ".log");

@@ -267,7 +267,10 @@ void ExitPoint() {
     ThreadState& self = *detail::CurrentThread();
     // Never while an exception is already unwinding the thread: a destructor that reaches
     // a cancellation point must not throw a second one.
-    if (self.forcedExit && self.startedByRuntime && std::uncaught_exceptions() == 0) {
+    // Relaxed: the flag is all that is read here, and it only ever rises; a thread that misses
+    // it by a moment meets it at its next exit point.
+    if (self.forcedExit.load(std::memory_order_relaxed) && self.startedByRuntime &&
+        std::uncaught_exceptions() == 0) {
         throw ThreadUnwind{};
     }
 }

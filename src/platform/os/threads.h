@@ -4,6 +4,7 @@
 // GetMessage, WaitMessage, SendMessage, WaitForSingleObject).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -48,5 +49,15 @@ void CancellationPoint();
 // Only the forced exit: for the long loops of a frame, where a thread told to end should stop
 // at once but a suspension waits for the next wait, as it always has.
 void ExitPoint();
+
+// How many steps of a long loop pass between two exit points: a few dozen objects of the
+// costliest kind (characters running their flows) take well under a millisecond, so a thread
+// told to end stops within about that.
+inline constexpr std::size_t kStepsPerExitPoint = 32;
+// The exit point of a loop over many objects, reached at every kStepsPerExitPoint-th value of
+// the loop's own counter: the other steps only compare.
+inline void ExitPointEvery(std::size_t step) {
+    if (step % kStepsPerExitPoint == 0) ExitPoint();
+}
 
 }  // namespace plat

@@ -23,6 +23,7 @@
 #include "data/project/stage_record.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
+#include "platform/os/threads.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/box_extremes.h"
 #include "stage/collision/broad_phase.h"
@@ -205,8 +206,10 @@ DoubleRect HitBoxOf(const cProjectile& shot) {
 template <class T, class Source, class BoxFn, class Keep>
 void Index(BroadPhase& grid, Roll<T, Source>& roll, BoxFn boxOf, Keep keep) {
     grid.Start(roll.Size());
-    for (std::size_t i = 0; i < roll.Size(); ++i)
+    for (std::size_t i = 0; i < roll.Size(); ++i) {
+        plat::ExitPointEvery(i);
         if (T* object = roll[i]; object && keep(*object)) grid.Add(i, boxOf(*object));
+    }
     grid.Finish();
 }
 template <class T, class Source, class BoxFn>
@@ -320,6 +323,7 @@ int cGameScene::HitShotsOnActors() {
                 to = MemberOffset(*first, first->m_HitBox.dBottom) + sizeof(double);
             }
             for (std::size_t s = 0; s < shots.Size(); ++s) {
+                plat::ExitPointEvery(s);
                 shots.Prefetch(s, from, to);
                 cProjectile* shot = shots[s];
                 if (!shot || (OnScreenOnly() && !shot->m_bOnScreen)) continue;
@@ -436,6 +440,7 @@ int cGameScene::HitBodiesBetweenGroups() {
             partners.Take(m_vecGroupList[j]);
             Index(grid, partners, BodyBoxOf);
             for (std::size_t a = 0; a < actors.Size(); ++a) {
+                plat::ExitPointEvery(a);
                 if (!TakesPartInContact(actors[a])) continue;
                 row.Start(grid, BodyBoxOf(*actors[a]));
                 for (std::size_t p = 0; row.Next(p);) {
@@ -568,6 +573,7 @@ void cGameScene::BreakClashingShots() {
             bool everyIndexed = false;
             bool breakersIndexed = false;
             for (std::size_t a = 0; a < shots.Size(); ++a) {
+                plat::ExitPointEvery(a);
                 cProjectile* m = shots[a];
                 if (!m) continue;
                 const bool mBreaks = breaks(*m);

@@ -17,6 +17,7 @@
 #include "gfx/drawing/fill.h"
 #include "gfx/surfaces/surface_tables.h"
 #include "gfx/text/font_tables.h"
+#include "platform/os/threads.h"
 #include "scene/scene_manager.h"
 #include "stage/actors/object_walk.h"
 #include "stage/actors/stage_objects.h"
@@ -70,6 +71,7 @@ void cGameScene::Draw(DrawFlags flags) {
         DrawItems(pass, layered, frozen);
         charas.Retake();
         for (std::size_t i = 0; i < charas.Size(); ++i) {
+            plat::ExitPointEvery(i);
             cCharaActor* chara = charas[i];
             if (!chara || (layered && ZPass(chara->m_Chara.nZ) != pass)) continue;
             if (DrawChara(*chara, frozen)) RemoveChara(*chara);

@@ -42,8 +42,6 @@ constexpr int kStepFellOut = 7;
 constexpr int kStepFlewOut = 8;
 // An unlimited life counter.
 constexpr std::int32_t kNoLifeLimit = 2147483647;
-// The characters' pass asks whether the game thread must end once per this many characters.
-constexpr std::size_t kCharasPerExitPoint = 32;
 
 // Whether a defeated character stays in the list until its death animation has ended
 // (with sound 9), instead of being removed at once.
@@ -293,7 +291,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
         // A frame of a crowd of tens of thousands takes long: a game thread told to end (the
         // close after a memory error made the crowd, say) stops between two characters, within
         // a few dozen of them.
-        if (++visited % kCharasPerExitPoint == 0) plat::ExitPoint();
+        plat::ExitPointEvery(++visited);
         auto find = [&] {
             return known && Stage.CharaList.Stamp() == gathered ? running.chara
                                                                 : Stage.CharaList.Find(running.id);

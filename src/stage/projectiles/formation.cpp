@@ -7,6 +7,7 @@
 #include "data/project/stage_record.h"
 #include "data/project/system_record.h"
 #include "flow/flow_instance.h"
+#include "platform/os/threads.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
@@ -226,6 +227,9 @@ const FormationFn FormationTable[kFormationKinds] = {
 bool RunFormation(ObjectList<cProjectile>* list, cActorBase& firer, cCommandInstance& cmd,
                   const cEdShot& shot, SpawnInfo& spawn) {
     if (shot.nFormation < 0 || shot.nFormation >= kFormationKinds) return true;
+    // A volley of many passes of thousands of objects takes long: a thread told to end stops
+    // between two passes.
+    plat::ExitPoint();
     return FormationTable[shot.nFormation](list, firer, cmd, shot, spawn);
 }
 

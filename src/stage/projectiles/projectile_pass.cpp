@@ -11,6 +11,7 @@
 #include "base/prefetch_ahead.h"
 #include "data/project/stage_record.h"
 #include "gfx/display/display.h"
+#include "platform/os/threads.h"
 #include "stage/play/game_scene.h"
 #include "stage/projectiles/projectile.h"
 
@@ -65,6 +66,7 @@ void cGameScene::RunProjectiles() {
     const std::size_t count = shots.size();
     m_ShotBounds.Start(m_vecShotGroupList.Size());
     for (std::size_t i = 0; i < count; ++i) {
+        plat::ExitPointEvery(i);
         PrefetchAhead(shots, i);
         cProjectile& shot = *shots[i];
         bool remove = shot.Update() != 0;
@@ -95,6 +97,7 @@ void cGameScene::DrawProjectiles(int pass, int frozen) {
     // Most shots of a large volley are off screen: the flag is all this walk reads of them.
     const std::size_t flag = MemberOffset(*shots[0], shots[0]->m_bOnScreen);
     for (std::size_t i = 0; i < shots.size(); ++i) {
+        plat::ExitPointEvery(i);
         PrefetchAhead(shots, i, flag, flag + sizeof(shots[0]->m_bOnScreen));
         cProjectile& shot = *shots[i];
         if (!shot.m_bOnScreen || (pass >= 0 && ZPassOf(shot.m_Shot.nZ) != pass)) continue;
