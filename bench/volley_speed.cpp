@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
         if (perFrame > 0) cpu[form] = perFrame;
     }
     if (cpu.count("straight") && cpu.count("tenth"))
-        std::printf("the whole straight volley costs %.1f times its tenth in CPU time (linear: "
-                    "10)\n",
+        std::printf("the whole straight volley costs %.1f times its tenth in CPU time "
+                    "(linear: 10)\n",
                     cpu["straight"] / cpu["tenth"]);
     std::filesystem::remove_all(scratch);
     return ok ? 0 : 1;
