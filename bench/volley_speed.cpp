@@ -4,6 +4,9 @@
 //             the screen, harming nobody
 //   aimed     the same volley with every shot aimed at the hero as it leaves, hitting it
 //   homing    every shot steering toward the storm's target, the hero, hitting it
+// and the straight form's tenth ("tenth": 127 × 5 × 21; the 50 columns of a row stand on one
+// spot, so five of them fly as the fifty do, and the shots are exactly a tenth), after which
+// the CPU time per frame of the whole straight volley is shown as a multiple of its tenth's;
 // each played directly, headless, on the virtual clock, in a child process as the end-to-end
 // tests run the player (DirectDraw, 32 bits, in a window). Prints the wall-clock and the CPU
 // time per frame (the difference of a long and a short run, so that start-up and close drop
@@ -17,9 +20,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gen/crowd_stages.h"
 #include "gen/project.h"
@@ -33,18 +39,28 @@ constexpr int kLongRun = 200;
 constexpr int kRows = 127;
 constexpr int kColumns = 50;
 constexpr int kClonePasses = 21;
+constexpr int kTenthColumns = kColumns / 10;
 
 std::string StagePath(const std::string& form) {
     return form == "straight" ? "data\\stg4\\bench-volley.stg4"
                               : "data\\stg4\\volley-" + form + ".stg4";
 }
 
+// The forms played, in order: the three of the generator, then the straight form's tenth.
+std::vector<std::string> Forms() {
+    std::vector<std::string> forms(std::begin(gen::kVolleyForms), std::end(gen::kVolleyForms));
+    forms.push_back("tenth");
+    return forms;
+}
+
 bool MakeVolleyProject(const std::string& project) {
     if (!MakeSampleProject(project, 0, 1, 32)) return false;
     // The straight form is the sample's own stage.
-    for (const char* form : {"aimed", "homing"}) {
+    for (const char* form : {"aimed", "homing", "tenth"}) {
+        const bool tenth = std::string(form) == "tenth";
         cEdStage stage;
-        if (!gen::MakeVolleyStage(form, kRows, kColumns, kClonePasses, &stage) ||
+        if (!gen::MakeVolleyStage(tenth ? "straight" : form, kRows,
+                                  tenth ? kTenthColumns : kColumns, kClonePasses, &stage) ||
             !gen::WriteExtraStage(project + "/data/stg4/volley-" + form + ".stg4_000", stage))
             return false;
     }
@@ -82,8 +98,10 @@ FormRun RunPlayerFor(const std::string& project, const std::string& form, int fr
     return result;
 }
 
-// Plays one form; true when both runs ended by themselves with exit code 0.
-bool PlayForm(const std::string& project, const std::string& form, int limitSeconds) {
+// Plays one form; true when both runs ended by themselves with exit code 0. Its CPU ms per frame
+// goes to `cpuPerFrame` when the runs give one.
+bool PlayForm(const std::string& project, const std::string& form, int limitSeconds,
+              double* cpuPerFrame) {
     const FormRun shortForm = RunPlayerFor(project, form, kShortRun, limitSeconds);
     const FormRun longForm =
         shortForm.cost.cpuMs < 0 ? shortForm : RunPlayerFor(project, form, kLongRun, limitSeconds);
@@ -111,11 +129,11 @@ bool PlayForm(const std::string& project, const std::string& form, int limitSeco
         return shortRun.exitCode == 0 && longRun.exitCode == 0;
     }
     const double perFrame = (longRun.wallMs - shortRun.wallMs) / (kLongRun - kShortRun);
-    const double cpuPerFrame = (longRun.cpuMs - shortRun.cpuMs) / (kLongRun - kShortRun);
+    *cpuPerFrame = (longRun.cpuMs - shortRun.cpuMs) / (kLongRun - kShortRun);
     std::printf(
         "%s (%s): %.2f ms per frame, %.2f CPU ms per frame (%d frames: %.0f ms, %d frames: "
         "%.0f ms), peak memory %.1f MiB, exit codes %d and %d\n",
-        stage.c_str(), form.c_str(), perFrame, cpuPerFrame, kLongRun, longRun.wallMs, kShortRun,
+        stage.c_str(), form.c_str(), perFrame, *cpuPerFrame, kLongRun, longRun.wallMs, kShortRun,
         shortRun.wallMs, longRun.maxRssKb / 1024.0, shortRun.exitCode, longRun.exitCode);
     return shortRun.exitCode == 0 && longRun.exitCode == 0;
 }
@@ -141,8 +159,17 @@ int main(int argc, char** argv) {
     const std::string project = std::string(scratch) + "/project";
     if (!MakeVolleyProject(project)) return 1;
     bool ok = true;
-    for (const char* form : gen::kVolleyForms)
-        if (forms.empty() || forms.count(form)) ok = PlayForm(project, form, limitSeconds) && ok;
+    std::map<std::string, double> cpu;
+    for (const std::string& form : Forms()) {
+        if (!forms.empty() && !forms.count(form)) continue;
+        double perFrame = -1;
+        ok = PlayForm(project, form, limitSeconds, &perFrame) && ok;
+        if (perFrame > 0) cpu[form] = perFrame;
+    }
+    if (cpu.count("straight") && cpu.count("tenth"))
+        std::printf("the whole straight volley costs %.1f times its tenth in CPU time "
+                    "(linear: 10)\n",
+                    cpu["straight"] / cpu["tenth"]);
     std::filesystem::remove_all(scratch);
     return ok ? 0 : 1;
 }

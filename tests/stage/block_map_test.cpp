@@ -10,6 +10,7 @@
 #include <climits>
 #include <functional>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -505,6 +506,75 @@ TEST_F(BlockMapTest, CornerBlockWithTheHighestTypeEarliestOnTies) {
 
     // One cell.
     EXPECT_EQ(FindCornerBlock(14, 13, 14, 13, 0), br);
+}
+
+// The corner question of a box, answered from the packed bytes where that is sound, against
+// the four HitTypeAt calls in their order: random boxes over a small map of empty, solid,
+// deadly, exempting and conditioned cells, partly or wholly off the map, some of no number.
+TEST_F(BlockMapTest, CornersHitAnswersAsTheFourLookupsInOrder) {
+    ASSERT_TRUE(Stage.BlockMap.Build(6, 4));
+    cBlockMap& map = Stage.BlockMap;
+    std::mt19937 rng(20261214);
+    for (std::int32_t i = 0; i < map.CellCount(); ++i) {
+        cBlock& cell = map.Cell(i);
+        const int kind = static_cast<int>(rng() % 8);
+        cell.nHitType = kind < 3 ? kHitNone : (kind < 5 ? kHitSolid : kHitDeadly);
+        if (kind == 5) cell.nExemptSide = 2;
+        if (kind == 6 || kind == 7) cell.vecCondition.resize(1);
+        map.NoteCellChanged(i);
+    }
+    const double mapW = static_cast<double>(map.Pitch()) * 32;
+    const double mapH = static_cast<double>(map.Rows()) * 32;
+    std::uniform_real_distribution<double> xs(-80, mapW + 80);
+    std::uniform_real_distribution<double> ys(-80, mapH + 80);
+    std::uniform_int_distribution<int> sizes(-4, 40);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Whether a corner's cell is off the map or has conditions: then only the lookups in
+    // order may answer.
+    auto needsOrder = [&](double x, double y) {
+        const std::int64_t index = std::int64_t{plat::TruncToInt(x) >> 5} +
+                                   (std::int64_t{plat::TruncToInt(y) >> 5} << map.Shift());
+        return index < 0 || index >= map.CellCount() ||
+               !map.Cell(static_cast<std::int32_t>(index)).vecCondition.empty();
+    };
+    int plain = 0;
+    int inOrder = 0;
+    for (int round = 0; round < 4000; ++round) {
+        double x = xs(rng);
+        double y = ys(rng);
+        if (round % 97 == 0) x = nan;
+        if (round % 89 == 0) y = nan;
+        const double right = x + sizes(rng) - 1;
+        const double bottom = y + sizes(rng) - 1;
+        const std::int32_t group = static_cast<std::int32_t>(rng() % 4);
+        conditionsHold = rng() % 2 == 0;
+        SCOPED_TRACE(testing::Message() << "box " << x << ", " << y << " to " << right << ", "
+                                        << bottom << ", group " << group);
+        bool hit = false;
+        const bool answered = map.PlainCornersHit(x, y, right, bottom, group, hit);
+        const bool ordered = needsOrder(x, y) || needsOrder(x, bottom) || needsOrder(right, y) ||
+                             needsOrder(right, bottom);
+        ASSERT_EQ(answered, !ordered);
+        (answered ? plain : inOrder) += 1;
+
+        const int closesBefore = PumpCloses();
+        const int evaluationsBefore = evaluations;
+        const bool expected =
+            map.HitTypeAt(x, y, group) != 0 || map.HitTypeAt(x, bottom, group) != 0 ||
+            map.HitTypeAt(right, y, group) != 0 || map.HitTypeAt(right, bottom, group) != 0;
+        const int closes = PumpCloses() - closesBefore;
+        const int evaluated = evaluations - evaluationsBefore;
+        if (answered) {
+            EXPECT_EQ(hit, expected);
+        }
+        // The whole question: the same answer, the same conditions asked, the same failures.
+        EXPECT_EQ(map.CornersHit(x, y, right, bottom, group), expected);
+        EXPECT_EQ(PumpCloses() - closesBefore - closes, closes);
+        EXPECT_EQ(evaluations - evaluationsBefore - evaluated, evaluated);
+    }
+    // Both ways were taken often.
+    EXPECT_GT(plain, 500);
+    EXPECT_GT(inOrder, 500);
 }
 
 // ---- Free places ----

@@ -149,6 +149,38 @@ TEST(ObjectListWalk, ErasingByTheWalksIteratorAndTheSubListKeepListOrder) {
     }
 }
 
+// Removals anywhere and in any order (a later object before an earlier one, the first gap
+// moving back), additions and reads at random moments, the sub-list beside: every read shows
+// the living objects in list order, however the gaps fell since the last read.
+TEST(ObjectListWalk, RandomRemovalsAndReadsKeepListOrder) {
+    std::mt19937 rng(20261214);
+    ObjectList<cItemObject> list;
+    std::vector<ObjectId> expect;
+    std::vector<ObjectId> expectSub;
+    for (int step = 0; step < 6000; ++step) {
+        const unsigned what = rng() % 10;
+        if (what < 4 || expect.empty()) {
+            cItemObject& item = list.Add();
+            const bool inSub = rng() % 3 == 0;
+            list.SetInSubList(item, inSub);
+            expect.push_back(item.Id());
+            if (inSub) expectSub.push_back(item.Id());
+        } else if (what < 9) {
+            const std::size_t at = rng() % expect.size();
+            const ObjectId id = expect[at];
+            ASSERT_TRUE(list.Remove(id));
+            expect.erase(expect.begin() + static_cast<std::ptrdiff_t>(at));
+            std::erase(expectSub, id);
+        } else {
+            ASSERT_EQ(ListOrder(list), expect);
+            std::vector<ObjectId> sub;
+            for (const cItemObject* item : list.SubList()) sub.push_back(item->Id());
+            ASSERT_EQ(sub, expectSub);
+        }
+    }
+    EXPECT_EQ(ListOrder(list), expect);
+}
+
 // The first character in list order with a serial, by a plain walk.
 cCharaActor* WalkForSerial(ObjectList<cCharaActor>& list, std::int32_t serial) {
     for (cCharaActor& chara : list)

@@ -3,8 +3,12 @@
 // that no pointer between a projectile and an actor outlives either of them.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "stage/play/stage_state.h"
@@ -299,6 +303,57 @@ TEST_F(ProjectileTest, ABlockEndsAShotInTheProjectilePass) {
     // It touches column 22 (map dot 704) once its right edge reaches it: x ≥ 689.
     EXPECT_EQ(ticks, 5);
     EXPECT_TRUE(game->ShotGroupLists()[0].empty());
+}
+
+// A shot's vertical step keeps of the root's MoveY (2) and ClampY (2) the speed limit, the step
+// and the map's edges: the same place, velocity, far edge, hit box and cells as the root's two
+// calls, for random places, velocities, accelerations, box heights, hit-box offsets, speed
+// limits and map heights (some shorter than the box), and places of no number.
+TEST_F(ProjectileTest, VerticalStepMatchesTheRootsMoveAndClamp) {
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> places(-200, kMapH + 200);
+    std::uniform_real_distribution<double> speeds(-40, 40);
+    const double limits[] = {0, 3, 12.5, 1e9, -2};
+    const int extents[] = {kMapH, 300, 16, 5, 0};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    cProjectile& fast = Fire(Stage.Player[0], Record(), Spawn(700, 650, 0, 1));
+    cProjectile& root = Fire(Stage.Player[0], Record(), Spawn(700, 650, 0, 1));
+    for (int round = 0; round < 3000; ++round) {
+        const double y = round % 101 == 0 ? nan : places(rng);
+        const double vy = round % 7 == 0 ? 0.0 : (round % 103 == 0 ? nan : speeds(rng));
+        const double ay = round % 3 == 0 ? 0.0 : speeds(rng) / 8;
+        const std::int32_t h = static_cast<std::int32_t>(rng() % 40) + 1;
+        const std::int32_t offset = static_cast<std::int32_t>(rng() % 17) - 4;
+        EdStageWork.speed.dStepSpeedLimit = limits[rng() % std::size(limits)];
+        game->ScrollY().m_nExtent = extents[rng() % std::size(extents)];
+        for (cProjectile* p : {&fast, &root}) {
+            p->m_dY = y;
+            p->m_dVY = vy;
+            p->m_dMoveVY = ay;
+            p->m_nBoxH = h;
+            p->m_HitBox.nOffsetY = offset;
+            p->m_HitBox.nHeight = h - 2;
+            p->m_dBottom = p->m_HitBox.dTop = p->m_HitBox.dBottom = -1;
+            p->m_nCellTop = p->m_nCellBottom = -1;
+        }
+        SCOPED_TRACE(testing::Message() << "y " << y << ", vy " << vy << ", ay " << ay << ", h "
+                                        << h << ", limit " << EdStageWork.speed.dStepSpeedLimit
+                                        << ", extent " << game->ScrollY().m_nExtent);
+        EXPECT_EQ(fast.StepY(), 0);
+        if (root.m_dMoveVY != 0) root.m_dVY += root.m_dMoveVY;
+        if (root.m_dVY != 0) {
+            root.MoveY(2);
+            root.ClampY(2);
+        }
+        EXPECT_EQ(bits(fast.m_dY), bits(root.m_dY));
+        EXPECT_EQ(bits(fast.m_dVY), bits(root.m_dVY));
+        EXPECT_EQ(bits(fast.m_dBottom), bits(root.m_dBottom));
+        EXPECT_EQ(bits(fast.m_HitBox.dTop), bits(root.m_HitBox.dTop));
+        EXPECT_EQ(bits(fast.m_HitBox.dBottom), bits(root.m_HitBox.dBottom));
+        EXPECT_EQ(fast.m_nCellTop, root.m_nCellTop);
+        EXPECT_EQ(fast.m_nCellBottom, root.m_nCellBottom);
+    }
 }
 
 // A sword swung into a wall: the projectile pass ends every projectile whose block test

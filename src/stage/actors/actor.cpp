@@ -28,16 +28,6 @@ void HitBoxSet::SetCentred(std::int32_t spriteX, std::int32_t spriteY, std::int3
     nHeight = nBaseHeight = h;
 }
 
-void HitBoxSet::FollowX(double x) {
-    dLeft = static_cast<double>(plat::TruncToInt(x)) + nOffsetX;
-    dRight = dLeft + nWidth - 1;
-}
-
-void HitBoxSet::FollowY(double y) {
-    dTop = static_cast<double>(plat::TruncToInt(y)) + nOffsetY;
-    dBottom = dTop + nHeight - 1;
-}
-
 // --- cActorBase ---
 
 cActorBase::cActorBase() = default;

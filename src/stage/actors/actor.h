@@ -16,6 +16,7 @@
 #include "data/palette/chara_record.h"
 #include "flow/flow_instance.h"
 #include "flow/step_result.h"
+#include "platform/os/trunc.h"
 #include "stage/actors/game_object.h"
 #include "stage/actors/hit_by_list.h"
 #include "stage/actors/item_object.h"
@@ -56,9 +57,15 @@ struct HitBoxSet {
     // Offsets and sizes become scale × their scale-1 values.
     void Scale(int scale);
     // Left and right (top and bottom) from the object's position: trunc(x) + offset,
-    // + width − 1.
-    void FollowX(double x);
-    void FollowY(double y);
+    // + width − 1. Every move of every shot ends here.
+    void FollowX(double x) {
+        dLeft = static_cast<double>(plat::TruncToInt(x)) + nOffsetX;
+        dRight = dLeft + nWidth - 1;
+    }
+    void FollowY(double y) {
+        dTop = static_cast<double>(plat::TruncToInt(y)) + nOffsetY;
+        dBottom = dTop + nHeight - 1;
+    }
 };
 
 // Flows inserted into an actor's list while its flow pass runs, placed at the pass's end:

@@ -168,8 +168,8 @@ int cGameObject::IsOnScreen() const {
 int cGameObject::IsInView(int ignoreX, int ignoreY) const {
     const double sx = GeomAxisX().m_dPos;
     const double sy = GeomAxisY().m_dPos;
-    if (!ignoreX && !(m_dRight >= sx && sx + kViewW > m_dX)) return 0;
-    if (!ignoreY && !(m_dBottom >= sy && sy + kViewH > m_dY)) return 0;
+    if (!ignoreX && !InViewX(sx)) return 0;
+    if (!ignoreY && !InViewY(sy)) return 0;
     return 1;
 }
 

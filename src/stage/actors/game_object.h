@@ -147,6 +147,10 @@ public:
     void UpdateScreenRect();
     int IsOnScreen() const;
     int IsInView(int ignoreX, int ignoreY) const;
+    // The two halves of IsInView, with the view's place given: a walk over many objects asks
+    // the axes for it once.
+    bool InViewX(double sx) const { return m_dRight >= sx && sx + kViewW > m_dX; }
+    bool InViewY(double sy) const { return m_dBottom >= sy && sy + kViewH > m_dY; }
     int IsInStage(int wholeMap) const;
     int TouchesSolidBlock() const;
     int RectOverlaps(double left, double top, double right, double bottom) const;
@@ -273,9 +277,11 @@ public:
           m_subList(std::move(other.m_subList)),
           m_subIds(std::move(other.m_subIds)),
           m_subGaps(other.m_subGaps),
+          m_subFirstGap(other.m_subFirstGap),
           m_order(std::move(other.m_order)),
           m_orderIds(std::move(other.m_orderIds)),
-          m_gaps(other.m_gaps) {
+          m_gaps(other.m_gaps),
+          m_firstGap(other.m_firstGap) {
         other.Clear();
     }
     ObjectList& operator=(ObjectList&& other) noexcept {
@@ -285,9 +291,11 @@ public:
         m_subList = std::move(other.m_subList);
         m_subIds = std::move(other.m_subIds);
         m_subGaps = other.m_subGaps;
+        m_subFirstGap = other.m_subFirstGap;
         m_order = std::move(other.m_order);
         m_orderIds = std::move(other.m_orderIds);
         m_gaps = other.m_gaps;
+        m_firstGap = other.m_firstGap;
         m_stamp = NewObjectId();
         other.Clear();
         return *this;
@@ -400,25 +408,30 @@ private:
     // the arrays.
     void Unlink(ObjectId id) {
         m_stamp = NewObjectId();
-        if (!m_subIds.empty()) MarkGap(m_subIds, m_subList, m_subGaps, id);
-        MarkGap(m_orderIds, m_order, m_gaps, id);
+        if (!m_subIds.empty()) MarkGap(m_subIds, m_subList, m_subGaps, m_subFirstGap, id);
+        MarkGap(m_orderIds, m_order, m_gaps, m_firstGap, id);
     }
     // The place of the id in ids (ascending; a gap keeps the id that stood there), and a gap
-    // made there in objects.
+    // made there in objects; `first` is the first gap's place while there are gaps.
     static void MarkGap(const std::vector<ObjectId>& ids, std::vector<T*>& objects,
-                        std::size_t& gaps, ObjectId id) {
+                        std::size_t& gaps, std::size_t& first, ObjectId id) {
         auto at = std::lower_bound(ids.begin(), ids.end(), id);
         if (at == ids.end() || *at != id) return;
-        T*& slot = objects[static_cast<std::size_t>(at - ids.begin())];
+        const auto place = static_cast<std::size_t>(at - ids.begin());
+        T*& slot = objects[place];
         if (!slot) return;
         slot = nullptr;
+        if (gaps == 0 || place < first) first = place;
         ++gaps;
     }
-    // Both arrays without their gaps, in the order they had.
-    static void Compact(std::vector<ObjectId>& ids, std::vector<T*>& objects, std::size_t& gaps) {
+    // Both arrays without their gaps, in the order they had. What lies before the first gap
+    // stays where it is: a pass that removed a few objects near the end moves only those
+    // after them.
+    static void Compact(std::vector<ObjectId>& ids, std::vector<T*>& objects, std::size_t& gaps,
+                        std::size_t first) {
         if (gaps == 0) return;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < objects.size(); ++i) {
+        std::size_t kept = first;
+        for (std::size_t i = first; i < objects.size(); ++i) {
             if (!objects[i]) continue;
             objects[kept] = objects[i];
             ids[kept] = ids[i];
@@ -428,8 +441,8 @@ private:
         ids.resize(kept);
         gaps = 0;
     }
-    void CloseGaps() const { Compact(m_orderIds, m_order, m_gaps); }
-    void CloseSubGaps() const { Compact(m_subIds, m_subList, m_subGaps); }
+    void CloseGaps() const { Compact(m_orderIds, m_order, m_gaps, m_firstGap); }
+    void CloseSubGaps() const { Compact(m_subIds, m_subList, m_subGaps, m_subFirstGap); }
 
     std::list<T> m_items;
     std::unordered_map<ObjectId, iterator> m_index;
@@ -437,9 +450,11 @@ private:
     mutable std::vector<T*> m_subList;
     mutable std::vector<ObjectId> m_subIds;
     mutable std::size_t m_subGaps = 0;
+    mutable std::size_t m_subFirstGap = 0;
     // The arrays of the whole list, likewise.
     mutable std::vector<T*> m_order;
     mutable std::vector<ObjectId> m_orderIds;
     mutable std::size_t m_gaps = 0;
+    mutable std::size_t m_firstGap = 0;
     std::uint64_t m_stamp = NewObjectId();
 };

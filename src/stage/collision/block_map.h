@@ -164,6 +164,41 @@ public:
     std::int8_t HitTypeAt(double x, double y, std::int32_t group) {
         return HitType(CellIndexAt(x, y), group);
     }
+    // Whether the cell under any corner of the box from (x, y) to (right, bottom) has a hit
+    // type for the group, asked left/top, left/bottom, right/top, right/bottom with HitTypeAt
+    // and stopping at the first.
+    bool CornersHit(double x, double y, double right, double bottom, std::int32_t group) {
+        bool hit = false;
+        if (PlainCornersHit(x, y, right, bottom, group, hit)) return hit;
+        return HitTypeAt(x, y, group) != 0 || HitTypeAt(x, bottom, group) != 0 ||
+               HitTypeAt(right, y, group) != 0 || HitTypeAt(right, bottom, group) != 0;
+    }
+    // The same answer from the packed bytes alone, into `hit`, when all four cells lie on the
+    // map and none has conditions: their order then changes nothing. Otherwise false, and only
+    // CornersHit answers, in order, as an outside cell fails and a condition may latch.
+    // Every shot asks this once a tick.
+    bool PlainCornersHit(double x, double y, double right, double bottom, std::int32_t group,
+                         bool& hit) const {
+        const std::int64_t left = plat::TruncToInt(x) >> 5;
+        const std::int64_t far = plat::TruncToInt(right) >> 5;
+        const std::int64_t top = std::int64_t{plat::TruncToInt(y) >> 5} << m_nShift;
+        const std::int64_t low = std::int64_t{plat::TruncToInt(bottom) >> 5} << m_nShift;
+        // An index is on the map when it is at 0 or more and below the size, which is far below
+        // the int range: one that CellIndex would give as -1 is off it here too.
+        const std::uint64_t size = m_vecHit.size();
+        const std::uint64_t corners[4] = {
+            static_cast<std::uint64_t>(left + top), static_cast<std::uint64_t>(left + low),
+            static_cast<std::uint64_t>(far + top), static_cast<std::uint64_t>(far + low)};
+        std::int8_t type = 0;
+        for (const std::uint64_t i : corners) {
+            if (i >= size) return false;
+            const CellHit& cell = m_vecHit[i];
+            if (cell.bConditions != 0) return false;
+            type |= HitTypeForGroup(cell.nHitType, cell.nExemptSide, group);
+        }
+        hit = type != 0;
+        return true;
+    }
     // Whatever writes a cell's hit type, exempt group or conditions after the build (the
     // block summon) tells the map here, so that HitType follows.
     void NoteCellChanged(std::int32_t index);

@@ -25,6 +25,7 @@
 #include "platform/os/messages.h"
 #include "platform/os/threads.h"
 #include "scene/scene_manager.h"
+#include "stage/actors/actor_geometry.h"
 #include "stage/actors/object_walk.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
@@ -453,11 +454,14 @@ void cGameScene::MarkPresentItemsAndShots() {
     // changes, so that the shots whose flags stay as they were need not be written back.
     const std::size_t from = MemberOffset(*shots[0], shots[0]->m_dX);
     const std::size_t to = MemberOffset(*shots[0], shots[0]->m_bOnScreen) + sizeof(std::int32_t);
+    const double sx = GeomAxisX().m_dPos;
+    const double sy = GeomAxisY().m_dPos;
     for (std::size_t i = 0; i < shots.size(); ++i) {
         PrefetchAhead(shots, i, from, to);
         cProjectile& shot = *shots[i];
         if (shot.m_bPresent != 1) shot.m_bPresent = 1;
-        const int onScreen = shot.IsOnScreen();
+        // IsOnScreen, the view's place asked once for all.
+        const int onScreen = shot.InViewX(sx) && shot.InViewY(sy) ? 1 : 0;
         if (shot.m_bOnScreen != onScreen) shot.m_bOnScreen = onScreen;
     }
 }

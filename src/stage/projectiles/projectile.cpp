@@ -78,6 +78,35 @@ bool SampleSide(double start, std::int32_t size, double mapEnd, F&& test) {
     return test(to);
 }
 
+// Puts a box of `size` dots back inside the map's `extent` on one axis, as the clamps of the
+// root do at their map edges (mode 2): a place before the map, or not a number after damaged
+// speeds, becomes 0; one whose far edge reaches the end or beyond, end − size.
+bool HoldInMap(double& pos, std::int32_t size, std::int32_t extent) {
+    if (!(pos >= 0)) {
+        pos = 0;
+        return true;
+    }
+    if (pos + size - 1 >= extent) {
+        pos = static_cast<double>(extent) - size;
+        return true;
+    }
+    return false;
+}
+
+// Whether a box wider than a block touches a block that is solid for its group: sampled on a
+// grid of 32 dots with the last samples at the far edges. Apart from the corner test of the
+// common 16-dot shot, which then needs none of this.
+[[gnu::noinline]] bool WideBoxHitsBlock(const cProjectile& p) {
+    auto solid = [&p](double x, double y) {
+        return Stage.BlockMap.HitTypeAt(x, y, p.m_nGroup) != 0;
+    };
+    const double mapW = GeomAxisX().m_nExtent;
+    const double mapH = GeomAxisY().m_nExtent;
+    return SampleSide(p.m_dX, p.m_nBoxW, mapW, [&](double x) {
+        return SampleSide(p.m_dY, p.m_nBoxH, mapH, [&](double y) { return solid(x, y); });
+    });
+}
+
 // The shot's place in its target's homing list.
 std::int32_t& HomingSlotOf(cProjectile* shot) {
     return shot->m_nHomingSlot;
@@ -221,7 +250,8 @@ int cProjectile::Update() {
     m_dVX = sync ? ActiveScrollSpeed(GeomAxisX()) : 0.0;
     if (m_bFlying) m_dVY = sync ? ActiveScrollSpeed(GeomAxisY()) : 0.0;
 
-    RunHoming(*this);
+    // A straight shot has no homing step (its entry in the table does nothing).
+    if (m_Shot.nHomingKind != kHomingStraight) RunHoming(*this);
 
     if (m_bAccel) {
         m_dOwnVX += m_dMoveVX;
@@ -275,25 +305,29 @@ int cProjectile::StepX() {
 int cProjectile::StepY() {
     if (m_dMoveVY != 0) m_dVY += m_dMoveVY;
     if (m_dVY != 0) {
-        MoveY(2);
-        ClampY(2);
+        // MoveY (2), then ClampY (2): of what the root does there a projectile keeps the speed
+        // limit, the step and the map's edges, and no code. The edges are held twice, as the
+        // two clamps do: a box taller than the map goes above it at the first and back to 0
+        // at the second.
+        const double vmax = Speed().dStepSpeedLimit;
+        if (m_dVY > vmax)
+            m_dVY = vmax;
+        else if (m_dVY < -vmax)
+            m_dVY = -vmax;
+        m_dY += m_dVY;
+        const std::int32_t end = GeomAxisY().m_nExtent;
+        HoldInMap(m_dY, m_nBoxH, end);
+        HoldInMap(m_dY, m_nBoxH, end);
+        m_dBottom = m_nBoxH + m_dY - 1;
+        UpdateHitBoxY();
+        m_nCellTop = plat::TruncToInt(m_dY) >> 5;
+        m_nCellBottom = plat::TruncToInt(m_dBottom) >> 5;
     }
     return 0;
 }
 
 int cProjectile::ClampStageX() {
-    const std::int32_t end = GeomAxisX().m_nExtent;
-    int code = 0;
-    if (m_dX >= 0) {
-        if (m_dX + m_nBoxW - 1 >= end) {
-            m_dX = static_cast<double>(end) - m_nBoxW;
-            code = 3;
-        }
-    } else {
-        // Before the map, or not a number after damaged speeds.
-        m_dX = 0;
-        code = 3;
-    }
+    const int code = HoldInMap(m_dX, m_nBoxW, GeomAxisX().m_nExtent) ? 3 : 0;
     m_dRight = m_dX + m_nBoxW - 1;
     UpdateHitBoxX();
     m_nCellLeft = plat::TruncToInt(m_dX) >> 5;
@@ -385,23 +419,10 @@ int cProjectile::UpdateSword() {
 
 int cProjectile::HitsBlock() {
     if (m_Shot.nBlockMode == 1) return 0;
-    auto solid = [this](double x, double y) {
-        return Stage.BlockMap.HitTypeAt(x, y, m_nGroup) != 0;
-    };
-    if (m_nBoxW > kBlockDots) {
-        const double mapW = GeomAxisX().m_nExtent;
-        const double mapH = GeomAxisY().m_nExtent;
-        return SampleSide(m_dX, m_nBoxW, mapW,
-                          [&](double x) {
-                              return SampleSide(m_dY, m_nBoxH, mapH,
-                                                [&](double y) { return solid(x, y); });
-                          })
-                   ? 1
-                   : 0;
-    }
-    const double r = m_dX + m_nBoxW - 1;
-    const double b = m_dY + m_nBoxH - 1;
-    return (solid(m_dX, m_dY) || solid(m_dX, b) || solid(r, m_dY) || solid(r, b)) ? 1 : 0;
+    if (m_nBoxW > kBlockDots) return WideBoxHitsBlock(*this) ? 1 : 0;
+    return Stage.BlockMap.CornersHit(m_dX, m_dY, m_dX + m_nBoxW - 1, m_dY + m_nBoxH - 1, m_nGroup)
+               ? 1
+               : 0;
 }
 
 void cProjectile::Draw(DDSURFACEDATA* target, int hold) {

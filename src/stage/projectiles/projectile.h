@@ -24,7 +24,7 @@ struct SpawnInfo;
 inline constexpr int kCmdShot = 11;
 inline constexpr int kCmdSword = 12;
 
-class cProjectile : public cGameObject {
+class cProjectile final : public cGameObject {
 public:
     cProjectile() = default;
     cProjectile(const cProjectile&) = delete;
@@ -76,16 +76,14 @@ public:
     // reads these three of every shot in every tick, and nothing else of the shots that meet
     // no one.
     HitBoxSet m_HitBox;
+    // What a shot's tick reads and writes follows, up to the flags of its own copy of the shot
+    // parameters, in as few bytes as the record allows: a volley of a hundred thousand shots
+    // is walked a few times a tick, and the cost of a walk is the memory it touches.
+    //
     // The scene's shot list it joined (-1: none), so that it leaves the list it joined even
     // when its group is changed afterwards. Beside the hit box: the projectiles' pass notes the
     // bounds of each list's boxes.
     std::int32_t m_nShotList = -1;
-    // Its place in the target's homing list (-1: not there), so that it leaves the list at
-    // once however many shots home on the target. The list's order is nobody's concern: the
-    // one who reads it lets every shot in it go.
-    std::int32_t m_nHomingSlot = -1;
-    // The serial of the actor that fired or swings it.
-    std::int32_t m_nOwnerSerial = 0;
     // 1 a shot, 0 a sword. A shot that hits is spent unless it pierces; a sword stays. Only
     // shots leave by their area.
     std::int32_t m_bIsShot = 0;
@@ -93,18 +91,26 @@ public:
     std::int32_t m_nLifeTicks = 0;
     // Shot: ticks since its homing started counting; sword: ticks in the current frame.
     std::int32_t m_nTick = 0;
+    std::int32_t m_bAccel = 0;
+    // Its own velocity, to which the auto-scroll part is added every tick.
+    double m_dOwnVX = 0;
+    double m_dOwnVY = 0;
+    // Its own copy of the shot parameters.
+    cEdShot m_Shot;
+    // Its place in the target's homing list (-1: not there), so that it leaves the list at
+    // once however many shots home on the target. The list's order is nobody's concern: the
+    // one who reads it lets every shot in it go.
+    std::int32_t m_nHomingSlot = -1;
+    // The serial of the actor that fired or swings it.
+    std::int32_t m_nOwnerSerial = 0;
     std::int32_t m_nSwordFrame = 0;
+    std::int32_t m_nHomingStart = 0;
+    std::int32_t m_nHomingEnd = 0;
+    std::int32_t m_bHomingDone = 0;
     // Acceleration per tick; the acceleration fields of the root hold it per axis.
     double m_dAccel = 0;
     // Speed per tick of aiming and homing.
     double m_dHomingSpeed = 0;
-    // Its own velocity, to which the auto-scroll part is added every tick.
-    double m_dOwnVX = 0;
-    double m_dOwnVY = 0;
-    std::int32_t m_bAccel = 0;
-    std::int32_t m_nHomingStart = 0;
-    std::int32_t m_nHomingEnd = 0;
-    std::int32_t m_bHomingDone = 0;
     double m_dWavePhase = 0;
     double m_dWaveSpare = 0;
     double m_dWaveSin = 0;
@@ -112,8 +118,6 @@ public:
     // The actors it has hit and will not hit again, by id: one may be gone before the
     // projectile is.
     CheckedList<ObjectId> m_listHit;
-    // Its own copy of the shot parameters.
-    cEdShot m_Shot;
     // The actor it homes on (homing kinds 3 and 6), null otherwise or once that actor died
     // or went. Set only through SetHomingTarget, so that the actor lists it.
     cActorBase* m_pTarget = nullptr;

@@ -65,9 +65,13 @@ void cGameScene::RunProjectiles() {
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
     const std::size_t count = shots.size();
     m_ShotBounds.Start(m_vecShotGroupList.Size());
+    // What a shot's tick reads lies together (projectile.h), from its operator and group to the
+    // flags of its shot copy: that is what the walk asks for ahead, and not the rest.
+    const std::size_t from = count ? MemberOffset(*shots[0], shots[0]->m_nOperator) : 0;
+    const std::size_t to = count ? MemberOffset(*shots[0], shots[0]->m_Shot.nBlockMode) + 1 : 0;
     for (std::size_t i = 0; i < count; ++i) {
         plat::ExitPointEvery(i);
-        PrefetchAhead(shots, i);
+        PrefetchAhead(shots, i, from, to);
         cProjectile& shot = *shots[i];
         bool remove = shot.Update() != 0;
         if (!remove) {

@@ -5,11 +5,6 @@ void ShotBounds::Start(std::size_t lists) {
     m_bounds.assign(lists, BoxExtremes{});
 }
 
-void ShotBounds::Add(int list, const HitBoxSet& box) {
-    if (list < 0 || static_cast<std::size_t>(list) >= m_bounds.size()) return;
-    m_bounds[static_cast<std::size_t>(list)].Add(box);
-}
-
 void ShotBounds::Finish(std::uint64_t stamp) {
     m_stamp = stamp;
     m_holds = true;

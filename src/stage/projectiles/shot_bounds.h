@@ -17,8 +17,12 @@ class ShotBounds {
 public:
     // Empty bounds for `lists` shot lists; they hold nothing until Finish.
     void Start(std::size_t lists);
-    // A shot of that list (none when it is not in one) with its hit box as it is now.
-    void Add(int list, const HitBoxSet& box);
+    // A shot of that list (none when it is not in one) with its hit box as it is now. Every
+    // shot's tick ends here.
+    void Add(int list, const HitBoxSet& box) {
+        if (list < 0 || static_cast<std::size_t>(list) >= m_bounds.size()) return;
+        m_bounds[static_cast<std::size_t>(list)].Add(box);
+    }
     // The pass is over; the bounds hold while the projectile list keeps this stamp.
     void Finish(std::uint64_t stamp);
     // Whether some shot of the list may meet the box (closed intervals, as the hit pass tests
