@@ -6,6 +6,10 @@
 //   bTestPlay (globals.h)          test play from the editor          0
 //   DisplayMessageBox (message_box.h)
 //                                  hook: the open display's box       null (ordinary boxes)
+//   ServeSoundRequestHook (window_requests.h)
+//                                  hook: sound requests on the caller  null (sent to the window)
+//   lastMusicRequest (window_requests.h)
+//                                  the last music request sent        none (moment 0)
 //   InputList (input.h)            the players' inputs                one default input
 //   KeyConfig (key_config.h)       key bindings                       default bindings
 //   error log (log.h)              switch and path                    off, no path
@@ -21,6 +25,7 @@
 #include "base/key_config.h"
 #include "base/log.h"
 #include "base/message_box.h"
+#include "base/window_requests.h"
 #include "platform/os/platform_state.h"
 
 void ResetBaseGlobals() {
@@ -31,6 +36,8 @@ void ResetBaseGlobals() {
     bEditorLaunch = 0;
     bTestPlay = 0;
     DisplayMessageBox = nullptr;
+    ServeSoundRequestHook = nullptr;
+    lastMusicRequest = LastMusicRequest{};
     InputList = CheckedVector<cInput>(1);
     KeyConfig = cKeyConfig{};
     SetErrorLog(0, "");

@@ -1,6 +1,8 @@
 // The requests that the game thread (and the pause and ranking threads) send to the main
 // window, so that dialogs, sound, music and the display reset happen on the window thread.
-// Every request is sent, so the sender waits until it has been served.
+// Every request is sent, so the sender waits until it has been served; only a sound request
+// is served on the thread that makes it once the shell has set ServeSoundRequestHook, as a
+// crowd's hits make thousands a frame and a sound buffer may be played from any thread.
 #pragma once
 
 #include <atomic>
@@ -46,10 +48,32 @@ enum class SystemSe : std::int32_t {
     RankingEntry = 16,  // a result enters the ranking
 };
 
-// The system sound, played by the window thread before this returns.
+// The system sound, played before this returns.
 void PlaySystemSe(SystemSe se);
 // Sound n of the project's sound table; nothing for 0.
 void PlayDataSe(std::int16_t n);
+
+// Sends WM_USER_PLAYBGM (which: a scene's music 0 to 3 or kBgmStageMusic with the record).
+// `loop` is the loop setting the window thread will read for it. A request equal to the last
+// one sent, before anything more was mixed, would restart the tune at the moment it was
+// restarted already: it is not sent again, so a music command that a crowd's characters all
+// run in one tick costs one request.
+void RequestMusic(plat::WPARAM which, plat::LPARAM record, std::int32_t loop);
+// The last music request sent and the mix moment before it (plat::AudioMoment).
+struct LastMusicRequest {
+    std::uint64_t moment = 0;
+    plat::WPARAM which = 0;
+    plat::LPARAM record = 0;
+    std::int32_t loop = 0;
+    bool operator==(const LastMusicRequest&) const = default;
+};
+extern LastMusicRequest lastMusicRequest;
+
+// Serves a sound request (the slot number) on the calling thread, as the window procedure
+// would serve WM_USER_PLAYSE. Set by the shell once the sound effects exist; while it is
+// null, the request is sent to the main window.
+using SoundRequestServer = void (*)(std::int32_t slot);
+extern SoundRequestServer ServeSoundRequestHook;
 
 // Completion flags of the dialog requests. The sender clears the flag, sends the request
 // and polls with 1-ms sleeps until the window thread has set it to 1.

@@ -30,7 +30,8 @@ bool cMenuSceneBase::EnterCommon(int nMusicIndex, const int* lpImages, int nImag
     const std::int32_t music = EdSystem.vecSceneBgm[nMusicIndex];
     if (music == 0 || music != SceneMgr.m_nBgmPlaying) {
         SceneMgr.m_nBgmPlaying = music;
-        plat::SendMessage(hWndMain, WM_USER_PLAYBGM, static_cast<plat::WPARAM>(nMusicIndex), 0);
+        // The scene's loop setting is the System record's, the same for every request.
+        RequestMusic(static_cast<plat::WPARAM>(nMusicIndex), 0, 0);
     }
     bool loaded = true;
     if (nImages > 0 && !DDLoadSurfaceSet(StdSD, lpImages, nImages)) {

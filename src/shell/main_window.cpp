@@ -23,12 +23,13 @@
 
 cMainWnd MainWnd;
 
-namespace {
-
-// A sound-effect slot; an index outside the slots is a checked access (slot 0 plays).
-void PlaySoundEffectRequest(plat::WPARAM wParam) {
-    DS_PlaySoundEffect(DSSoundData[static_cast<int>(wParam)], 0);
+void ServeSoundRequest(std::int32_t slot) {
+    ErrorLog("PlaySE %d", static_cast<int>(slot));
+    // An index outside the slots is a checked access: slot 0 plays and the program closes.
+    DS_PlaySoundEffect(DSSoundData[slot], 0);
 }
+
+namespace {
 
 // Scene music 0 to 3 (lParam unused) or the stage's music record lParam (wParam 4).
 void PlayMusicRequest(plat::WPARAM wParam, plat::LPARAM lParam) {
@@ -178,8 +179,7 @@ plat::LRESULT cMainWnd::WndProc(plat::HWND hwnd, std::uint32_t msg, plat::WPARAM
             return 0;
         // Each request served is also a line of the error log, which the runs read back.
         case WM_USER_PLAYSE:
-            ErrorLog("PlaySE %d", static_cast<int>(wParam));
-            PlaySoundEffectRequest(wParam);
+            ServeSoundRequest(static_cast<std::int32_t>(wParam));
             return 0;
         case WM_USER_PLAYBGM:
             ErrorLog("PlayBGM %d %d", static_cast<int>(wParam), static_cast<int>(lParam));

@@ -35,6 +35,11 @@ plat::LRESULT MainWndProc(plat::HWND hwnd, std::uint32_t msg, plat::WPARAM wPara
 
 extern cMainWnd MainWnd;
 
+// WM_USER_PLAYSE's service: a line of the error log, which the runs read back, then the
+// restart of the slot. The window procedure calls it, and so does every thread that asks for
+// a sound once start-up has made it the sound request hook (window_requests.h).
+void ServeSoundRequest(std::int32_t slot);
+
 // Keeps where the window stands in "user_data\Window.dat" for the next start: only in a
 // window mode and when it is not minimised; a failed write keeps the old file.
 void SaveMainWindowPlacement(plat::HWND hwnd);

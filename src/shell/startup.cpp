@@ -315,6 +315,8 @@ bool OpenSound() {
         return false;
     }
     DS_LoadSoundEffects(DSSoundData, SoundFileList, kSeVolumeTable[Option.SeVolumeStep()]);
+    // From here a sound request restarts its slot on the asking thread, without a wait.
+    ServeSoundRequestHook = ServeSoundRequest;
     return true;
 }
 
@@ -375,6 +377,7 @@ void UnInitGame() {
         if (Font16.m_lpFastFont_FullAdd)
             ReportLog("Font16 : %d", Font16.m_lpFastFont_FullAdd->nCount);
     }
+    ServeSoundRequestHook = nullptr;
     DS_UnInit();
     Bgm.UnInit();
     SceneMgr.DeleteScenes();

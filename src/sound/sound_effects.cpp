@@ -229,9 +229,20 @@ void DS_PlaySoundEffect(DSSOUNDDATA& slot, plat::DWORD flags) {
     if (slot.nNext < 0 || slot.nNext >= slot.nCount) slot.nNext = 0;
     plat::IDirectSoundBuffer* buffer = slot.lpBuffers[slot.nNext];
     if (!buffer) return;
-    buffer->Stop();
-    buffer->SetCurrentPosition(0);
-    buffer->Play(0, 0, flags);
+    // A crowd's hits restart one slot thousands of times before the mixer moves on: once
+    // every copy has been restarted at this moment, another restart changes nothing heard.
+    const std::uint64_t moment = plat::AudioMoment();
+    if (moment == 0 || moment != slot.nRestartMoment || flags != slot.dwRestartFlags) {
+        slot.nRestartMoment = moment;
+        slot.dwRestartFlags = flags;
+        slot.nRestartsAtMoment = 0;
+    }
+    if (slot.nRestartsAtMoment < slot.nCount) {
+        buffer->Stop();
+        buffer->SetCurrentPosition(0);
+        buffer->Play(0, 0, flags);
+        ++slot.nRestartsAtMoment;
+    }
     slot.nNext = slot.nNext + 1 >= slot.nCount ? 0 : slot.nNext + 1;
 }
 

@@ -4,8 +4,8 @@
 // are the system sounds, slot 16 + n entry n of the project's sound table.
 //
 // Every function does nothing (and reports success) while the sound object does not exist.
-// The slots are played from the window thread (WM_USER_PLAYSE) and the game thread
-// (PlayCursorSe, the option scene's volume): one lock guards the slot records.
+// The slots are played from the thread that asks for a sound (WM_USER_PLAYSE's service,
+// PlayCursorSe) and their volume set by the option scene: one lock guards the slot records.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,12 @@ struct DSSOUNDDATA {
     plat::IDirectSoundBuffer** lpBuffers = nullptr;  // [0] the static buffer, then duplicates
     std::int32_t nCount = 0;
     std::int32_t nNext = 0;
+    // The mix moment of the last restarts (plat::AudioMoment), their play flags and how many
+    // copies were restarted at it: a copy restarted again with the same flags before anything
+    // was mixed is already playing from its start, so that restart is skipped.
+    std::uint64_t nRestartMoment = 0;
+    plat::DWORD dwRestartFlags = 0;
+    std::int32_t nRestartsAtMoment = 0;
 };
 
 // A WAVE file read into memory.

@@ -130,22 +130,38 @@ protected:
     soundtest::FakeMidi midi;
 };
 
+// The same service whether the request is sent to the window or served on the asking thread
+// through the hook that start-up sets.
 TEST_F(MainWindowSound, PlaysTheSoundSlotsAndTakesTheCheckedAccessOutsideThem) {
-    plat::SendMessage(window, WM_USER_PLAYSE, 4, 0);
-    PlayDataSe(1);
-    EXPECT_EQ(Played(), (std::vector<int>{4, kDataSeBase + 1}));
-    Rewind();
-    PlayDataSe(0);  // sends nothing
-    EXPECT_TRUE(Played().empty());
-    EXPECT_EQ(ErrorLogText().find("err V["), std::string::npos);
-    // One past the last slot: logged, the program closes, and slot 0 plays.
-    plat::SendMessage(window, WM_USER_PLAYSE, DSSoundData.Size(), 0);
-    EXPECT_EQ(Played(), (std::vector<int>{0}));
-    EXPECT_NE(ErrorLogText().find("err V[18] ( 18 ,"), std::string::npos) << ErrorLogText();
-    plat::MSG m;
-    bool closing = false;
-    while (plat::PeekMessage(&m, nullptr, true)) closing = closing || m.message == plat::WM_CLOSE;
-    EXPECT_TRUE(closing);
+    const struct {
+        const char* way;
+        SoundRequestServer hook;
+    } rows[] = {{"sent to the window", nullptr},
+                {"served on the asking thread", ServeSoundRequest}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.way);
+        ServeSoundRequestHook = row.hook;
+        const std::size_t logged = ErrorLogText().size();
+        Rewind();
+        PlaySystemSe(SystemSe::Pause);
+        PlayDataSe(1);
+        EXPECT_EQ(Played(), (std::vector<int>{4, kDataSeBase + 1}));
+        Rewind();
+        PlayDataSe(0);  // asks for nothing
+        EXPECT_TRUE(Played().empty());
+        EXPECT_EQ(ErrorLogText().find("err V[", logged), std::string::npos);
+        // One past the last slot: logged, the program closes, and slot 0 plays.
+        PlayDataSe(static_cast<std::int16_t>(DSSoundData.Size() - kDataSeBase));
+        EXPECT_EQ(Played(), (std::vector<int>{0}));
+        EXPECT_NE(ErrorLogText().find("err V[18] ( 18 ,", logged), std::string::npos)
+            << ErrorLogText();
+        plat::MSG m;
+        bool closing = false;
+        while (plat::PeekMessage(&m, nullptr, true))
+            closing = closing || m.message == plat::WM_CLOSE;
+        EXPECT_TRUE(closing);
+    }
+    ServeSoundRequestHook = nullptr;
 }
 
 TEST_F(MainWindowSound, PlaysSceneAndStageMusicAndKeepsTheStageMusic) {

@@ -160,6 +160,58 @@ TEST_F(SoundEffects, ThreeCopiesPlayInTurnEachFromItsStart) {
     DS_ReleaseSoundEffect(slot);
 }
 
+// A slot restarted many times before the mixer moves on sounds as the plain restarts of its
+// copies in turn did: each copy once from its start, and the turn goes on from where the
+// restarts leave it.
+TEST_F(SoundEffects, RestartsAtOneMomentSoundAsTheirRestartsOneByOne) {
+    std::vector<std::int16_t> ramp(300);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i * 50);
+    WriteBytes("ramp.wav",
+               Riff({Chunk("fmt ", FmtBody(1, 1, 22050, 16)), Chunk("data", Samples16(ramp))}));
+    // Each row: copies, then restarts per moment (the mixer moves 40 frames between them).
+    const struct {
+        int copies;
+        std::vector<int> restarts;
+    } rows[] = {
+        {1, {1, 500, 3}},
+        {2, {3, 1, 1000}},
+        {3, {7, 2, 2, 5}},
+        {3, {1, 1, 1, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.copies);
+        std::vector<std::int16_t> heard[2];
+        int next[2] = {};
+        for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+            DSSOUNDDATA slot;
+            ASSERT_TRUE(DS_CreateSoundEffect(slot, "ramp.wav", row.copies, 0));
+            for (int n : row.restarts) {
+                for (int i = 0; i < n; ++i) {
+                    if (oneByOne == 0) {
+                        DS_PlaySoundEffect(slot, 0);
+                    } else {
+                        plat::IDirectSoundBuffer* b = slot.lpBuffers[slot.nNext];
+                        b->Stop();
+                        b->SetCurrentPosition(0);
+                        b->Play(0, 0, 0);
+                        slot.nNext = (slot.nNext + 1) % slot.nCount;
+                    }
+                }
+                const std::vector<std::int16_t> part = Mix(40);
+                heard[oneByOne].insert(heard[oneByOne].end(), part.begin(), part.end());
+            }
+            const std::vector<std::int16_t> tail = Mix(700);
+            heard[oneByOne].insert(heard[oneByOne].end(), tail.begin(), tail.end());
+            next[oneByOne] = slot.nNext;
+            DS_ReleaseSoundEffect(slot);
+        }
+        EXPECT_EQ(next[0], next[1]);
+        EXPECT_EQ(heard[0], heard[1]);
+        EXPECT_NE(std::count(heard[0].begin(), heard[0].end(), 0),
+                  static_cast<long>(heard[0].size()));
+    }
+}
+
 TEST_F(SoundEffects, VolumesAtCreationAndRelativeChanges) {
     WriteBytes("v.wav",
                Riff({Chunk("fmt ", FmtBody(1, 1, 22050, 8)), Chunk("data", Bytes({0x80, 0x80}))}));

@@ -193,6 +193,15 @@ std::uint64_t MixedAudioFrames() {
     return TheMixer().mixedFrames;
 }
 
+std::uint64_t AudioMoment() {
+    Mixer& m = TheMixer();
+    std::lock_guard lock(m.mutex);
+    if (m.device == AudioDevice::Closed || m.ended) return 0;
+    CatchUpAudioLocked();
+    // Counted from 1: 0 says that nothing mixes.
+    return m.mixedFrames + 1;
+}
+
 void MixAudioFrames(std::int16_t* out, std::size_t frames) {
     Mixer& m = TheMixer();
     std::lock_guard lock(m.mutex);

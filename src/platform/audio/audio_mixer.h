@@ -45,6 +45,10 @@ void CatchUpAudioLocked();
 void CatchUpAudio();
 // The frames mixed since the device opened.
 std::uint64_t MixedAudioFrames();
+// The present moment of the mix, after mixing what is due: two calls give the same non-zero
+// value only when nothing was mixed between them, so a voice changed twice under one value
+// sounds only as its second change. 0 while nothing mixes (closed, or ended at the quit).
+std::uint64_t AudioMoment();
 
 // Mixes `frames` frames of every source into `out` (interleaved left, right) without a
 // device: tests and benchmarks. Takes the lock.

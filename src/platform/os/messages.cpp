@@ -49,7 +49,6 @@ void Post(ThreadState& target, const MSG& msg) {
         }
         target.queue.posted.push_back(msg);
         ++target.queue.postedTotal;
-        target.queue.arrivals.fetch_add(1, std::memory_order_release);
     }
     target.queue.cv.notify_all();
 }
@@ -78,7 +77,6 @@ void ServeSentRequests() {
                 request->result = result;
                 request->done = true;
             }
-            request->served.store(true, std::memory_order_release);
             detail::SendCv().notify_all();
         };
         try {
@@ -101,15 +99,12 @@ LRESULT SendToThread(ThreadState& target, std::function<LRESULT()> task, LRESULT
     {
         std::lock_guard lock(target.queue.mutex);
         target.queue.sent.push_back(request);
-        target.queue.arrivals.fetch_add(1, std::memory_order_release);
     }
     target.queue.cv.notify_all();
 
+    // The sender sleeps at once: a spin here would hold the processor that the window
+    // thread needs to serve the request when both share one core.
     ThreadState& self = *detail::CurrentThread();
-    detail::SpinBriefly([&] {
-        return request->served.load(std::memory_order_acquire) || self.forcedExit ||
-               target.finished || closing;
-    });
     {
         std::unique_lock lock(detail::SendMutex());
         // Closing releases a sender whose request has not started; one that has started
@@ -206,7 +201,6 @@ std::uint64_t PostThreadMessageTracked(std::uint32_t threadId, std::uint32_t msg
     if (!target || target->finished) return 0;
     std::lock_guard lock(target->queue.mutex);
     target->queue.posted.push_back(MSG{nullptr, msg, wParam, lParam});
-    target->queue.arrivals.fetch_add(1, std::memory_order_release);
     target->queue.cv.notify_all();
     return ++target->queue.postedTotal;
 }
@@ -316,7 +310,6 @@ void WakeWindowThread() {
         std::lock_guard lock(owner->queue.mutex);
         if (!owner->queue.sent.empty()) return;
         owner->queue.sent.push_back(wake);
-        owner->queue.arrivals.fetch_add(1, std::memory_order_release);
     }
     owner->queue.cv.notify_all();
 }

@@ -27,8 +27,6 @@ struct SentRequest {
     bool started = false;
     bool done = false;
     bool abandoned = false;
-    // Raised with done, for the sender's short spin before it sleeps (SpinBriefly).
-    std::atomic<bool> served{false};
 };
 
 struct MessageQueue {
@@ -36,9 +34,6 @@ struct MessageQueue {
     std::condition_variable cv;  // new posted message, new sent request, or a wake-up
     std::deque<MSG> posted;
     std::deque<std::shared_ptr<SentRequest>> sent;
-    // Counts everything that came into either lane, for the owner's short spin before it
-    // sleeps: a change means there is something to take.
-    std::atomic<std::uint64_t> arrivals{0};
     // Tracked posts (PostThreadMessageTracked): messages ever queued, and how many of them
     // had left the queue when the owner last came back to its pump, i.e. were handled.
     std::uint64_t postedTotal = 0;
@@ -90,35 +85,8 @@ void RegisterThread(const std::shared_ptr<ThreadState>& state);
 std::mutex& SendMutex();
 std::condition_variable& SendCv();
 
-// Tells the processor that this is a spin, so that it spends less on it.
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // Waits up to ms of real time for the calling thread's queue to receive something.
 void WaitForQueueActivity(std::uint32_t ms);
-// Spins a few tens of microseconds, or until done() holds. A request to
-// another thread and its answer often follow one another within microseconds (a crowd's hits
-// each ask the window thread for a sound, one after the other): a short spin on both sides
-// then spares the two sleeps and wake-ups that each request would otherwise cost. The waits
-// that follow are the same as without it. A template, as it runs for every request: the test
-// is read inline, not through a function object.
-template <class Done>
-void SpinBriefly(Done done) {
-    constexpr auto kSpin = std::chrono::microseconds(50);
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (done()) return;
-            CpuRelax();
-        }
-        if (std::chrono::steady_clock::now() - start > kSpin) return;
-    }
-}
 // A real-time sleep that a termination interrupts.
 void SleepInterruptible(std::uint32_t ms);
 // Wakes every wait of a thread (its queue and its own condition).

@@ -110,10 +110,6 @@ void WakeThread(ThreadState& state) {
 
 void WaitForQueueActivity(std::uint32_t ms) {
     ThreadState& self = *CurrentThread();
-    const std::uint64_t seen = self.queue.arrivals.load(std::memory_order_acquire);
-    SpinBriefly([&] {
-        return self.queue.arrivals.load(std::memory_order_acquire) != seen || self.forcedExit;
-    });
     std::unique_lock lock(self.queue.mutex);
     self.queue.cv.wait_for(lock, std::chrono::milliseconds(ms), [&] {
         return !self.queue.posted.empty() || !self.queue.sent.empty() || self.forcedExit;

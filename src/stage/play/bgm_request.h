@@ -6,5 +6,5 @@
 
 // Music record `music` plays from its start, even when it is already playing (0 stops the
 // music); the loop setting is kept in the progress record for it. Returns once the window
-// thread has served the request.
+// thread has served the request (or at once for a repeat that changes nothing, RequestMusic).
 void RequestBgm(std::int32_t music, std::int32_t loop);
