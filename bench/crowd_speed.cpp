@@ -115,9 +115,8 @@ ChildCost RunPlayerFor(const std::string& stage, int frames) {
 
 // Milliseconds per play frame, by kind and N; a negative value for a run over its bound.
 constexpr double kOver = -1;
-// A long run that cost no more CPU than the short one: the runs' own variation (a crossfire's
-// threads hand each hit sound over, and how long they spin varies) outweighed the frames
-// between them, and no cost per frame can be told.
+// A long run that cost no more CPU than the short one: the runs' own variation outweighed the
+// frames between them, and no cost per frame can be told.
 constexpr double kNoFigure = -2;
 std::map<std::string, std::map<int, double>> g_frameMs;
 // The runs (KIND/N) whose player exited with an error after its frames.
