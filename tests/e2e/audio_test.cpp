@@ -249,9 +249,12 @@ TEST_F(PlayHeard, StageTuneJumpAndLossSoundWhenTheyHappen) {
         ++contacts;
         loss = FirstNonZero(effects, loss + contactSound.size());
     }
+    // The contacts before the loss: the stage starts again after it, and a contact there may
+    // still be asked for after the quit, when nothing mixes any more.
     const std::string& log = run_->result.errorLog;
+    const std::size_t lossLine = log.find("Dead 2");
     std::size_t logged = 0;
-    for (std::size_t at = log.find("PlaySE 7"); at != std::string::npos;
+    for (std::size_t at = log.find("PlaySE 7"); at < lossLine;
          at = log.find("PlaySE 7", at + 1))
         if (at + 8 == log.size() || !std::isdigit(static_cast<unsigned char>(log[at + 8])))
             ++logged;
