@@ -66,6 +66,7 @@ protected:
         game->GroupLists().resize(kActorGroupCount);
         game->ShotGroupLists().Clear();
         game->ShotGroupLists().resize(kActorGroupCount);
+        for (int g = 0; g < kActorGroupCount; ++g) game->BreakingShots(g) = 0;
         game->SetTick(1);
         game->SetStageResult(0);
         game->Projectiles().Clear();
@@ -112,8 +113,10 @@ protected:
         return chara;
     }
     cProjectile& Shot(int group, const Box& box = kHere, std::int32_t power = 1, int impact = 0,
-                      int isShot = 1) {
+                      int isShot = 1, int clash = 0) {
         cProjectile& shot = game->Projectiles().Add();
+        // A shot's record is whole before it joins its list, as a launched one's is.
+        shot.m_Shot.bClash = static_cast<std::int8_t>(clash);
         shot.m_nGroup = group;
         shot.m_bIsShot = isShot;
         shot.m_bOnScreen = 1;
@@ -124,6 +127,10 @@ protected:
         shot.m_Shot.nSide = static_cast<std::int8_t>(group);
         game->AddProjectile(shot);
         return shot;
+    }
+    // A shot that breaks on other groups' shots (clash 1) or does not (0).
+    cProjectile& BreakingShot(int group, int clash, const Box& box = kHere, std::int32_t power = 1) {
+        return Shot(group, box, power, 0, 1, clash);
     }
 
     // An idle flow of each kind on the actor; Started tells and makes it idle again.
@@ -512,10 +519,8 @@ TEST_F(HitPassTest, BreakableShotsBreakByStrength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
-        cProjectile& m = Shot(1);
-        cProjectile& l = Shot(5);
-        m.m_Shot.bClash = static_cast<std::int8_t>(c.mClash);
-        l.m_Shot.bClash = static_cast<std::int8_t>(c.lClash);
+        cProjectile& m = BreakingShot(1, c.mClash);
+        cProjectile& l = BreakingShot(5, c.lClash);
         m.m_Shot.nVanish = static_cast<std::int8_t>(c.mVanish);
         l.m_Shot.nVanish = static_cast<std::int8_t>(c.lVanish);
         const ObjectId mId = m.Id();
@@ -529,17 +534,14 @@ TEST_F(HitPassTest, BreakableShotsBreakByStrength) {
 }
 
 TEST_F(HitPassTest, ShotBrokenBySeveralIsRemovedOnceAndSameGroupShotsNeverMeet) {
-    cProjectile& m = Shot(0);
-    m.m_Shot.bClash = 1;
+    cProjectile& m = BreakingShot(0, 1);
     const ObjectId mId = m.Id();
     Shot(2);
     Shot(2);
     Shot(3);
-    cProjectile& mate = Shot(0);  // the same group
-    mate.m_Shot.bClash = 1;
+    cProjectile& mate = BreakingShot(0, 1);  // the same group
     const ObjectId mateId = mate.Id();
-    cProjectile& apart = Shot(4, kAway);
-    apart.m_Shot.bClash = 1;
+    BreakingShot(4, 1, kAway);  // apart
     EXPECT_EQ(game->ResolveHits(), 0);
     EXPECT_EQ(game->Projectiles().Find(mId), nullptr);
     EXPECT_EQ(game->Projectiles().Find(mateId), nullptr);  // broken by the others too
@@ -638,8 +640,7 @@ TEST_F(HitPassTest, ShotsClashAsThePlainWalkOverEveryPairDoes) {
                 c.box = {x - 200, y - 200, x + 200, y + 200};
             else
                 c.box = {x, y, x + w, y + h};
-            cProjectile& shot = Shot(g, c.box, 0);
-            shot.m_Shot.bClash = static_cast<std::int8_t>(c.breaks ? 1 : 0);
+            cProjectile& shot = BreakingShot(g, c.breaks ? 1 : 0, c.box, 0);
             shot.m_Shot.nVanish = static_cast<std::int8_t>(c.strength);
             c.id = shot.Id();
         }
@@ -649,7 +650,13 @@ TEST_F(HitPassTest, ShotsClashAsThePlainWalkOverEveryPairDoes) {
         std::size_t total = 0;
         for (int g = 0; g < kActorGroupCount; ++g) {
             std::vector<ObjectId> expected;
-            for (const ClashShot& c : left[g]) expected.push_back(c.id);
+            std::size_t breaking = 0;
+            for (const ClashShot& c : left[g]) {
+                expected.push_back(c.id);
+                breaking += c.breaks;
+            }
+            // What the next tick's pass starts from.
+            EXPECT_EQ(game->BreakingShots(g), breaking) << "list " << g;
             std::vector<ObjectId> listed;
             for (const cProjectile* shot : game->ShotGroupLists()[g]) listed.push_back(shot->Id());
             EXPECT_EQ(listed, expected) << "list " << g;

@@ -313,22 +313,14 @@ int cGameObject::ClampY(int mode) {
 }
 
 int cGameObject::MoveX(int mode) {
-    const double vmax = Speed().dStepSpeedLimit;
-    if (m_dVX > vmax)
-        m_dVX = vmax;
-    else if (m_dVX < -vmax)
-        m_dVX = -vmax;
+    LimitSpeed(m_dVX, Speed().dStepSpeedLimit);
     m_dX += m_dVX;
     const int code = ClampX(mode);
     return (code >= 1 && code <= 3) ? code : 0;
 }
 
 int cGameObject::MoveY(int mode) {
-    const double vmax = Speed().dStepSpeedLimit;
-    if (m_dVY > vmax)
-        m_dVY = vmax;
-    else if (m_dVY < -vmax)
-        m_dVY = -vmax;
+    LimitSpeed(m_dVY, Speed().dStepSpeedLimit);
     m_dY += m_dVY;
     const int code = ClampY(mode);
     return (code >= 1 && code <= 6) ? code : 0;

@@ -36,6 +36,13 @@ ScrollAxis& GeomAxisY();
 int HblToDots(int n);
 double SpeedFromHundredths(int n);
 double PerFrameSpeed(double v);
+// A velocity held within a speed limit, either way (a NaN stays as it is).
+inline void LimitSpeed(double& v, double vmax) {
+    if (v > vmax)
+        v = vmax;
+    else if (v < -vmax)
+        v = -vmax;
+}
 
 // The auto-scroll speed an axis lends to a move: its speed, or 0 while it is off or rests at
 // a limit.

@@ -538,23 +538,17 @@ int cGameScene::HitBodiesBetweenGroups() {
 // still meets its partners in list order, so the pairs met and the shots removed, in their
 // order, are those of the walk over every pair.
 void cGameScene::BreakClashingShots() {
-    // The scene keeps one shot list a group.
+    // The scene keeps one shot list a group, and counts the shots of each that break.
     const int shotGroups = std::min(static_cast<int>(m_vecShotGroupList.Size()), kActorGroupCount);
-    // The shots of each list that break. Only a shot that breaks is removed here, so the
-    // counts are kept as the pass removes shots.
-    std::array<std::size_t, kActorGroupCount> breakable{};
+    std::array<std::size_t, kActorGroupCount>& breakable = m_aBreakingShots;
     std::size_t anyBreakable = 0;
-    for (int j = 0; j < shotGroups; ++j) {
-        std::size_t n = 0;
-        for (const cProjectile* shot : m_vecShotGroupList[j]) n += shot->m_Shot.bClash != 0;
-        breakable[j] = n;
-        anyBreakable += n;
-    }
+    for (int j = 0; j < shotGroups; ++j) anyBreakable += breakable[j];
     if (anyBreakable == 0) return;
 
     auto breaks = [](const cProjectile& shot) { return shot.m_Shot.bClash != 0; };
-    auto remove = [&](Roll<cProjectile, ShotSource>& roll, std::size_t i, int list) {
-        if (RemoveProjectile(roll.Id(i))) --breakable[list];
+    // Leaving its list takes a removed shot off its list's count of breaking shots.
+    auto remove = [&](Roll<cProjectile, ShotSource>& roll, std::size_t i) {
+        RemoveProjectile(roll.Id(i));
         roll.Forget(i);
     };
     Roll<cProjectile, ShotSource> shots{ShotSource(m_listProjectile)};
@@ -599,9 +593,9 @@ void cGameScene::BreakClashingShots() {
                         mBroken = mBroken || mBreaks;
                         lBroken = lBreaks;
                     }
-                    if (lBroken) remove(others, b, k);
+                    if (lBroken) remove(others, b);
                 }
-                if (mBroken) remove(shots, a, j);
+                if (mBroken) remove(shots, a);
             }
         }
     }

@@ -7,6 +7,8 @@
 // called, and is replaced where it is built; scripts/placeholders lists the markers.
 #pragma once
 
+#include <array>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -392,6 +394,8 @@ public:
     CheckedVector<CheckedList<cActorBase*>>& GroupLists() { return m_vecGroupList; }
     const CheckedVector<CheckedList<cActorBase*>>& GroupLists() const { return m_vecGroupList; }
     CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() { return m_vecShotGroupList; }
+    // The shots of shot list `list` that break on the shots of other lists.
+    std::size_t& BreakingShots(int list) { return m_aBreakingShots[static_cast<std::size_t>(list)]; }
     const CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() const {
         return m_vecShotGroupList;
     }
@@ -496,6 +500,10 @@ private:
     // One list per actor group 0..7, and one per projectile group.
     CheckedVector<CheckedList<cActorBase*>> m_vecGroupList;
     CheckedVector<CheckedList<cProjectile*>> m_vecShotGroupList;
+    // How many shots of each shot list break on the shots of other lists: kept as shots join
+    // and leave their lists (a shot's record is set before it joins and never changes), so
+    // the shot-against-shot pass knows without a walk over the lists which pairs can act.
+    std::array<std::size_t, kActorGroupCount> m_aBreakingShots{};
     // The stage's image surfaces, each with the definitions that rebuild it when lost:
     // four per own bitmap (from record 1), four per sword type, two per effect (from
     // record 1).

@@ -252,6 +252,7 @@ void cGameScene::SetStage(int restart, int fresh) {
 void cGameScene::EmptyRunTimeLists() {
     m_vecShotGroupList.Clear();
     m_vecShotGroupList.resize(kActorGroupCount);
+    m_aBreakingShots = {};
     m_listProjectile.Clear();
     m_vecGroupList.Clear();
     m_vecGroupList.resize(kActorGroupCount);

@@ -309,11 +309,7 @@ int cProjectile::StepY() {
         // limit, the step and the map's edges, and no code. The edges are held twice, as the
         // two clamps do: a box taller than the map goes above it at the first and back to 0
         // at the second.
-        const double vmax = Speed().dStepSpeedLimit;
-        if (m_dVY > vmax)
-            m_dVY = vmax;
-        else if (m_dVY < -vmax)
-            m_dVY = -vmax;
+        LimitSpeed(m_dVY, Speed().dStepSpeedLimit);
         m_dY += m_dVY;
         const std::int32_t end = GeomAxisY().m_nExtent;
         HoldInMap(m_dY, m_nBoxH, end);

@@ -29,6 +29,7 @@ void LeaveShotList(cGameScene& scene, cProjectile& shot) {
     const int list = shot.m_nShotList;
     if (list < 0 || list >= static_cast<int>(scene.ShotGroupLists().Size())) return;
     scene.ShotGroupLists()[list].erase(shot.m_itShotList);
+    if (shot.m_Shot.bClash != 0) --scene.BreakingShots(list);
     shot.m_nShotList = -1;
 }
 
@@ -48,6 +49,7 @@ void cGameScene::AddProjectile(cProjectile& shot) {
     shots.push_back(&shot);
     shot.m_itShotList = std::prev(shots.end());
     shot.m_nShotList = list;
+    if (shot.m_Shot.bClash != 0) ++m_aBreakingShots[static_cast<std::size_t>(list)];
 }
 
 bool cGameScene::RemoveProjectile(ObjectId id) {
