@@ -20,6 +20,10 @@
 // larger stages, `--kinds=a,b` plays only those kinds, `--repeat=R` plays each run R times and
 // keeps the fastest (default 3: the machine may be busy with other work, and the fastest run is
 // the one least disturbed by it); `--keep` keeps the project with the stages for a look.
+// A second table gives the same costs per character and tick (the frame's cost over N times
+// the stage's ticks a frame, its draw included), in CPU nanoseconds. The instructions of the
+// same frames, which repeat where milliseconds do not, are counted by
+// scripts/frame-instructions: this machine's processor counters are not open to a program.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,6 +65,8 @@ int g_limit = 60;
 bool g_keep = false;
 std::string g_project;
 std::set<std::string> g_kinds;
+// The ticks of each kind's play frame (the stage's sub-steps).
+std::map<std::string, int> g_ticks;
 
 std::vector<std::string> Kinds() {
     std::vector<std::string> kinds;
@@ -94,6 +100,7 @@ bool MakeProject() {
             if (n > g_max) continue;
             cEdStage stage;
             if (!gen::MakeCrowdStage(kind, n, 0, &stage)) return false;
+            g_ticks[kind] = stage.speed.nSubSteps;
             const std::string path =
                 g_project + "/data/stg4/" + gen::CrowdStageName(kind, n) + ".stg4_000";
             if (!gen::WriteExtraStage(path, stage)) return false;
@@ -165,12 +172,11 @@ void Run(benchmark::State& state, std::string kind, int n) {
     state.counters["frame_ms"] = perFrame;
 }
 
-void PrintTable() {
-    std::printf(
-        "\nCPU ms per play frame (headless, virtual clock, D3D32Window; fastest of %d; over: "
-        "past %d CPU seconds; no figure: the long run cost no more than the short one; (!): the "
-        "player exited with an error after its frames)\n\n| kind |",
-        g_repeat, g_limit);
+// One row a kind, one column an N: each figure `scale(kind, n)` times the frame's milliseconds,
+// printed with `format`.
+template <class Scale>
+void PrintTable(const char* format, Scale scale) {
+    std::printf("| kind |");
     for (int n : kCounts)
         if (n <= g_max) std::printf(" %d |", n);
     std::printf(" 4000/500 |\n|---|");
@@ -183,15 +189,17 @@ void PrintTable() {
         for (int n : kCounts) {
             if (n > g_max) continue;
             const auto it = row.find(n);
-            if (it == row.end())
+            if (it == row.end()) {
                 std::printf(" - |");
-            else if (it->second == kOver)
+            } else if (it->second == kOver) {
                 std::printf(" over |");
-            else if (it->second == kNoFigure)
+            } else if (it->second == kNoFigure) {
                 std::printf(" no figure |");
-            else
-                std::printf(" %.3f%s |", it->second,
-                            g_failedExit.count(kind + "/" + std::to_string(n)) ? " (!)" : "");
+            } else {
+                std::printf(" ");
+                std::printf(format, it->second * scale(kind, n));
+                std::printf("%s |", g_failedExit.count(kind + "/" + std::to_string(n)) ? " (!)" : "");
+            }
         }
         const auto a = row.find(500);
         const auto b = row.find(4000);
@@ -200,6 +208,21 @@ void PrintTable() {
         else
             std::printf(" - |\n");
     }
+}
+
+void PrintTables() {
+    std::printf(
+        "\nCPU ms per play frame (headless, virtual clock, D3D32Window; fastest of %d; over: "
+        "past %d CPU seconds; no figure: the long run cost no more than the short one; (!): the "
+        "player exited with an error after its frames)\n\n",
+        g_repeat, g_limit);
+    PrintTable("%.3f", [](const std::string&, int) { return 1.0; });
+    std::printf("\nCPU ns per character and tick (the same frames over N times the ticks of a "
+                "frame, the draw included)\n\n");
+    PrintTable("%.0f", [](const std::string& kind, int n) {
+        const int ticks = std::max(1, g_ticks[kind]);
+        return 1e6 / (static_cast<double>(n) * ticks);
+    });
 }
 
 }  // namespace
@@ -240,7 +263,7 @@ int main(int argc, char** argv) {
         }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    PrintTable();
+    PrintTables();
     if (g_keep)
         std::printf("the project is kept in %s\n", g_project.c_str());
     else
