@@ -222,6 +222,52 @@ TEST(SerialIndex, FindsTheFirstCharacterOfASerialAsTheWalkDoes) {
     EXPECT_EQ(index.First(other, 3), &*other.begin());
 }
 
+// A held answer (a sword's owner) against the walk, under random additions, removals, clears
+// and characters that lose their serial in place (to one nobody asks for): the held one is
+// used only while it stands. A held answer used after its character was removed, after the
+// list was cleared, or after its character lost the serial gives another answer than the walk
+// (or a freed character).
+TEST(SerialIndex, AHeldAnswerIsTheIndexsAnswerWhileItStands) {
+    std::mt19937 random(11);
+    ObjectList<cCharaActor> list;
+    SerialIndex index;
+    constexpr std::int32_t kSerials = 5;
+    std::vector<HeldSerial> held(kSerials + 2);
+    std::vector<ObjectId> living;
+    int heldUsed = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned what = random() % 16;
+        if (what < 5 || living.empty()) {
+            cCharaActor& chara = list.Add();
+            chara.m_nSerial = static_cast<std::int32_t>(random() % kSerials);
+            living.push_back(chara.Id());
+        } else if (what < 8) {
+            const std::size_t at = random() % living.size();
+            ASSERT_TRUE(list.Remove(living[at]));
+            living.erase(living.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (what < 10) {
+            // A serial lost without the list changing.
+            cCharaActor* chara = list.Find(living[random() % living.size()]);
+            chara->m_nSerial = 100 + static_cast<std::int32_t>(random() % kSerials);
+        } else if (what == 10 && random() % 10 == 0) {
+            list.Clear();
+            living.clear();
+        }
+        // Mostly asked with nothing changed since the last question.
+        for (int ask = 0; ask < 3; ++ask)
+            for (std::int32_t serial = -1; serial <= kSerials; ++serial) {
+                HeldSerial& mine = held[static_cast<std::size_t>(serial + 1)];
+                const bool stands = mine.chara && mine.stamp == list.Stamp();
+                cCharaActor* expected = WalkForSerial(list, serial);
+                ASSERT_EQ(index.First(list, serial, mine), expected)
+                    << "step " << step << " serial " << serial;
+                if (stands && expected) ++heldUsed;
+            }
+    }
+    // The held answers were in use most of the time.
+    EXPECT_GT(heldUsed, 10000);
+}
+
 // Every shot homing on an actor stands in its list once, at the place it remembers, whichever
 // shots go first; the actor's release lets every one go; a shot that retargets moves over.
 TEST(HomingList, ShotsJoinAndLeaveTheirTargetsListInAnyOrder) {

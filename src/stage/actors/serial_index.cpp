@@ -30,6 +30,15 @@ cCharaActor* SerialIndex::First(ObjectList<cCharaActor>& list, std::int32_t seri
     return first;
 }
 
+cCharaActor* SerialIndex::First(ObjectList<cCharaActor>& list, std::int32_t serial,
+                                HeldSerial& held) {
+    const std::uint64_t stamp = list.Stamp();
+    if (held.chara && held.stamp == stamp && held.chara->m_nSerial == serial) return held.chara;
+    held.chara = First(list, serial);
+    held.stamp = stamp;
+    return held.chara;
+}
+
 void SerialIndex::Learn(ObjectList<cCharaActor>& list) {
     // The new ones stand at the end of the list; they are filed in list order.
     auto from = list.end();

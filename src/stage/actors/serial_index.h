@@ -17,10 +17,22 @@
 #include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
 
+// The answer of a search by serial, held with the list's stamp at the time it was found: while
+// the list has gained and lost nobody, no character can come before it with the same serial,
+// so the answer stands as long as its character still holds the serial. Held by one who asks
+// for the same serial tick after tick (a sword for its owner).
+struct HeldSerial {
+    std::uint64_t stamp = 0;
+    cCharaActor* chara = nullptr;
+};
+
 class SerialIndex {
 public:
     // The first character of the list with that serial, or null.
     cCharaActor* First(ObjectList<cCharaActor>& list, std::int32_t serial);
+    // The same, answered from `held` while that answer stands, and `held` made to hold the new
+    // answer otherwise.
+    cCharaActor* First(ObjectList<cCharaActor>& list, std::int32_t serial, HeldSerial& held);
 
 private:
     void Learn(ObjectList<cCharaActor>& list);

@@ -27,16 +27,30 @@ cHeroActor* FirstHero() {
     return Stage.Player.Empty() ? nullptr : &Stage.Player[0];
 }
 
-cCharaActor* FindCharaBySerial(std::int32_t serial) {
-    // One index per thread: the tests' threads play stages of their own.
+namespace {
+
+// One index per thread: the tests' threads play stages of their own.
+SerialIndex& ThreadSerialIndex() {
     thread_local SerialIndex index;
-    return index.First(Stage.CharaList, serial);
+    return index;
+}
+
+}  // namespace
+
+cCharaActor* FindCharaBySerial(std::int32_t serial) {
+    return ThreadSerialIndex().First(Stage.CharaList, serial);
 }
 
 cActorBase* FindActorBySerial(std::int32_t serial) {
     for (cHeroActor& hero : Stage.Player)
         if (hero.m_nSerial == serial) return &hero;
     return FindCharaBySerial(serial);
+}
+
+cActorBase* FindActorBySerial(std::int32_t serial, HeldSerial& held) {
+    for (cHeroActor& hero : Stage.Player)
+        if (hero.m_nSerial == serial) return &hero;
+    return ThreadSerialIndex().First(Stage.CharaList, serial, held);
 }
 
 cActorBase* FindActorById(ObjectId id) {

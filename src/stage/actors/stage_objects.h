@@ -15,6 +15,7 @@
 #include "stage/actors/game_object.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/actors/item_object.h"
+#include "stage/actors/serial_index.h"
 
 // The heroes, by player index. An index outside them is logged, asks the program to close
 // and yields a stand-by hero, like every checked container.
@@ -58,5 +59,8 @@ cHeroActor* FirstHero();
 cCharaActor* FindCharaBySerial(std::int32_t serial);
 // The first hero with that serial, else the first character with it, else null.
 cActorBase* FindActorBySerial(std::int32_t serial);
+// The same, the character answered from `held` while that answer stands (serial_index.h), and
+// `held` made to hold a new one otherwise.
+cActorBase* FindActorBySerial(std::int32_t serial, HeldSerial& held);
 // The hero or the character of that id, or null when it is gone.
 cActorBase* FindActorById(ObjectId id);

@@ -348,7 +348,7 @@ void cProjectile::AimAccel(double vx, double vy) {
 }
 
 int cProjectile::UpdateSword() {
-    cActorBase* owner = FindActorBySerial(m_nOwnerSerial);
+    cActorBase* owner = FindActorBySerial(m_nOwnerSerial, m_HeldOwner);
     if (!owner) return 1;
     cEdSwordType& type = SwordType(m_Shot.nHomingKind);
     // A type without frames shows nothing and ends at once.

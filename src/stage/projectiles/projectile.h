@@ -16,6 +16,7 @@
 #include "data/flows/move_shot_records.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
+#include "stage/actors/serial_index.h"
 
 struct DDSURFACEDATA;
 struct SpawnInfo;
@@ -101,8 +102,9 @@ public:
     // once however many shots home on the target. The list's order is nobody's concern: the
     // one who reads it lets every shot in it go.
     std::int32_t m_nHomingSlot = -1;
-    // The serial of the actor that fired or swings it.
+    // The serial of the actor that fired or swings it, and a sword's owner as last found.
     std::int32_t m_nOwnerSerial = 0;
+    HeldSerial m_HeldOwner;
     std::int32_t m_nSwordFrame = 0;
     std::int32_t m_nHomingStart = 0;
     std::int32_t m_nHomingEnd = 0;
