@@ -408,6 +408,10 @@ public:
     CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() { return m_vecShotGroupList; }
     // The shots of shot list `list` that break on the shots of other lists.
     std::size_t& BreakingShots(int list) { return m_aBreakingShots[static_cast<std::size_t>(list)]; }
+    // The most rows (actors of the first group of a pair) for which the contact pass asks
+    // each partner's box itself instead of building a grid of them. Either way meets the same
+    // pairs in the same order; tests compare the two.
+    std::size_t& DirectContactRows() { return m_nDirectContactRows; }
     const CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() const {
         return m_vecShotGroupList;
     }
@@ -516,6 +520,8 @@ private:
     // and leave their lists (a shot's record is set before it joins and never changes), so
     // the shot-against-shot pass knows without a walk over the lists which pairs can act.
     std::array<std::size_t, kActorGroupCount> m_aBreakingShots{};
+    // A grid's build costs more than a few walks over the partners' boxes.
+    std::size_t m_nDirectContactRows = 4;
     // The stage's image surfaces, each with the definitions that rebuild it when lost:
     // four per own bitmap (from record 1), four per sword type, two per effect (from
     // record 1).
