@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/database/database.h"
@@ -129,7 +130,8 @@ protected:
         return shot;
     }
     // A shot that breaks on other groups' shots (clash 1) or does not (0).
-    cProjectile& BreakingShot(int group, int clash, const Box& box = kHere, std::int32_t power = 1) {
+    cProjectile& BreakingShot(int group, int clash, const Box& box = kHere,
+                              std::int32_t power = 1) {
         return Shot(group, box, power, 0, 1, clash);
     }
 
@@ -498,6 +500,94 @@ TEST_F(HitPassTest, SurvivorIsImmuneToItsAttackerOnlyForAWhile) {
     game->ResolveHits();
     EXPECT_EQ(hero.m_nHp, 8);
     EXPECT_EQ(enemy.m_nHp, 48);
+}
+
+// Groups of random sizes (one to four rows take the direct walk, more the grid) crowded on a
+// small lattice so that bodies meet often, with inverted, point, huge and NaN boxes, some
+// partners absent, dying, off screen, invincible or block characters, strengths that kill:
+// the pairs met and their order, as the hit points, immunities, knock-backs, contact flows
+// and sounds after a few ticks show them, are the same with and without the grid.
+TEST_F(HitPassTest, ContactWalkMeetsThePairsOfTheGridWalkInItsOrder) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    // Everything of the scene that a contact changes, in list order.
+    struct Seen {
+        std::int32_t hp, invincible, dying, started;
+        double knockX, knockY;
+        std::vector<std::pair<ObjectId, std::int32_t>> hitBy;
+        bool operator==(const Seen&) const = default;
+    };
+    // The scene of the seed, run for three ticks with direct walks for up to `rows` rows.
+    auto play = [&](std::uint32_t seed, std::size_t rows, std::vector<int>& sounds) {
+        Fresh();
+        game->DirectContactRows() = rows;
+        std::mt19937 rng(seed);
+        auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        EdStageWork.bActorMeet = below(3) == 0;
+        std::vector<cCharaActor*> all;
+        std::vector<ObjectId> ids;
+        for (int g = 0; g < kActorGroupCount; ++g) {
+            const int count = below(4) == 0 ? below(30) : below(6);
+            for (int n = 0; n < count; ++n) {
+                const double x = 8.0 * below(12), y = 8.0 * below(12);
+                const double w = 8.0 * below(5), h = 8.0 * below(5);
+                Box box{x, y, x + w, y + h};
+                const int kind = below(25);
+                if (kind == 0) box = {x + w, y + h, x, y};
+                if (kind == 1) box = {x, y, x, y};
+                if (kind == 2) box = {x - 300, y - 300, x + 300, y + 300};
+                if (kind == 3) box.l = kNaN;
+                cCharaActor& c = Chara(g, box, 1 + below(6), below(3), below(3) - 1);
+                c.m_bPresent = below(10) != 0;
+                c.m_bOnScreen = below(5) != 0;
+                c.m_bDying = below(15) == 0;
+                c.m_nInvincibleFrames = below(6) == 0 ? below(3) : 0;
+                c.m_Chara.b32Mode = below(12) == 0;
+                WatchTriggers(c, {kTriggerCharaHit});
+                all.push_back(&c);
+                ids.push_back(c.Id());
+            }
+        }
+        for (int tick = 1; tick <= 3; ++tick) {
+            EXPECT_EQ(game->ResolveHits(), 0);
+            for (ObjectId id : ids)
+                if (cCharaActor* c = Stage.CharaList.Find(id)) c->TickImmunity();
+        }
+        sounds = Sounds();
+        std::vector<Seen> seen;
+        for (ObjectId id : ids) {
+            cCharaActor* c = Stage.CharaList.Find(id);
+            if (!c) {
+                seen.push_back({-1, -1, -1, -1, 0, 0, {}});
+                continue;
+            }
+            Seen s{
+                c->m_nHp,      c->m_nInvincibleFrames, c->m_bDying, Started(*c, kTriggerCharaHit),
+                c->m_dKnockVX, c->m_dKnockVY,          {}};
+            for (const HitByEntry& e : c->m_listHitBy) s.hitBy.push_back({e.idAttacker, e.nTicks});
+            seen.push_back(s);
+        }
+        // The ids differ from run to run; the places in the list are what is compared.
+        for (Seen& s : seen)
+            for (auto& [attacker, ticks] : s.hitBy)
+                attacker = static_cast<ObjectId>(std::find(ids.begin(), ids.end(), attacker) -
+                                                 ids.begin());
+        return seen;
+    };
+    int withContacts = 0;
+    for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::vector<int> gridSounds, directSounds, usualSounds;
+        const std::vector<Seen> grid = play(seed, 0, gridSounds);
+        const std::vector<Seen> everywhere = play(seed, SIZE_MAX, directSounds);
+        const std::vector<Seen> usual = play(seed, 4, usualSounds);
+        EXPECT_TRUE(grid == everywhere);
+        EXPECT_TRUE(grid == usual);
+        EXPECT_EQ(gridSounds, directSounds);
+        EXPECT_EQ(gridSounds, usualSounds);
+        withContacts += !gridSounds.empty();
+    }
+    // Most scenes have contacts to compare.
+    EXPECT_GT(withContacts, 100);
 }
 
 // --- Shots against shots ---

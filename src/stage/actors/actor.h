@@ -127,17 +127,29 @@ public:
     void HitCeiling();
 
     // --- Vitals (actor_vitals.cpp). ---
-    // The four contact flags are cleared at the start of every tick.
-    void ClearContacts();
+    // The four contact flags are cleared at the start of every tick. (Here, as SavePosition
+    // and TickImmunity, because the tick's bookkeeping runs them for every character.)
+    void ClearContacts() {
+        m_bContactLeft = 0;
+        m_bContactRight = 0;
+        m_bContactUp = 0;
+        m_bContactDown = 0;
+    }
     // Off the block character it rode; vertical motion stops unless knocked; with flag the
     // leaving is remembered.
     void LeaveRide(int flag);
     // The box as it was at the start of the tick, to go back to when crushed.
-    void SavePosition();
+    void SavePosition() { m_rcSaved = BoxOf(*this); }
     void RestorePosition();
-    // A knock-back velocity moves toward 0 by 1 / b per tick and stops exactly at 0.
-    void DecayKnockbackX();
-    void DecayKnockbackY();
+    // A knock-back velocity moves toward 0 by 1 / b per tick and stops exactly at 0. Every
+    // character that moves asks in every tick; most have none.
+    void DecayKnockbackX() {
+        if (m_dKnockVX != 0) DecayKnockback(m_dKnockVX);
+    }
+    void DecayKnockbackY() {
+        if (m_dKnockVY != 0) DecayKnockback(m_dKnockVY);
+    }
+    static void DecayKnockback(double& velocity);
     // HP changes by delta (in 64 bits, then held to 0..max HP; a max below 1 counts as 0).
     // Unless forced, a loss or a zero change does nothing while the actor is invincible
     // (無敵). A gain is limited to what is missing. 1 when HP is 0 afterwards (no gauge);
@@ -178,7 +190,11 @@ public:
     // The knock-back of a shot (along its velocity) or of a sword (along its facing).
     void KnockbackFromShot(const cProjectile& shot);
     // The immunity counters of one tick: general invincibility and each recent attacker's.
-    void TickImmunity();
+    void TickImmunity() {
+        m_nInvincibleFrames = m_nInvincibleFrames > 0 ? m_nInvincibleFrames - 1 : 0;
+        // An attacker whose immunity ran out may hit again, so its entry goes.
+        m_listHitBy.Tick();
+    }
     int IsInvincibleNow() const { return m_nInvincibleFrames > 0 ? 1 : 0; }
     // The actor dies: its death flows run at once, the score is given, a carried item goes
     // to the hero; unless that ended the stage, the actor lets go of every target and
@@ -448,6 +464,34 @@ public:
     // 1 when the character runs this tick: in view, its activation group raised, or (a
     // walker) jumping or falling after having been activated once.
     int ActivateCheck(const CheckedVector<std::uint8_t>& groupFlags);
+    // The same two with the view's place given: the presence pass asks the axes once for a
+    // whole crowd, and runs these for every character of it.
+    int UpdateInView(CheckedVector<std::uint8_t>& groupFlags, int onScreen, const ViewPlace& view) {
+        const bool ignores = m_bIgnoreViewX || m_bIgnoreViewY;
+        if (!(ignores ? IsInView(m_bIgnoreViewX, m_bIgnoreViewY, view) : onScreen)) {
+            m_bInView = 0;
+            return 0;
+        }
+        m_bInView = 1;
+        if (m_Chara.bActiveGroup) RaiseActivationGroup(groupFlags);
+        return 1;
+    }
+    int ActivateCheck(const CheckedVector<std::uint8_t>& groupFlags, const ViewPlace& view) {
+        if (!m_bInView && !(m_Chara.bActiveGroup && ActivationGroupRaised(groupFlags)) &&
+            !RunsOutOfView())
+            return 0;
+        m_bActivated = 1;
+        if (m_Chara.nActiveMode == 1) {
+            m_bIgnoreViewX = 1;
+            m_bIgnoreViewY = 1;
+        }
+        UpdateScreenRect(view);
+        return 1;
+    }
+    // A walker in the air goes on moving until it lands, also out of view.
+    bool RunsOutOfView() const {
+        return !m_bFlying && (m_bJumping || (m_bFalling && m_bActivated));
+    }
 
     // Both hit boxes × scale; a block character's boxes become the box itself at offset 0.
     void ScaleHitBoxes(int scale) override;
@@ -490,6 +534,11 @@ public:
     std::int32_t m_bAppearLatch = 0;
     cItemObject m_CarriedItem;  // graphic number 0: none
     std::int32_t m_nItemBlink = 0;
+
+private:
+    // The flag of the record's activation group (none for a damaged group number).
+    void RaiseActivationGroup(CheckedVector<std::uint8_t>& groupFlags) const;
+    bool ActivationGroupRaised(const CheckedVector<std::uint8_t>& groupFlags) const;
 };
 
 // Whether a character of this record may, in its presence test, read what the bookkeeping of

@@ -152,25 +152,25 @@ void cGameObject::SetFlyMode(int mode) {
     }
 }
 
+ViewPlace CurrentViewPlace() {
+    ViewPlace view;
+    view.sx = GeomAxisX().m_dPos;
+    view.sy = GeomAxisY().m_dPos;
+    view.ix = plat::TruncToInt(view.sx);
+    view.iy = plat::TruncToInt(view.sy);
+    return view;
+}
+
 void cGameObject::UpdateScreenRect() {
-    const double sx = plat::TruncToInt(GeomAxisX().m_dPos);
-    const double sy = plat::TruncToInt(GeomAxisY().m_dPos);
-    m_rcScreen.left = plat::TruncToInt(m_dX - m_nOffsetX - sx);
-    m_rcScreen.right = static_cast<std::int32_t>(std::int64_t{m_rcScreen.left} + m_nSpriteW - 1);
-    m_rcScreen.top = plat::TruncToInt(m_dY - m_nOffsetY - sy);
-    m_rcScreen.bottom = static_cast<std::int32_t>(std::int64_t{m_rcScreen.top} + m_nSpriteH - 1);
+    UpdateScreenRect(CurrentViewPlace());
 }
 
 int cGameObject::IsOnScreen() const {
-    return IsInView(0, 0);
+    return IsOnScreen(CurrentViewPlace());
 }
 
 int cGameObject::IsInView(int ignoreX, int ignoreY) const {
-    const double sx = GeomAxisX().m_dPos;
-    const double sy = GeomAxisY().m_dPos;
-    if (!ignoreX && !InViewX(sx)) return 0;
-    if (!ignoreY && !InViewY(sy)) return 0;
-    return 1;
+    return IsInView(ignoreX, ignoreY, CurrentViewPlace());
 }
 
 int cGameObject::IsInStage(int wholeMap) const {

@@ -14,6 +14,7 @@
 
 class cActorBase;
 class cGameObject;
+struct ViewPlace;
 class cCommandInstance;
 struct ScrollAxis;
 
@@ -30,6 +31,8 @@ inline constexpr double kPi = 3.141592653589793;
 void SetGeometryAxes(ScrollAxis* axisX, ScrollAxis* axisY);
 ScrollAxis& GeomAxisX();
 ScrollAxis& GeomAxisY();
+// Both axes' places as the screen tests of objects read them.
+ViewPlace CurrentViewPlace();
 
 // Unit conversions: half blocks (a signed byte) to dots; hundredths (a signed 16-bit value)
 // to a per-tick value, n × 0.01 / B²; a per-second speed to per tick, v / B / 60.

@@ -48,18 +48,6 @@ void StartGauge(GaugeAnim& gauge, std::int32_t value, std::int64_t delta, std::i
     gauge.dStep = gauge.dShown / kGaugeShrinkFrames;
 }
 
-// One tick of decay of a knock-back velocity: 1 / b toward 0, and 0 rather than a push the
-// other way. With no sub-steps per frame (b not positive) no tick runs, so nothing decays.
-void DecayTowardZero(double& velocity) {
-    const double b = EdStageWork.speed.dSubSteps;
-    if (velocity == 0 || !(b > 0)) return;
-    const double step = 1.0 / b;
-    if (velocity > 0)
-        velocity = velocity > step ? velocity - step : 0;
-    else
-        velocity = velocity < -step ? velocity + step : 0;
-}
-
 }  // namespace
 
 int cActorBase::ChangeHp(std::int64_t delta, int force, int showGauge) {
@@ -91,25 +79,11 @@ void cActorBase::StartSpGauge(std::int64_t delta) {
     StartGauge(m_SpGauge, m_nSp, delta, Maximum(m_Chara.nMaxSp));
 }
 
-void cActorBase::ClearContacts() {
-    m_bContactLeft = 0;
-    m_bContactRight = 0;
-    m_bContactUp = 0;
-    m_bContactDown = 0;
-}
-
 void cActorBase::LeaveRide(int flag) {
     m_bRiding = 0;
     // A vertical knock-back under way keeps its own motion.
     if (m_dKnockVY == 0) m_dVY = 0;
     if (flag) m_bLeftRide = 1;
-}
-
-void cActorBase::SavePosition() {
-    m_rcSaved.left = m_dX;
-    m_rcSaved.top = m_dY;
-    m_rcSaved.right = m_dRight;
-    m_rcSaved.bottom = m_dBottom;
 }
 
 void cActorBase::RestorePosition() {
@@ -120,12 +94,16 @@ void cActorBase::RestorePosition() {
     m_dBottom = m_rcSaved.bottom;
 }
 
-void cActorBase::DecayKnockbackX() {
-    DecayTowardZero(m_dKnockVX);
-}
-
-void cActorBase::DecayKnockbackY() {
-    DecayTowardZero(m_dKnockVY);
+// One tick of decay: 1 / b toward 0, and 0 rather than a push the other way. With no
+// sub-steps per frame (b not positive) no tick runs, so nothing decays.
+void cActorBase::DecayKnockback(double& velocity) {
+    const double b = EdStageWork.speed.dSubSteps;
+    if (velocity == 0 || !(b > 0)) return;
+    const double step = 1.0 / b;
+    if (velocity > 0)
+        velocity = velocity > step ? velocity - step : 0;
+    else
+        velocity = velocity < -step ? velocity + step : 0;
 }
 
 void cActorBase::StartInvincibility() {
@@ -151,12 +129,6 @@ int cActorBase::IsImmuneTo(const cActorBase& attacker) const {
 int cActorBase::VictimIsImmune(const cActorBase& victim) const {
     if (victim.m_nInvincibleFrames > 0) return 1;
     return victim.m_listHitBy.HasFrom(m_listHitBy, Id()) ? 1 : 0;
-}
-
-void cActorBase::TickImmunity() {
-    m_nInvincibleFrames = m_nInvincibleFrames > 0 ? m_nInvincibleFrames - 1 : 0;
-    // An attacker whose immunity ran out may hit again, so its entry goes.
-    m_listHitBy.Tick();
 }
 
 StepResult cActorBase::ActorDeath() {

@@ -141,31 +141,19 @@ void cCharaActor::PlaceOnBlock(int column, int row) {
 }
 
 int cCharaActor::UpdateInView(CheckedVector<std::uint8_t>& groupFlags, int onScreen) {
-    const bool ignores = m_bIgnoreViewX || m_bIgnoreViewY;
-    if (!(ignores ? IsInView(m_bIgnoreViewX, m_bIgnoreViewY) : onScreen)) {
-        m_bInView = 0;
-        return 0;
-    }
-    m_bInView = 1;
-    if (m_Chara.bActiveGroup && ValidGroup(groupFlags, m_Chara.nActiveGroup))
-        groupFlags[m_Chara.nActiveGroup] = 1;
-    return 1;
+    return UpdateInView(groupFlags, onScreen, CurrentViewPlace());
 }
 
 int cCharaActor::ActivateCheck(const CheckedVector<std::uint8_t>& groupFlags) {
-    bool runs = m_bInView != 0;
-    if (!runs && m_Chara.bActiveGroup && ValidGroup(groupFlags, m_Chara.nActiveGroup))
-        runs = groupFlags[m_Chara.nActiveGroup] != 0;
-    // A walker in the air goes on moving until it lands, also off screen.
-    if (!runs && !m_bFlying) runs = m_bJumping || (m_bFalling && m_bActivated);
-    if (!runs) return 0;
-    m_bActivated = 1;
-    if (m_Chara.nActiveMode == 1) {
-        m_bIgnoreViewX = 1;
-        m_bIgnoreViewY = 1;
-    }
-    UpdateScreenRect();
-    return 1;
+    return ActivateCheck(groupFlags, CurrentViewPlace());
+}
+
+void cCharaActor::RaiseActivationGroup(CheckedVector<std::uint8_t>& groupFlags) const {
+    if (ValidGroup(groupFlags, m_Chara.nActiveGroup)) groupFlags[m_Chara.nActiveGroup] = 1;
+}
+
+bool cCharaActor::ActivationGroupRaised(const CheckedVector<std::uint8_t>& groupFlags) const {
+    return ValidGroup(groupFlags, m_Chara.nActiveGroup) && groupFlags[m_Chara.nActiveGroup] != 0;
 }
 
 bool PresenceAsksOthers(const cEdChara& record) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gfx/timing/anim_pattern.h"
+#include "platform/os/trunc.h"
 
 class cCommandInstance;
 class cActorBase;
@@ -60,6 +61,16 @@ struct DoubleRect {
     double right = 0;
     double bottom = 0;
     friend bool operator==(const DoubleRect&, const DoubleRect&) = default;
+};
+
+// Where the view is, as the screen tests of many objects in one walk read it: both scroll
+// positions, and the whole dots of each that the screen rectangle subtracts. A walk asks
+// the axes once (CurrentViewPlace) rather than once per object.
+struct ViewPlace {
+    double sx = 0;
+    double sy = 0;
+    double ix = 0;
+    double iy = 0;
 };
 
 // An unlimited life.
@@ -145,8 +156,20 @@ public:
     int FacingSign() const { return m_bFacingRight ? 1 : -1; }
 
     void UpdateScreenRect();
+    void UpdateScreenRect(const ViewPlace& view) {
+        m_rcScreen.left = plat::TruncToInt(m_dX - m_nOffsetX - view.ix);
+        m_rcScreen.right =
+            static_cast<std::int32_t>(std::int64_t{m_rcScreen.left} + m_nSpriteW - 1);
+        m_rcScreen.top = plat::TruncToInt(m_dY - m_nOffsetY - view.iy);
+        m_rcScreen.bottom =
+            static_cast<std::int32_t>(std::int64_t{m_rcScreen.top} + m_nSpriteH - 1);
+    }
     int IsOnScreen() const;
+    int IsOnScreen(const ViewPlace& view) const { return InViewX(view.sx) && InViewY(view.sy); }
     int IsInView(int ignoreX, int ignoreY) const;
+    int IsInView(int ignoreX, int ignoreY, const ViewPlace& view) const {
+        return (ignoreX || InViewX(view.sx)) && (ignoreY || InViewY(view.sy));
+    }
     // The two halves of IsInView, with the view's place given: a walk over many objects asks
     // the axes for it once.
     bool InViewX(double sx) const { return m_dRight >= sx && sx + kViewW > m_dX; }

@@ -83,7 +83,7 @@ int cGameScene::PlaceChara(ObjectList<cCharaActor>& list, int column, int row, s
             return kInstallFailed;
         }
         NoteBlockCharaFlag(list, chara);
-        if (PresenceAsksOthers(copy)) m_bPresenceAsksOthers = true;
+        NotePresenceOf(copy);
         chara.PlaceOnBlock(column, row);
         AddCopyOffsets(chara, copy, i);
         if (!chara.IsInStage(1)) {
@@ -140,7 +140,7 @@ bool cGameScene::SpawnChara(ObjectList<cCharaActor>& list, double x, double y, i
             return false;
         }
         NoteBlockCharaFlag(list, chara);
-        if (PresenceAsksOthers(copy)) m_bPresenceAsksOthers = true;
+        NotePresenceOf(copy);
         PutBoxAt(chara, x, y);
         AddCopyOffsets(chara, copy, i);
         if (!chara.IsInStage(1)) {

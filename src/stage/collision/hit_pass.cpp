@@ -147,6 +147,12 @@ public:
         ++m_round;
         return true;
     }
+    // Objects came or went, as another roll over the same source, refreshed with this one
+    // since both were taken, has found.
+    void Renew() {
+        m_source.Note();
+        ++m_round;
+    }
     // The object i was removed by the walk itself.
     void Forget(std::size_t i) { m_objects[i] = nullptr; }
     std::size_t Size() const { return m_ids.size(); }
@@ -229,6 +235,18 @@ public:
         i = m_candidates[m_next++];
         return true;
     }
+    // Without a grid: the objects of the roll from `from` on whose box meets `box` now, found
+    // by asking each. A walk of a row or two asks fewer boxes so than a grid's build would.
+    template <class T, class Source, class BoxFn>
+    void StartDirect(Roll<T, Source>& roll, BoxFn boxOf, const DoubleRect& box, std::size_t from) {
+        m_candidates.clear();
+        m_next = 0;
+        for (std::size_t i = from; i < roll.Size(); ++i) {
+            plat::ExitPointEvery(i);
+            if (T* object = roll[i]; object && Intersects(box, boxOf(*object)))
+                m_candidates.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
     // The candidate `k` places after the one Next gave last, when there is one.
     bool Ahead(std::size_t k, std::size_t& i) const {
         if (m_next == 0 || m_next - 1 + k >= m_candidates.size()) return false;
@@ -253,10 +271,16 @@ std::vector<std::pair<std::size_t, std::size_t>> ContactReads(const cActorBase& 
         const std::size_t from = MemberOffset(actor, member);
         return std::pair<std::size_t, std::size_t>{from, from + sizeof(member)};
     };
-    return {range(actor.m_bPresent), range(actor.m_bOnScreen), range(actor.m_Chara.b32Mode),
-            range(actor.m_Chara.nBodyPower), range(actor.m_Chara.nBodyImpact),
-            range(actor.m_vecFlow), range(actor.m_bDying), range(actor.m_nInvincibleFrames),
-            range(actor.m_listHitBy), range(actor.m_BodyBox)};
+    return {range(actor.m_bPresent),
+            range(actor.m_bOnScreen),
+            range(actor.m_Chara.b32Mode),
+            range(actor.m_Chara.nBodyPower),
+            range(actor.m_Chara.nBodyImpact),
+            range(actor.m_vecFlow),
+            range(actor.m_bDying),
+            range(actor.m_nInvincibleFrames),
+            range(actor.m_listHitBy),
+            range(actor.m_BodyBox)};
 }
 
 // Whether some body of one group may meet some body of the other. Two armies that stand apart
@@ -438,11 +462,19 @@ int cGameScene::HitBodiesBetweenGroups() {
             if (!BodiesMayMeet(m_vecGroupList[i], m_vecGroupList[j])) continue;
             actors.Take(m_vecGroupList[i]);
             partners.Take(m_vecGroupList[j]);
-            Index(grid, partners, BodyBoxOf);
+            // A row or two (the hero against a crowd) asks the partners' boxes directly.
+            const bool direct = actors.Size() <= m_nDirectContactRows;
+            auto startRow = [&](const cActorBase& g, std::size_t from) {
+                if (direct)
+                    row.StartDirect(partners, BodyBoxOf, BodyBoxOf(g), from);
+                else
+                    row.Start(grid, BodyBoxOf(g), from);
+            };
+            if (!direct) Index(grid, partners, BodyBoxOf);
             for (std::size_t a = 0; a < actors.Size(); ++a) {
                 plat::ExitPointEvery(a);
                 if (!TakesPartInContact(actors[a])) continue;
-                row.Start(grid, BodyBoxOf(*actors[a]));
+                startRow(*actors[a], 0);
                 for (std::size_t p = 0; row.Next(p);) {
                     cActorBase* g = actors[a];
                     // In a pile every partner touches the row's actor, and each pair reads a
@@ -462,14 +494,15 @@ int cGameScene::HitBodiesBetweenGroups() {
                     other->m_listHitBy.PrefetchHasFrom(g->m_listHitBy);
                     // As in the first pass: a death's flows may move anyone.
                     auto findAgain = [&](bool commandsRan = false) {
-                        // Both rolls are refreshed, whichever of them changed.
-                        const bool actorsChanged = actors.Refresh();
-                        const bool changed = partners.Refresh() || actorsChanged;
+                        // Both rolls were taken together and are refreshed together: what
+                        // one finds holds for the other.
+                        const bool changed = actors.Refresh();
+                        if (changed) partners.Renew();
                         g = actors[a];
                         other = partners[p];
                         if ((changed || commandsRan) && g) {
-                            Index(grid, partners, BodyBoxOf);
-                            row.Start(grid, BodyBoxOf(*g), p + 1);
+                            if (!direct) Index(grid, partners, BodyBoxOf);
+                            startRow(*g, p + 1);
                         }
                     };
 

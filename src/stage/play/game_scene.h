@@ -150,13 +150,25 @@ public:
     // group flags they raise; whether one character runs (once every flag is raised); the
     // items' and projectiles' presence.
     void MarkPresentHero();
-    void MarkPresentCharas();
+    void MarkPresentCharas(const ViewPlace& view);
     void ClearGroupFlags();
-    void MarkPresentChara(cCharaActor& chara);
-    void MarkRunning(cCharaActor& chara);
+    void MarkPresentChara(cCharaActor& chara, const ViewPlace& view);
+    void MarkRunning(cCharaActor& chara, const ViewPlace& view);
     // One character's part of the tick's presence pass after its presence: whether it runs,
     // its life counter's gathering (when lives count) and its bookkeeping of the tick.
-    void KeepTickBooks(cCharaActor& chara, bool countsLife);
+    void KeepTickBooks(cCharaActor& chara, bool countsLife, const ViewPlace& view);
+    // The characters' part of a tick's presence pass with their life counters' gathering and
+    // their bookkeeping (KeepTickBooks): one walk that takes each character's presence and
+    // then its books, unless some character's presence may read what the books of another
+    // write (then the general order, every presence first, in two walks). The two agree
+    // whenever one walk is taken.
+    void KeepCharaBooks(bool countsLife);
+    void KeepCharaBooksInTwoWalks(bool countsLife);
+    // A character of this record is made for the stage: whether its presence test may read
+    // what the bookkeeping of another writes (PresenceAsksOthers) is noted for the stage.
+    void NotePresenceOf(const cEdChara& record);
+    // What was noted for the stage so far (tests set it to compare the two walks).
+    bool& PresenceAsksOthersNoted() { return m_bPresenceAsksOthers; }
     // Empties the running characters before a presence pass gathers them anew.
     void ClearRunning();
     void MarkPresentItemsAndShots();
@@ -396,6 +408,10 @@ public:
     CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() { return m_vecShotGroupList; }
     // The shots of shot list `list` that break on the shots of other lists.
     std::size_t& BreakingShots(int list) { return m_aBreakingShots[static_cast<std::size_t>(list)]; }
+    // The most rows (actors of the first group of a pair) for which the contact pass asks
+    // each partner's box itself instead of building a grid of them. Either way meets the same
+    // pairs in the same order; tests compare the two.
+    std::size_t& DirectContactRows() { return m_nDirectContactRows; }
     const CheckedVector<CheckedList<cProjectile*>>& ShotGroupLists() const {
         return m_vecShotGroupList;
     }
@@ -504,6 +520,8 @@ private:
     // and leave their lists (a shot's record is set before it joins and never changes), so
     // the shot-against-shot pass knows without a walk over the lists which pairs can act.
     std::array<std::size_t, kActorGroupCount> m_aBreakingShots{};
+    // A grid's build costs more than a few walks over the partners' boxes.
+    std::size_t m_nDirectContactRows = 4;
     // The stage's image surfaces, each with the definitions that rebuild it when lost:
     // four per own bitmap (from record 1), four per sword type, two per effect (from
     // record 1).
@@ -566,9 +584,9 @@ private:
     bool m_bPresenceAsksOthers = false;
     // The characters whose life counts down in this tick; kept to spare an allocation a tick.
     std::vector<ObjectId> m_vecLifeIds;
-    // A character pass's own copy of the running ones (a flow's new set-up gathers those
-    // anew while the pass goes on); kept to spare an allocation a pass.
-    std::vector<RunningChara> m_vecPass;
+    // Counts the gatherings of the running characters: a character pass learns by it that a
+    // flow's new set-up gathered them anew while it walked them.
+    std::uint64_t m_nRunningGathering = 0;
     std::int32_t m_nCharaSerial = 0;
     std::int32_t m_nItemSerial = 0;
     std::int32_t m_nShotSerial = 0;

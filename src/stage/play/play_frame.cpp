@@ -150,20 +150,8 @@ bool cGameScene::RunTick() {
     // box: until then one walk does both, each character's presence first, so that a crowd
     // is brought into the cache once.
     MarkPresentHero();
-    ClearRunning();
-    m_vecLifeIds.clear();
     const bool countsLife = !hero.m_bDying;
-    const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    if (m_bPresenceAsksOthers) {
-        MarkPresentCharas();
-        for (std::size_t i = 0; i < charas.size(); ++i) KeepTickBooks(*charas[i], countsLife);
-    } else {
-        ClearGroupFlags();
-        for (std::size_t i = 0; i < charas.size(); ++i) {
-            MarkPresentChara(*charas[i]);
-            KeepTickBooks(*charas[i], countsLife);
-        }
-    }
+    KeepCharaBooks(countsLife);
     MarkPresentItemsAndShots();
 
     // Life counters. Each character is found again by its id, as in every walk that may
@@ -280,25 +268,28 @@ bool cGameScene::RunCharaPass(int blockCharas) {
     // only block characters): only its own characters' flows could make one.
     const std::size_t blocks = BlockCharas(Stage.CharaList).size();
     if (blocks == (blockCharas ? 0 : Stage.CharaList.Size())) return true;
-    // A copy: a new set-up by a flow would gather the list anew. No pass runs inside another
-    // (flows run no ticks), so one buffer serves them all.
-    m_vecPass.assign(m_vecRunning.begin(), m_vecRunning.end());
+    // The running characters are walked where the presence pass gathered them. Only a new
+    // set-up by a flow gathers them anew, and it empties the character list first: none of
+    // those not yet walked is still there, and the walk ends.
+    const std::uint64_t gathering = m_nRunningGathering;
     // Until a character comes or goes, each is where it was gathered: only then is it looked
     // up by its id (and found gone, or found where it is).
-    const bool known = m_bRunningStampKnown;
-    const std::uint64_t gathered = m_nRunningStamp;
-    std::size_t visited = 0;
-    for (const RunningChara& running : m_vecPass) {
+    const std::uint64_t gathered = m_bRunningStampKnown ? m_nRunningStamp : 0;
+    const bool ofBlocks = blockCharas != 0;
+    for (std::size_t i = 0; i < m_vecRunning.size() && m_nRunningGathering == gathering; ++i) {
         // A frame of a crowd of tens of thousands takes long: a game thread told to end (the
         // close after a memory error made the crowd, say) stops between two characters, within
         // a few dozen of them.
-        plat::ExitPointEvery(++visited);
-        auto find = [&] {
-            return known && Stage.CharaList.Stamp() == gathered ? running.chara
-                                                                : Stage.CharaList.Find(running.id);
+        plat::ExitPointEvery(i + 1);
+        auto find = [this, i, gathering, gathered]() -> cCharaActor* {
+            // After a new gathering none of those gathered before is still there.
+            if (m_nRunningGathering != gathering) return nullptr;
+            const RunningChara& running = m_vecRunning[i];
+            return Stage.CharaList.Stamp() == gathered ? running.chara
+                                                       : Stage.CharaList.Find(running.id);
         };
         cCharaActor* chara = find();
-        if (!chara || (chara->m_Chara.b32Mode != 0) != (blockCharas != 0)) continue;
+        if (!chara || (chara->m_Chara.b32Mode != 0) != ofBlocks) continue;
         if (chara->m_bDying || !chara->m_bPresent || !chara->m_bRunning) continue;
 
         chara->TriggerFlows(kTriggerAlways);
@@ -385,11 +376,12 @@ void cGameScene::RemoveOutsideAreas() {
 
 void cGameScene::UpdatePresence() {
     MarkPresentHero();
-    MarkPresentCharas();
+    const ViewPlace view = CurrentViewPlace();
+    MarkPresentCharas(view);
     // Every group flag is raised before any character asks for its group.
     ClearRunning();
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    for (std::size_t i = 0; i < charas.size(); ++i) MarkRunning(*charas[i]);
+    for (std::size_t i = 0; i < charas.size(); ++i) MarkRunning(*charas[i], view);
     MarkPresentItemsAndShots();
 }
 
@@ -400,21 +392,57 @@ void cGameScene::MarkPresentHero() {
     }
 }
 
-void cGameScene::MarkPresentCharas() {
+void cGameScene::KeepCharaBooks(bool countsLife) {
+    if (m_bPresenceAsksOthers) {
+        KeepCharaBooksInTwoWalks(countsLife);
+        return;
+    }
+    ClearRunning();
+    m_vecLifeIds.clear();
+    ClearGroupFlags();
+    // Nothing in the walk scrolls.
+    const ViewPlace view = CurrentViewPlace();
+    // Nor does a character come or go: the list's array stays as it is.
+    const std::vector<cCharaActor*>& list = Stage.CharaList.InOrder();
+    cCharaActor* const* const charas = list.data();
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        MarkPresentChara(*charas[i], view);
+        KeepTickBooks(*charas[i], countsLife, view);
+    }
+}
+
+void cGameScene::NotePresenceOf(const cEdChara& record) {
+    if (PresenceAsksOthers(record)) m_bPresenceAsksOthers = true;
+}
+
+void cGameScene::KeepCharaBooksInTwoWalks(bool countsLife) {
+    ClearRunning();
+    m_vecLifeIds.clear();
+    const ViewPlace view = CurrentViewPlace();
+    MarkPresentCharas(view);
+    const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
+    for (std::size_t i = 0; i < charas.size(); ++i) KeepTickBooks(*charas[i], countsLife, view);
+}
+
+void cGameScene::MarkPresentCharas(const ViewPlace& view) {
     ClearGroupFlags();
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    for (std::size_t i = 0; i < charas.size(); ++i) MarkPresentChara(*charas[i]);
+    for (std::size_t i = 0; i < charas.size(); ++i) MarkPresentChara(*charas[i], view);
 }
 
 void cGameScene::ClearGroupFlags() {
     for (std::size_t i = 0; i < m_vecGroupFlag.Size(); ++i) m_vecGroupFlag[static_cast<int>(i)] = 0;
 }
 
-void cGameScene::MarkPresentChara(cCharaActor& chara) {
-    if (TestCharaAppearance(chara)) {
+// Inlined into the walks: they run for every character in every tick.
+[[gnu::always_inline]] inline void cGameScene::MarkPresentChara(cCharaActor& chara,
+                                                                const ViewPlace& view) {
+    // Most characters have no appearance conditions, and need not ask.
+    if (chara.m_Chara.vecCondition.empty() || TestCharaAppearance(chara)) {
         chara.m_bPresent = 1;
-        chara.m_bOnScreen = chara.IsOnScreen();
-        chara.UpdateInView(m_vecGroupFlag, chara.m_bOnScreen);
+        chara.m_bOnScreen = chara.IsOnScreen(view);
+        chara.UpdateInView(m_vecGroupFlag, chara.m_bOnScreen, view);
     } else {
         chara.m_bPresent = 0;
         chara.m_bOnScreen = 0;
@@ -423,19 +451,23 @@ void cGameScene::MarkPresentChara(cCharaActor& chara) {
 
 void cGameScene::ClearRunning() {
     m_vecRunning.clear();
+    ++m_nRunningGathering;
     m_nRunningStamp = Stage.CharaList.Stamp();
     m_bRunningStampKnown = true;
 }
 
-void cGameScene::MarkRunning(cCharaActor& chara) {
-    chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag) ? 1 : 0;
+[[gnu::always_inline]] inline void cGameScene::MarkRunning(cCharaActor& chara,
+                                                           const ViewPlace& view) {
+    chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag, view) ? 1 : 0;
     if (!chara.m_bRunning) return;
     if (Stage.CharaList.Stamp() != m_nRunningStamp) m_bRunningStampKnown = false;
     m_vecRunning.push_back({chara.Id(), &chara});
 }
 
-void cGameScene::KeepTickBooks(cCharaActor& chara, bool countsLife) {
-    MarkRunning(chara);
+// Inlined into the walks: they run for every character in every tick.
+[[gnu::always_inline]] inline void cGameScene::KeepTickBooks(cCharaActor& chara, bool countsLife,
+                                                             const ViewPlace& view) {
+    MarkRunning(chara, view);
     if (countsLife && !chara.m_bDying && chara.m_nLifeFrames != kNoLifeLimit)
         m_vecLifeIds.push_back(chara.Id());
     chara.TickImmunity();
