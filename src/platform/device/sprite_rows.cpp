@@ -130,6 +130,17 @@ K4_SPAN void OverlappedSteps(Pixel* d, int n, Make make) {
 typedef std::uint32_t Wide2 __attribute__((vector_size(8)));
 typedef std::uint32_t Wide1 __attribute__((vector_size(4)));
 
+// Each lane of `taken` where the top bit of the lane of `key` (the alpha's top bit, for a keyed
+// texel) is set, else the lane of `other`. Written as a test of the sign, which the wider
+// instruction set selects by in one blend instruction and the baseline by a mask spread with
+// one arithmetic shift.
+template <class V>
+K4_SPAN V SelectBySign(V key, V taken, V other) {
+    using Lane = std::remove_cvref_t<decltype(key[0])>;
+    typedef std::make_signed_t<Lane> Signed __attribute__((vector_size(sizeof(V))));
+    return reinterpret_cast<Signed>(key) < 0 ? taken : other;
+}
+
 // Texels each opaque or transparent: the top bit of the alpha, spread over the lane,
 // selects the texel or the target.
 K4_SPAN void SelectWideSpan(std::uint32_t* d, const std::uint32_t* s, int n, bool x8) {
@@ -140,8 +151,7 @@ K4_SPAN void SelectWideSpan(std::uint32_t* d, const std::uint32_t* s, int n, boo
             V in, px;
             std::memcpy(&in, s + k, sizeof(V));
             std::memcpy(&px, d + k, sizeof(V));
-            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
-            *out = (in & opaque) | ((px | fix) & ~opaque);
+            *out = SelectBySign(in, in, px | fix);
         });
 }
 
@@ -152,9 +162,7 @@ K4_SPAN void SelectWideSpanOnto(std::uint32_t* d, const std::uint32_t* s, int n,
             using V = std::remove_pointer_t<decltype(out)>;
             V in;
             std::memcpy(&in, s + k, sizeof(V));
-            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
-            in = (in & opaque) | (background & ~opaque);
-            *out = in;
+            *out = SelectBySign(in, in, V{} + background);
         });
 }
 
@@ -223,9 +231,9 @@ K4_SPAN void SelectNarrowSpan(std::uint16_t* d, const std::uint16_t* s, int n, D
             V in, px;
             std::memcpy(&in, s + k, sizeof(V));
             std::memcpy(&px, d + k, sizeof(V));
-            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
-            NarrowColour(in, same);
-            *out = (in & opaque) | (px & ~opaque);
+            V colour = in;
+            NarrowColour(colour, same);
+            *out = SelectBySign(in, colour, px);
         });
 }
 
@@ -237,10 +245,9 @@ K4_SPAN void SelectNarrowSpanOnto(std::uint16_t* d, const std::uint16_t* s, int 
             using V = std::remove_pointer_t<decltype(out)>;
             V in;
             std::memcpy(&in, s + k, sizeof(V));
-            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
-            NarrowColour(in, same);
-            in = (in & opaque) | (background & ~opaque);
-            *out = in;
+            V colour = in;
+            NarrowColour(colour, same);
+            *out = SelectBySign(in, colour, V{} + background);
         });
 }
 
@@ -268,14 +275,15 @@ K4_SPAN const std::uint16_t* Texels16(const std::uint8_t* p) {
 constexpr int kBlockWidth = 32;
 
 // Keyed sprites and tiles: a selection gives what each kind of row would (an opaque row
-// copied, a transparent one kept or cleared), without telling the rows apart.
+// copied, a transparent one kept or cleared), without telling the rows apart. Given the
+// rows' places as values, in a function of its own: inside the general row loop the compiler
+// keeps them in memory and reads them again at every row.
 template <int kWidth>
-K4_SPAN void KeyedWideRows(const SpriteRows& q, bool x8, std::uint32_t background) {
-    const int n = kWidth ? kWidth : q.width, rows = q.rows;
-    const std::size_t targetPitch = q.targetPitch, texelPitch = q.texelPitch;
-    std::uint8_t* d = q.target;
-    const std::uint8_t* s = q.texels;
-    if (q.clearUnder) {
+K4_SPAN void KeyedWideRows(std::uint8_t* d, std::size_t targetPitch, const std::uint8_t* s,
+                           std::size_t texelPitch, int width, int rows, bool clearUnder, bool x8,
+                           std::uint32_t background) {
+    const int n = kWidth ? kWidth : width;
+    if (clearUnder) {
         for (int row = 0; row < rows; ++row, d += targetPitch, s += texelPitch)
             SelectWideSpanOnto(Pixels32(d), Texels32(s), n, background);
     } else if (x8) {
@@ -287,17 +295,32 @@ K4_SPAN void KeyedWideRows(const SpriteRows& q, bool x8, std::uint32_t backgroun
     }
 }
 
-K4_SPAN void DrawWideRows(const SpriteRows& quad) {
+// The keyed quads DrawWideRows hands over (IsKeyedWide).
+K4_SPAN void DrawKeyedWideRows(std::uint8_t* d, std::size_t targetPitch, const std::uint8_t* s,
+                               std::size_t texelPitch, int width, int rows, bool clearUnder,
+                               bool x8, std::uint32_t background) {
+    if (width == kBlockWidth)
+        KeyedWideRows<kBlockWidth>(d, targetPitch, s, texelPitch, width, rows, clearUnder, x8,
+                                   background);
+    else
+        KeyedWideRows<0>(d, targetPitch, s, texelPitch, width, rows, clearUnder, x8, background);
+}
+
+K4_SPAN bool IsKeyedWide(const SpriteRows& q) {
+    return q.keyed && q.texelAlpha && !q.inOrder;
+}
+
+K4_SPAN void DrawWideRows(const SpriteRows& quad,
+                          void (*keyed)(std::uint8_t*, std::size_t, const std::uint8_t*,
+                                        std::size_t, int, int, bool, bool, std::uint32_t)) {
     // A copy, as DrawNarrowRows takes.
     const SpriteRows q = quad;
     const bool x8 = q.rf == D3DFMT_X8R8G8B8;
     const std::uint32_t background = x8 ? q.under | 0xFF000000u : q.under;
     const int n = q.width;
-    if (q.keyed && q.texelAlpha && !q.inOrder) {
-        if (n == kBlockWidth)
-            KeyedWideRows<kBlockWidth>(q, x8, background);
-        else
-            KeyedWideRows<0>(q, x8, background);
+    if (IsKeyedWide(q)) {
+        keyed(q.target, q.targetPitch, q.texels, q.texelPitch, n, q.rows, q.clearUnder, x8,
+              background);
         return;
     }
     // Without the texel's alpha every row is covered alike.
@@ -385,14 +408,26 @@ K4_SPAN void DrawNarrowRows(const SpriteRows& quad) {
         DrawNarrowRowsOnto<D3DFMT_R5G6B5, 0>(q);
 }
 
+[[gnu::noinline]] void DrawKeyedWideRowsBaseline(std::uint8_t* d, std::size_t targetPitch,
+                                                 const std::uint8_t* s, std::size_t texelPitch,
+                                                 int width, int rows, bool clearUnder, bool x8,
+                                                 std::uint32_t background) {
+    DrawKeyedWideRows(d, targetPitch, s, texelPitch, width, rows, clearUnder, x8, background);
+}
+__attribute__((target("avx2"), noinline)) void DrawKeyedWideRowsAvx2(
+    std::uint8_t* d, std::size_t targetPitch, const std::uint8_t* s, std::size_t texelPitch,
+    int width, int rows, bool clearUnder, bool x8, std::uint32_t background) {
+    DrawKeyedWideRows(d, targetPitch, s, texelPitch, width, rows, clearUnder, x8, background);
+}
+
 void DrawWideRowsBaseline(const SpriteRows& q) {
-    DrawWideRows(q);
+    DrawWideRows(q, DrawKeyedWideRowsBaseline);
 }
 void DrawNarrowRowsBaseline(const SpriteRows& q) {
     DrawNarrowRows(q);
 }
 __attribute__((target("avx2"))) void DrawWideRowsAvx2(const SpriteRows& q) {
-    DrawWideRows(q);
+    DrawWideRows(q, DrawKeyedWideRowsAvx2);
 }
 __attribute__((target("avx2"))) void DrawNarrowRowsAvx2(const SpriteRows& q) {
     DrawNarrowRows(q);
