@@ -285,6 +285,24 @@ int Direct3DBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSUR
 int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFACEDATA* lpSrc,
               int* sx, int* sy, int* sw, int* sh) {
     if (!lpDst || !lpSrc || !dx || !dy || !dw || !dh || !sx || !sy || !sw || !sh) return 0;
+    // Unscaled and inside both surfaces (nearly every blit of a frame), or unscaled and read
+    // right to left from inside the source in Direct3D (every sprite facing the other way;
+    // Direct3D cuts only the source): nothing to cut, and the rectangles stay as they are.
+    // In 64 bits, as the clip computes its edges.
+    const long long DX = *dx, DY = *dy, DW = *dw, DH = *dh;
+    const long long SX = *sx, SY = *sy, SW = *sw, SH = *sh;
+    if (DW > 0 && DH > 0 && SH == DH && SY >= 0 && SY + SH <= lpSrc->nHeight) {
+        if (SW == DW && DX >= 0 && DY >= 0 && SX >= 0 && DX + DW <= lpDst->nWidth &&
+            DY + DH <= lpDst->nHeight && SX + SW <= lpSrc->nWidth)
+            return 1;
+        if (SW == -DW && Screen.lpDTCon != nullptr && SX + SW >= 0 && SX <= lpSrc->nWidth) return 1;
+    }
+    return DDClipBltGeneral(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh);
+}
+
+int DDClipBltGeneral(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFACEDATA* lpSrc,
+                     int* sx, int* sy, int* sw, int* sh) {
+    if (!lpDst || !lpSrc || !dx || !dy || !dw || !dh || !sx || !sy || !sw || !sh) return 0;
     long long DX = *dx, DY = *dy, DW = *dw, DH = *dh;
     long long SX = *sx, SY = *sy, SW = *sw, SH = *sh;
     const long long origSW = SW, origSH = SH;
@@ -292,10 +310,6 @@ int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFAC
     const long long srcW = lpSrc->nWidth, srcH = lpSrc->nHeight;
     const long long dstW = lpDst->nWidth, dstH = lpDst->nHeight;
 
-    // Unscaled and inside both surfaces (nearly every blit of a frame): nothing to cut.
-    if (SW == DW && SH == DH && DX >= 0 && DY >= 0 && SX >= 0 && SY >= 0 && DX + DW <= dstW &&
-        DY + DH <= dstH && SX + SW <= srcW && SY + SH <= srcH)
-        return 1;
     if (SW == DW && SH == DH) {
         long long left = std::max(SX, 0LL), top = std::max(SY, 0LL);
         long long right = std::min(SX + SW, srcW), bottom = std::min(SY + SH, srcH);
