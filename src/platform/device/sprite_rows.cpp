@@ -275,9 +275,7 @@ K4_SPAN const std::uint16_t* Texels16(const std::uint8_t* p) {
 constexpr int kBlockWidth = 32;
 
 // Keyed sprites and tiles: a selection gives what each kind of row would (an opaque row
-// copied, a transparent one kept or cleared), without telling the rows apart. Given the
-// rows' places as values, in a function of its own: inside the general row loop the compiler
-// keeps them in memory and reads them again at every row.
+// copied, a transparent one kept or cleared), without telling the rows apart.
 template <int kWidth>
 K4_SPAN void KeyedWideRows(std::uint8_t* d, std::size_t targetPitch, const std::uint8_t* s,
                            std::size_t texelPitch, int width, int rows, bool clearUnder, bool x8,
@@ -295,34 +293,31 @@ K4_SPAN void KeyedWideRows(std::uint8_t* d, std::size_t targetPitch, const std::
     }
 }
 
-// The keyed quads DrawWideRows hands over (IsKeyedWide).
-K4_SPAN void DrawKeyedWideRows(std::uint8_t* d, std::size_t targetPitch, const std::uint8_t* s,
-                               std::size_t texelPitch, int width, int rows, bool clearUnder,
-                               bool x8, std::uint32_t background) {
-    if (width == kBlockWidth)
-        KeyedWideRows<kBlockWidth>(d, targetPitch, s, texelPitch, width, rows, clearUnder, x8,
-                                   background);
-    else
-        KeyedWideRows<0>(d, targetPitch, s, texelPitch, width, rows, clearUnder, x8, background);
-}
-
+// A keyed quad (every sprite and tile of a keyed sheet, see SpriteRows::keyed). Its rows go
+// to the loops above as values, from a function of its own: inside the general row loop the
+// compiler keeps them in memory and reads them again at every row.
 K4_SPAN bool IsKeyedWide(const SpriteRows& q) {
     return q.keyed && q.texelAlpha && !q.inOrder;
 }
 
-K4_SPAN void DrawWideRows(const SpriteRows& quad,
-                          void (*keyed)(std::uint8_t*, std::size_t, const std::uint8_t*,
-                                        std::size_t, int, int, bool, bool, std::uint32_t)) {
+K4_SPAN void DrawKeyedWideRows(const SpriteRows& q) {
+    const bool x8 = q.rf == D3DFMT_X8R8G8B8;
+    const std::uint32_t background = x8 ? q.under | 0xFF000000u : q.under;
+    if (q.width == kBlockWidth)
+        KeyedWideRows<kBlockWidth>(q.target, q.targetPitch, q.texels, q.texelPitch, q.width, q.rows,
+                                   q.clearUnder, x8, background);
+    else
+        KeyedWideRows<0>(q.target, q.targetPitch, q.texels, q.texelPitch, q.width, q.rows,
+                         q.clearUnder, x8, background);
+}
+
+// The other 32-bit quads, row by row after the kind of each.
+K4_SPAN void DrawWideRows(const SpriteRows& quad) {
     // A copy, as DrawNarrowRows takes.
     const SpriteRows q = quad;
     const bool x8 = q.rf == D3DFMT_X8R8G8B8;
     const std::uint32_t background = x8 ? q.under | 0xFF000000u : q.under;
     const int n = q.width;
-    if (IsKeyedWide(q)) {
-        keyed(q.target, q.targetPitch, q.texels, q.texelPitch, n, q.rows, q.clearUnder, x8,
-              background);
-        return;
-    }
     // Without the texel's alpha every row is covered alike.
     const Cover vertexCover = q.vertexAlpha == 255 ? Cover::Full
                               : q.vertexAlpha == 0 ? Cover::None
@@ -408,26 +403,33 @@ K4_SPAN void DrawNarrowRows(const SpriteRows& quad) {
         DrawNarrowRowsOnto<D3DFMT_R5G6B5, 0>(q);
 }
 
-[[gnu::noinline]] void DrawKeyedWideRowsBaseline(std::uint8_t* d, std::size_t targetPitch,
-                                                 const std::uint8_t* s, std::size_t texelPitch,
-                                                 int width, int rows, bool clearUnder, bool x8,
-                                                 std::uint32_t background) {
-    DrawKeyedWideRows(d, targetPitch, s, texelPitch, width, rows, clearUnder, x8, background);
+[[gnu::noinline]] void DrawKeyedWideRowsBaseline(const SpriteRows& q) {
+    DrawKeyedWideRows(q);
 }
-__attribute__((target("avx2"), noinline)) void DrawKeyedWideRowsAvx2(
-    std::uint8_t* d, std::size_t targetPitch, const std::uint8_t* s, std::size_t texelPitch,
-    int width, int rows, bool clearUnder, bool x8, std::uint32_t background) {
-    DrawKeyedWideRows(d, targetPitch, s, texelPitch, width, rows, clearUnder, x8, background);
+[[gnu::noinline]] void DrawOtherWideRowsBaseline(const SpriteRows& q) {
+    DrawWideRows(q);
+}
+__attribute__((target("avx2"), noinline)) void DrawKeyedWideRowsAvx2(const SpriteRows& q) {
+    DrawKeyedWideRows(q);
+}
+__attribute__((target("avx2"), noinline)) void DrawOtherWideRowsAvx2(const SpriteRows& q) {
+    DrawWideRows(q);
 }
 
 void DrawWideRowsBaseline(const SpriteRows& q) {
-    DrawWideRows(q, DrawKeyedWideRowsBaseline);
+    if (IsKeyedWide(q))
+        DrawKeyedWideRowsBaseline(q);
+    else
+        DrawOtherWideRowsBaseline(q);
 }
 void DrawNarrowRowsBaseline(const SpriteRows& q) {
     DrawNarrowRows(q);
 }
 __attribute__((target("avx2"))) void DrawWideRowsAvx2(const SpriteRows& q) {
-    DrawWideRows(q, DrawKeyedWideRowsAvx2);
+    if (IsKeyedWide(q))
+        DrawKeyedWideRowsAvx2(q);
+    else
+        DrawOtherWideRowsAvx2(q);
 }
 __attribute__((target("avx2"))) void DrawNarrowRowsAvx2(const SpriteRows& q) {
     DrawNarrowRows(q);
