@@ -845,6 +845,90 @@ TEST_F(QuadPaths, KeyedRowsFoundBeforeAreTakenOnlyWhileTheTextureStands) {
     EXPECT_LT(blended, 500);
 }
 
+// Whether and how the sprite loops draw a quad is kept from the quad before while the states,
+// the formats and the vertex colour stay: on random runs of sprites with random changes of
+// the blend, the stage operations and the vertex colour in between (often none), each sprite
+// handed over (or, refused, drawn from its vertices) gives the general path's pixels.
+TEST_F(QuadPaths, TheSpriteShadingKeptFromTheQuadBeforeFollowsEveryStateChange) {
+    std::mt19937 random(5);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const DWORD colorOps[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_ADD};
+    const DWORD alphaOps[] = {D3DTOP_SELECTARG1, D3DTOP_MODULATE, D3DTOP_DISABLE,
+                              D3DTOP_SELECTARG2};
+    const DWORD args[] = {D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT};
+    const D3DCOLOR diffuses[] = {0xFFFFFFFFu, 0x80FFFFFFu, 0xFF80C040u, 0x00FFFFFFu};
+    int taken = 0, refused = 0;
+    for (const D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+        Make(target, target == D3DFMT_R5G6B5 ? D3DFMT_A1R5G5B5 : D3DFMT_A8R8G8B8, 64, 32);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        SetStage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                 D3DTA_DIFFUSE);
+        D3DCOLOR d = diffuses[0];
+        for (int round = 0; round < 400; ++round) {
+            switch (pick(0, 9)) {
+                case 0:
+                    device->SetTextureStageState(0, D3DTSS_COLOROP, colorOps[pick(0, 3)]);
+                    break;
+                case 1:
+                    device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOps[pick(0, 3)]);
+                    break;
+                case 2:
+                    device->SetTextureStageState(
+                        0, pick(0, 1) ? D3DTSS_COLORARG1 : D3DTSS_ALPHAARG2, args[pick(0, 2)]);
+                    break;
+                case 3:
+                    device->SetRenderState(D3DRS_ALPHABLENDENABLE, static_cast<DWORD>(pick(0, 1)));
+                    break;
+                case 4:
+                    device->SetRenderState(D3DRS_DESTBLEND,
+                                           pick(0, 1) ? D3DBLEND_INVSRCALPHA : D3DBLEND_ZERO);
+                    break;
+                case 5:
+                    d = diffuses[pick(0, 3)];
+                    break;
+                case 6:  // the sprite states back
+                    SetStage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+                             D3DTA_TEXTURE, D3DTA_DIFFUSE);
+                    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+                    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+                    break;
+                default:  // nothing changed
+                    break;
+            }
+            const int x = pick(0, kW - 10), y = pick(0, kH - 7), sx = pick(0, 54), sy = pick(0, 25);
+            const RECT r{x, y, x + 10, y + 7};
+            const float l = static_cast<float>(x) - 0.5f, t = static_cast<float>(y) - 0.5f;
+            const float u0 = sx / 64.0f, u1 = (sx + 10) / 64.0f, v0 = sy / 32.0f,
+                        v1 = (sy + 7) / 32.0f;
+            const D3DTLVERTEX q[4] = {{l, t, 0, 1, d, u0, v0},
+                                      {l, t + 7, 0, 1, d, u0, v1},
+                                      {l + 10, t, 0, 1, d, u1, v0},
+                                      {l + 10, t + 7, 0, 1, d, u1, v1}};
+            PaintTargets(static_cast<std::uint32_t>(round));
+            device->SetRenderTarget(0, back);
+            UseGeneralQuadPath(true);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            ASSERT_EQ(device->DrawQuadOnto(generalLevel, q, nullptr, 0), D3D_OK);
+            device->EndScene();
+            UseGeneralQuadPath(false);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            const bool kept =
+                device->DrawSpriteRectOnto(fastLevel, r, sx, sy, 64, 32, d, nullptr, 0);
+            // Refused, the caller hands the vertices over.
+            if (!kept) {
+                ASSERT_EQ(device->DrawQuadOnto(fastLevel, q, nullptr, 0), D3D_OK);
+            }
+            device->EndScene();
+            ASSERT_EQ(Differences(), 0) << "round " << round << " onto " << target;
+            (kept ? taken : refused) += 1;
+        }
+    }
+    EXPECT_GT(taken, 100);
+    EXPECT_GT(refused, 100);
+}
+
 // The device refuses a quad handed over outside a scene, onto a surface that is not a render
 // target or onto a locked one, and draws nothing.
 TEST_F(QuadPaths, QuadsHandedOverAreRefusedWhereDrawPrimitiveIsRefused) {

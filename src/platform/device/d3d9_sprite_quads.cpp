@@ -107,6 +107,24 @@ bool IDirect3DDevice9::SpriteShadingOf(const SoftSurface& rt, D3DCOLOR diffuse,
                                        SpriteShading* out) const {
     const SoftSurface* tex = texture_.get();
     if (!tex) return false;
+    ShadingAnswer& last = shadingAnswer_;
+    const D3DFORMAT tf = tex->Format(), rf = rt.Format();
+    if (last.stateChanges != stateChanges_ || last.textureFormat != tf || last.targetFormat != rf ||
+        last.diffuse != diffuse) {
+        last.sprite = WorkOutSpriteShading(rt, diffuse, &last.shading);
+        last.stateChanges = stateChanges_;
+        last.textureFormat = tf;
+        last.targetFormat = rf;
+        last.diffuse = diffuse;
+    }
+    if (last.sprite) *out = last.shading;
+    return last.sprite;
+}
+
+bool IDirect3DDevice9::WorkOutSpriteShading(const SoftSurface& rt, D3DCOLOR diffuse,
+                                            SpriteShading* out) const {
+    const SoftSurface* tex = texture_.get();
+    if (!tex) return false;
     const D3DFORMAT tf = tex->Format(), rf = rt.Format();
     const bool wide = tf == D3DFMT_A8R8G8B8 && (rf == D3DFMT_X8R8G8B8 || rf == D3DFMT_A8R8G8B8);
     const bool narrow = tf == D3DFMT_A1R5G5B5 && (rf == D3DFMT_A1R5G5B5 || rf == D3DFMT_R5G6B5);
