@@ -265,12 +265,14 @@ int SoftwarePath(DDSURFACEDATA* lpDst, const Geometry& g, DDSURFACEDATA* lpSrc,
 int Direct3DBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc,
                      int sx, int sy, int sw, int sh, std::uint32_t dwFlags) {
     if (!lpDst || !lpSrc || !Screen.lpDevice) return 0;
-    DDGetShareSD(&lpDst);
-    DDGetShareSD(&lpSrc);
+    // Most surfaces share no other's data, and most frames draw without the virtual back
+    // buffer: the calls that would change nothing are not made.
+    if (lpDst->lpShareSD) DDGetShareSD(&lpDst);
+    if (lpSrc->lpShareSD) DDGetShareSD(&lpSrc);
     if (Screen.lpDTCon->bVirCopy) {
         lpDst = &Screen.BackBuffer;
         lpSrc = &Screen.VirBackBuffer;
-    } else {
+    } else if (Screen.lpDTCon->bVirBackBuffer) {
         D3DRedirectBackBuffer(&lpDst);
         D3DRedirectBackBuffer(&lpSrc);
     }
