@@ -124,6 +124,16 @@ protected:
         UseGeneralQuadPath(false);
         return device->LastQuadPath();
     }
+    // The reference of a sprite: its vertices drawn onto the general target by the general
+    // path.
+    void DrawReference(const D3DTLVERTEX (&q)[4], const RECT* clear, D3DCOLOR key) {
+        device->SetRenderTarget(0, back);
+        UseGeneralQuadPath(true);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawQuadOnto(generalLevel, q, clear, key), D3D_OK);
+        device->EndScene();
+        UseGeneralQuadPath(false);
+    }
     int Differences() {
         int wrong = 0;
         for (int y = 0; y < kH; ++y) {
@@ -822,12 +832,7 @@ TEST_F(QuadPaths, KeyedRowsFoundBeforeAreTakenOnlyWhileTheTextureStands) {
                                      std::to_string(target) + (clear ? " cleared" : "") +
                                      (baseline ? " baseline" : "");
             PaintTargets(static_cast<std::uint32_t>(round));
-            device->SetRenderTarget(0, back);
-            UseGeneralQuadPath(true);
-            ASSERT_EQ(device->BeginScene(), D3D_OK);
-            ASSERT_EQ(device->DrawQuadOnto(generalLevel, q, clear ? &r : nullptr, key), D3D_OK);
-            device->EndScene();
-            UseGeneralQuadPath(false);
+            DrawReference(q, clear ? &r : nullptr, key);
             blended += between(c.sy, c.h);
             ASSERT_EQ(device->BeginScene(), D3D_OK);
             ASSERT_TRUE(device->DrawSpriteRectOnto(fastLevel, r, c.sx, c.sy, 64, 32, d,
@@ -907,12 +912,7 @@ TEST_F(QuadPaths, TheSpriteShadingKeptFromTheQuadBeforeFollowsEveryStateChange) 
                                       {l + 10, t, 0, 1, d, u1, v0},
                                       {l + 10, t + 7, 0, 1, d, u1, v1}};
             PaintTargets(static_cast<std::uint32_t>(round));
-            device->SetRenderTarget(0, back);
-            UseGeneralQuadPath(true);
-            ASSERT_EQ(device->BeginScene(), D3D_OK);
-            ASSERT_EQ(device->DrawQuadOnto(generalLevel, q, nullptr, 0), D3D_OK);
-            device->EndScene();
-            UseGeneralQuadPath(false);
+            DrawReference(q, nullptr, 0);
             ASSERT_EQ(device->BeginScene(), D3D_OK);
             const bool kept =
                 device->DrawSpriteRectOnto(fastLevel, r, sx, sy, 64, 32, d, nullptr, 0);
