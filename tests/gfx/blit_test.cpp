@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "draw_fixture.h"
 #include "gfx/display/display.h"
@@ -177,6 +179,60 @@ TEST_P(Blits, ClipRectangles) {
     EXPECT_EQ(v[2], Direct3D() ? 4 : 8);
     EXPECT_EQ(v[4], Direct3D() ? 20 : 24);
     EXPECT_EQ(v[6], Direct3D() ? -4 : -8);
+}
+
+// DDClipBlt accepts rectangles that need no cut without working the clip out: on random
+// rectangles around the edges of both surfaces (unscaled, mirrored, stretched; inside, across
+// an edge and outside) it gives what the clip worked out in full gives.
+TEST_P(Blits, QuickClipAgreesWithTheFullClip) {
+    DDSURFACEDATA big, small;
+    ASSERT_TRUE(DDCreateSurface(&big, 40, 30, 0, 0, 0, nullptr, 0));
+    ASSERT_TRUE(DDCreateSurface(&small, 20, 10, 0, 0, 0, nullptr, 0));
+    std::mt19937 random(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int unclipped = 0, clipped = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const int dw = pick(-2, 24), dh = pick(-2, 12);
+        int sw = dw, sh = dh;
+        switch (pick(0, 3)) {
+            case 0:
+                sw = -dw;
+                break;
+            case 1:
+                sw = pick(-24, 24);
+                break;
+            case 2:
+                sh = pick(-12, 12);
+                break;
+            default:
+                break;
+        }
+        // Half of them placed inside both surfaces where the sizes allow.
+        const bool inside = pick(0, 1) == 1;
+        const int in[8] = {
+            inside ? pick(0, std::max(0, 40 - dw)) : pick(-24, 44),
+            inside ? pick(0, std::max(0, 30 - dh)) : pick(-12, 34),
+            dw,
+            dh,
+            inside ? (sw < 0 ? pick(std::min(-sw, 20), 20) : pick(0, std::max(0, 20 - sw)))
+                   : pick(-24, 44),
+            inside ? pick(0, std::max(0, 10 - sh)) : pick(-12, 22),
+            sw,
+            sh};
+        SCOPED_TRACE(::testing::PrintToString(std::vector<int>(in, in + 8)));
+        int quick[8], full[8];
+        std::copy(in, in + 8, quick);
+        std::copy(in, in + 8, full);
+        const int result = DDClipBlt(&big, &quick[0], &quick[1], &quick[2], &quick[3], &small,
+                                     &quick[4], &quick[5], &quick[6], &quick[7]);
+        ASSERT_EQ(result, DDClipBltGeneral(&big, &full[0], &full[1], &full[2], &full[3], &small,
+                                           &full[4], &full[5], &full[6], &full[7]));
+        ASSERT_TRUE(std::equal(quick, quick + 8, full));
+        (std::equal(in, in + 8, full) && result ? unclipped : clipped) += 1;
+    }
+    // Both kinds of rectangles came up.
+    EXPECT_GT(unclipped, 200);
+    EXPECT_GT(clipped, 200);
 }
 
 TEST_P(Blits, MirroredReadInDirect3DOnly) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,16 @@ protected:
         device->EndScene();
         UseGeneralQuadPath(false);
         return device->LastQuadPath();
+    }
+    // The reference of a sprite: its vertices drawn onto the general target by the general
+    // path.
+    void DrawReference(const D3DTLVERTEX (&q)[4], const RECT* clear, D3DCOLOR key) {
+        device->SetRenderTarget(0, back);
+        UseGeneralQuadPath(true);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawQuadOnto(generalLevel, q, clear, key), D3D_OK);
+        device->EndScene();
+        UseGeneralQuadPath(false);
     }
     int Differences() {
         int wrong = 0;
@@ -742,6 +753,180 @@ TEST_F(QuadPaths, KeyedSpritesOfAnyWidthGiveThePixelsOfTheGeneralPath) {
     }
     UseBaselineLoops(false);
     EXPECT_EQ(drawn, 2 * 4 * 4 * static_cast<int>(std::size(spans)) * 2);
+}
+
+// The rows of a keyed sprite are found keyed once and taken as such by the next sprites of the
+// same rows while the texture does not change: on random sprites of a few cells drawn again
+// and again, with random changes to the texture in between (a texel made half transparent in
+// the sprite's rows or elsewhere, a keyed texel written, a fill left for later, nothing),
+// every sprite gives the general path's pixels, for both row loops.
+TEST_F(QuadPaths, KeyedRowsFoundBeforeAreTakenOnlyWhileTheTextureStands) {
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    std::mt19937 random(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    // Rows y .. y + h - 1 of the texture hold a texel neither opaque nor transparent.
+    auto between = [this](int y, int h) {
+        for (int row = y; row < y + h; ++row)
+            for (int x = 0; x < 64; ++x) {
+                const std::uint32_t a = tex->Pixels().Pixel(x, row) >> 24;
+                if (a != 0 && a != 255) return true;
+            }
+        return false;
+    };
+    auto keyedTexel = [&] {
+        return (pick(0, 1) ? 0xFF000000u : 0u) | static_cast<std::uint32_t>(pick(0, 0xFFFFFF));
+    };
+    struct Cell {
+        int sx, sy, w, h;
+    };
+    const Cell cells[] = {{0, 0, 32, 16}, {32, 16, 32, 16}, {5, 3, 20, 9}};
+    int draws = 0, blended = 0;
+    for (const D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+        Make(target, D3DFMT_A8R8G8B8, 64, 32);
+        SetStage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                 D3DTA_DIFFUSE);
+        auto makeKeyed = [&] {
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x) tex->Pixels().SetPixel(x, y, keyedTexel());
+        };
+        makeKeyed();
+        for (int round = 0; round < 300; ++round) {
+            const Cell& c = cells[pick(0, 2)];
+            switch (pick(0, 6)) {
+                case 0:  // a half transparent texel in the sprite's rows
+                    tex->Pixels().SetPixel(
+                        pick(c.sx, c.sx + c.w - 1), pick(c.sy, c.sy + c.h - 1),
+                        static_cast<std::uint32_t>(pick(1, 254)) << 24 | 0x00336699u);
+                    break;
+                case 1:  // a keyed texel anywhere
+                    tex->Pixels().SetPixel(pick(0, 63), pick(0, 31), keyedTexel());
+                    break;
+                case 2:  // a fill of some rows left for later, keyed or not
+                    tex->Pixels().FillLater(
+                        RECT{pick(0, 31), pick(0, 15), pick(32, 64), pick(16, 32)},
+                        pick(0, 1) ? keyedTexel() : 0x80102030u);
+                    break;
+                case 3:
+                    makeKeyed();
+                    break;
+                default:  // nothing: the rows found before stand
+                    break;
+            }
+            const bool clear = pick(0, 3) == 0, baseline = pick(0, 1) == 1;
+            UseBaselineLoops(baseline);
+            const int x = pick(0, kW - c.w), y = pick(0, kH - c.h);
+            const RECT r{x, y, x + c.w, y + c.h};
+            const float l = static_cast<float>(r.left) - 0.5f, t = static_cast<float>(r.top) - 0.5f,
+                        rr = static_cast<float>(r.right) - 0.5f,
+                        b = static_cast<float>(r.bottom) - 0.5f;
+            const float u0 = c.sx / 64.0f, u1 = (c.sx + c.w) / 64.0f, v0 = c.sy / 32.0f,
+                        v1 = (c.sy + c.h) / 32.0f;
+            const D3DCOLOR d = 0xFFFFFFFFu, key = 0x00123456u;
+            const D3DTLVERTEX q[4] = {{l, t, 0, 1, d, u0, v0},
+                                      {l, b, 0, 1, d, u0, v1},
+                                      {rr, t, 0, 1, d, u1, v0},
+                                      {rr, b, 0, 1, d, u1, v1}};
+            const std::string what = "round " + std::to_string(round) + " onto " +
+                                     std::to_string(target) + (clear ? " cleared" : "") +
+                                     (baseline ? " baseline" : "");
+            PaintTargets(static_cast<std::uint32_t>(round));
+            DrawReference(q, clear ? &r : nullptr, key);
+            blended += between(c.sy, c.h);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            ASSERT_TRUE(device->DrawSpriteRectOnto(fastLevel, r, c.sx, c.sy, 64, 32, d,
+                                                   clear ? &r : nullptr, key))
+                << what;
+            device->EndScene();
+            ASSERT_EQ(Differences(), 0) << what;
+            ++draws;
+        }
+    }
+    UseBaselineLoops(false);
+    EXPECT_EQ(draws, 600);
+    // Sprites over rows that must be blended came up, and keyed ones.
+    EXPECT_GT(blended, 100);
+    EXPECT_LT(blended, 500);
+}
+
+// Whether and how the sprite loops draw a quad is kept from the quad before while the states,
+// the formats and the vertex colour stay: on random runs of sprites with random changes of
+// the blend, the stage operations and the vertex colour in between (often none), each sprite
+// handed over (or, refused, drawn from its vertices) gives the general path's pixels.
+TEST_F(QuadPaths, TheSpriteShadingKeptFromTheQuadBeforeFollowsEveryStateChange) {
+    std::mt19937 random(5);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const DWORD colorOps[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_ADD};
+    const DWORD alphaOps[] = {D3DTOP_SELECTARG1, D3DTOP_MODULATE, D3DTOP_DISABLE,
+                              D3DTOP_SELECTARG2};
+    const DWORD args[] = {D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTA_CURRENT};
+    const D3DCOLOR diffuses[] = {0xFFFFFFFFu, 0x80FFFFFFu, 0xFF80C040u, 0x00FFFFFFu};
+    int taken = 0, refused = 0;
+    for (const D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+        Make(target, target == D3DFMT_R5G6B5 ? D3DFMT_A1R5G5B5 : D3DFMT_A8R8G8B8, 64, 32);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        SetStage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                 D3DTA_DIFFUSE);
+        D3DCOLOR d = diffuses[0];
+        for (int round = 0; round < 400; ++round) {
+            switch (pick(0, 9)) {
+                case 0:
+                    device->SetTextureStageState(0, D3DTSS_COLOROP, colorOps[pick(0, 3)]);
+                    break;
+                case 1:
+                    device->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOps[pick(0, 3)]);
+                    break;
+                case 2:
+                    device->SetTextureStageState(
+                        0, pick(0, 1) ? D3DTSS_COLORARG1 : D3DTSS_ALPHAARG2, args[pick(0, 2)]);
+                    break;
+                case 3:
+                    device->SetRenderState(D3DRS_ALPHABLENDENABLE, static_cast<DWORD>(pick(0, 1)));
+                    break;
+                case 4:
+                    device->SetRenderState(D3DRS_DESTBLEND,
+                                           pick(0, 1) ? D3DBLEND_INVSRCALPHA : D3DBLEND_ZERO);
+                    break;
+                case 5:
+                    d = diffuses[pick(0, 3)];
+                    break;
+                case 6:  // the sprite states back
+                    SetStage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+                             D3DTA_TEXTURE, D3DTA_DIFFUSE);
+                    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+                    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+                    break;
+                default:  // nothing changed
+                    break;
+            }
+            const int x = pick(0, kW - 10), y = pick(0, kH - 7), sx = pick(0, 54), sy = pick(0, 25);
+            const RECT r{x, y, x + 10, y + 7};
+            const float l = static_cast<float>(x) - 0.5f, t = static_cast<float>(y) - 0.5f;
+            const float u0 = sx / 64.0f, u1 = (sx + 10) / 64.0f, v0 = sy / 32.0f,
+                        v1 = (sy + 7) / 32.0f;
+            const D3DTLVERTEX q[4] = {{l, t, 0, 1, d, u0, v0},
+                                      {l, t + 7, 0, 1, d, u0, v1},
+                                      {l + 10, t, 0, 1, d, u1, v0},
+                                      {l + 10, t + 7, 0, 1, d, u1, v1}};
+            PaintTargets(static_cast<std::uint32_t>(round));
+            DrawReference(q, nullptr, 0);
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            const bool kept =
+                device->DrawSpriteRectOnto(fastLevel, r, sx, sy, 64, 32, d, nullptr, 0);
+            // Refused, the caller hands the vertices over.
+            if (!kept) {
+                ASSERT_EQ(device->DrawQuadOnto(fastLevel, q, nullptr, 0), D3D_OK);
+            }
+            device->EndScene();
+            ASSERT_EQ(Differences(), 0) << "round " << round << " onto " << target;
+            (kept ? taken : refused) += 1;
+        }
+    }
+    EXPECT_GT(taken, 100);
+    EXPECT_GT(refused, 100);
 }
 
 // The device refuses a quad handed over outside a scene, onto a surface that is not a render

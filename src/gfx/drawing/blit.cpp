@@ -33,6 +33,19 @@ bool RectOf(int x, int y, int w, int h, plat::RECT* r) {
     return true;
 }
 
+// Unscaled and inside both surfaces (nearly every blit of a frame), or unscaled and read
+// right to left from inside the source in Direct3D (every sprite facing the other way;
+// Direct3D cuts only the source): the clip keeps both rectangles as they are. In 64 bits, as
+// the clip computes its edges.
+bool NeedsNoCut(const DDSURFACEDATA& dst, long long DX, long long DY, long long DW, long long DH,
+                const DDSURFACEDATA& src, long long SX, long long SY, long long SW, long long SH) {
+    if (DW <= 0 || DH <= 0 || SH != DH || SY < 0 || SY + SH > src.nHeight) return false;
+    if (SW == DW)
+        return DX >= 0 && DY >= 0 && SX >= 0 && DX + DW <= dst.nWidth && DY + DH <= dst.nHeight &&
+               SX + SW <= src.nWidth;
+    return SW == -DW && Screen.lpDTCon != nullptr && SX + SW >= 0 && SX <= src.nWidth;
+}
+
 // ---- DirectDraw
 
 int DirectDrawBltRect(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* lpSrc,
@@ -73,7 +86,10 @@ std::uint32_t TransparentOf(DDSURFACEDATA* lpDst) {
 
 int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc, int sx,
                int sy, int sw, int sh, std::uint32_t dwFlags) {
-    if (!DDClipBlt(lpDst, &dx, &dy, &dw, &dh, lpSrc, &sx, &sy, &sw, &sh)) return 0;
+    // A sprite inside both surfaces needs no call of the clip.
+    if (!NeedsNoCut(*lpDst, dx, dy, dw, dh, *lpSrc, sx, sy, sw, sh) &&
+        !DDClipBlt(lpDst, &dx, &dy, &dw, &dh, lpSrc, &sx, &sy, &sw, &sh))
+        return 0;
     // The device path leaves the destination unclipped, so its far edges may not fit an int.
     plat::RECT r;
     if (!RectOf(dx, dy, dw, dh, &r)) return 0;
@@ -265,12 +281,14 @@ int SoftwarePath(DDSURFACEDATA* lpDst, const Geometry& g, DDSURFACEDATA* lpSrc,
 int Direct3DBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc,
                      int sx, int sy, int sw, int sh, std::uint32_t dwFlags) {
     if (!lpDst || !lpSrc || !Screen.lpDevice) return 0;
-    DDGetShareSD(&lpDst);
-    DDGetShareSD(&lpSrc);
+    // Most surfaces share no other's data, and most frames draw without the virtual back
+    // buffer: the calls that would change nothing are not made.
+    if (lpDst->lpShareSD) DDGetShareSD(&lpDst);
+    if (lpSrc->lpShareSD) DDGetShareSD(&lpSrc);
     if (Screen.lpDTCon->bVirCopy) {
         lpDst = &Screen.BackBuffer;
         lpSrc = &Screen.VirBackBuffer;
-    } else {
+    } else if (Screen.lpDTCon->bVirBackBuffer) {
         D3DRedirectBackBuffer(&lpDst);
         D3DRedirectBackBuffer(&lpSrc);
     }
@@ -285,6 +303,13 @@ int Direct3DBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSUR
 int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFACEDATA* lpSrc,
               int* sx, int* sy, int* sw, int* sh) {
     if (!lpDst || !lpSrc || !dx || !dy || !dw || !dh || !sx || !sy || !sw || !sh) return 0;
+    if (NeedsNoCut(*lpDst, *dx, *dy, *dw, *dh, *lpSrc, *sx, *sy, *sw, *sh)) return 1;
+    return DDClipBltGeneral(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh);
+}
+
+int DDClipBltGeneral(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFACEDATA* lpSrc,
+                     int* sx, int* sy, int* sw, int* sh) {
+    if (!lpDst || !lpSrc || !dx || !dy || !dw || !dh || !sx || !sy || !sw || !sh) return 0;
     long long DX = *dx, DY = *dy, DW = *dw, DH = *dh;
     long long SX = *sx, SY = *sy, SW = *sw, SH = *sh;
     const long long origSW = SW, origSH = SH;
@@ -292,10 +317,6 @@ int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFAC
     const long long srcW = lpSrc->nWidth, srcH = lpSrc->nHeight;
     const long long dstW = lpDst->nWidth, dstH = lpDst->nHeight;
 
-    // Unscaled and inside both surfaces (nearly every blit of a frame): nothing to cut.
-    if (SW == DW && SH == DH && DX >= 0 && DY >= 0 && SX >= 0 && SY >= 0 && DX + DW <= dstW &&
-        DY + DH <= dstH && SX + SW <= srcW && SY + SH <= srcH)
-        return 1;
     if (SW == DW && SH == DH) {
         long long left = std::max(SX, 0LL), top = std::max(SY, 0LL);
         long long right = std::min(SX + SW, srcW), bottom = std::min(SY + SH, srcH);

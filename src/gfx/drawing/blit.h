@@ -40,6 +40,10 @@ int DDBltScaleBlend(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURF
 // Clips both rectangles in place; 1 when something remains to draw.
 int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFACEDATA* lpSrc,
               int* sx, int* sy, int* sw, int* sh);
+// The same clip worked out in full, without DDClipBlt's quick acceptance of rectangles that
+// need no cut; the tests hold the two to the same answers.
+int DDClipBltGeneral(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFACEDATA* lpSrc,
+                     int* sx, int* sy, int* sw, int* sh);
 // Direct3D, a source drawing with another surface's texture and a mirror cell size: the
 // request in mirrored-sheet coordinates becomes a mirrored read of the plain image.
 void DDAdjustMirrorRect(DDSURFACEDATA* lpSrc, int* sx, int* sy, int* sw, int* sh);

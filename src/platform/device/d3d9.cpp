@@ -184,6 +184,7 @@ bool IDirect3DDevice9::Setup(const D3DPRESENT_PARAMETERS& params) {
 }
 
 void IDirect3DDevice9::ResetStates() {
+    ++stateChanges_;
     renderStates_.fill(0);
     renderStates_[D3DRS_ZENABLE] = 1;
     renderStates_[D3DRS_CULLMODE] = 3;
@@ -465,7 +466,10 @@ HRESULT IDirect3DDevice9::EndScene() {
 
 HRESULT IDirect3DDevice9::SetRenderState(DWORD state, DWORD value) {
     if (state >= renderStates_.size()) return D3DERR_INVALIDCALL;
-    renderStates_[state] = value;
+    if (renderStates_[state] != value) {
+        renderStates_[state] = value;
+        ++stateChanges_;
+    }
     return D3D_OK;
 }
 

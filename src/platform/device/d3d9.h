@@ -151,7 +151,10 @@ public:
     HRESULT SetTextureStageState(DWORD stage, DWORD type, DWORD value) {
         if (stage >= 8 || type >= stage0_.size()) return D3DERR_INVALIDCALL;
         // Only stage 0 takes part in drawing.
-        if (stage == 0) stage0_[type] = value;
+        if (stage == 0 && stage0_[type] != value) {
+            stage0_[type] = value;
+            ++stateChanges_;
+        }
         return D3D_OK;
     }
     HRESULT SetSamplerState(DWORD sampler, DWORD type, DWORD value);
@@ -245,6 +248,8 @@ private:
         std::uint32_t vertexAlpha;
     };
     bool SpriteShadingOf(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
+    // The same worked out from the states, without the answer kept from the quad before.
+    bool WorkOutSpriteShading(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
     // The pixels x0..x1 by y0..y1 of rt from the texels first.., firstRow.. read in order,
     // or, mirrored, from texel first backwards along each row (not onto the texture itself).
     void DrawWholeSprite(SoftSurface& rt, const SpriteShading& shading, int x0, int y0, int x1,
@@ -284,6 +289,18 @@ private:
     std::array<DWORD, 256> renderStates_{};
     std::array<DWORD, 33> stage0_{};
     std::array<DWORD, 14> sampler0_{};
+    // Counts the changes to renderStates_ and stage0_: every sprite of a crowd asks
+    // SpriteShadingOf in the same states, and the answer it gave last stands while the count,
+    // the formats and the vertex colour are the same.
+    std::uint64_t stateChanges_ = 0;
+    struct ShadingAnswer {
+        std::uint64_t stateChanges = ~std::uint64_t{0};
+        D3DFORMAT textureFormat = D3DFMT_UNKNOWN, targetFormat = D3DFMT_UNKNOWN;
+        D3DCOLOR diffuse = 0;
+        bool sprite = false;
+        SpriteShading shading{};
+    };
+    mutable ShadingAnswer shadingAnswer_;
 };
 
 class IDirect3D9 : public DeviceObject {

@@ -46,6 +46,15 @@ void DrawSampledColumns(const SpriteRows& q, const int* cols, TexelWalk& rows, i
 // rows in one call of the row loops. q.texels is the texel of the first pixel, in texture row
 // firstRow; summary: the texture when its alpha summary sorts the rows, or null.
 void DrawUnscaledQuad(SpriteRows& q, const SoftSurface* summary, int firstRow, int runFirst) {
+    // Rows found keyed for the sprite before, unchanged since: the row loops select, and
+    // read no runs.
+    if (summary && summary->KeyedRowsKnown(firstRow, q.rows)) {
+        q.runs = nullptr;
+        q.runsPitch = 0;
+        q.keyed = true;
+        ChosenRowLoops().Draw(q);
+        return;
+    }
     // A texture whose texels are all opaque or transparent needs no look at the quad's runs.
     const bool keyedSheet = summary && summary->KeyedThroughout();
     int runsPerRow = 0;
@@ -67,6 +76,7 @@ void DrawUnscaledQuad(SpriteRows& q, const SoftSurface* summary, int firstRow, i
         for (; row < q.rows; ++row) bits |= wholeRows[row];
     }
     q.keyed = keyedSheet || (runs && !(bits & 0x0101010101010101u * SoftSurface::kRunBetween));
+    if (q.keyed) summary->NoteKeyedRows(firstRow, q.rows);
     ChosenRowLoops().Draw(q);
 }
 
@@ -95,6 +105,24 @@ void DrawRowsStretchedDown(SpriteRows q, const SoftSurface* summary, int runFirs
 // texture, the formats, the blend or the stage operations ask for more than the sprite loops do.
 bool IDirect3DDevice9::SpriteShadingOf(const SoftSurface& rt, D3DCOLOR diffuse,
                                        SpriteShading* out) const {
+    const SoftSurface* tex = texture_.get();
+    if (!tex) return false;
+    ShadingAnswer& last = shadingAnswer_;
+    const D3DFORMAT tf = tex->Format(), rf = rt.Format();
+    if (last.stateChanges != stateChanges_ || last.textureFormat != tf || last.targetFormat != rf ||
+        last.diffuse != diffuse) {
+        last.sprite = WorkOutSpriteShading(rt, diffuse, &last.shading);
+        last.stateChanges = stateChanges_;
+        last.textureFormat = tf;
+        last.targetFormat = rf;
+        last.diffuse = diffuse;
+    }
+    if (last.sprite) *out = last.shading;
+    return last.sprite;
+}
+
+bool IDirect3DDevice9::WorkOutSpriteShading(const SoftSurface& rt, D3DCOLOR diffuse,
+                                            SpriteShading* out) const {
     const SoftSurface* tex = texture_.get();
     if (!tex) return false;
     const D3DFORMAT tf = tex->Format(), rf = rt.Format();

@@ -101,6 +101,18 @@ public:
     // needs no look at its runs. Rows are not looked at for this: until every row has been
     // asked for since the last change, false.
     bool KeyedThroughout() const;
+    // True when rows y .. y + count - 1 were last found (NoteKeyedRows) to hold only opaque
+    // and transparent texels and the pixels have not changed since: the sprites of a crowd
+    // draw the same cells one after another, and need not look at their rows' summaries again.
+    bool KeyedRowsKnown(int y, int count) const {
+        Settle();
+        return keyedRowsAt_ == changes_ && keyedRowsFrom_ == y && keyedRowsCount_ == count;
+    }
+    void NoteKeyedRows(int y, int count) const {
+        keyedRowsAt_ = changes_;
+        keyedRowsFrom_ = y;
+        keyedRowsCount_ = count;
+    }
 
     // A fill of one rectangle (inside the surface) that is made when the pixels are next
     // used, so that a draw covering exactly that rectangle can take it over (TakeFill) and
@@ -161,6 +173,9 @@ private:
     mutable int currentTo_ = 0;
     mutable std::uint64_t keyedAt_ = ~std::uint64_t{0};  // the count KeyedThroughout saw
     mutable bool keyed_ = false;
+    mutable std::uint64_t keyedRowsAt_ = ~std::uint64_t{0};  // the count NoteKeyedRows saw
+    mutable int keyedRowsFrom_ = 0;
+    mutable int keyedRowsCount_ = 0;
 };
 
 // The intersection of two rectangles; empty (right <= left or bottom <= top) when they

@@ -130,6 +130,17 @@ K4_SPAN void OverlappedSteps(Pixel* d, int n, Make make) {
 typedef std::uint32_t Wide2 __attribute__((vector_size(8)));
 typedef std::uint32_t Wide1 __attribute__((vector_size(4)));
 
+// Each lane of `taken` where the top bit of the lane of `key` (the alpha's top bit, for a keyed
+// texel) is set, else the lane of `other`. Written as a test of the sign, which the wider
+// instruction set selects by in one blend instruction and the baseline by a mask spread with
+// one arithmetic shift.
+template <class V>
+K4_SPAN V SelectBySign(V key, V taken, V other) {
+    using Lane = std::remove_cvref_t<decltype(key[0])>;
+    typedef std::make_signed_t<Lane> Signed __attribute__((vector_size(sizeof(V))));
+    return reinterpret_cast<Signed>(key) < 0 ? taken : other;
+}
+
 // Texels each opaque or transparent: the top bit of the alpha, spread over the lane,
 // selects the texel or the target.
 K4_SPAN void SelectWideSpan(std::uint32_t* d, const std::uint32_t* s, int n, bool x8) {
@@ -140,8 +151,7 @@ K4_SPAN void SelectWideSpan(std::uint32_t* d, const std::uint32_t* s, int n, boo
             V in, px;
             std::memcpy(&in, s + k, sizeof(V));
             std::memcpy(&px, d + k, sizeof(V));
-            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
-            *out = (in & opaque) | ((px | fix) & ~opaque);
+            *out = SelectBySign(in, in, px | fix);
         });
 }
 
@@ -152,9 +162,7 @@ K4_SPAN void SelectWideSpanOnto(std::uint32_t* d, const std::uint32_t* s, int n,
             using V = std::remove_pointer_t<decltype(out)>;
             V in;
             std::memcpy(&in, s + k, sizeof(V));
-            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
-            in = (in & opaque) | (background & ~opaque);
-            *out = in;
+            *out = SelectBySign(in, in, V{} + background);
         });
 }
 
@@ -223,9 +231,9 @@ K4_SPAN void SelectNarrowSpan(std::uint16_t* d, const std::uint16_t* s, int n, D
             V in, px;
             std::memcpy(&in, s + k, sizeof(V));
             std::memcpy(&px, d + k, sizeof(V));
-            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
-            NarrowColour(in, same);
-            *out = (in & opaque) | (px & ~opaque);
+            V colour = in;
+            NarrowColour(colour, same);
+            *out = SelectBySign(in, colour, px);
         });
 }
 
@@ -237,10 +245,9 @@ K4_SPAN void SelectNarrowSpanOnto(std::uint16_t* d, const std::uint16_t* s, int 
             using V = std::remove_pointer_t<decltype(out)>;
             V in;
             std::memcpy(&in, s + k, sizeof(V));
-            const V opaque = -(in >> (sizeof(in[0]) * 8 - 1));  // all ones where the top bit is set
-            NarrowColour(in, same);
-            in = (in & opaque) | (background & ~opaque);
-            *out = in;
+            V colour = in;
+            NarrowColour(colour, same);
+            *out = SelectBySign(in, colour, V{} + background);
         });
 }
 
@@ -270,12 +277,11 @@ constexpr int kBlockWidth = 32;
 // Keyed sprites and tiles: a selection gives what each kind of row would (an opaque row
 // copied, a transparent one kept or cleared), without telling the rows apart.
 template <int kWidth>
-K4_SPAN void KeyedWideRows(const SpriteRows& q, bool x8, std::uint32_t background) {
-    const int n = kWidth ? kWidth : q.width, rows = q.rows;
-    const std::size_t targetPitch = q.targetPitch, texelPitch = q.texelPitch;
-    std::uint8_t* d = q.target;
-    const std::uint8_t* s = q.texels;
-    if (q.clearUnder) {
+K4_SPAN void KeyedWideRows(std::uint8_t* d, std::size_t targetPitch, const std::uint8_t* s,
+                           std::size_t texelPitch, int width, int rows, bool clearUnder, bool x8,
+                           std::uint32_t background) {
+    const int n = kWidth ? kWidth : width;
+    if (clearUnder) {
         for (int row = 0; row < rows; ++row, d += targetPitch, s += texelPitch)
             SelectWideSpanOnto(Pixels32(d), Texels32(s), n, background);
     } else if (x8) {
@@ -287,19 +293,31 @@ K4_SPAN void KeyedWideRows(const SpriteRows& q, bool x8, std::uint32_t backgroun
     }
 }
 
+// A keyed quad (every sprite and tile of a keyed sheet, see SpriteRows::keyed). Its rows go
+// to the loops above as values, from a function of its own: inside the general row loop the
+// compiler keeps them in memory and reads them again at every row.
+K4_SPAN bool IsKeyedWide(const SpriteRows& q) {
+    return q.keyed && q.texelAlpha && !q.inOrder;
+}
+
+K4_SPAN void DrawKeyedWideRows(const SpriteRows& q) {
+    const bool x8 = q.rf == D3DFMT_X8R8G8B8;
+    const std::uint32_t background = x8 ? q.under | 0xFF000000u : q.under;
+    if (q.width == kBlockWidth)
+        KeyedWideRows<kBlockWidth>(q.target, q.targetPitch, q.texels, q.texelPitch, q.width, q.rows,
+                                   q.clearUnder, x8, background);
+    else
+        KeyedWideRows<0>(q.target, q.targetPitch, q.texels, q.texelPitch, q.width, q.rows,
+                         q.clearUnder, x8, background);
+}
+
+// The other 32-bit quads, row by row after the kind of each.
 K4_SPAN void DrawWideRows(const SpriteRows& quad) {
     // A copy, as DrawNarrowRows takes.
     const SpriteRows q = quad;
     const bool x8 = q.rf == D3DFMT_X8R8G8B8;
     const std::uint32_t background = x8 ? q.under | 0xFF000000u : q.under;
     const int n = q.width;
-    if (q.keyed && q.texelAlpha && !q.inOrder) {
-        if (n == kBlockWidth)
-            KeyedWideRows<kBlockWidth>(q, x8, background);
-        else
-            KeyedWideRows<0>(q, x8, background);
-        return;
-    }
     // Without the texel's alpha every row is covered alike.
     const Cover vertexCover = q.vertexAlpha == 255 ? Cover::Full
                               : q.vertexAlpha == 0 ? Cover::None
@@ -385,14 +403,33 @@ K4_SPAN void DrawNarrowRows(const SpriteRows& quad) {
         DrawNarrowRowsOnto<D3DFMT_R5G6B5, 0>(q);
 }
 
-void DrawWideRowsBaseline(const SpriteRows& q) {
+[[gnu::noinline]] void DrawKeyedWideRowsBaseline(const SpriteRows& q) {
+    DrawKeyedWideRows(q);
+}
+[[gnu::noinline]] void DrawOtherWideRowsBaseline(const SpriteRows& q) {
     DrawWideRows(q);
+}
+__attribute__((target("avx2"), noinline)) void DrawKeyedWideRowsAvx2(const SpriteRows& q) {
+    DrawKeyedWideRows(q);
+}
+__attribute__((target("avx2"), noinline)) void DrawOtherWideRowsAvx2(const SpriteRows& q) {
+    DrawWideRows(q);
+}
+
+void DrawWideRowsBaseline(const SpriteRows& q) {
+    if (IsKeyedWide(q))
+        DrawKeyedWideRowsBaseline(q);
+    else
+        DrawOtherWideRowsBaseline(q);
 }
 void DrawNarrowRowsBaseline(const SpriteRows& q) {
     DrawNarrowRows(q);
 }
 __attribute__((target("avx2"))) void DrawWideRowsAvx2(const SpriteRows& q) {
-    DrawWideRows(q);
+    if (IsKeyedWide(q))
+        DrawKeyedWideRowsAvx2(q);
+    else
+        DrawOtherWideRowsAvx2(q);
 }
 __attribute__((target("avx2"))) void DrawNarrowRowsAvx2(const SpriteRows& q) {
     DrawNarrowRows(q);

@@ -3,6 +3,7 @@
 // hero's starts the retry, the continue menu or game over, so drawing runs in every frame,
 // headless runs included.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,15 @@
 #include "stage/play/actor_services.h"
 #include "stage/play/game_scene.h"
 #include "stage/play/stage_state.h"
+#include "stage/play/z_passes.h"
 #include "stage/presentation/graphic_source.h"
 
 namespace {
 
-// Z orders of a stage drawn by layers.
-constexpr int kZPasses = 8;
+constexpr int kZPasses = ZPassOrder::kPasses;
 
-// The pass of an object's Z order. A Z outside the passes (a damaged file) is drawn in the
-// nearest one: an object never drawn would never end its death.
 int ZPass(int z) {
-    return z < 0 ? 0 : (z >= kZPasses ? kZPasses - 1 : z);
+    return ZPassOrder::PassOf(z);
 }
 
 bool SheetLost(const DDSURFACEDATA& sd) {
@@ -64,17 +63,40 @@ void cGameScene::Draw(DrawFlags flags) {
 
     const bool layered = EdStageWork.bLayered != 0;
     ObjectWalk<cCharaActor> charas(Stage.CharaList);
+    // The characters of the walk sorted into their passes, while the list is as it was then.
+    ZPassOrder passes;
+    std::uint64_t sortedAt = 0;
+    bool sorted = false;
     for (int pass = 0; pass < (layered ? kZPasses : 1); ++pass) {
         // DrawHero may set the stage up again (a retry), which replaces every object.
         if (!Stage.Player.Empty() && (!layered || ZPass(Stage.Player[0].m_Chara.nZ) == pass))
             DrawHero(frozen);
         DrawItems(pass, layered, frozen);
         charas.Retake();
-        for (std::size_t i = 0; i < charas.Size(); ++i) {
-            plat::ExitPointEvery(i);
+        auto draw = [&](std::size_t i) {
             cCharaActor* chara = charas[i];
-            if (!chara || (layered && ZPass(chara->m_Chara.nZ) != pass)) continue;
-            if (DrawChara(*chara, frozen)) RemoveChara(*chara);
+            if (chara && DrawChara(*chara, frozen)) RemoveChara(*chara);
+        };
+        if (!layered) {
+            for (std::size_t i = 0; i < charas.Size(); ++i) {
+                plat::ExitPointEvery(i);
+                draw(i);
+            }
+        } else {
+            // A character removed (or the stage set up again) on the way changes the walk.
+            if (!sorted || sortedAt != Stage.CharaList.Stamp()) {
+                passes.Sort(charas.Size(), [&](std::size_t i) {
+                    const cCharaActor* chara = charas[i];
+                    return chara ? chara->m_Chara.nZ : 0;
+                });
+                sortedAt = Stage.CharaList.Stamp();
+                sorted = true;
+            }
+            const std::span<const std::uint32_t> own = passes.Pass(pass);
+            for (std::size_t k = 0; k < own.size(); ++k) {
+                plat::ExitPointEvery(k);
+                draw(own[k]);
+            }
         }
         DrawProjectiles(layered ? pass : -1, frozen);
     }
