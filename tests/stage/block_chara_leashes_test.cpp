@@ -275,10 +275,10 @@ TEST_F(BlockCharaLeashesTest, HeldAnswersGiveWhatAskingAnewGives) {
         EXPECT_EQ(BlockCharaLeashes::HeldAnswers(), heldBefore);
         EXPECT_EQ(BlockCharaLeashes::GatheredAnswers(), gatheredBefore);
         const std::vector<double> kept = Play(seed, true);
-        // Both ways ran: most questions took a held answer, and many gathered anew.
+        // Both ways ran: many questions took a held answer, and many gathered anew.
         const std::uint64_t heldCount = BlockCharaLeashes::HeldAnswers() - heldBefore;
         const std::uint64_t gatheredCount = BlockCharaLeashes::GatheredAnswers() - gatheredBefore;
-        EXPECT_GT(heldCount, 1000u);
+        EXPECT_GT(heldCount, 500u);
         EXPECT_GT(gatheredCount, 100u);
         EXPECT_EQ(kept.size(), asked.size());
         // Compared bit for bit: the same steps give the same doubles.

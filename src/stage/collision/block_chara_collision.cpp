@@ -135,6 +135,11 @@ Overlap MeasureOverlap(const DoubleRect& a, const DoubleRect& b) {
     return o;
 }
 
+// The strip under the feet in which a platform carries the actor.
+DoubleRect FeetStrip(const cActorBase& actor) {
+    return {actor.m_dX, actor.m_dBottom, actor.m_dRight, actor.m_dBottom + kFeetReach};
+}
+
 // The edges of a box as degenerate rectangles, the corner dots left out.
 DoubleRect LeftEdge(const DoubleRect& r) {
     return {r.left, r.top + 1, r.left, r.bottom - 1};
@@ -517,10 +522,6 @@ inline void NudgeOutOfBlocks(cActorBase& actor) {
         NudgeTouchingSides(actor);
 }
 
-DoubleRect FeetStrip(const cActorBase& actor) {
-    return {actor.m_dX, actor.m_dBottom, actor.m_dRight, actor.m_dBottom + kFeetReach};
-}
-
 // While an active block character of the ride's serial meets the strip under the feet, the
 // first block character of that serial in list order (FindBySerial's); otherwise null.
 cCharaActor* RiddenPlatformUnderFeet(const cActorBase& actor,
@@ -534,13 +535,8 @@ cCharaActor* RiddenPlatformUnderFeet(const cActorBase& actor,
 }
 
 // The ride goes on while the platform (or another one) is under the feet.
-void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
-    if (actor.m_dKnockVY < 0) {
-        actor.LeaveRide(1);
-        return;
-    }
-    const cCharaActor* platform = RiddenPlatformUnderFeet(actor, charas);
-    if (!platform) platform = FindBlockCharaUnderFeet(actor, charas);
+// Takes the ride on with `platform`, or leaves it when there is none.
+void RideOnWith(cActorBase& actor, const cCharaActor* platform) {
     if (!platform) {
         actor.LeaveRide(1);
         return;
@@ -551,6 +547,44 @@ void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     actor.m_rcRide = BoxOf(*platform);
 }
 
+void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    if (actor.m_dKnockVY < 0) {
+        actor.LeaveRide(1);
+        return;
+    }
+    const cCharaActor* platform = RiddenPlatformUnderFeet(actor, charas);
+    if (!platform) platform = FindBlockCharaUnderFeet(actor, charas);
+    RideOnWith(actor, platform);
+}
+
+// KeepRide with the block characters the actor holds for a region around the strip under its
+// feet: the same questions over the same candidates, in list order.
+void KeepRideHeld(cActorBase& actor, const ObjectList<cCharaActor>& charas,
+                  BlockCharaLeashes& leashes, const std::vector<cCharaActor*>& near) {
+    if (actor.m_dKnockVY < 0) {
+        actor.LeaveRide(1);
+        return;
+    }
+    const DoubleRect strip = FeetStrip(actor);
+    const std::int32_t serial = actor.m_nRideSerial;
+    for (const cCharaActor* x : near) {
+        if (x->m_nSerial == serial && IsActive(*x, actor) && Intersects(strip, BoxOf(*x))) {
+            cCharaActor* lift = nullptr;
+            if (!leashes.HeldLift(actor, serial, lift))
+                lift = FindAndHoldBySerial(charas, actor, serial, &leashes);
+            RideOnWith(actor, lift);
+            return;
+        }
+    }
+    for (const cCharaActor* x : near) {
+        if (IsActive(*x, actor) && Intersects(strip, BoxOf(*x))) {
+            RideOnWith(actor, x);
+            return;
+        }
+    }
+    actor.LeaveRide(1);
+}
+
 bool IsCrushedByContacts(const cActorBase& actor) {
     return (actor.m_bContactLeft && actor.m_bContactRight) ||
            (actor.m_bContactUp && actor.m_bContactDown);
@@ -558,39 +592,48 @@ bool IsCrushedByContacts(const cActorBase& actor) {
 
 // CollideBlockCharas where there are block characters, or the actor rides: out of line, so
 // that the common call without them does not prepare its frame.
+// The answer a walker holds for its box at the start of the call, while it serves.
+struct HeldTurn {
+    BlockCharaLeashes* leashes = nullptr;
+    const std::vector<cCharaActor*>* near = nullptr;
+    std::uint64_t syncs = 0;
+    DoubleRect box;
+};
+
 // Whether the walker's box meets no active block character, by the answer it holds (false
 // when it holds none): then it gathers no candidate, so nothing is applied, and no corner of
-// its box is covered while the box and the block characters stay where they are. `syncs` is
-// the leashes' comparison at which that held.
+// its box is covered while the box and the block characters stay where they are.
 bool MeetsNoBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
-                       const DoubleRect& box, std::uint64_t& syncs) {
+                       HeldTurn& turn) {
     BlockCharaLeashes* leashes = BlockCharaLeashes::For(charas, actor);
     if (!leashes) return false;
-    const std::vector<cCharaActor*>* near = leashes->Near(box, actor);
+    // Asked for the strip under the feet too, which the ride asks about at the end of the call.
+    const std::vector<cCharaActor*>* near = leashes->Near(Hull(turn.box, FeetStrip(actor)), actor);
     if (!near) return false;
     for (const cCharaActor* x : *near)
-        if (IsActive(*x, actor) && Intersects(box, BoxOf(*x))) return false;
-    syncs = leashes->Syncs();
+        if (IsActive(*x, actor) && Intersects(turn.box, BoxOf(*x))) return false;
+    turn.leashes = leashes;
+    turn.near = near;
+    turn.syncs = leashes->Syncs();
     return true;
 }
 
-// Whether, after the triggers of the call, the box and the block characters are still as
-// they were when MeetsNoBlockChara held at `syncs`.
-bool StillMeetsNone(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
-                    const DoubleRect& box, std::uint64_t syncs) {
-    const BlockCharaLeashes* leashes = BlockCharaLeashes::For(charas, actor);
-    return leashes && leashes->Syncs() == syncs && BoxOf(actor) == box;
+// Whether the box and the block characters are still as they were when MeetsNoBlockChara
+// held (the triggers of the call may have run flows), so that its answer still serves.
+bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
+                 const HeldTurn& turn) {
+    return turn.near && turn.leashes->StillSynced(charas, turn.syncs) && BoxOf(actor) == turn.box;
 }
 
 [[gnu::noinline]] int CollideWithBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     const DoubleRect start = BoxOf(actor);
-    Candidates c;
     bool touched = false;
     bool landed = false;
-    bool untouched = false;
-    std::uint64_t syncs = 0;
+    HeldTurn turn;
+    turn.box = start;
 
     if (actor.m_bFlying != 0) {
+        Candidates c;
         GatherFlying(actor, charas, c, touched);
         if (touched) actor.TriggerFlows(kTriggerBlockCharaHit);
         if (actor.m_nBlockMode == 2) {
@@ -600,8 +643,8 @@ bool StillMeetsNone(const cActorBase& actor, const ObjectList<cCharaActor>& char
             ApplyFlying(actor, charas, c);
         }
     } else {
-        untouched = MeetsNoBlockChara(actor, charas, start, syncs);
-        if (!untouched) {
+        if (!MeetsNoBlockChara(actor, charas, turn)) {
+            Candidates c;
             GatherWalking(actor, charas, c, touched);
             landed = ApplyWalking(actor, charas, c, start.left);
         }
@@ -609,15 +652,20 @@ bool StillMeetsNone(const cActorBase& actor, const ObjectList<cCharaActor>& char
         if (actor.m_bRiding != 0) actor.TriggerFlows(kTriggerBlockCharaRide);
     }
 
+    const bool held = StillAsHeld(actor, charas, turn);
     int result = kCollideOk;
-    if (IsCrushedByContacts(actor) ||
-        (!(untouched && StillMeetsNone(actor, charas, start, syncs)) &&
-         AreCornersInBlockCharas(actor, charas, start)))
+    if (IsCrushedByContacts(actor) || (!held && AreCornersInBlockCharas(actor, charas, start)))
         result = kCollideDeath;
     else
         NudgeOutOfBlocks(actor);
 
-    if (actor.m_bRiding != 0 && !landed) KeepRide(actor, charas);
+    if (actor.m_bRiding != 0 && !landed) {
+        // Unless the nudge moved it, the strip under the feet lies in the region held.
+        if (held && BoxOf(actor) == start)
+            KeepRideHeld(actor, charas, *turn.leashes, *turn.near);
+        else
+            KeepRide(actor, charas);
+    }
     return result;
 }
 

@@ -132,6 +132,7 @@ void BlockCharaLeashes::Rebuild(const std::vector<cCharaActor*>& blocks) {
         cell.places.clear();
         cell.stamp = 0;
     }
+    m_columnStamps.assign(static_cast<std::size_t>(m_cellsX), 0);
     m_counter = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto place = static_cast<std::uint32_t>(i);
@@ -180,6 +181,7 @@ bool BlockCharaLeashes::Releash(std::uint32_t place, const DoubleRect& box) {
             cell.places.insert(std::lower_bound(cell.places.begin(), cell.places.end(), place),
                                place);
             cell.stamp = stamp;
+            m_columnStamps[static_cast<std::size_t>(x)] = stamp;
         }
     }
     m_spans[place] = now;
@@ -188,9 +190,12 @@ bool BlockCharaLeashes::Releash(std::uint32_t place, const DoubleRect& box) {
 }
 
 bool BlockCharaLeashes::CellsUnchangedSince(const cActorBase::HeldBlockCharas& held) const {
-    for (std::int32_t y = held.cells[1]; y <= held.cells[3]; ++y)
-        for (std::int32_t x = held.cells[0]; x <= held.cells[2]; ++x)
+    // A column whose cells all kept their stamps is passed over whole.
+    for (std::int32_t x = held.cells[0]; x <= held.cells[2]; ++x) {
+        if (m_columnStamps[static_cast<std::size_t>(x)] <= held.nStamp) continue;
+        for (std::int32_t y = held.cells[1]; y <= held.cells[3]; ++y)
             if (CellAt(x, y).stamp > held.nStamp) return false;
+    }
     return true;
 }
 

@@ -75,6 +75,11 @@ public:
     // Counts the comparisons of the leashes with the boxes: while it stays, no block character
     // has moved since.
     std::uint64_t Syncs() const { return m_nSyncs; }
+    // Whether the leashes are still as they were compared at `syncs` for the same list, in
+    // the same tick: nothing noted may have moved a block character since.
+    bool StillSynced(const ObjectList<cCharaActor>& charas, std::uint64_t syncs) const {
+        return m_nSyncs == syncs && Synced(charas);
+    }
 
     // A test seam: off, every question is answered the general way.
     static void SetEnabled(bool enabled) { s_enabled = enabled; }
@@ -161,6 +166,8 @@ private:
     std::int32_t m_cellsX = 0;
     std::int32_t m_cellsY = 0;
     std::vector<Cell> m_cells;
+    // Each column's latest cell stamp.
+    std::vector<std::uint64_t> m_columnStamps;
     std::vector<std::uint32_t> m_gather;
     std::uint64_t m_nHeld = 0;
     std::uint64_t m_nGathered = 0;
