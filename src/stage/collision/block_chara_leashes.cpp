@@ -21,6 +21,9 @@ constexpr double kLeashSlack = 4;
 // actor's moves of several ticks stay within it.
 constexpr double kHoldMargin = 6;
 
+// The questions after a change answered the general way before the leashes are compared.
+constexpr std::uint32_t kQuestionsBeforeSync = 8;
+
 DoubleRect Grown(const DoubleRect& r, double by) {
     return {r.left - by, r.top - by, r.right + by, r.bottom + by};
 }
@@ -61,6 +64,21 @@ std::int32_t CellOf(double at, double origin, double size, std::int32_t cells) {
 BlockCharaLeashes BlockCharaLeashes::s_leashes;
 bool BlockCharaLeashes::s_enabled = true;
 
+bool BlockCharaLeashes::SyncDue(const ObjectList<cCharaActor>& charas) {
+    if (m_waitList != &charas || m_waitStamp != charas.Stamp() ||
+        m_waitMoves != BlockCharaMoves() || m_waitTick != PlayTick()) {
+        m_waitList = &charas;
+        m_waitStamp = charas.Stamp();
+        m_waitMoves = BlockCharaMoves();
+        m_waitTick = PlayTick();
+        // A crowd that asked enough to compare the leashes before asks as much again.
+        m_bBusy = m_bSyncedSinceWait || m_nWaiting > kQuestionsBeforeSync;
+        m_bSyncedSinceWait = false;
+        m_nWaiting = 0;
+    }
+    return m_bBusy || ++m_nWaiting > kQuestionsBeforeSync;
+}
+
 void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
     const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
     const bool listChanged = m_list != &charas || m_stamp != charas.Stamp();
@@ -77,6 +95,7 @@ void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
     }
     if (rebuild) Rebuild(blocks);
     ++m_nSyncs;
+    m_bSyncedSinceWait = true;
     m_synced = true;
     m_list = &charas;
     m_stamp = charas.Stamp();

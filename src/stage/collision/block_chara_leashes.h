@@ -19,8 +19,10 @@
 // after any step noted by NoteBlockCharaMoves. A change of which characters are block
 // characters (one came, went, or changed kind) or of their serials starts all answers again.
 // A block character that asks moves in its own turn without a note, so its questions are
-// answered the general way and the leashes are compared again at the next question. Outside a
-// play frame no answer is held.
+// answered the general way and the leashes are compared again at the next question. The
+// first few questions after a change are answered the general way too, so that a tick in
+// which only the hero asks does not pay for a comparison. Outside a play frame no answer is
+// held.
 #pragma once
 
 #include <algorithm>
@@ -44,7 +46,10 @@ public:
             leashes.m_synced = false;
             return nullptr;
         }
-        if (!leashes.Synced(charas)) leashes.Sync(charas);
+        if (!leashes.Synced(charas)) {
+            if (!leashes.SyncDue(charas)) return nullptr;
+            leashes.Sync(charas);
+        }
         return &leashes;
     }
 
@@ -107,6 +112,11 @@ private:
         return m_synced && m_list == &charas && m_stamp == charas.Stamp() &&
                m_moves == BlockCharaMoves() && m_tick == PlayTick();
     }
+    // Whether enough questions came since the block characters may have moved for the
+    // leashes to be compared, or came before the last such change: a comparison costs about
+    // what a dozen walks over the block characters do, and a tick in which only the hero asks
+    // asks a few times.
+    [[gnu::noinline]] bool SyncDue(const ObjectList<cCharaActor>& charas);
     [[gnu::noinline]] void Sync(const ObjectList<cCharaActor>& charas);
     bool SameBlockCharas(const std::vector<cCharaActor*>& blocks, bool listChanged) const;
     void Rebuild(const std::vector<cCharaActor*>& blocks);
@@ -142,6 +152,17 @@ private:
     std::uint64_t m_stamp = 0;
     std::uint64_t m_moves = 0;
     std::int64_t m_tick = -1;
+    // The questions answered the general way since the list, the noted moves or the tick last
+    // changed, and those it counts for.
+    std::uint32_t m_nWaiting = 0;
+    const ObjectList<cCharaActor>* m_waitList = nullptr;
+    std::uint64_t m_waitStamp = 0;
+    std::uint64_t m_waitMoves = 0;
+    std::int64_t m_waitTick = -1;
+    // Whether the questions since the last change before this one were enough to compare the
+    // leashes (then they are compared at once), and whether they were compared since.
+    bool m_bBusy = false;
+    bool m_bSyncedSinceWait = false;
     // Starts with every change of the block characters themselves; held answers of another
     // epoch serve no more (their block characters may be gone).
     std::uint64_t m_epoch = 1;
