@@ -12,6 +12,7 @@
 #include "scene/scene_fixture.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
+#include "stage/collision/block_chara_leashes.h"
 #include "stage/play/stage_state.h"
 
 namespace {
@@ -26,9 +27,11 @@ void Place(cGameObject& o, double x, double y) {
     o.m_dBottom = y + o.m_nBoxH - 1;
 }
 
-class BlockCharaIndexTest : public ::testing::Test, public SceneWorld {
+// Run with the answers the actors hold, and without them, so that the index itself answers.
+class BlockCharaIndexTest : public ::testing::TestWithParam<bool>, public SceneWorld {
 protected:
     void SetUp() override {
+        BlockCharaLeashes::SetEnabled(GetParam());
         SetUpWorld();
         ASSERT_NE(OpenGameScene(), nullptr);
         lpGame->SetTickTotal(5);
@@ -37,6 +40,7 @@ protected:
     void TearDown() override {
         Stage.CharaList.Clear();
         TearDownWorld();
+        BlockCharaLeashes::SetEnabled(true);
     }
 
     // Characters placed far from the rest (serials from 100 on), each asking once in turn:
@@ -70,11 +74,13 @@ protected:
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(HeldOrAsked, BlockCharaIndexTest, ::testing::Bool());
+
 // The walker asks what stands under its feet (100..131 × 115..120); a block character far
 // below comes there by one of the steps, and the next question must find it. Each step is
 // taken while the first questions after a start walk the block characters, and again once
 // other actors' questions have made the index build its grid.
-TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) {
+TEST_P(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) {
     struct Case {
         const char* name;
         // Brings `mover` (or `plain`, a character that is no block character) under the
@@ -189,7 +195,7 @@ TEST_F(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
 // a little. The walker asks about the strip under its feet, then about a box at the edge of
 // what that first question gathered for: a block character that was just beyond that edge
 // when the grid was built, and has since moved up into the box, must be found.
-TEST_F(BlockCharaIndexTest, AGridOfAnEarlierTickFindsBlockCharactersThatMovedSince) {
+TEST_P(BlockCharaIndexTest, AGridOfAnEarlierTickFindsBlockCharactersThatMovedSince) {
     for (const int up : {0, 1, 4, 6, 8}) {
         SCOPED_TRACE(::testing::Message() << up << " dots up");
         Stage.CharaList.Clear();
@@ -210,7 +216,7 @@ TEST_F(BlockCharaIndexTest, AGridOfAnEarlierTickFindsBlockCharactersThatMovedSin
 // An actor's turn asks about its box, its feet and boxes around them, moving between the
 // questions, and the block characters move a little or a lot between ticks; each answer must
 // be the full walk's, in list order.
-TEST_F(BlockCharaIndexTest, TheQuestionsOfATurnFindWhatTheFullWalkFinds) {
+TEST_P(BlockCharaIndexTest, TheQuestionsOfATurnFindWhatTheFullWalkFinds) {
     std::mt19937 rng(2027);
     std::uniform_int_distribution<int> lattice(0, 40);
     std::uniform_int_distribution<int> shift(-24, 24);

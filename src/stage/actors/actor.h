@@ -23,6 +23,7 @@
 #include "stage/presentation/effect_instances.h"
 
 class cBlock;
+class cCharaActor;
 class cProjectile;
 struct DDSURFACEDATA;
 struct GraphicSource;
@@ -380,6 +381,22 @@ public:
         std::vector<std::uint32_t> places;
     };
     mutable NearBlockCharas m_NearBlockCharas;
+    // The answers this actor holds about the block characters (block_chara_leashes.h): those
+    // near it, complete for boxes within `region` while no cell of `cells` has a stamp later
+    // than `nStamp`; and the one of serial `nLiftSerial` (null: none). Not game state: an
+    // answer of another epoch is asked anew.
+    struct HeldBlockCharas {
+        std::uint64_t nEpoch = 0;  // no epoch: matches nothing
+        std::uint64_t nStamp = 0;
+        std::uint64_t nSync = 0;  // the comparison of the leashes it was last found good at
+        DoubleRect region;
+        std::int32_t cells[4] = {0, 0, -1, -1};  // first column, first row, last column, last row
+        std::vector<cCharaActor*> near;
+        std::uint64_t nLiftEpoch = 0;
+        std::int32_t nLiftSerial = 0;
+        cCharaActor* pLift = nullptr;
+    };
+    mutable HeldBlockCharas m_HeldBlockCharas;
     cBlock* m_pStandBlock = nullptr;
     cBlock* m_pLastBlock = nullptr;
     // Its place in its target's m_vecTargetedBy (-1: none), so that it leaves that list at

@@ -10,6 +10,7 @@
 #include "stage/actors/hero_actor.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_index.h"
+#include "stage/collision/block_chara_leashes.h"
 #include "stage/collision/block_collision.h"
 #include "stage/collision/block_map.h"
 #include "stage/collision/broad_phase.h"
@@ -38,20 +39,26 @@ double PerTick(double value) {
 
 // The block characters of the list (those with the flag set, in list order) whose boxes may
 // meet a box (a superset of those that do; every pass makes its exact tests itself), as
-// references: no pass here needs to look at any other character.
+// references: no pass here needs to look at any other character. The asking actor's held
+// answer serves when it may (block_chara_leashes.h); otherwise the index answers.
 // (A plain iterator rather than a view: clang 14 cannot compile the standard library's views.)
 class Blocks {
 public:
-    Blocks(const ObjectList<cCharaActor>& charas, const cActorBase& asking, const DoubleRect& near)
-        : index_(BlockCharaIndex::Of(charas, asking)) {
-        // The index's own list: no pass asks again while it walks its candidates. Should one
-        // ever do so, it gathers into a list of its own and leaves the outer pass's as it is.
+    Blocks(const ObjectList<cCharaActor>& charas, const cActorBase& asking,
+           const DoubleRect& near) {
+        // The held list, or the index's own list: no pass asks again while it walks its
+        // candidates. Should one ever do so, it gathers into a list of its own and leaves the
+        // outer pass's as it is.
         if (Depth()++ == 0) {
-            places_ = &index_.Near(near, asking.m_NearBlockCharas);
+            if (BlockCharaLeashes* leashes = BlockCharaLeashes::For(charas, asking))
+                if ((list_ = leashes->Near(near, asking))) return;
+            BlockCharaIndex& index = BlockCharaIndex::Of(charas, asking);
+            list_ = &Charas(index, index.Near(near, asking.m_NearBlockCharas));
         } else {
-            std::vector<std::uint32_t>& buffer = Buffer();
-            index_.NearUncached(near, buffer);
-            places_ = &buffer;
+            BlockCharaIndex& index = BlockCharaIndex::Of(charas, asking);
+            std::vector<std::uint32_t>& places = Buffers().places;
+            index.NearUncached(near, places);
+            list_ = &Charas(index, places);
         }
     }
     Blocks(const Blocks&) = delete;
@@ -59,33 +66,43 @@ public:
     ~Blocks() { --Depth(); }
 
     struct Iterator {
-        const BlockCharaIndex* index;
-        std::vector<std::uint32_t>::const_iterator at;
-        cCharaActor& operator*() const { return index->At(*at); }
+        std::vector<cCharaActor*>::const_iterator at;
+        cCharaActor& operator*() const { return **at; }
         Iterator& operator++() {
             ++at;
             return *this;
         }
         bool operator!=(const Iterator& other) const { return at != other.at; }
     };
-    Iterator begin() const { return {&index_, places_->begin()}; }
-    Iterator end() const { return {&index_, places_->end()}; }
+    Iterator begin() const { return {list_->begin()}; }
+    Iterator end() const { return {list_->end()}; }
 
 private:
-    // The passes under way, and a list for each inner one, kept from call to call.
+    // The passes under way, and the lists of each, kept from call to call.
     static std::size_t& Depth() {
         static std::size_t depth = 0;
         return depth;
     }
-    static std::vector<std::uint32_t>& Buffer() {
-        static std::deque<std::vector<std::uint32_t>> buffers;
-        const std::size_t inner = Depth() - 2;  // the first inner pass's is the first list
-        while (buffers.size() <= inner) buffers.emplace_back();
-        return buffers[inner];
+    struct Lists {
+        std::vector<std::uint32_t> places;
+        std::vector<cCharaActor*> charas;
+    };
+    static Lists& Buffers() {
+        static std::deque<Lists> buffers;
+        const std::size_t pass = Depth() - 1;
+        while (buffers.size() <= pass) buffers.emplace_back();
+        return buffers[pass];
+    }
+    // The index's places as the characters there.
+    static const std::vector<cCharaActor*>& Charas(const BlockCharaIndex& index,
+                                                   const std::vector<std::uint32_t>& places) {
+        std::vector<cCharaActor*>& out = Buffers().charas;
+        out.clear();
+        for (const std::uint32_t place : places) out.push_back(&index.At(place));
+        return out;
     }
 
-    BlockCharaIndex& index_;
-    const std::vector<std::uint32_t>* places_ = nullptr;
+    const std::vector<cCharaActor*>* list_ = nullptr;
 };
 
 bool IsActive(const cCharaActor& chara, const cActorBase& actor) {
@@ -116,6 +133,11 @@ Overlap MeasureOverlap(const DoubleRect& a, const DoubleRect& b) {
     o.h = (a.right >= b.left && b.left > a.left) ? a.right - b.left + 1 : b.right - a.left + 1;
     o.v = (a.bottom >= b.top && b.top > a.top) ? a.bottom - b.top + 1 : b.bottom - a.top + 1;
     return o;
+}
+
+// The strip under the feet in which a platform carries the actor.
+DoubleRect FeetStrip(const cActorBase& actor) {
+    return {actor.m_dX, actor.m_dBottom, actor.m_dRight, actor.m_dBottom + kFeetReach};
 }
 
 // The edges of a box as degenerate rectangles, the corner dots left out.
@@ -184,12 +206,24 @@ bool ProbeMapBlocked(const cActorBase& actor) {
     return Stage.BlockMap.HitType(cell, actor.m_nGroup) != kHitNone;
 }
 
-cCharaActor* FindBySerial(ObjectList<cCharaActor>& charas, const cActorBase& asking,
-                          std::int32_t serial) {
-    return BlockCharaIndex::Of(charas, asking)
-        .FindWithSerial(serial, [serial](const cCharaActor& x) {
+// The first block character of that serial in list order, or null: the one the actor holds
+// while its answer serves, else the index's.
+[[gnu::noinline]] cCharaActor* FindAndHoldBySerial(const ObjectList<cCharaActor>& charas,
+                                                   const cActorBase& asking, std::int32_t serial,
+                                                   BlockCharaLeashes* leashes) {
+    cCharaActor* lift =
+        BlockCharaIndex::Of(charas, asking).FindWithSerial(serial, [serial](const cCharaActor& x) {
             return x.m_Chara.b32Mode != 0 && x.m_nSerial == serial;
         });
+    if (leashes) leashes->HoldLift(asking, serial, lift);
+    return lift;
+}
+inline cCharaActor* FindBySerial(const ObjectList<cCharaActor>& charas, const cActorBase& asking,
+                                 std::int32_t serial) {
+    BlockCharaLeashes* leashes = BlockCharaLeashes::For(charas, asking);
+    cCharaActor* lift = nullptr;
+    if (leashes && leashes->HeldLift(asking, serial, lift)) return lift;
+    return FindAndHoldBySerial(charas, asking, serial, leashes);
 }
 
 // The platform's flows that a rider raises: 16 for the hero's kind only, 17 for everyone.
@@ -488,35 +522,21 @@ inline void NudgeOutOfBlocks(cActorBase& actor) {
         NudgeTouchingSides(actor);
 }
 
-DoubleRect FeetStrip(const cActorBase& actor) {
-    return {actor.m_dX, actor.m_dBottom, actor.m_dRight, actor.m_dBottom + kFeetReach};
-}
-
 // While an active block character of the ride's serial meets the strip under the feet, the
-// first block character of that serial in list order (FindBySerial's); otherwise null. One
-// walk over the serial's places answers both.
+// first block character of that serial in list order (FindBySerial's); otherwise null.
 cCharaActor* RiddenPlatformUnderFeet(const cActorBase& actor,
                                      const ObjectList<cCharaActor>& charas) {
     const std::int32_t serial = actor.m_nRideSerial;
     const DoubleRect strip = FeetStrip(actor);
-    cCharaActor* first = nullptr;
-    // One that is active and under the feet has the flag and the serial: `first` is set by then.
-    const bool under =
-        BlockCharaIndex::Of(charas, actor).FindWithSerial(serial, [&](cCharaActor& x) {
-            if (!first && x.m_Chara.b32Mode != 0 && x.m_nSerial == serial) first = &x;
-            return x.m_nSerial == serial && IsActive(x, actor) && Intersects(strip, BoxOf(x));
-        }) != nullptr;
-    return under ? first : nullptr;
+    for (const cCharaActor& x : Blocks(charas, actor, strip))
+        if (x.m_nSerial == serial && IsActive(x, actor) && Intersects(strip, BoxOf(x)))
+            return FindBySerial(charas, actor, serial);
+    return nullptr;
 }
 
 // The ride goes on while the platform (or another one) is under the feet.
-void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
-    if (actor.m_dKnockVY < 0) {
-        actor.LeaveRide(1);
-        return;
-    }
-    const cCharaActor* platform = RiddenPlatformUnderFeet(actor, charas);
-    if (!platform) platform = FindBlockCharaUnderFeet(actor, charas);
+// Takes the ride on with `platform`, or leaves it when there is none.
+void RideOnWith(cActorBase& actor, const cCharaActor* platform) {
     if (!platform) {
         actor.LeaveRide(1);
         return;
@@ -527,6 +547,44 @@ void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     actor.m_rcRide = BoxOf(*platform);
 }
 
+void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    if (actor.m_dKnockVY < 0) {
+        actor.LeaveRide(1);
+        return;
+    }
+    const cCharaActor* platform = RiddenPlatformUnderFeet(actor, charas);
+    if (!platform) platform = FindBlockCharaUnderFeet(actor, charas);
+    RideOnWith(actor, platform);
+}
+
+// KeepRide with the block characters the actor holds for a region around the strip under its
+// feet: the same questions over the same candidates, in list order.
+void KeepRideHeld(cActorBase& actor, const ObjectList<cCharaActor>& charas,
+                  BlockCharaLeashes& leashes, const std::vector<cCharaActor*>& near) {
+    if (actor.m_dKnockVY < 0) {
+        actor.LeaveRide(1);
+        return;
+    }
+    const DoubleRect strip = FeetStrip(actor);
+    const std::int32_t serial = actor.m_nRideSerial;
+    for (const cCharaActor* x : near) {
+        if (x->m_nSerial == serial && IsActive(*x, actor) && Intersects(strip, BoxOf(*x))) {
+            cCharaActor* lift = nullptr;
+            if (!leashes.HeldLift(actor, serial, lift))
+                lift = FindAndHoldBySerial(charas, actor, serial, &leashes);
+            RideOnWith(actor, lift);
+            return;
+        }
+    }
+    for (const cCharaActor* x : near) {
+        if (IsActive(*x, actor) && Intersects(strip, BoxOf(*x))) {
+            RideOnWith(actor, x);
+            return;
+        }
+    }
+    actor.LeaveRide(1);
+}
+
 bool IsCrushedByContacts(const cActorBase& actor) {
     return (actor.m_bContactLeft && actor.m_bContactRight) ||
            (actor.m_bContactUp && actor.m_bContactDown);
@@ -534,13 +592,48 @@ bool IsCrushedByContacts(const cActorBase& actor) {
 
 // CollideBlockCharas where there are block characters, or the actor rides: out of line, so
 // that the common call without them does not prepare its frame.
+// The answer a walker holds for its box at the start of the call, while it serves.
+struct HeldTurn {
+    BlockCharaLeashes* leashes = nullptr;
+    const std::vector<cCharaActor*>* near = nullptr;
+    std::uint64_t syncs = 0;
+    DoubleRect box;
+};
+
+// Whether the walker's box meets no active block character, by the answer it holds (false
+// when it holds none): then it gathers no candidate, so nothing is applied, and no corner of
+// its box is covered while the box and the block characters stay where they are.
+bool MeetsNoBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
+                       HeldTurn& turn) {
+    BlockCharaLeashes* leashes = BlockCharaLeashes::For(charas, actor);
+    if (!leashes) return false;
+    // Asked for the strip under the feet too, which the ride asks about at the end of the call.
+    const std::vector<cCharaActor*>* near = leashes->Near(Hull(turn.box, FeetStrip(actor)), actor);
+    if (!near) return false;
+    for (const cCharaActor* x : *near)
+        if (IsActive(*x, actor) && Intersects(turn.box, BoxOf(*x))) return false;
+    turn.leashes = leashes;
+    turn.near = near;
+    turn.syncs = leashes->Syncs();
+    return true;
+}
+
+// Whether the box and the block characters are still as they were when MeetsNoBlockChara
+// held (the triggers of the call may have run flows), so that its answer still serves.
+bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
+                 const HeldTurn& turn) {
+    return turn.near && turn.leashes->StillSynced(charas, turn.syncs) && BoxOf(actor) == turn.box;
+}
+
 [[gnu::noinline]] int CollideWithBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     const DoubleRect start = BoxOf(actor);
-    Candidates c;
     bool touched = false;
     bool landed = false;
+    HeldTurn turn;
+    turn.box = start;
 
     if (actor.m_bFlying != 0) {
+        Candidates c;
         GatherFlying(actor, charas, c, touched);
         if (touched) actor.TriggerFlows(kTriggerBlockCharaHit);
         if (actor.m_nBlockMode == 2) {
@@ -550,19 +643,29 @@ bool IsCrushedByContacts(const cActorBase& actor) {
             ApplyFlying(actor, charas, c);
         }
     } else {
-        GatherWalking(actor, charas, c, touched);
-        landed = ApplyWalking(actor, charas, c, start.left);
+        if (!MeetsNoBlockChara(actor, charas, turn)) {
+            Candidates c;
+            GatherWalking(actor, charas, c, touched);
+            landed = ApplyWalking(actor, charas, c, start.left);
+        }
         if (touched || actor.m_bRiding != 0) actor.TriggerFlows(kTriggerBlockCharaHit);
         if (actor.m_bRiding != 0) actor.TriggerFlows(kTriggerBlockCharaRide);
     }
 
+    const bool held = StillAsHeld(actor, charas, turn);
     int result = kCollideOk;
-    if (IsCrushedByContacts(actor) || AreCornersInBlockCharas(actor, charas, start))
+    if (IsCrushedByContacts(actor) || (!held && AreCornersInBlockCharas(actor, charas, start)))
         result = kCollideDeath;
     else
         NudgeOutOfBlocks(actor);
 
-    if (actor.m_bRiding != 0 && !landed) KeepRide(actor, charas);
+    if (actor.m_bRiding != 0 && !landed) {
+        // Unless the nudge moved it, the strip under the feet lies in the region held.
+        if (held && BoxOf(actor) == start)
+            KeepRideHeld(actor, charas, *turn.leashes, *turn.near);
+        else
+            KeepRide(actor, charas);
+    }
     return result;
 }
 
@@ -645,13 +748,14 @@ bool AreCornersInBlockCharas(const cActorBase& actor, const ObjectList<cCharaAct
         x = (i & 1) ? r.right : r.left;
         y = (i & 2) ? r.bottom - 1 : r.top;
     };
+    // Every corner lies in the box around both boxes: its block characters serve all four.
+    const Blocks near(charas, actor, Hull(own, box));
     for (int i = 0; i < 4; ++i) {
         double ax = 0, ay = 0, bx = 0, by = 0;
         corners(own, i, ax, ay);
         corners(box, i, bx, by);
         bool covered = false;
-        // The box of the two points (the index puts its edges in order).
-        for (const cCharaActor& x : Blocks(charas, actor, {ax, ay, bx, by})) {
+        for (const cCharaActor& x : near) {
             if (!IsActive(x, actor)) continue;
             const DoubleRect xb = BoxOf(x);
             if (Contains(xb, ax, ay) || Contains(xb, bx, by)) {

@@ -1,0 +1,297 @@
+// The answers an actor holds about the block characters must be those it would get by asking
+// anew: random scenes of lifts that creep, leap, arrive from afar, come, go, change kind, die,
+// grow or move in another actor's turn, with riders, jumpers, flyers and the hero among them,
+// are played once holding answers and once asking every time, and every actor must end every
+// turn the same.
+#include "stage/collision/block_chara_leashes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "data/project/stage_record.h"
+#include "scene/scene_fixture.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_chara_collision.h"
+#include "stage/play/scroll_axis.h"
+#include "stage/play/stage_state.h"
+#include "support/map_cells.h"
+
+namespace {
+
+constexpr int kPlayer = 0;
+constexpr int kComputer = 1;
+constexpr int kWalk = 0;
+constexpr int kFlyHit = 2;
+constexpr int kFlyDie = 3;
+
+void Place(cGameObject& o, double x, double y) {
+    o.m_dX = x;
+    o.m_dY = y;
+    o.m_dRight = x + o.m_nBoxW - 1;
+    o.m_dBottom = y + o.m_nBoxH - 1;
+    o.m_nCellLeft = static_cast<int>(o.m_dX) >> 5;
+    o.m_nCellRight = static_cast<int>(o.m_dRight) >> 5;
+    o.m_nCellTop = static_cast<int>(o.m_dY) >> 5;
+    o.m_nCellBottom = static_cast<int>(o.m_dBottom) >> 5;
+}
+
+// One flow of each trigger the block characters raise, so that the log shows which started.
+const int kTriggers[] = {kTriggerBlockCharaHit, kTriggerBlockCharaRide, kTriggerRiddenByHero,
+                         kTriggerRiddenByChara};
+void AddTriggerFlows(cActorBase& actor) {
+    actor.m_Chara.vecFlow.resize(std::size(kTriggers));
+    actor.m_vecFlow.resize(std::size(kTriggers));
+    for (std::size_t i = 0; i < std::size(kTriggers); ++i) {
+        actor.m_Chara.vecFlow[static_cast<int>(i)].nTrigger =
+            static_cast<std::int8_t>(kTriggers[i]);
+        actor.m_vecFlow[static_cast<int>(i)].m_vecCmd.resize(1);
+    }
+    actor.RelinkFlows();
+}
+
+class BlockCharaLeashesTest : public ::testing::Test, public SceneWorld {
+protected:
+    void SetUp() override {
+        SetUpWorld();
+        ASSERT_NE(OpenGameScene(), nullptr);
+    }
+    void TearDown() override {
+        BlockCharaLeashes::SetEnabled(true);
+        Stage.CharaList.Clear();
+        TearDownWorld();
+    }
+
+    // The scene of `seed` played for a number of ticks, holding answers or not: the state of
+    // every actor after every turn.
+    std::vector<double> Play(std::uint32_t seed, bool held) {
+        BlockCharaLeashes::SetEnabled(held);
+        std::mt19937 rng(seed);
+        auto uniform = [&rng](double lo, double hi) {
+            return std::uniform_real_distribution<double>(lo, hi)(rng);
+        };
+        auto chance = [&rng](double p) { return std::bernoulli_distribution(p)(rng); };
+        auto pick = [&rng](std::size_t n) {
+            return static_cast<std::size_t>(
+                std::uniform_int_distribution<std::size_t>(0, n - 1)(rng));
+        };
+
+        EdStageWork.SetGameSpeed(seed % 2 ? 10 : 1);
+        const double b = EdStageWork.speed.dSubSteps;
+        EXPECT_TRUE(Stage.BlockMap.Build(30, 20));
+        SetAxis(m_axisX, 1600);
+        SetAxis(m_axisY, 1280);
+        SetGeometryAxes(&m_axisX, &m_axisY);
+        for (int i = 0; i < 12; ++i)
+            SetCellHitType(12 + static_cast<int>(pick(30)), 12 + static_cast<int>(pick(20)),
+                           kHitSolid);
+        Stage.CharaList.Clear();
+        Stage.Player.Reset(1);
+        lpGame->SetTickTotal(1000);
+
+        // Lifts over a field of 640 × 400 dots from (400, 400), some of them on top of each
+        // other; a few stand far away and leap in now and then.
+        std::int32_t nextSerial = 1;
+        std::vector<cCharaActor*> lifts;
+        auto addLift = [&](double x, double y) -> cCharaActor& {
+            cCharaActor& c = Stage.CharaList.Add();
+            const int w = 16 + 16 * static_cast<int>(pick(4));
+            const int h = 8 + 8 * static_cast<int>(pick(3));
+            c.Init(nextSerial++, kComputer, 1, 1, nullptr, 0, 0, 0, w, h, 32, 32, 0,
+                   chance(0.3) ? kFlyHit : kWalk, 0);
+            c.m_Chara.b32Mode = 1;
+            NoteBlockCharaFlag(Stage.CharaList, c);
+            c.m_bPresent = 1;
+            Place(c, x, y);
+            c.SavePosition();
+            AddTriggerFlows(c);
+            return c;
+        };
+        for (int i = 0; i < 24; ++i) addLift(uniform(400, 1040), uniform(400, 800));
+        for (int i = 0; i < 4; ++i) addLift(uniform(3000, 3400), uniform(400, 800));
+        // Riders, each put on a lift; a few flyers; the hero as the last.
+        std::vector<cActorBase*> riders;
+        for (int i = 0; i < 12; ++i) {
+            cCharaActor& r = Stage.CharaList.Add();
+            const int fly = i % 6 == 5 ? (i % 12 == 5 ? kFlyHit : kFlyDie) : kWalk;
+            r.Init(500 + i, kComputer, 0, 1, nullptr, 0, 0, 0, 16, 24, 16, 24, 1, fly, 0);
+            riders.push_back(&r);
+        }
+        cHeroActor& hero = Stage.Player[0];
+        static_cast<cActorBase&>(hero).Init(900, kPlayer, 0, 1, nullptr, 0, 0, 0, 16, 24, 16, 24, 1,
+                                            kWalk, 0);
+        riders.push_back(&hero);
+        auto refreshLifts = [&] {
+            lifts.clear();
+            for (cCharaActor& c : Stage.CharaList)
+                if (c.m_nSerial < 500) lifts.push_back(&c);
+        };
+        refreshLifts();
+        for (cActorBase* r : riders) {
+            AddTriggerFlows(*r);
+            const cCharaActor& under = *lifts[pick(24)];
+            Place(*r, under.m_dX + uniform(-8, under.m_nBoxW - 8), under.m_dY - r->m_nBoxH + 1);
+        }
+
+        std::vector<double> log;
+        auto record = [&log](const cActorBase& a, int result) {
+            const double values[] = {a.m_dX,
+                                     a.m_dY,
+                                     a.m_dRight,
+                                     a.m_dBottom,
+                                     a.m_dVX,
+                                     a.m_dVY,
+                                     a.m_dMoveVX,
+                                     a.m_dMoveVY,
+                                     a.m_rcRide.left,
+                                     a.m_rcRide.top,
+                                     a.m_rcRide.right,
+                                     a.m_rcRide.bottom,
+                                     double(a.m_bContactLeft),
+                                     double(a.m_bContactRight),
+                                     double(a.m_bContactUp),
+                                     double(a.m_bContactDown),
+                                     double(a.m_bRiding),
+                                     double(a.m_nRideSerial),
+                                     double(a.m_bLeftRide),
+                                     double(a.m_bJumping),
+                                     double(a.m_bAirborne),
+                                     double(a.m_bHitCeiling),
+                                     double(a.m_bFalling),
+                                     double(a.m_nJumpCount),
+                                     double(result)};
+            log.insert(log.end(), std::begin(values), std::end(values));
+        };
+        auto recordTriggers = [&log](cActorBase& a) {
+            for (int i = 0; i < static_cast<int>(a.m_vecFlow.Size()); ++i) {
+                log.push_back(a.m_vecFlow[i].m_bRunning);
+                a.m_vecFlow[i].m_bRunning = 0;
+            }
+        };
+
+        for (int tick = 0; tick < 120; ++tick) {
+            lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+            for (cCharaActor* c : lifts) c->SavePosition();
+            for (cActorBase* r : riders) {
+                r->SavePosition();
+                r->m_bContactLeft = r->m_bContactRight = r->m_bContactUp = r->m_bContactDown = 0;
+            }
+            // The lifts' own turns: most creep, some leap, now and then one from afar arrives
+            // under a rider.
+            for (cCharaActor* c : lifts) {
+                double dx = 0, dy = 0;
+                if (chance(0.7)) {
+                    dx = uniform(-1.5, 1.5) / b;
+                    dy = uniform(-1.5, 1.5) / b;
+                } else if (chance(0.1)) {
+                    dx = uniform(-40, 40);
+                    dy = uniform(-40, 40);
+                } else if (chance(0.03)) {
+                    const cActorBase& r = *riders[pick(riders.size())];
+                    dx = r.m_dX + uniform(-20, 8) - c->m_dX;
+                    dy = r.m_dBottom + uniform(-6, 4) - c->m_dY;
+                }
+                c->m_dVX = dx;
+                c->m_dVY = dy;
+                Place(*c, c->m_dX + dx, c->m_dY + dy);
+            }
+            // Lifts that come, go, change kind, die or stop being present.
+            if (chance(0.08)) addLift(uniform(400, 1040), uniform(400, 800));
+            if (chance(0.05) && !lifts.empty())
+                Stage.CharaList.Remove(lifts[pick(lifts.size())]->Id());
+            refreshLifts();
+            if (chance(0.05) && !lifts.empty()) {
+                cCharaActor& c = *lifts[pick(lifts.size())];
+                c.m_Chara.b32Mode = c.m_Chara.b32Mode ? 0 : 1;
+                NoteBlockCharaFlag(Stage.CharaList, c);
+            }
+            if (chance(0.05) && !lifts.empty()) {
+                cCharaActor& c = *lifts[pick(lifts.size())];
+                c.m_bDying = c.m_bDying ? 0 : 1;
+            }
+            if (chance(0.05) && !lifts.empty()) {
+                cCharaActor& c = *lifts[pick(lifts.size())];
+                c.m_bPresent = c.m_bPresent ? 0 : 1;
+            }
+
+            for (cActorBase* r : riders) {
+                // Between two turns a lift may move by another actor's command or grow.
+                if (chance(0.05) && !lifts.empty()) {
+                    cCharaActor& c = *lifts[pick(lifts.size())];
+                    NoteBlockCharaMoves();
+                    Place(c, r->m_dX + uniform(-30, 30), r->m_dBottom + uniform(-10, 10));
+                }
+                if (chance(0.02) && !lifts.empty()) {
+                    cCharaActor& c = *lifts[pick(lifts.size())];
+                    c.SetScale(c.m_nBoxW == c.m_nBaseBoxW ? 2 : 1,
+                               c.m_nBoxW == c.m_nBaseBoxW ? 1 : 2);
+                }
+                if (r->m_bRiding) RideBlockChara(*r, Stage.CharaList);
+                // A jump off, a knock upward, or a walk and a fall.
+                if (r->m_bRiding && chance(0.03)) {
+                    r->m_bRiding = 0;
+                    r->m_dVY = -4 / b;
+                }
+                r->m_dKnockVY = chance(0.02) ? -1 : 0;
+                if (chance(0.1)) r->m_dVX = uniform(-2, 2) / b;
+                if (!r->m_bRiding && r->m_bFlying == 0) r->m_dVY += 0.5 / b;
+                Place(*r, r->m_dX + r->m_dVX, r->m_dY + r->m_dVY);
+                record(*r, CollideBlockCharas(*r, Stage.CharaList));
+                recordTriggers(*r);
+                // A rider that fell far is put on a lift again.
+                if (r->m_dY > 1200 && !lifts.empty()) {
+                    const cCharaActor& c = *lifts[pick(lifts.size())];
+                    Place(*r, c.m_dX, c.m_dY - r->m_nBoxH);
+                }
+            }
+            for (cCharaActor* c : lifts) recordTriggers(*c);
+        }
+        return log;
+    }
+
+    static void SetAxis(ScrollAxis& a, int extent) {
+        a.m_dPos = 0;
+        a.m_nMargin = 10;
+        a.m_nLow = a.m_nAreaLow = 0;
+        a.m_nHigh = a.m_nAreaHigh = a.m_nExtent = extent;
+    }
+
+    ScrollAxis m_axisX;
+    ScrollAxis m_axisY;
+};
+
+TEST_F(BlockCharaLeashesTest, HeldAnswersGiveWhatAskingAnewGives) {
+    for (std::uint32_t seed = 0; seed < 40; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const std::uint64_t heldBefore = BlockCharaLeashes::HeldAnswers();
+        const std::uint64_t gatheredBefore = BlockCharaLeashes::GatheredAnswers();
+        const std::vector<double> asked = Play(seed, false);
+        // Switched off, no answer is held nor gathered.
+        EXPECT_EQ(BlockCharaLeashes::HeldAnswers(), heldBefore);
+        EXPECT_EQ(BlockCharaLeashes::GatheredAnswers(), gatheredBefore);
+        const std::vector<double> kept = Play(seed, true);
+        // Both ways ran: many questions took a held answer, and many gathered anew.
+        const std::uint64_t heldCount = BlockCharaLeashes::HeldAnswers() - heldBefore;
+        const std::uint64_t gatheredCount = BlockCharaLeashes::GatheredAnswers() - gatheredBefore;
+        EXPECT_GT(heldCount, 500u);
+        EXPECT_GT(gatheredCount, 100u);
+        EXPECT_EQ(kept.size(), asked.size());
+        // Compared bit for bit: the same steps give the same doubles.
+        const std::size_t common = std::min(kept.size(), asked.size());
+        std::size_t firstDiffering = common;
+        for (std::size_t i = 0; i < common; ++i) {
+            if (std::memcmp(&kept[i], &asked[i], sizeof(double)) != 0) {
+                firstDiffering = i;
+                break;
+            }
+        }
+        EXPECT_EQ(firstDiffering, common) << "the state logged at " << firstDiffering;
+    }
+}
+
+}  // namespace
