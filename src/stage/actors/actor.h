@@ -208,6 +208,15 @@ public:
     // The start of a flow pass's tick, for heroes and characters alike: what the flows may set
     // afresh in it is reset, the hold countdown runs, and the flows' cues are brought up to date.
     void StartFlowTick();
+    // StartFlowTick without the cues: what the flows may set afresh in a tick, and the hold
+    // countdown.
+    void ResetFlowTickFlags() {
+        m_bGravityOff = 0;
+        m_bDecelX = 1;
+        m_bDecelY = 1;
+        m_bMovedByCommand = 0;
+        if (m_nHoldFrames > 0) --m_nHoldFrames;
+    }
     // The flow instances' part of a flow pass: each running flow, unless paused or halted,
     // runs one tick (with `dying` set only the death flows). 1 when the pass must end at
     // once: the actor's HP is gone outside a death flow, or (with stopOnVanish) it vanished.
@@ -218,6 +227,22 @@ public:
         if (m_bFlowDeleted || !m_listPendingFlowChange.empty() || m_bGroupFreed)
             FinishFlowChanges();
     }
+
+    // A running flow of a quiet flow pass, with its tick.
+    struct QuietFlowTick {
+        FlowInstance* flow;
+        cCommandInstance* cmd;
+        QuietCommandStep step;
+    };
+    // The most flows a quiet pass runs; an actor with more running takes the general pass.
+    static constexpr int kQuietFlowsMax = 4;
+    // Whether this tick's flow pass (dying not set) may be a quiet one, run without the
+    // command context (stage/actors/actor_quiet_flows.cpp): no running flow lacks commands,
+    // every running flow neither paused nor halted takes a quiet tick
+    // (FlowInstance::QuietCommand), and when there is such a flow the actor has neither
+    // vanished nor lost its HP (the pass would end after the first). The flows' ticks in
+    // `ticks` (room for kQuietFlowsMax), in list order; their count, -1 for no quiet pass.
+    int PlanQuietFlowPass(QuietFlowTick* ticks);
 
     // --- Flow runtime (flow/flow_runtime.cpp; the trigger pass in flow/trigger_pass.cpp). ---
     // Once per displayed frame, before its ticks: no flow counts as tested or started in
@@ -245,7 +270,11 @@ public:
     // The event `trigger` happened to the actor: each idle flow of that kind whose
     // conditions and key conditions hold starts, within the limits of the per-frame guard
     // and of its group.
-    void TriggerFlows(FlowTrigger trigger);
+    // Inline: most triggers name none of the actor's flows (a landing alone raises three
+    // every tick), and such a call does nothing.
+    void TriggerFlows(FlowTrigger trigger) {
+        if ((m_nNamedTriggers >> trigger) & 1U) TriggerNamedFlows(trigger);
+    }
 
     // --- Drawing (actor_draw.cpp). ---
     // The pattern to draw this frame: unless paused the base animation and the running
@@ -401,6 +430,8 @@ protected:
 private:
     // FinishFlowPass's work, once a pass has left some.
     void FinishFlowChanges();
+    // TriggerFlows for a trigger some flow names.
+    void TriggerNamedFlows(FlowTrigger trigger);
     // TriggerFlows once one of the trigger's flows may start.
     void StartTriggeredFlows(FlowTrigger trigger);
 };
@@ -473,6 +504,8 @@ public:
     // The flow pass of this tick; with dying set only the death flows run. 1 when the
     // character must be removed.
     int RunFlows(int dying) override;
+    // RunFlows by the general pass alone, quiet or not: what a quiet pass must equal.
+    int RunFlowsInFull(int dying);
     // Refused (0) while falling, after hitting a ceiling, knocked back or off the ground;
     // otherwise the command's sound, the launch speed of the command into vy, airborne and
     // jumping, and 1.

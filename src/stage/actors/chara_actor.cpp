@@ -216,35 +216,60 @@ int cCharaActor::Jump(cCommandInstance* cmd) {
     return 1;
 }
 
+namespace {
+
+// The velocity a character's flows start from in a tick.
+void StartFlowVelocity(cCharaActor& chara) {
+    if (EdSystem.bCompat214) {
+        chara.m_dVX = 0;
+        if (chara.m_bFlying) chara.m_dVY = 0;
+    } else if (chara.m_bScrollSync) {
+        const ScrollAxis& ax = GeomAxisX();
+        const ScrollAxis& ay = GeomAxisY();
+        chara.m_dVX = ax.m_bAtLimit ? 0.0 : ax.m_dAutoSpeed;
+        if (chara.m_bFlying) chara.m_dVY = ay.m_bAtLimit ? 0.0 : ay.m_dAutoSpeed;
+    } else {
+        chara.m_dVX = 0;
+        if (chara.m_bFlying) chara.m_dVY = 0;
+    }
+}
+
+// The end of a pass that ran to its end: the flow changes it left, then, when no command
+// moved the character, its base animation. Every step of a base animation is locked, so the
+// change is forced; it is nearly always the sequence the character has already.
+void FinishCharaFlowPass(cCharaActor& chara) {
+    chara.FinishFlowPass();
+    if (chara.m_bMovedByCommand || chara.m_dMoveVX != 0 || chara.m_dMoveVY != 0) return;
+    const int seq = chara.m_bFlying ? 2 : 0;
+    if (chara.m_AnimPattern.m_nSeq != seq) chara.m_AnimPattern.ChangeSeq(seq, 1);
+}
+
+}  // namespace
+
 int cCharaActor::RunFlows(int dying) {
+    QuietFlowTick ticks[kQuietFlowsMax];
+    const int quiet = dying ? -1 : PlanQuietFlowPass(ticks);
+    if (quiet < 0) return RunFlowsInFull(dying);
+    // Of the context the general pass sets and puts back, only its fresh code-kill notice
+    // stays: at the top level a notice left from before is gone.
+    if (lpGame && !lpGame->CurrentActor()) lpGame->ClearCodeKill();
+    StartFlowVelocity(*this);
+    ResetFlowTickFlags();
+    for (int i = 0; i < quiet; ++i) ticks[i].flow->StepQuietly(*this, *ticks[i].cmd, ticks[i].step);
+    FinishCharaFlowPass(*this);
+    return m_nHp <= 0 ? 1 : 0;
+}
+
+int cCharaActor::RunFlowsInFull(int dying) {
     {
         // The pass's own context, put back as it was however the pass ends.
         const CommandContextGuard context;
         SetCommandContext(this, nullptr, nullptr);
         if (lpGame) lpGame->ClearCodeKill();
-
-        // The velocity the flows start from.
-        if (EdSystem.bCompat214) {
-            m_dVX = 0;
-            if (m_bFlying) m_dVY = 0;
-        } else if (m_bScrollSync) {
-            const ScrollAxis& ax = GeomAxisX();
-            const ScrollAxis& ay = GeomAxisY();
-            m_dVX = ax.m_bAtLimit ? 0.0 : ax.m_dAutoSpeed;
-            if (m_bFlying) m_dVY = ay.m_bAtLimit ? 0.0 : ay.m_dAutoSpeed;
-        } else {
-            m_dVX = 0;
-            if (m_bFlying) m_dVY = 0;
-        }
-
+        StartFlowVelocity(*this);
         StartFlowTick();
         if (RunFlowInstances(dying, 1)) return 1;
     }
-    FinishFlowPass();
-
-    // Idle: every step of a base animation is locked, so the change is forced.
-    if (!m_bMovedByCommand && m_dMoveVX == 0 && m_dMoveVY == 0)
-        m_AnimPattern.ChangeSeq(m_bFlying ? 2 : 0, 1);
-
+    FinishCharaFlowPass(*this);
     return m_nHp <= 0 ? 1 : 0;
 }
