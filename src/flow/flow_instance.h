@@ -88,14 +88,12 @@ public:
     // One tick of the running flow; 1 when its last command finished.
     int Update(cActorBase& actor);
     // The command whose tick would be the whole of this running flow's Update in the tick at
-    // hand, when that tick is a quiet one (with its quiet step in `step`): no cue of the flow is
-    // due, every command before the current one is done, and the current one, not parallel,
-    // neither starts nor ends in this tick and has a quiet step (QuietStepOf). Null otherwise.
+    // hand, when that tick is a quiet one (with its quiet step in `step`): every command
+    // before the current one is done, and the current one, not parallel, neither starts nor
+    // ends in this tick and has a quiet step (QuietStepOf). Null otherwise. The cues are the
+    // flow pass's, before any flow runs.
     // Inline, as is the tick: asked of every running flow of every character every tick.
     cCommandInstance* QuietCommand(QuietCommandStep& step) {
-        // A cue due now starts its animation in this tick.
-        for (const FlowCue& cue : m_vecCue)
-            if (cue.nStartTick == m_nTickCount) return nullptr;
         const auto first = m_vecCmd.begin();
         const auto count = m_vecCmd.end() - first;
         const int current = m_nCurrent;

@@ -125,9 +125,9 @@ void RandomState(cCharaActor& a, std::mt19937& rng) {
             Chance(rng, 4) ? Pick(rng, -1, last + 1) : Pick(rng, 0, std::max(last, 0));
         for (int i = 0; i <= last; ++i) {
             cCommandInstance& ci = flow.m_vecCmd[i];
-            ci.m_bDone = i < flow.m_nCurrent ? (Chance(rng, 85) ? 1 : 0) : (Chance(rng, 6) ? 1 : 0);
-            const int remaining[] = {0, 1, 2, 3, 40};
-            ci.m_nRemaining = remaining[Pick(rng, 0, 4)];
+            ci.m_bDone = i < flow.m_nCurrent ? (Chance(rng, 90) ? 1 : 0) : (Chance(rng, 6) ? 1 : 0);
+            const int remaining[] = {0, 1, 2, 3, 40, 40};
+            ci.m_nRemaining = remaining[Pick(rng, 0, 5)];
             ci.m_bFirstTickDone = Chance(rng, 75) ? 1 : 0;
             ci.m_nTickCounter = Pick(rng, 0, 2);
             ci.m_dVX = Pick(rng, -8, 8) * 0.125;
@@ -236,12 +236,21 @@ void ExpectSameChara(const cCharaActor& q, const cCharaActor& g) {
         ExpectSameFlow(q.m_vecFlow[i], g.m_vecFlow[i]);
 }
 
+// Counts the flows of the character that take a tick now: quiet ones and the others.
+void CountTicks(cCharaActor& a, int& quiet, int& general) {
+    for (FlowInstance& flow : a.m_vecFlow) {
+        if (!flow.m_bRunning || flow.m_bPaused || flow.m_bHalted || flow.m_vecCmd.empty()) continue;
+        QuietCommandStep step = nullptr;
+        (flow.QuietCommand(step) ? quiet : general) += 1;
+    }
+}
+
 TEST_F(QuietFlowPass, RandomTicksEndAsTheGeneralPassEndsThem) {
     std::mt19937 rng(20261214);
     cHeroActor outer;
     int quiet = 0;
     int general = 0;
-    for (int n = 0; n < 600; ++n) {
+    for (int n = 0; n < 1000; ++n) {
         SCOPED_TRACE(n);
         const CheckedVector<cEdFlow> flows = RandomFlows(rng);
         cCharaActor q;
@@ -257,8 +266,7 @@ TEST_F(QuietFlowPass, RandomTicksEndAsTheGeneralPassEndsThem) {
         cActorBase* const context = Chance(rng, 25) ? &outer : nullptr;
         const int codeKill = Pick(rng, 0, 1);
 
-        cActorBase::QuietFlowTick ticks[cActorBase::kQuietFlowsMax];
-        (q.PlanQuietFlowPass(ticks) >= 0 ? quiet : general) += 1;
+        CountTicks(q, quiet, general);
 
         lpGame->SetCommandContext(context, nullptr, nullptr);
         if (codeKill)
@@ -292,12 +300,12 @@ TEST_F(QuietFlowPass, RandomTicksEndAsTheGeneralPassEndsThem) {
         if (HasFailure()) break;
     }
     // Both kinds of tick came up often enough to mean something.
-    EXPECT_GT(quiet, 150);
-    EXPECT_GT(general, 150);
+    EXPECT_GT(quiet, 250);
+    EXPECT_GT(general, 250);
 }
 
-// A tick that ends its command, or starts the next one, is never quiet, even where the same
-// command's other ticks are.
+// A tick that starts a command, or ends it, is never quiet, even where the same command's
+// other ticks are.
 TEST_F(QuietFlowPass, TheCommandsFirstAndLastTicksAreNotQuiet) {
     cEdCommand wait;
     wait.nCmdType = 1;
@@ -310,13 +318,13 @@ TEST_F(QuietFlowPass, TheCommandsFirstAndLastTicksAreNotQuiet) {
     Prepare(a, flows);
     a.m_nHp = 10;
     a.m_vecFlow[0].Start(a);
-    cActorBase::QuietFlowTick ticks[cActorBase::kQuietFlowsMax];
-    std::vector<int> planned;
+    std::vector<bool> quiet;
     for (int tick = 0; tick < 6; ++tick) {
-        planned.push_back(a.PlanQuietFlowPass(ticks));
+        QuietCommandStep step = nullptr;
+        quiet.push_back(a.m_vecFlow[0].QuietCommand(step) != nullptr);
         a.RunFlows(0);
     }
-    EXPECT_EQ(planned, (std::vector<int>{-1, 1, 1, 1, 1, -1}));
+    EXPECT_EQ(quiet, (std::vector<bool>{false, true, true, true, true, false}));
     EXPECT_EQ(a.m_vecFlow[0].m_bRunning, 0);
 }
 

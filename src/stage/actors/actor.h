@@ -22,6 +22,7 @@
 #include "stage/actors/item_object.h"
 #include "stage/presentation/effect_instances.h"
 
+class LazyCommandContext;
 class cBlock;
 class cProjectile;
 struct DDSURFACEDATA;
@@ -220,29 +221,16 @@ public:
     // The flow instances' part of a flow pass: each running flow, unless paused or halted,
     // runs one tick (with `dying` set only the death flows). 1 when the pass must end at
     // once: the actor's HP is gone outside a death flow, or (with stopOnVanish) it vanished.
-    int RunFlowInstances(int dying, int stopOnVanish);
+    // With `quiet`, a flow whose tick is a quiet one (FlowInstance::QuietCommand) takes it
+    // without the command context, which `quiet` enters when a flow first needs it; without,
+    // the caller has set the context.
+    int RunFlowInstances(int dying, int stopOnVanish, LazyCommandContext* quiet = nullptr);
     // The end of a flow pass: the flows that asked to be deleted go, and the flow groups
     // freed in this pass may start again. Most passes of most actors leave nothing to do.
     void FinishFlowPass() {
         if (m_bFlowDeleted || !m_listPendingFlowChange.empty() || m_bGroupFreed)
             FinishFlowChanges();
     }
-
-    // A running flow of a quiet flow pass, with its tick.
-    struct QuietFlowTick {
-        FlowInstance* flow;
-        cCommandInstance* cmd;
-        QuietCommandStep step;
-    };
-    // The most flows a quiet pass runs; an actor with more running takes the general pass.
-    static constexpr int kQuietFlowsMax = 4;
-    // Whether this tick's flow pass (dying not set) may be a quiet one, run without the
-    // command context (stage/actors/actor_quiet_flows.cpp): no running flow lacks commands,
-    // every running flow neither paused nor halted takes a quiet tick
-    // (FlowInstance::QuietCommand), and when there is such a flow the actor has neither
-    // vanished nor lost its HP (the pass would end after the first). The flows' ticks in
-    // `ticks` (room for kQuietFlowsMax), in list order; their count, -1 for no quiet pass.
-    int PlanQuietFlowPass(QuietFlowTick* ticks);
 
     // --- Flow runtime (flow/flow_runtime.cpp; the trigger pass in flow/trigger_pass.cpp). ---
     // Once per displayed frame, before its ticks: no flow counts as tested or started in
@@ -504,7 +492,8 @@ public:
     // The flow pass of this tick; with dying set only the death flows run. 1 when the
     // character must be removed.
     int RunFlows(int dying) override;
-    // RunFlows by the general pass alone, quiet or not: what a quiet pass must equal.
+    // RunFlows with every tick taken by the general pass, quiet or not: what RunFlows must
+    // equal.
     int RunFlowsInFull(int dying);
     // Refused (0) while falling, after hitting a ceiling, knocked back or off the ground;
     // otherwise the command's sound, the launch speed of the command into vy, airborne and
@@ -523,6 +512,11 @@ public:
     std::int32_t m_bAppearLatch = 0;
     cItemObject m_CarriedItem;  // graphic number 0: none
     std::int32_t m_nItemBlink = 0;
+
+private:
+    // The flow pass; with quietTicks the flows' quiet ticks are taken without the command
+    // context.
+    int RunFlowPass(int dying, bool quietTicks);
 };
 
 // Whether a character of this record may, in its presence test, read what the bookkeeping of

@@ -57,7 +57,7 @@ void cActorBase::UpdateFlowCues() {
     for (FlowInstance& flow : m_vecFlow) {
         // A halted flow keeps its running flag but its tick count stands still; its due cue
         // would fire again every tick.
-        if (!flow.m_bRunning || flow.m_bPaused || flow.m_bHalted) continue;
+        if (flow.m_vecCue.empty() || !flow.m_bRunning || flow.m_bPaused || flow.m_bHalted) continue;
         for (const FlowCue& cue : flow.m_vecCue) {
             if (cue.nStartTick != flow.m_nTickCount) continue;
             AnimeEntry entry;

@@ -247,28 +247,27 @@ void FinishCharaFlowPass(cCharaActor& chara) {
 }  // namespace
 
 int cCharaActor::RunFlows(int dying) {
-    QuietFlowTick ticks[kQuietFlowsMax];
-    const int quiet = dying ? -1 : PlanQuietFlowPass(ticks);
-    if (quiet < 0) return RunFlowsInFull(dying);
-    // Of the context the general pass sets and puts back, only its fresh code-kill notice
-    // stays: at the top level a notice left from before is gone.
-    if (lpGame && !lpGame->CurrentActor()) lpGame->ClearCodeKill();
-    StartFlowVelocity(*this);
-    ResetFlowTickFlags();
-    for (int i = 0; i < quiet; ++i) ticks[i].flow->StepQuietly(*this, *ticks[i].cmd, ticks[i].step);
-    FinishCharaFlowPass(*this);
-    return m_nHp <= 0 ? 1 : 0;
+    // The death flows run rarely, sometimes inside another actor's pass: always in full.
+    return RunFlowPass(dying, dying == 0);
 }
 
 int cCharaActor::RunFlowsInFull(int dying) {
+    return RunFlowPass(dying, false);
+}
+
+int cCharaActor::RunFlowPass(int dying, bool quietTicks) {
     {
-        // The pass's own context, put back as it was however the pass ends.
-        const CommandContextGuard context;
-        SetCommandContext(this, nullptr, nullptr);
-        if (lpGame) lpGame->ClearCodeKill();
+        // The pass's own context, put back as it was however the pass ends; with quiet ticks
+        // only once a flow needs it.
+        LazyCommandContext context;
+        if (!quietTicks) context.Enter(this);
         StartFlowVelocity(*this);
-        StartFlowTick();
-        if (RunFlowInstances(dying, 1)) return 1;
+        ResetFlowTickFlags();
+        // Most characters of a crowd have no flows at all.
+        if (!m_vecFlow.empty()) {
+            UpdateFlowCues();
+            if (RunFlowInstances(dying, 1, quietTicks ? &context : nullptr)) return 1;
+        }
     }
     FinishCharaFlowPass(*this);
     return m_nHp <= 0 ? 1 : 0;
