@@ -244,9 +244,25 @@ void FinishCharaFlowPass(cCharaActor& chara) {
     if (chara.m_AnimPattern.m_nSeq != seq) chara.m_AnimPattern.ChangeSeq(seq, 1);
 }
 
+// Whether a flow has lead-in animations to cue; most have none.
+bool HasCues(const cCharaActor& chara) {
+    for (const FlowInstance& flow : chara.m_vecFlow)
+        if (!flow.m_vecCue.empty()) return true;
+    return false;
+}
+
 }  // namespace
 
 int cCharaActor::RunFlows(int dying) {
+    // Most characters of a crowd have no flows at all: their pass sets the context and puts it
+    // back, leaving only the pass's fresh code-kill notice, which at the top level is none.
+    if (m_vecFlow.empty()) {
+        if (lpGame && !lpGame->CurrentActor()) lpGame->ClearCodeKill();
+        StartFlowVelocity(*this);
+        ResetFlowTickFlags();
+        FinishCharaFlowPass(*this);
+        return m_nHp <= 0 ? 1 : 0;
+    }
     // The death flows run rarely, sometimes inside another actor's pass: always in full.
     return RunFlowPass(dying, dying == 0);
 }
@@ -263,11 +279,8 @@ int cCharaActor::RunFlowPass(int dying, bool quietTicks) {
         if (!quietTicks) context.Enter(this);
         StartFlowVelocity(*this);
         ResetFlowTickFlags();
-        // Most characters of a crowd have no flows at all.
-        if (!m_vecFlow.empty()) {
-            UpdateFlowCues();
-            if (RunFlowInstances(dying, 1, quietTicks ? &context : nullptr)) return 1;
-        }
+        if (HasCues(*this)) UpdateFlowCues();
+        if (RunFlowInstances(dying, 1, quietTicks ? &context : nullptr)) return 1;
     }
     FinishCharaFlowPass(*this);
     return m_nHp <= 0 ? 1 : 0;
