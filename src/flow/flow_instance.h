@@ -11,7 +11,9 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
+#include "data/flows/command_record.h"
 #include "data/flows/flow_records.h"
+#include "flow/command_dispatch.h"
 #include "gfx/timing/anim_pattern.h"
 
 class cActorBase;
@@ -85,6 +87,35 @@ public:
     int Stop(cActorBase& actor);
     // One tick of the running flow; 1 when its last command finished.
     int Update(cActorBase& actor);
+    // The command whose tick would be the whole of this running flow's Update in the tick at
+    // hand, when that tick is a quiet one (with its quiet step in `step`): every command
+    // before the current one is done, and the current one, not parallel, neither starts nor
+    // ends in this tick and has a quiet step (QuietStepOf). Null otherwise. The cues are the
+    // flow pass's, before any flow runs.
+    // Inline, as is the tick: asked of every running flow of every character every tick.
+    cCommandInstance* QuietCommand(QuietCommandStep& step) {
+        const auto first = m_vecCmd.begin();
+        const auto count = m_vecCmd.end() - first;
+        const int current = m_nCurrent;
+        if (current < 0 || current >= count || first[count - 1].m_bDone) return nullptr;
+        // A parallel command before the current one still runs beside it.
+        for (auto it = first; it != first + current; ++it)
+            if (!it->m_bDone) return nullptr;
+        cCommandInstance& cmd = first[current];
+        // Remaining 0 starts the command (its arranges, the message wait); 1 ends it.
+        if (cmd.m_bDone || cmd.m_nRemaining < 2 || !cmd.m_pCmd || cmd.m_pCmd->bParallel == 1)
+            return nullptr;
+        step = QuietStepOf(cmd);
+        return step ? &cmd : nullptr;
+    }
+    // That tick, as Update would run it, without the command context: the step, the command's
+    // remaining time (at least 2 before: the command goes on) and the flow's tick count.
+    void StepQuietly(cActorBase& actor, cCommandInstance& cmd, QuietCommandStep step) {
+        m_bAbort = 0;
+        step(actor, cmd);
+        --cmd.m_nRemaining;
+        CountTick();
+    }
     void Pause() { m_bPaused = 1; }
     void Resume() { m_bPaused = 0; }
     // Permanent stop: never advanced nor started again; a running flow keeps its running
@@ -129,6 +160,10 @@ public:
     std::int32_t m_bRunningAtOnce = 0;
 
 private:
+    // A tick of the flow went by with the flow going on (the count wraps as a machine int).
+    void CountTick() {
+        m_nTickCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nTickCount) + 1U);
+    }
     // The commands of a stage-start flow run in one step, then the flow stops.
     void RunAtOnce(cActorBase& actor);
 };

@@ -184,6 +184,6 @@ int FlowInstance::Update(cActorBase& actor) {
         break;
     }
     if (m_vecCmd[last].m_bDone) return 1;
-    m_nTickCount = Wrap32(std::int64_t{m_nTickCount} + 1);
+    CountTick();
     return 0;
 }

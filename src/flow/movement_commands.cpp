@@ -518,7 +518,9 @@ void ApplyMoveVelocity(cActorBase& actor, double vx, double vy, int facing, cCom
     }
     if (!move.bKeepAnime) {
         actor.m_bMovedByCommand = 1;
-        actor.m_AnimPattern.ChangeSeq(actor.m_bFlying ? 3 : 1, 1);
+        // Asked every tick of a move, and nearly always the sequence it has already.
+        const int seq = actor.m_bFlying ? 3 : 1;
+        if (actor.m_AnimPattern.m_nSeq != seq) actor.m_AnimPattern.ChangeSeq(seq, 1);
     }
 }
 
@@ -527,37 +529,52 @@ void ApplyMoveVelocity(cActorBase& actor, double vx, double vy, int facing, cCom
 // A movement command without a move record (a damaged file) has nothing to move by and does
 // nothing.
 
+namespace {
+
+// The end of every tick of a straight move: the velocity goes to the actor, and the facing it
+// leaves is remembered for the next tick's turn test.
+void FinishStraightTick(cActorBase& actor, cCommandInstance& cmd, const cEdMove& move) {
+    ApplyMoveVelocity(actor, cmd.m_dVX, cmd.m_dVY, cmd.m_nFacing, cmd, move, 0);
+    cmd.m_nPrevFacing = actor.m_bFacingRight;
+}
+
+}  // namespace
+
 void CmdStraightMove(cActorBase& actor, cCommandInstance& cmd) {
     const cEdMove* move = MoveOf(cmd);
     if (!move) return;
-    ReleaseScreenFix(actor);
-    const bool flying = actor.m_bFlying != 0;
-    if (!cmd.m_bFirstTickDone) {
-        cmd.m_bFirstTickDone = 1;
-        CalcMoveAngle(actor, cmd);
-        if (move->nDestMode == 1) CalcMoveOffset(actor, cmd);
-        Rest(cmd);
-        if (move->nDestMode == 0) {
-            if (cmd.m_nAngle == 0)
-                VelocityForDirection(actor, cmd, cmd.m_dSpeed, cmd.m_nMoveChoice);
-            else
-                VelocityForDirectionAngle(actor, cmd, cmd.m_dSpeed, cmd.m_nMoveChoice,
-                                          cmd.m_nAngle);
-        } else if (move->nDestMode == 1) {
-            VelocityTowardPoint(actor, cmd, cmd.m_dSpeed, cmd.m_nOffsetX, cmd.m_nOffsetY, *move,
-                                cmd.m_nRemaining);
-        }
-        if (!flying) cmd.m_dVY = 0;
-    } else {
-        if (!flying) cmd.m_dVY = 0;
-        // Someone else turned a fixed-facing actor: the move turns with it.
-        if (move->bTurnBack && FixedFacing(actor) && actor.m_bFacingRight != cmd.m_nPrevFacing) {
-            cmd.m_dVX = -cmd.m_dVX;
-            cmd.m_dVY = -cmd.m_dVY;
-        }
+    if (cmd.m_bFirstTickDone) {
+        StraightMoveOnward(actor, cmd);
+        return;
     }
-    ApplyMoveVelocity(actor, cmd.m_dVX, cmd.m_dVY, cmd.m_nFacing, cmd, *move, 0);
-    cmd.m_nPrevFacing = actor.m_bFacingRight;
+    ReleaseScreenFix(actor);
+    cmd.m_bFirstTickDone = 1;
+    CalcMoveAngle(actor, cmd);
+    if (move->nDestMode == 1) CalcMoveOffset(actor, cmd);
+    Rest(cmd);
+    if (move->nDestMode == 0) {
+        if (cmd.m_nAngle == 0)
+            VelocityForDirection(actor, cmd, cmd.m_dSpeed, cmd.m_nMoveChoice);
+        else
+            VelocityForDirectionAngle(actor, cmd, cmd.m_dSpeed, cmd.m_nMoveChoice, cmd.m_nAngle);
+    } else if (move->nDestMode == 1) {
+        VelocityTowardPoint(actor, cmd, cmd.m_dSpeed, cmd.m_nOffsetX, cmd.m_nOffsetY, *move,
+                            cmd.m_nRemaining);
+    }
+    if (!actor.m_bFlying) cmd.m_dVY = 0;
+    FinishStraightTick(actor, cmd, *move);
+}
+
+void StraightMoveOnward(cActorBase& actor, cCommandInstance& cmd) {
+    const cEdMove& move = *cmd.m_pCmd->spMove;
+    ReleaseScreenFix(actor);
+    if (!actor.m_bFlying) cmd.m_dVY = 0;
+    // Someone else turned a fixed-facing actor: the move turns with it.
+    if (move.bTurnBack && FixedFacing(actor) && actor.m_bFacingRight != cmd.m_nPrevFacing) {
+        cmd.m_dVX = -cmd.m_dVX;
+        cmd.m_dVY = -cmd.m_dVY;
+    }
+    FinishStraightTick(actor, cmd, move);
 }
 
 void CmdGroundTurnMove(cActorBase& actor, cCommandInstance& cmd) {

@@ -31,11 +31,6 @@ constexpr int kSummonToggle = 2;
 constexpr int kShotCellDots = 16;
 constexpr int kSummonDots = 32;
 
-// The counter of a command that acts every tenth of a second.
-void CountTenth(cCommandInstance& cmd) {
-    if (++cmd.m_nTickCounter >= EdStageWork.speed.nSubSteps6) cmd.m_nTickCounter = 0;
-}
-
 // The angle of a pass: mirrored for an actor facing right when the record says so, then
 // spread by one random draw.
 std::int32_t FinishAngle(std::int32_t angle, const cActorBase& actor, const cEdShot& shot) {
@@ -161,6 +156,14 @@ void CmdSword(cActorBase& actor, cCommandInstance& cmd) {
         spawn.nHeight = first.nCutHeight;
         LaunchSword(actor, shot, spawn);
     }
+    CountSwordTick(cmd);
+}
+
+void CountTenth(cCommandInstance& cmd) {
+    if (++cmd.m_nTickCounter >= EdStageWork.speed.nSubSteps6) cmd.m_nTickCounter = 0;
+}
+
+void CountSwordTick(cCommandInstance& cmd) {
     ++cmd.m_nTickCounter;
 }
 

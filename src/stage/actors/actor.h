@@ -22,6 +22,7 @@
 #include "stage/actors/item_object.h"
 #include "stage/presentation/effect_instances.h"
 
+class LazyCommandContext;
 class cBlock;
 class cCharaActor;
 class cProjectile;
@@ -225,10 +226,22 @@ public:
     // The start of a flow pass's tick, for heroes and characters alike: what the flows may set
     // afresh in it is reset, the hold countdown runs, and the flows' cues are brought up to date.
     void StartFlowTick();
+    // StartFlowTick without the cues: what the flows may set afresh in a tick, and the hold
+    // countdown.
+    void ResetFlowTickFlags() {
+        m_bGravityOff = 0;
+        m_bDecelX = 1;
+        m_bDecelY = 1;
+        m_bMovedByCommand = 0;
+        if (m_nHoldFrames > 0) --m_nHoldFrames;
+    }
     // The flow instances' part of a flow pass: each running flow, unless paused or halted,
     // runs one tick (with `dying` set only the death flows). 1 when the pass must end at
     // once: the actor's HP is gone outside a death flow, or (with stopOnVanish) it vanished.
-    int RunFlowInstances(int dying, int stopOnVanish);
+    // With `quiet`, a flow whose tick is a quiet one (FlowInstance::QuietCommand) takes it
+    // without the command context, which `quiet` enters when a flow first needs it; without,
+    // the caller has set the context.
+    int RunFlowInstances(int dying, int stopOnVanish, LazyCommandContext* quiet = nullptr);
     // The end of a flow pass: the flows that asked to be deleted go, and the flow groups
     // freed in this pass may start again. Most passes of most actors leave nothing to do.
     void FinishFlowPass() {
@@ -262,7 +275,11 @@ public:
     // The event `trigger` happened to the actor: each idle flow of that kind whose
     // conditions and key conditions hold starts, within the limits of the per-frame guard
     // and of its group.
-    void TriggerFlows(FlowTrigger trigger);
+    // Inline: most triggers name none of the actor's flows (a landing alone raises three
+    // every tick), and such a call does nothing.
+    void TriggerFlows(FlowTrigger trigger) {
+        if ((m_nNamedTriggers >> trigger) & 1U) TriggerNamedFlows(trigger);
+    }
 
     // --- Drawing (actor_draw.cpp). ---
     // The pattern to draw this frame: unless paused the base animation and the running
@@ -434,6 +451,8 @@ protected:
 private:
     // FinishFlowPass's work, once a pass has left some.
     void FinishFlowChanges();
+    // TriggerFlows for a trigger some flow names.
+    void TriggerNamedFlows(FlowTrigger trigger);
     // TriggerFlows once one of the trigger's flows may start.
     void StartTriggeredFlows(FlowTrigger trigger);
 };
@@ -534,6 +553,9 @@ public:
     // The flow pass of this tick; with dying set only the death flows run. 1 when the
     // character must be removed.
     int RunFlows(int dying) override;
+    // RunFlows with every tick taken by the general pass, quiet or not: what RunFlows must
+    // equal.
+    int RunFlowsInFull(int dying);
     // Refused (0) while falling, after hitting a ceiling, knocked back or off the ground;
     // otherwise the command's sound, the launch speed of the command into vy, airborne and
     // jumping, and 1.
@@ -556,6 +578,9 @@ private:
     // The flag of the record's activation group (none for a damaged group number).
     void RaiseActivationGroup(CheckedVector<std::uint8_t>& groupFlags) const;
     bool ActivationGroupRaised(const CheckedVector<std::uint8_t>& groupFlags) const;
+    // The flow pass; with quietTicks the flows' quiet ticks are taken without the command
+    // context.
+    int RunFlowPass(int dying, bool quietTicks);
 };
 
 // Whether a character of this record may, in its presence test, read what the bookkeeping of

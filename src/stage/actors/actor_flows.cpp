@@ -57,7 +57,7 @@ void cActorBase::UpdateFlowCues() {
     for (FlowInstance& flow : m_vecFlow) {
         // A halted flow keeps its running flag but its tick count stands still; its due cue
         // would fire again every tick.
-        if (!flow.m_bRunning || flow.m_bPaused || flow.m_bHalted) continue;
+        if (flow.m_vecCue.empty() || !flow.m_bRunning || flow.m_bPaused || flow.m_bHalted) continue;
         for (const FlowCue& cue : flow.m_vecCue) {
             if (cue.nStartTick != flow.m_nTickCount) continue;
             AnimeEntry entry;
@@ -172,11 +172,7 @@ void cActorBase::NoteFlowTriggers() {
 }
 
 void cActorBase::StartFlowTick() {
-    m_bGravityOff = 0;
-    m_bDecelX = 1;
-    m_bDecelY = 1;
-    m_bMovedByCommand = 0;
-    if (m_nHoldFrames > 0) --m_nHoldFrames;
+    ResetFlowTickFlags();
     UpdateFlowCues();
 }
 
@@ -189,10 +185,7 @@ bool IsIdle(const FlowInstance& flow) {
 
 }  // namespace
 
-void cActorBase::TriggerFlows(FlowTrigger trigger) {
-    // Most triggers name none of the actor's flows (a landing alone raises three every tick):
-    // such a call would only set the command context and put it back as it was.
-    if (((m_nNamedTriggers >> trigger) & 1U) == 0) return;
+void cActorBase::TriggerNamedFlows(FlowTrigger trigger) {
     // Unless the frame's test is taken first, a flow that is not idle (a running one: the
     // common case of the always trigger), or that had its test in this frame, is passed over
     // before anything is done for it: a trigger with no other flow has nothing to do.
@@ -207,7 +200,8 @@ void cActorBase::TriggerFlows(FlowTrigger trigger) {
     StartTriggeredFlows(trigger);
 }
 
-void cActorBase::StartTriggeredFlows(FlowTrigger trigger) {
+// Apart from the few calls that start a flow, so that those that start none are short.
+[[gnu::noinline]] void cActorBase::StartTriggeredFlows(FlowTrigger trigger) {
     // The actor's own command context while its flows are tested, put back as it was. Set
     // only once a flow gets as far as its conditions: a running flow (the common case of
     // the always trigger) is passed over without it.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/checked_list.h"
@@ -86,6 +87,31 @@ private:
     cCommandInstance* m_pCmd = nullptr;
     // A code kill the outer pass had noticed survives the inner pass, which starts afresh.
     std::int32_t m_bCodeKill = 0;
+};
+
+// The command context of a flow pass that most often needs none: the context is set and kept
+// aside (CommandContextGuard) only when a flow first needs it (Enter). A pass that never
+// entered leaves the context as it found it, but for the pass's own code-kill notice, which
+// starts afresh at the top level: a notice left from before is gone then.
+class LazyCommandContext {
+public:
+    LazyCommandContext() = default;
+    ~LazyCommandContext() {
+        if (!m_guard && lpGame && !lpGame->CurrentActor()) lpGame->ClearCodeKill();
+    }
+    LazyCommandContext(const LazyCommandContext&) = delete;
+    LazyCommandContext& operator=(const LazyCommandContext&) = delete;
+
+    // The pass's own context from now on: the actor, no flow, no command, no code kill.
+    void Enter(cActorBase* actor) {
+        if (m_guard) return;
+        m_guard.emplace();
+        SetCommandContext(actor, nullptr, nullptr);
+        if (lpGame) lpGame->ClearCodeKill();
+    }
+
+private:
+    std::optional<CommandContextGuard> m_guard;
 };
 
 // An actor that goes while passes are kept aside: every kept context that names it is
