@@ -176,16 +176,14 @@ int cActorBase::Jump(cCommandInstance*) {
     return 0;
 }
 
-void cActorBase::ApplyKnockbackY() {
-    if (m_dKnockVY != 0) {
-        if (m_bFlying)
-            m_dVY += m_dKnockVY;
-        else if (m_dKnockVY > 0 && IsStanding())
-            m_dKnockVY = 0;
-        else
-            m_dVY = m_dKnockVY + (m_dVY - m_dKnockVYApplied);
-        m_dKnockVYApplied = m_dKnockVY;
-    }
+void cActorBase::TakeKnockbackY() {
+    if (m_bFlying)
+        m_dVY += m_dKnockVY;
+    else if (m_dKnockVY > 0 && IsStanding())
+        m_dKnockVY = 0;
+    else
+        m_dVY = m_dKnockVY + (m_dVY - m_dKnockVYApplied);
+    m_dKnockVYApplied = m_dKnockVY;
 }
 
 void cActorBase::RelinkFlows() {
@@ -268,16 +266,6 @@ void cCharaActor::ScaleHitBoxes(int scale) {
     }
     m_BodyBox.Scale(scale);
     m_ShotBox.Scale(scale);
-}
-
-void cCharaActor::UpdateHitBoxX() {
-    m_BodyBox.FollowX(m_dX);
-    m_ShotBox.FollowX(m_dX);
-}
-
-void cCharaActor::UpdateHitBoxY() {
-    m_BodyBox.FollowY(m_dY);
-    m_ShotBox.FollowY(m_dY);
 }
 
 int cCharaActor::OnMovedX() {

@@ -48,18 +48,6 @@ void StartGauge(GaugeAnim& gauge, std::int32_t value, std::int64_t delta, std::i
     gauge.dStep = gauge.dShown / kGaugeShrinkFrames;
 }
 
-// One tick of decay of a knock-back velocity: 1 / b toward 0, and 0 rather than a push the
-// other way. With no sub-steps per frame (b not positive) no tick runs, so nothing decays.
-void DecayTowardZero(double& velocity) {
-    const double b = EdStageWork.speed.dSubSteps;
-    if (velocity == 0 || !(b > 0)) return;
-    const double step = 1.0 / b;
-    if (velocity > 0)
-        velocity = velocity > step ? velocity - step : 0;
-    else
-        velocity = velocity < -step ? velocity + step : 0;
-}
-
 }  // namespace
 
 int cActorBase::ChangeHp(std::int64_t delta, int force, int showGauge) {
@@ -120,12 +108,16 @@ void cActorBase::RestorePosition() {
     m_dBottom = m_rcSaved.bottom;
 }
 
-void cActorBase::DecayKnockbackX() {
-    DecayTowardZero(m_dKnockVX);
-}
-
-void cActorBase::DecayKnockbackY() {
-    DecayTowardZero(m_dKnockVY);
+// 1 / b toward 0, and 0 rather than a push the other way. With no sub-steps per frame (b not
+// positive) no tick runs, so nothing decays.
+void cActorBase::DecayTowardZero(double& velocity) {
+    const double b = EdStageWork.speed.dSubSteps;
+    if (velocity == 0 || !(b > 0)) return;
+    const double step = 1.0 / b;
+    if (velocity > 0)
+        velocity = velocity > step ? velocity - step : 0;
+    else
+        velocity = velocity < -step ? velocity + step : 0;
 }
 
 void cActorBase::StartInvincibility() {
