@@ -359,11 +359,16 @@ public:
     // neither stop nor kill this actor (block_collision.cpp), with the group and the map's hit
     // version it read them for: a box in the same cells then meets nothing again. Not game
     // state: an entry that does not match is asked anew.
+    // The box itself is kept too (the bits of its four edges, and its size at scale 1): most
+    // tests of a tick see the box the test before them left, which is then answered without
+    // even the cells.
     struct OpenCells {
         std::uint64_t nHitVersion = 0;  // no map's version: matches nothing
         std::uint64_t nColumns = 0;     // the left edge's column << 32 | the right edge's
         std::uint64_t nRows = 0;        // the top edge's row << 32 | the bottom edge's
         std::int32_t nGroup = 0;
+        std::uint64_t nBox[4] = {};  // left, top, right, bottom as bits
+        std::uint64_t nBaseBox = 0;  // width at scale 1 << 32 | height
     };
     mutable OpenCells m_OpenCells;
     // The block characters the index last gathered for this actor (block_chara_index.h): their
