@@ -1107,8 +1107,9 @@ TEST_F(BlockCollisionTest, AnActorTestedAgainSeesTheMapAndItsGroupAsTheyNowAre) 
 TEST_F(BlockCollisionTest, AnOpenBoxIsAskedAgainWhenWhatDecidedItChanged) {
     // A box whose corners all lie in one open cell is tested once, so that the actor keeps it
     // as open; then its size at scale 1, its giant size, its group or the map changes (the box
-    // itself staying put, or moving a dot within its cells), and each test must do what its
-    // sides do on an actor that has never been tested. The cells just past the box are solid,
+    // itself staying put, moving a dot within its cells, or falling a dot onto the solid row
+    // below, where it lands with its head back in the open cell), and each test must do what
+    // its sides do on an actor that has never been tested. The cells just past the box are solid,
     // so that samples spread by a larger size meet them; the open cell is solid for all but
     // group 3.
     struct Change {
@@ -1138,6 +1139,8 @@ TEST_F(BlockCollisionTest, AnOpenBoxIsAskedAgainWhenWhatDecidedItChanged) {
                     a.m_nBoxW = 32;
                     a.m_nBoxH = 24;
                     PutAt(a, 64 + dx, 72 + dy);
+                    // Moved down: falling, so that the box lands on the row below.
+                    a.m_dVY = dy;
                     a.m_nGroup = group;
                     a.m_pStandBlock = &Cell(0, 0);
                 };

@@ -272,6 +272,27 @@ bool EdgesMeetNothing(const cActorBase& actor) {
     return MovedBoxMeetsNothing(actor);
 }
 
+// Whether the top edge's two samples lie in cells of the kept open box, for the same map,
+// group and size at scale 1: the box at normal size, spanning its width at scale 1 in the
+// kept columns, its top in a kept row. Those cells neither stop nor kill the actor, so the
+// top side would find nothing there and change nothing. After a landing the head mostly
+// stays in the rows the box had in the air.
+bool TopInOpenCells(const cActorBase& actor) {
+    const cActorBase::OpenCells& kept = actor.m_OpenCells;
+    if (actor.GiantSize() != 1 || Stage.BlockMap.HitVersion() != kept.nHitVersion ||
+        actor.m_nGroup != kept.nGroup || BaseBoxOf(actor) != kept.nBaseBox)
+        return false;
+    const std::int64_t left = TruncToInt(actor.m_dX);
+    const std::int64_t right = TruncToInt(actor.m_dRight);
+    const std::int64_t top = TruncToInt(actor.m_dY);
+    if (left + actor.m_nBaseBoxW - 1 != right || (left | right | top) < 0) return false;
+    if ((static_cast<std::uint64_t>(left >> 5) << 32 | static_cast<std::uint64_t>(right >> 5)) !=
+        kept.nColumns)
+        return false;
+    const auto row = static_cast<std::uint64_t>(top >> 5);
+    return row == kept.nRows >> 32 || row == (kept.nRows & 0xffffffffu);
+}
+
 // The edge's cell and that cell's hit type for the actor, which every side test asks next.
 // On the packed path the type is the one the choice was made on; otherwise it is asked of
 // the cell, which tests its conditions once more, as the side tests always did.
@@ -363,6 +384,8 @@ int CollideBlocksY(cActorBase& actor) {
     const bool downFirst = HitsBlocksFlying(actor) || actor.m_dVY > 0;
     if (downFirst) {
         if (CollideBlockDown(actor) == kCollideDeath) return kCollideDeath;
+        // Landed (or still falling) with the head where it was in the air: nothing above.
+        if (TopInOpenCells(actor)) return kCollideOk;
         return CollideBlockUp(actor);
     }
     if (CollideBlockUp(actor) == kCollideDeath) return kCollideDeath;
