@@ -495,6 +495,16 @@ TEST_F(CharaFixture, StepsMoveAndClampAsTheGeneralMoveDoes) {
             expectedY = general.m_bFlying ? 8 : 7;
         EXPECT_EQ(gotY, expectedY);
         EXPECT_EQ(StepState(stepped), StepState(general));
+
+        // The character's own clamps after a move (a landing, a stop at a wall) against the
+        // objects' ClampX (2) / ClampY (2), on the same random box.
+        cCharaActor own;
+        cCharaActor clamped;
+        make(own);
+        make(clamped);
+        EXPECT_EQ(own.OnMovedX(), clamped.ClampX(2));
+        EXPECT_EQ(own.OnMovedY(), clamped.ClampY(2));
+        EXPECT_EQ(StepState(own), StepState(clamped));
         if (HasFailure()) break;
     }
 }

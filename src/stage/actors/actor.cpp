@@ -7,6 +7,7 @@
 #include "flow/flow_install.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/axis_move.h"
 #include "stage/actors/slot_list.h"
 #include "stage/play/actor_services.h"
 #include "stage/projectiles/projectile.h"
@@ -268,10 +269,12 @@ void cCharaActor::ScaleHitBoxes(int scale) {
     m_ShotBox.Scale(scale);
 }
 
+// ClampX (2) / ClampY (2) with this class's hit boxes updated in place: every landing and
+// every stop at a wall asks it.
 int cCharaActor::OnMovedX() {
-    return ClampX(2);
+    return KeepInMapX(*this);
 }
 
 int cCharaActor::OnMovedY() {
-    return ClampY(2);
+    return KeepInMapY(*this);
 }

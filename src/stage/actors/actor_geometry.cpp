@@ -197,12 +197,10 @@ int cGameObject::IsOutOfArea(const cEdAreaLimit& area) const {
     return 0;
 }
 
+// The four corners in the order of CornersHit, which answers a box on plain cells from their
+// packed bytes: every landing asks this of the box before and after each nudge.
 int cGameObject::TouchesSolidBlock() const {
-    const double xs[4] = {m_dX, m_dX, m_dRight, m_dRight};
-    const double ys[4] = {m_dY, m_dBottom, m_dY, m_dBottom};
-    for (int i = 0; i < 4; ++i)
-        if (Stage.BlockMap.HitTypeAt(xs[i], ys[i], m_nGroup) != 0) return 1;
-    return 0;
+    return Stage.BlockMap.CornersHit(m_dX, m_dY, m_dRight, m_dBottom, m_nGroup) ? 1 : 0;
 }
 
 int cGameObject::RectOverlaps(double left, double top, double right, double bottom) const {
@@ -233,8 +231,7 @@ int cGameObject::ClampX(int mode) {
                 code = limits();
             break;
         case 2:
-            code = ClampIntoMap(m_dX, w, a, kFarCodesX);
-            break;
+            return KeepInMapX(*this);
         default:
             break;
     }
@@ -267,8 +264,7 @@ int cGameObject::ClampY(int mode) {
                 code = limits();
             break;
         case 2:
-            code = ClampIntoMap(m_dY, h, a, kFarCodesY);
-            break;
+            return KeepInMapY(*this);
         default:
             break;
     }

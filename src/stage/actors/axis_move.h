@@ -61,21 +61,32 @@ inline void FollowY(Object& object) {
     object.m_nCellBottom = plat::TruncToInt(object.m_dBottom) >> 5;
 }
 
+// ClampX (2) / ClampY (2): the box kept inside the map, and everything that follows it; the
+// clamp's code.
+template <class Object>
+inline int KeepInMapX(Object& object) {
+    const int code = ClampIntoMap(object.m_dX, object.m_nBoxW, GeomAxisX(), kFarCodesX);
+    FollowX(object);
+    return code;
+}
+template <class Object>
+inline int KeepInMapY(Object& object) {
+    const int code = ClampIntoMap(object.m_dY, object.m_nBoxH, GeomAxisY(), kFarCodesY);
+    FollowY(object);
+    return code;
+}
+
 // MoveX (2) / MoveY (2): the velocity held to the stage's speed limit, one step, the clamp
 // into the map; the clamp's code (every code of that mode is passed on).
 template <class Object>
 inline int MoveIntoMapX(Object& object) {
     LimitSpeed(object.m_dVX, EdStageWork.speed.dStepSpeedLimit);
     object.m_dX += object.m_dVX;
-    const int code = ClampIntoMap(object.m_dX, object.m_nBoxW, GeomAxisX(), kFarCodesX);
-    FollowX(object);
-    return code;
+    return KeepInMapX(object);
 }
 template <class Object>
 inline int MoveIntoMapY(Object& object) {
     LimitSpeed(object.m_dVY, EdStageWork.speed.dStepSpeedLimit);
     object.m_dY += object.m_dVY;
-    const int code = ClampIntoMap(object.m_dY, object.m_nBoxH, GeomAxisY(), kFarCodesY);
-    FollowY(object);
-    return code;
+    return KeepInMapY(object);
 }
