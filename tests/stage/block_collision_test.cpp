@@ -1010,15 +1010,22 @@ TEST_F(BlockCollisionTest, BothAxesAndTheRechecksDoWhatTheirSidesDo) {
 
 TEST_F(BlockCollisionTest, AnActorTestedAgainSeesTheMapAndItsGroupAsTheyNowAre) {
     // One actor is tested again and again while its box moves a few dots at a time, the cells
-    // around it change, the map is built anew and its group changes: each test still does
-    // what its sides do on an actor that has never been tested, whatever the actor remembers
-    // of the tests before.
+    // around it change, the map is built anew, its group changes and its size at scale 1 or
+    // its giant size change under a box that stays where it is: each test still does what its
+    // sides do on an actor that has never been tested, whatever the actor remembers of the
+    // tests before.
     std::mt19937 rng(20261214);
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     cCharaActor kept;
     double x = 100;
     double y = 100;
     int group = 0;
+    // The size at scale 1 and the giant size; the box itself stays 32 x 24.
+    struct Size {
+        int w, h, giant;
+    };
+    const Size sizes[] = {{32, 24, 1}, {40, 24, 1}, {32, 30, 1}, {32, 24, 2}};
+    Size size = sizes[0];
     for (int n = 0; n < 6000; ++n) {
         std::string step;
         switch (pick(10)) {
@@ -1055,6 +1062,11 @@ TEST_F(BlockCollisionTest, AnActorTestedAgainSeesTheMapAndItsGroupAsTheyNowAre) 
                 group = 3 - group;
                 step = "group " + std::to_string(group);
                 break;
+            case 3:
+                size = sizes[pick(4)];
+                step = "size " + std::to_string(size.w) + "x" + std::to_string(size.h) + " giant " +
+                       std::to_string(size.giant);
+                break;
             default:
                 x = std::clamp(x + pick(13) - 6 + 0.25 * pick(4), 40.0, 220.0);
                 y = std::clamp(y + pick(13) - 6 + 0.25 * pick(4), 40.0, 180.0);
@@ -1066,7 +1078,9 @@ TEST_F(BlockCollisionTest, AnActorTestedAgainSeesTheMapAndItsGroupAsTheyNowAre) 
         const double vy = pick(3) - 1;
         // Everything the tests read or write, as a new actor has it.
         auto make = [&](cActorBase& a) {
-            Shape(a, kComputer, kWalk, 32, 24);
+            Shape(a, kComputer, kWalk, size.w, size.h, size.giant);
+            a.m_nBoxW = 32;
+            a.m_nBoxH = 24;
             PutAt(a, x, y);
             a.m_dVX = vx;
             a.m_dVY = vy;
@@ -1087,6 +1101,66 @@ TEST_F(BlockCollisionTest, AnActorTestedAgainSeesTheMapAndItsGroupAsTheyNowAre) 
         make(sides);
         ExpectAxisDoesWhatItsSidesDo(axis, kept, sides);
         if (HasFailure()) break;
+    }
+}
+
+TEST_F(BlockCollisionTest, AnOpenBoxIsAskedAgainWhenWhatDecidedItChanged) {
+    // A box whose corners all lie in one open cell is tested once, so that the actor keeps it
+    // as open; then its size at scale 1, its giant size, its group or the map changes (the box
+    // itself staying put, moving a dot within its cells, or falling a dot onto the solid row
+    // below, where it lands with its head back in the open cell), and each test must do what
+    // its sides do on an actor that has never been tested. The cells just past the box are solid,
+    // so that samples spread by a larger size meet them; the open cell is solid for all but
+    // group 3.
+    struct Change {
+        const char* name;
+        int baseW, baseH, giant, group;
+        bool mapChanged;
+    };
+    const Change changes[] = {
+        {"nothing", 32, 24, 1, 3, false},           {"wider at scale 1", 40, 24, 1, 3, false},
+        {"taller at scale 1", 32, 30, 1, 3, false}, {"grown", 32, 24, 2, 3, false},
+        {"another group", 32, 24, 1, 0, false},     {"the map changed", 32, 24, 1, 3, true},
+    };
+    const double moves[][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (const Change& change : changes) {
+        for (const auto& move : moves) {
+            for (const Axis axis : kAxes) {
+                SCOPED_TRACE(::testing::Message()
+                             << change.name << ", moved " << move[0] << "," << move[1] << ", test "
+                             << static_cast<int>(axis));
+                ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
+                SetBlock(2, 2, kHitSolid).nExemptSide = 3;
+                SetBlocks({{3, 2, kHitSolid}, {2, 3, kHitSolid}});
+                Stage.BlockMap.NoteCellChanged(Index(2, 2));
+                auto make = [&](cActorBase& a, int baseW, int baseH, int giant, int group,
+                                double dx, double dy) {
+                    Shape(a, kComputer, kWalk, baseW, baseH, giant);
+                    a.m_nBoxW = 32;
+                    a.m_nBoxH = 24;
+                    PutAt(a, 64 + dx, 72 + dy);
+                    // Moved down: falling, so that the box lands on the row below.
+                    a.m_dVY = dy;
+                    a.m_nGroup = group;
+                    a.m_pStandBlock = &Cell(0, 0);
+                };
+                cCharaActor kept;
+                make(kept, 32, 24, 1, 3, 0, 0);
+                // Open: nothing happens, and the actor keeps the box.
+                ASSERT_EQ(CollideBlocksX(kept), kCollideOk);
+                ASSERT_EQ(kept.m_dX, 64);
+                if (change.mapChanged) {
+                    SetBlock(2, 2, kHitDeadly).nExemptSide = kNoExemptGroup;
+                    Stage.BlockMap.NoteCellChanged(Index(2, 2));
+                }
+                cCharaActor sides;
+                make(kept, change.baseW, change.baseH, change.giant, change.group, move[0],
+                     move[1]);
+                make(sides, change.baseW, change.baseH, change.giant, change.group, move[0],
+                     move[1]);
+                ExpectAxisDoesWhatItsSidesDo(axis, kept, sides);
+            }
+        }
     }
 }
 

@@ -4,8 +4,13 @@
 // character goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "data/project/stage_record.h"
 #include "data/project/system_record.h"
@@ -386,6 +391,121 @@ TEST_F(CharaFixture, StepYCodes) {
         PutAt(a, 500, c.y);
         a.m_dVY = c.vy;
         EXPECT_EQ(a.StepY(), c.code);
+    }
+}
+
+// Everything a step writes, as bits: a NaN or a zero's sign that differs shows.
+std::vector<std::uint64_t> StepState(const cCharaActor& a) {
+    std::vector<std::uint64_t> state;
+    for (const double v :
+         {a.m_dX, a.m_dY, a.m_dRight, a.m_dBottom, a.m_dVX, a.m_dVY, a.m_dMoveVX, a.m_dMoveVY,
+          a.m_dKnockVX, a.m_dKnockVY, a.m_dKnockVYApplied, a.m_BodyBox.dLeft, a.m_BodyBox.dTop,
+          a.m_BodyBox.dRight, a.m_BodyBox.dBottom, a.m_ShotBox.dLeft, a.m_ShotBox.dTop,
+          a.m_ShotBox.dRight, a.m_ShotBox.dBottom})
+        state.push_back(std::bit_cast<std::uint64_t>(v));
+    for (const std::int32_t v : {a.m_nCellLeft, a.m_nCellTop, a.m_nCellRight, a.m_nCellBottom})
+        state.push_back(static_cast<std::uint32_t>(v));
+    return state;
+}
+
+TEST_F(CharaFixture, StepsMoveAndClampAsTheGeneralMoveDoes) {
+    // The steps move, clamp and follow the box in place. On random characters (walking and
+    // flying, grown, knocked back, carried by a movement), velocities (none, small, past the
+    // speed limit, not a number), places (inside, outside the area and the scroll limits,
+    // past either side of the map) and scroll limits, each step leaves the character as the
+    // knock-back and movement rules, MoveX (2) / MoveY (2) and the repeated clamp of
+    // OnMovedX / OnMovedY do, and gives their code.
+    std::mt19937 rng(20261215);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double limit = EdStageWork.speed.dStepSpeedLimit;
+    const double speeds[] = {0, 0, 0, -0.0, 0.25, -0.75, 3, -5, limit * 2, -limit * 3, nan};
+    // Places along an axis of `extent` dots: in the margin, inside, at and past both ends.
+    auto place = [&](int extent) {
+        switch (pick(6)) {
+            case 0:
+                return -5.0 + pick(10) * 0.5;
+            case 1:
+                return extent - 40.0 + pick(80) * 0.5;
+            case 2:
+                return 1.0 * pick(360);
+            default:
+                return 300.0 + pick(extent - 600) + pick(4) * 0.25;
+        }
+    };
+    for (int n = 0; n < 1500; ++n) {
+        for (ScrollAxis* axis : {&m_axisX, &m_axisY}) {
+            axis->m_nLow = axis->m_nAreaLow + pick(400);
+            axis->m_nHigh = std::max(axis->m_nLow, axis->m_nAreaHigh - pick(400));
+        }
+        const int fly = pick(4);
+        const int giant = pick(4) == 0 ? 1 + pick(3) : 1;
+        const double x = place(m_axisX.m_nExtent);
+        const double y = place(m_axisY.m_nExtent);
+        const double vx = speeds[pick(11)];
+        const double vy = speeds[pick(11)];
+        const double knockX = pick(3) == 0 ? speeds[pick(11)] : 0;
+        const double knockY = pick(3) == 0 ? speeds[pick(11)] : 0;
+        const double moveX = pick(2) == 0 ? speeds[pick(11)] : 0;
+        const double moveY = pick(2) == 0 ? speeds[pick(11)] : 0;
+        const int decel = pick(2);
+        cEdChara rec = Record(fly, 0, giant);
+        auto make = [&](cCharaActor& a) {
+            a.Init(1, rec, nullptr, 0, 0, 0);
+            PutAt(a, x, y);
+            a.m_dVX = vx;
+            a.m_dVY = vy;
+            a.m_dKnockVX = knockX;
+            a.m_dKnockVY = knockY;
+            a.m_dMoveVX = moveX;
+            a.m_dMoveVY = moveY;
+            a.m_bDecelX = a.m_bDecelY = decel;
+            a.m_dStopDecel = 0.125;
+        };
+        SCOPED_TRACE(::testing::Message() << "case " << n << " at " << x << "," << y << " v " << vx
+                                          << "," << vy << " flight " << fly);
+        cCharaActor stepped;
+        cCharaActor general;
+        make(stepped);
+        make(general);
+
+        const int gotX = stepped.StepX();
+        if (general.m_dKnockVX != 0) {
+            general.m_dVX = general.m_dKnockVX;
+        } else if (general.m_dMoveVX != 0) {
+            general.Decelerate(general.m_dMoveVX, general.m_bDecelX);
+            general.m_dVX += general.m_dMoveVX;
+        }
+        const int moveCodeX = general.MoveX(2);
+        if (moveCodeX == 3) general.OnMovedX();
+        EXPECT_EQ(gotX, moveCodeX == 3 ? 4 : moveCodeX);
+        EXPECT_EQ(StepState(stepped), StepState(general));
+
+        const int gotY = stepped.StepY();
+        general.ApplyKnockbackY();
+        if (general.m_dKnockVY == 0 && general.m_bFlying && general.m_dMoveVY != 0) {
+            general.Decelerate(general.m_dMoveVY, general.m_bDecelY);
+            general.m_dVY += general.m_dMoveVY;
+        }
+        const int moveCodeY = general.MoveY(2);
+        const bool atMapEnd = moveCodeY == 3 || moveCodeY == 6;
+        if (atMapEnd) general.OnMovedY();
+        int expectedY = moveCodeY;
+        if (general.m_bFlying ? atMapEnd : (moveCodeY == 5 || moveCodeY == 6))
+            expectedY = general.m_bFlying ? 8 : 7;
+        EXPECT_EQ(gotY, expectedY);
+        EXPECT_EQ(StepState(stepped), StepState(general));
+
+        // The character's own clamps after a move (a landing, a stop at a wall) against the
+        // objects' ClampX (2) / ClampY (2), on the same random box.
+        cCharaActor own;
+        cCharaActor clamped;
+        make(own);
+        make(clamped);
+        EXPECT_EQ(own.OnMovedX(), clamped.ClampX(2));
+        EXPECT_EQ(own.OnMovedY(), clamped.ClampY(2));
+        EXPECT_EQ(StepState(own), StepState(clamped));
+        if (HasFailure()) break;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "flow/flow_install.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/axis_move.h"
 #include "stage/actors/slot_list.h"
 #include "stage/play/actor_services.h"
 #include "stage/projectiles/projectile.h"
@@ -176,16 +177,14 @@ int cActorBase::Jump(cCommandInstance*) {
     return 0;
 }
 
-void cActorBase::ApplyKnockbackY() {
-    if (m_dKnockVY != 0) {
-        if (m_bFlying)
-            m_dVY += m_dKnockVY;
-        else if (m_dKnockVY > 0 && IsStanding())
-            m_dKnockVY = 0;
-        else
-            m_dVY = m_dKnockVY + (m_dVY - m_dKnockVYApplied);
-        m_dKnockVYApplied = m_dKnockVY;
-    }
+void cActorBase::TakeKnockbackY() {
+    if (m_bFlying)
+        m_dVY += m_dKnockVY;
+    else if (m_dKnockVY > 0 && IsStanding())
+        m_dKnockVY = 0;
+    else
+        m_dVY = m_dKnockVY + (m_dVY - m_dKnockVYApplied);
+    m_dKnockVYApplied = m_dKnockVY;
 }
 
 void cActorBase::RelinkFlows() {
@@ -275,20 +274,12 @@ void cCharaActor::ScaleHitBoxes(int scale) {
     m_ShotBox.Scale(scale);
 }
 
-void cCharaActor::UpdateHitBoxX() {
-    m_BodyBox.FollowX(m_dX);
-    m_ShotBox.FollowX(m_dX);
-}
-
-void cCharaActor::UpdateHitBoxY() {
-    m_BodyBox.FollowY(m_dY);
-    m_ShotBox.FollowY(m_dY);
-}
-
+// ClampX (2) / ClampY (2) with this class's hit boxes updated in place: every landing and
+// every stop at a wall asks it.
 int cCharaActor::OnMovedX() {
-    return ClampX(2);
+    return KeepInMapX(*this);
 }
 
 int cCharaActor::OnMovedY() {
-    return ClampY(2);
+    return KeepInMapY(*this);
 }

@@ -14,6 +14,7 @@
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
 #include "data/palette/chara_record.h"
+#include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "flow/step_result.h"
 #include "platform/os/trunc.h"
@@ -143,15 +144,14 @@ public:
     // The box as it was at the start of the tick, to go back to when crushed.
     void SavePosition() { m_rcSaved = BoxOf(*this); }
     void RestorePosition();
-    // A knock-back velocity moves toward 0 by 1 / b per tick and stops exactly at 0. Every
-    // character that moves asks in every tick; most have none.
+    // A knock-back velocity moves toward 0 by 1 / b per tick and stops exactly at 0. Inline:
+    // every character asks each tick, and nearly none is knocked back.
     void DecayKnockbackX() {
-        if (m_dKnockVX != 0) DecayKnockback(m_dKnockVX);
+        if (m_dKnockVX != 0) DecayTowardZero(m_dKnockVX);
     }
     void DecayKnockbackY() {
-        if (m_dKnockVY != 0) DecayKnockback(m_dKnockVY);
+        if (m_dKnockVY != 0) DecayTowardZero(m_dKnockVY);
     }
-    static void DecayKnockback(double& velocity);
     // HP changes by delta (in 64 bits, then held to 0..max HP; a max below 1 counts as 0).
     // Unless forced, a loss or a zero change does nothing while the actor is invincible
     // (無敵). A gain is limited to what is missing. 1 when HP is 0 afterwards (no gauge);
@@ -213,8 +213,10 @@ public:
 
     // One tick of the vertical knock-back: a flyer is pushed by it, a walker on the ground
     // lets a downward push die, and a walker in the air takes it in place of the part it
-    // added in the last tick.
-    void ApplyKnockbackY();
+    // added in the last tick. Nothing without one.
+    void ApplyKnockbackY() {
+        if (m_dKnockVY != 0) TakeKnockbackY();
+    }
 
     // Re-points every flow instance at definition i of m_Chara and at its key conditions and
     // commands. Instances beyond the definitions (never made so) keep null links.
@@ -310,8 +312,12 @@ public:
     // --- Geometry (actor_geometry.cpp). ---
     // The giant size of the record copy, held to 1 to 10. Inline: every block test asks it.
     int GiantSize() const { return GiantScale(m_Chara.nGiant); }
-    // vy += g unless flying, riding, gravity off this tick or knocked upward.
-    void ApplyGravity();
+    // vy += g unless flying, riding, gravity off this tick or knocked upward. Inline: every
+    // actor falls every tick.
+    void ApplyGravity() {
+        if (m_bFlying || m_bRiding || m_bGravityOff || m_dKnockVY < 0) return;
+        m_dVY += EdStageWork.speed.dStepGravity;
+    }
     // The play frame's form: only flying is tested.
     void ApplyGravityUnlessFlying();
     int IsStanding() const;
@@ -381,11 +387,16 @@ public:
     // neither stop nor kill this actor (block_collision.cpp), with the group and the map's hit
     // version it read them for: a box in the same cells then meets nothing again. Not game
     // state: an entry that does not match is asked anew.
+    // The box itself is kept too (the bits of its four edges, and its size at scale 1): most
+    // tests of a tick see the box the test before them left, which is then answered without
+    // even the cells.
     struct OpenCells {
         std::uint64_t nHitVersion = 0;  // no map's version: matches nothing
         std::uint64_t nColumns = 0;     // the left edge's column << 32 | the right edge's
         std::uint64_t nRows = 0;        // the top edge's row << 32 | the bottom edge's
         std::int32_t nGroup = 0;
+        std::uint64_t nBox[4] = {};  // left, top, right, bottom as bits
+        std::uint64_t nBaseBox = 0;  // width at scale 1 << 32 | height
     };
     mutable OpenCells m_OpenCells;
     // The block characters the index last gathered for this actor (block_chara_index.h): their
@@ -455,6 +466,10 @@ private:
     void TriggerNamedFlows(FlowTrigger trigger);
     // TriggerFlows once one of the trigger's flows may start.
     void StartTriggeredFlows(FlowTrigger trigger);
+    // ApplyKnockbackY's work while the vertical knock-back is not 0.
+    void TakeKnockbackY();
+    // One tick of decay of a knock-back velocity that is not 0.
+    static void DecayTowardZero(double& velocity);
 };
 
 // Marks a flow pass of the actor for as long as it lives (passes may nest).
@@ -531,9 +546,16 @@ public:
 
     // Both hit boxes × scale; a block character's boxes become the box itself at offset 0.
     void ScaleHitBoxes(int scale) override;
-    // Both hit boxes follow the position.
-    void UpdateHitBoxX() override;
-    void UpdateHitBoxY() override;
+    // Both hit boxes follow the position. Final and inline: the characters' steps update them
+    // in place.
+    void UpdateHitBoxX() final {
+        m_BodyBox.FollowX(m_dX);
+        m_ShotBox.FollowX(m_dX);
+    }
+    void UpdateHitBoxY() final {
+        m_BodyBox.FollowY(m_dY);
+        m_ShotBox.FollowY(m_dY);
+    }
     cItemObject* GetCarriedItem() override { return &m_CarriedItem; }
     // Assign, then the character's own fields; the carried item is copied by value and
     // keeps this character's item id.

@@ -10,6 +10,7 @@
 #include "flow/flow_instance.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
+#include "stage/actors/axis_move.h"
 #include "stage/actors/game_object.h"
 #include "stage/collision/block_map.h"
 #include "stage/play/scroll_axis.h"
@@ -19,8 +20,6 @@ namespace {
 
 ScrollAxis s_OwnAxisX;
 ScrollAxis s_OwnAxisY;
-ScrollAxis* s_pAxisX = &s_OwnAxisX;
-ScrollAxis* s_pAxisY = &s_OwnAxisY;
 
 const GameSpeedConstants& Speed() {
     return EdStageWork.speed;
@@ -68,15 +67,12 @@ bool CompareVar(std::int32_t v, std::int32_t op, std::int32_t value) {
 
 }  // namespace
 
+ScrollAxis* geometry_axes::pAxisX = &s_OwnAxisX;
+ScrollAxis* geometry_axes::pAxisY = &s_OwnAxisY;
+
 void SetGeometryAxes(ScrollAxis* axisX, ScrollAxis* axisY) {
-    s_pAxisX = axisX ? axisX : &s_OwnAxisX;
-    s_pAxisY = axisY ? axisY : &s_OwnAxisY;
-}
-ScrollAxis& GeomAxisX() {
-    return *s_pAxisX;
-}
-ScrollAxis& GeomAxisY() {
-    return *s_pAxisY;
+    geometry_axes::pAxisX = axisX ? axisX : &s_OwnAxisX;
+    geometry_axes::pAxisY = axisY ? axisY : &s_OwnAxisY;
 }
 
 // --- Units ---
@@ -201,12 +197,10 @@ int cGameObject::IsOutOfArea(const cEdAreaLimit& area) const {
     return 0;
 }
 
+// The four corners in the order of CornersHit, which answers a box on plain cells from their
+// packed bytes: every landing asks this of the box before and after each nudge.
 int cGameObject::TouchesSolidBlock() const {
-    const double xs[4] = {m_dX, m_dX, m_dRight, m_dRight};
-    const double ys[4] = {m_dY, m_dBottom, m_dY, m_dBottom};
-    for (int i = 0; i < 4; ++i)
-        if (Stage.BlockMap.HitTypeAt(xs[i], ys[i], m_nGroup) != 0) return 1;
-    return 0;
+    return Stage.BlockMap.CornersHit(m_dX, m_dY, m_dRight, m_dBottom, m_nGroup) ? 1 : 0;
 }
 
 int cGameObject::RectOverlaps(double left, double top, double right, double bottom) const {
@@ -237,27 +231,11 @@ int cGameObject::ClampX(int mode) {
                 code = limits();
             break;
         case 2:
-            // A position that is not a number (a damaged speed or size got into it) counts
-            // as before the stage and is put back at its edge.
-            if (!(m_dX >= 0)) {
-                m_dX = 0;
-                code = 3;
-            } else if (m_dX + w - 1 >= a.m_nExtent) {
-                m_dX = Before(a.m_nExtent, w);
-                code = 3;
-            } else if (m_dX < a.m_nAreaLow || m_dX + w - 1 >= a.m_nAreaHigh) {
-                code = 2;
-            } else {
-                code = limits();
-            }
-            break;
+            return KeepInMapX(*this);
         default:
             break;
     }
-    m_dRight = w + m_dX - 1;
-    UpdateHitBoxX();
-    m_nCellLeft = plat::TruncToInt(m_dX) >> 5;
-    m_nCellRight = plat::TruncToInt(m_dRight) >> 5;
+    FollowX(*this);
     return code;
 }
 
@@ -286,29 +264,11 @@ int cGameObject::ClampY(int mode) {
                 code = limits();
             break;
         case 2:
-            // A position that is not a number (a damaged speed or size got into it) counts
-            // as before the stage and is put back at its edge.
-            if (!(m_dY >= 0)) {
-                m_dY = 0;
-                code = 3;
-            } else if (m_dY + h - 1 >= a.m_nExtent) {
-                m_dY = Before(a.m_nExtent, h);
-                code = 6;
-            } else if (m_dY < a.m_nAreaLow) {
-                code = 2;
-            } else if (m_dY + h - 1 >= a.m_nAreaHigh) {
-                code = 5;
-            } else {
-                code = limits();
-            }
-            break;
+            return KeepInMapY(*this);
         default:
             break;
     }
-    m_dBottom = h + m_dY - 1;
-    UpdateHitBoxY();
-    m_nCellTop = plat::TruncToInt(m_dY) >> 5;
-    m_nCellBottom = plat::TruncToInt(m_dBottom) >> 5;
+    FollowY(*this);
     return code;
 }
 
@@ -382,11 +342,6 @@ void cActorBase::AdjustForScale(int newScale, int oldScale) {
         m_dY += WrapMul(d, m_nBaseOffsetY);
     }
     OnMovedY();
-}
-
-void cActorBase::ApplyGravity() {
-    if (m_bFlying || m_bRiding || m_bGravityOff || m_dKnockVY < 0) return;
-    m_dVY += Speed().dStepGravity;
 }
 
 void cActorBase::ApplyGravityUnlessFlying() {

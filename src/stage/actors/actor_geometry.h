@@ -29,8 +29,17 @@ inline constexpr double kPi = 3.141592653589793;
 // until it does they are two axes of this file, which tests set up directly. Null restores
 // those.
 void SetGeometryAxes(ScrollAxis* axisX, ScrollAxis* axisY);
-ScrollAxis& GeomAxisX();
-ScrollAxis& GeomAxisY();
+// Inline: every step and clamp of every object asks.
+namespace geometry_axes {
+extern ScrollAxis* pAxisX;
+extern ScrollAxis* pAxisY;
+}  // namespace geometry_axes
+inline ScrollAxis& GeomAxisX() {
+    return *geometry_axes::pAxisX;
+}
+inline ScrollAxis& GeomAxisY() {
+    return *geometry_axes::pAxisY;
+}
 // Both axes' places as the screen tests of objects read them.
 ViewPlace CurrentViewPlace();
 

@@ -94,9 +94,9 @@ void cActorBase::RestorePosition() {
     m_dBottom = m_rcSaved.bottom;
 }
 
-// One tick of decay: 1 / b toward 0, and 0 rather than a push the other way. With no
-// sub-steps per frame (b not positive) no tick runs, so nothing decays.
-void cActorBase::DecayKnockback(double& velocity) {
+// 1 / b toward 0, and 0 rather than a push the other way. With no sub-steps per frame (b not
+// positive) no tick runs, so nothing decays.
+void cActorBase::DecayTowardZero(double& velocity) {
     const double b = EdStageWork.speed.dSubSteps;
     if (velocity == 0 || !(b > 0)) return;
     const double step = 1.0 / b;

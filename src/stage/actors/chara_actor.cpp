@@ -10,6 +10,7 @@
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/axis_move.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/play/actor_services.h"
 #include "stage/play/game_scene.h"
@@ -168,8 +169,8 @@ int cCharaActor::StepX() {
         Decelerate(m_dMoveVX, m_bDecelX);
         m_dVX += m_dMoveVX;
     }
-    const int r = MoveX(2);
-    // MoveX(2) has just clamped the box as OnMovedX does. That clamp only needs repeating
+    const int r = MoveIntoMapX(*this);
+    // The move has just clamped the box as OnMovedX does. That clamp only needs repeating
     // when it moved the box (3): a box wider than the stage goes back and forth between
     // the two edges.
     if (r == 3) OnMovedX();
@@ -182,7 +183,7 @@ int cCharaActor::StepY() {
         Decelerate(m_dMoveVY, m_bDecelY);
         m_dVY += m_dMoveVY;
     }
-    const int r = MoveY(2);
+    const int r = MoveIntoMapY(*this);
     // As in StepX: again only when the clamp moved the box (3: to the top, 6: to the bottom).
     if (r == 3 || r == 6) OnMovedY();
     if (m_bFlying) {

@@ -1,5 +1,6 @@
 #include "stage/collision/block_collision.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 
@@ -137,8 +138,8 @@ namespace {
 // (the two ends of the edge) over cells without conditions: the two ends are then offered
 // from the map's packed bytes, as the samples' loop would offer them. False for any other
 // edge, which takes the loop: it tests the cells' conditions in sample order.
-[[gnu::always_inline]] inline bool ChoosePlainEdge(const cActorBase& actor, int x1, int y1,
-                                                   int x2, int y2, CellChoice& choice) {
+[[gnu::always_inline]] inline bool ChoosePlainEdge(const cActorBase& actor, int x1, int y1, int x2,
+                                                   int y2, CellChoice& choice) {
     const bool vertical = x1 == x2;
     if (actor.GiantSize() != 1 || !(vertical || y1 == y2)) return false;
     const cBlockMap& map = Stage.BlockMap;
@@ -158,19 +159,34 @@ namespace {
     return true;
 }
 
-// Whether no side of the box has anything to do: the box at normal size, spanned exactly by
-// its size at scale 1, so that every side's two samples are corners of it, with each corner
-// on a cell without conditions whose hit type for the actor's group neither stops nor kills.
-// Every side test then chooses a type it lets pass and changes nothing, and the bottom finds
-// the actor in the air. False for any other box: the tests tell then. A box one dot wide is
-// one of them: its top and bottom edges count as upright, and the bottom one's far sample
-// lies a box height below it.
-//
-// The answer depends on the corners' cells alone, for the group and the map's hit types: the
-// actor keeps the last cells that met nothing, and a box that moved within them (most boxes
-// from one test to the next) is answered without looking at the map.
-bool EdgesMeetNothing(const cActorBase& actor) {
-    if (actor.GiantSize() != 1) return false;
+// The bits of a double, as the box is kept.
+std::uint64_t Bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
+std::uint64_t BaseBoxOf(const cActorBase& actor) {
+    return std::uint64_t{static_cast<std::uint32_t>(actor.m_nBaseBoxW)} << 32 |
+           static_cast<std::uint32_t>(actor.m_nBaseBoxH);
+}
+
+// Whether the box, along one axis from `near` to `far` (truncated), spans its size at scale 1
+// on the map's side of 0 within the cells `kept` of the kept box, whose other axis is the
+// box's own; when it does, the kept box takes those edges.
+bool SpanAsKept(double near, double far, std::int32_t base, std::uint64_t kept,
+                std::uint64_t& keptNear, std::uint64_t& keptFar) {
+    const std::int64_t first = TruncToInt(near);
+    const std::int64_t last = TruncToInt(far);
+    if (first + base - 1 != last || (first | last) < 0) return false;
+    if ((static_cast<std::uint64_t>(first >> 5) << 32 | static_cast<std::uint64_t>(last >> 5)) !=
+        kept)
+        return false;
+    keptNear = Bits(near);
+    keptFar = Bits(far);
+    return true;
+}
+
+// EdgesMeetNothing for a box that is not the one kept: its cells, and the map when they are
+// not the ones kept either.
+[[gnu::noinline]] bool CellsMeetNothing(const cActorBase& actor) {
     const std::int64_t left = TruncToInt(actor.m_dX);
     const std::int64_t top = TruncToInt(actor.m_dY);
     const std::int64_t right = TruncToInt(actor.m_dRight);
@@ -186,23 +202,95 @@ bool EdgesMeetNothing(const cActorBase& actor) {
                static_cast<std::uint64_t>(second >> 5);
     };
     const cBlockMap& map = Stage.BlockMap;
-    const cActorBase::OpenCells cells{map.HitVersion(), pair(left, right), pair(top, bottom),
-                                      actor.m_nGroup};
-    const cActorBase::OpenCells& last = actor.m_OpenCells;
-    if (cells.nHitVersion == last.nHitVersion && cells.nColumns == last.nColumns &&
-        cells.nRows == last.nRows && cells.nGroup == last.nGroup)
-        return true;
-    for (const std::int64_t y : {top, bottom}) {
-        for (const std::int64_t x : {left, right}) {
-            std::int32_t cell = 0;
-            int type = 0;
-            if (!map.PlainHitTypeAt(x, y, actor.m_nGroup, cell, type) ||
-                StopsComputerActor(static_cast<std::int8_t>(type)))
-                return false;
+    cActorBase::OpenCells& last = actor.m_OpenCells;
+    const std::uint64_t columns = pair(left, right);
+    const std::uint64_t rows = pair(top, bottom);
+    if (map.HitVersion() != last.nHitVersion || actor.m_nGroup != last.nGroup ||
+        columns != last.nColumns || rows != last.nRows) {
+        for (const std::int64_t y : {top, bottom}) {
+            for (const std::int64_t x : {left, right}) {
+                std::int32_t cell = 0;
+                int type = 0;
+                if (!map.PlainHitTypeAt(x, y, actor.m_nGroup, cell, type) ||
+                    StopsComputerActor(static_cast<std::int8_t>(type)))
+                    return false;
+            }
         }
+        last.nHitVersion = map.HitVersion();
+        last.nGroup = actor.m_nGroup;
+        last.nColumns = columns;
+        last.nRows = rows;
     }
-    actor.m_OpenCells = cells;
+    last.nBox[0] = Bits(actor.m_dX);
+    last.nBox[1] = Bits(actor.m_dY);
+    last.nBox[2] = Bits(actor.m_dRight);
+    last.nBox[3] = Bits(actor.m_dBottom);
+    last.nBaseBox = BaseBoxOf(actor);
     return true;
+}
+
+// EdgesMeetNothing for a box that is not the one kept. A box that moved along one axis only
+// (most do, in a tick) keeps the other axis's edges, which passed every test of theirs for
+// the same map, group and size at scale 1: only the moved axis is looked at. Any other box is
+// asked of its cells. Out of line, so that the common answer carries none of this.
+[[gnu::noinline]] bool MovedBoxMeetsNothing(const cActorBase& actor) {
+    cActorBase::OpenCells& kept = actor.m_OpenCells;
+    if (Stage.BlockMap.HitVersion() == kept.nHitVersion && actor.m_nGroup == kept.nGroup &&
+        BaseBoxOf(actor) == kept.nBaseBox) {
+        if (Bits(actor.m_dX) == kept.nBox[0] && Bits(actor.m_dRight) == kept.nBox[2] &&
+            SpanAsKept(actor.m_dY, actor.m_dBottom, actor.m_nBaseBoxH, kept.nRows, kept.nBox[1],
+                       kept.nBox[3]))
+            return true;
+        if (Bits(actor.m_dY) == kept.nBox[1] && Bits(actor.m_dBottom) == kept.nBox[3] &&
+            SpanAsKept(actor.m_dX, actor.m_dRight, actor.m_nBaseBoxW, kept.nColumns, kept.nBox[0],
+                       kept.nBox[2]))
+            return true;
+    }
+    return CellsMeetNothing(actor);
+}
+
+// Whether no side of the box has anything to do: the box at normal size, spanned exactly by
+// its size at scale 1, so that every side's two samples are corners of it, with each corner
+// on a cell without conditions whose hit type for the actor's group neither stops nor kills.
+// Every side test then chooses a type it lets pass and changes nothing, and the bottom finds
+// the actor in the air. False for any other box: the tests tell then. A box one dot wide is
+// one of them: its top and bottom edges count as upright, and the bottom one's far sample
+// lies a box height below it.
+//
+// The answer depends on the box, its size at scale 1, the group and the map's hit types
+// alone. The actor keeps the last box that met nothing and its corners' cells: the same box
+// again (most tests of a tick see the box the test before left) is answered by comparing
+// it, and a box that moved within the same cells without looking at the map.
+bool EdgesMeetNothing(const cActorBase& actor) {
+    if (actor.GiantSize() != 1) return false;
+    const cActorBase::OpenCells& last = actor.m_OpenCells;
+    if (Bits(actor.m_dX) == last.nBox[0] && Bits(actor.m_dY) == last.nBox[1] &&
+        Bits(actor.m_dRight) == last.nBox[2] && Bits(actor.m_dBottom) == last.nBox[3] &&
+        Stage.BlockMap.HitVersion() == last.nHitVersion && actor.m_nGroup == last.nGroup &&
+        BaseBoxOf(actor) == last.nBaseBox)
+        return true;
+    return MovedBoxMeetsNothing(actor);
+}
+
+// Whether the top edge's two samples lie in cells of the kept open box, for the same map,
+// group and size at scale 1: the box at normal size, spanning its width at scale 1 in the
+// kept columns, its top in a kept row. Those cells neither stop nor kill the actor, so the
+// top side would find nothing there and change nothing. After a landing the head mostly
+// stays in the rows the box had in the air.
+bool TopInOpenCells(const cActorBase& actor) {
+    const cActorBase::OpenCells& kept = actor.m_OpenCells;
+    if (actor.GiantSize() != 1 || Stage.BlockMap.HitVersion() != kept.nHitVersion ||
+        actor.m_nGroup != kept.nGroup || BaseBoxOf(actor) != kept.nBaseBox)
+        return false;
+    const std::int64_t left = TruncToInt(actor.m_dX);
+    const std::int64_t right = TruncToInt(actor.m_dRight);
+    const std::int64_t top = TruncToInt(actor.m_dY);
+    if (left + actor.m_nBaseBoxW - 1 != right || (left | right | top) < 0) return false;
+    if ((static_cast<std::uint64_t>(left >> 5) << 32 | static_cast<std::uint64_t>(right >> 5)) !=
+        kept.nColumns)
+        return false;
+    const auto row = static_cast<std::uint64_t>(top >> 5);
+    return row == kept.nRows >> 32 || row == (kept.nRows & 0xffffffffu);
 }
 
 // The edge's cell and that cell's hit type for the actor, which every side test asks next.
@@ -212,8 +300,8 @@ struct EdgeHit {
     std::int32_t cell;
     std::int8_t type;
 };
-[[gnu::always_inline]] inline EdgeHit FindEdgeHit(const cActorBase& actor, int x1, int y1,
-                                                  int x2, int y2) {
+[[gnu::always_inline]] inline EdgeHit FindEdgeHit(const cActorBase& actor, int x1, int y1, int x2,
+                                                  int y2) {
     CellChoice choice;
     if (ChoosePlainEdge(actor, x1, y1, x2, y2, choice))
         return {choice.cell, static_cast<std::int8_t>(choice.type)};
@@ -296,6 +384,8 @@ int CollideBlocksY(cActorBase& actor) {
     const bool downFirst = HitsBlocksFlying(actor) || actor.m_dVY > 0;
     if (downFirst) {
         if (CollideBlockDown(actor) == kCollideDeath) return kCollideDeath;
+        // Landed (or still falling) with the head where it was in the air: nothing above.
+        if (TopInOpenCells(actor)) return kCollideOk;
         return CollideBlockUp(actor);
     }
     if (CollideBlockUp(actor) == kCollideDeath) return kCollideDeath;
