@@ -31,6 +31,7 @@
 #include "stage/play/engine_globals.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
+#include "support/place_box.h"
 #include "support/temp_dir.h"
 #include "support/map_cells.h"
 
@@ -72,16 +73,6 @@ protected:
     }
     static double B() { return EdStageWork.speed.dSubSteps; }
 
-    static void Place(cGameObject& o, double x, double y) {
-        o.m_dX = x;
-        o.m_dY = y;
-        o.m_dRight = x + o.m_nBoxW - 1;
-        o.m_dBottom = y + o.m_nBoxH - 1;
-        o.m_nCellLeft = static_cast<int>(o.m_dX) >> 5;
-        o.m_nCellRight = static_cast<int>(o.m_dRight) >> 5;
-        o.m_nCellTop = static_cast<int>(o.m_dY) >> 5;
-        o.m_nCellBottom = static_cast<int>(o.m_dBottom) >> 5;
-    }
 
     // The colliding actor, a computer's character unless the hero is asked for; it was at
     // (prevX, prevY) at the start of the tick.
@@ -91,9 +82,9 @@ protected:
         m_chara = std::make_unique<cCharaActor>();
         cActorBase& a = op == kPlayer ? static_cast<cActorBase&>(Stage.Player[0]) : *m_chara;
         a.Init(kActorSerial, op, 0, 1, nullptr, 0, 0, 0, kW, kH, kW, kH, 1, fly, 0);
-        Place(a, prevX, prevY);
+        PlaceBox(a, prevX, prevY);
         a.SavePosition();
-        Place(a, x, y);
+        PlaceBox(a, x, y);
         return a;
     }
     cActorBase& Walker(double x, double y) { return Actor(kComputer, kWalk, x, y, x, y); }

@@ -20,6 +20,7 @@
 #include "stage/collision/block_chara_collision.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
+#include "support/place_box.h"
 #include "support/map_cells.h"
 
 namespace {
@@ -30,16 +31,6 @@ constexpr int kWalk = 0;
 constexpr int kFlyHit = 2;
 constexpr int kFlyDie = 3;
 
-void Place(cGameObject& o, double x, double y) {
-    o.m_dX = x;
-    o.m_dY = y;
-    o.m_dRight = x + o.m_nBoxW - 1;
-    o.m_dBottom = y + o.m_nBoxH - 1;
-    o.m_nCellLeft = static_cast<int>(o.m_dX) >> 5;
-    o.m_nCellRight = static_cast<int>(o.m_dRight) >> 5;
-    o.m_nCellTop = static_cast<int>(o.m_dY) >> 5;
-    o.m_nCellBottom = static_cast<int>(o.m_dBottom) >> 5;
-}
 
 // One flow of each trigger the block characters raise, so that the log shows which started.
 const int kTriggers[] = {kTriggerBlockCharaHit, kTriggerBlockCharaRide, kTriggerRiddenByHero,
@@ -107,7 +98,7 @@ protected:
             c.m_Chara.b32Mode = 1;
             NoteBlockCharaFlag(Stage.CharaList, c);
             c.m_bPresent = 1;
-            Place(c, x, y);
+            PlaceBox(c, x, y);
             c.SavePosition();
             AddTriggerFlows(c);
             return c;
@@ -135,7 +126,7 @@ protected:
         for (cActorBase* r : riders) {
             AddTriggerFlows(*r);
             const cCharaActor& under = *lifts[pick(24)];
-            Place(*r, under.m_dX + uniform(-8, under.m_nBoxW - 8), under.m_dY - r->m_nBoxH + 1);
+            PlaceBox(*r, under.m_dX + uniform(-8, under.m_nBoxW - 8), under.m_dY - r->m_nBoxH + 1);
         }
 
         std::vector<double> log;
@@ -198,7 +189,7 @@ protected:
                 }
                 c->m_dVX = dx;
                 c->m_dVY = dy;
-                Place(*c, c->m_dX + dx, c->m_dY + dy);
+                PlaceBox(*c, c->m_dX + dx, c->m_dY + dy);
             }
             // Lifts that come, go, change kind, die or stop being present.
             if (chance(0.08)) addLift(uniform(400, 1040), uniform(400, 800));
@@ -224,7 +215,7 @@ protected:
                 if (chance(0.05) && !lifts.empty()) {
                     cCharaActor& c = *lifts[pick(lifts.size())];
                     NoteBlockCharaMoves();
-                    Place(c, r->m_dX + uniform(-30, 30), r->m_dBottom + uniform(-10, 10));
+                    PlaceBox(c, r->m_dX + uniform(-30, 30), r->m_dBottom + uniform(-10, 10));
                 }
                 if (chance(0.02) && !lifts.empty()) {
                     cCharaActor& c = *lifts[pick(lifts.size())];
@@ -240,13 +231,13 @@ protected:
                 r->m_dKnockVY = chance(0.02) ? -1 : 0;
                 if (chance(0.1)) r->m_dVX = uniform(-2, 2) / b;
                 if (!r->m_bRiding && r->m_bFlying == 0) r->m_dVY += 0.5 / b;
-                Place(*r, r->m_dX + r->m_dVX, r->m_dY + r->m_dVY);
+                PlaceBox(*r, r->m_dX + r->m_dVX, r->m_dY + r->m_dVY);
                 record(*r, CollideBlockCharas(*r, Stage.CharaList));
                 recordTriggers(*r);
                 // A rider that fell far is put on a lift again.
                 if (r->m_dY > 1200 && !lifts.empty()) {
                     const cCharaActor& c = *lifts[pick(lifts.size())];
-                    Place(*r, c.m_dX, c.m_dY - r->m_nBoxH);
+                    PlaceBox(*r, c.m_dX, c.m_dY - r->m_nBoxH);
                 }
             }
             for (cCharaActor* c : lifts) recordTriggers(*c);

@@ -133,12 +133,14 @@ typedef std::uint32_t Wide1 __attribute__((vector_size(4)));
 // Each lane of `taken` where the top bit of the lane of `key` (the alpha's top bit, for a keyed
 // texel) is set, else the lane of `other`. Written as a test of the sign, which the wider
 // instruction set selects by in one blend instruction and the baseline by a mask spread with
-// one arithmetic shift.
+// one arithmetic shift. The vectors go by reference and the result by pointer, as in the
+// spans' own steps: a vector passed by value would be passed differently with and without the
+// wider instructions.
 template <class V>
-K4_SPAN V SelectBySign(V key, V taken, V other) {
+K4_SPAN void SelectBySign(const V& key, const V& taken, const V& other, V* out) {
     using Lane = std::remove_cvref_t<decltype(key[0])>;
     typedef std::make_signed_t<Lane> Signed __attribute__((vector_size(sizeof(V))));
-    return reinterpret_cast<Signed>(key) < 0 ? taken : other;
+    *out = reinterpret_cast<const Signed&>(key) < 0 ? taken : other;
 }
 
 // Texels each opaque or transparent: the top bit of the alpha, spread over the lane,
@@ -151,7 +153,7 @@ K4_SPAN void SelectWideSpan(std::uint32_t* d, const std::uint32_t* s, int n, boo
             V in, px;
             std::memcpy(&in, s + k, sizeof(V));
             std::memcpy(&px, d + k, sizeof(V));
-            *out = SelectBySign(in, in, px | fix);
+            SelectBySign(in, in, px | fix, out);
         });
 }
 
@@ -162,7 +164,7 @@ K4_SPAN void SelectWideSpanOnto(std::uint32_t* d, const std::uint32_t* s, int n,
             using V = std::remove_pointer_t<decltype(out)>;
             V in;
             std::memcpy(&in, s + k, sizeof(V));
-            *out = SelectBySign(in, in, V{} + background);
+            SelectBySign(in, in, V{} + background, out);
         });
 }
 
@@ -233,7 +235,7 @@ K4_SPAN void SelectNarrowSpan(std::uint16_t* d, const std::uint16_t* s, int n, D
             std::memcpy(&px, d + k, sizeof(V));
             V colour = in;
             NarrowColour(colour, same);
-            *out = SelectBySign(in, colour, px);
+            SelectBySign(in, colour, px, out);
         });
 }
 
@@ -247,7 +249,7 @@ K4_SPAN void SelectNarrowSpanOnto(std::uint16_t* d, const std::uint16_t* s, int 
             std::memcpy(&in, s + k, sizeof(V));
             V colour = in;
             NarrowColour(colour, same);
-            *out = SelectBySign(in, colour, V{} + background);
+            SelectBySign(in, colour, V{} + background, out);
         });
 }
 
