@@ -13,15 +13,10 @@
 #include "gfx/display/display.h"
 #include "platform/os/threads.h"
 #include "stage/play/game_scene.h"
+#include "stage/play/z_passes.h"
 #include "stage/projectiles/projectile.h"
 
 namespace {
-
-constexpr int kZPasses = 8;
-
-int ZPassOf(int z) {
-    return z < 0 ? 0 : (z >= kZPasses ? kZPasses - 1 : z);
-}
 
 // Leaves the shot list it joined, by the place it holds there: a volley of many thousand
 // shots leaves its list without a search per shot.
@@ -106,7 +101,8 @@ void cGameScene::DrawProjectiles(int pass, int frozen) {
         plat::ExitPointEvery(i);
         PrefetchAhead(shots, i, flag, flag + sizeof(shots[0]->m_bOnScreen));
         cProjectile& shot = *shots[i];
-        if (!shot.m_bOnScreen || (pass >= 0 && ZPassOf(shot.m_Shot.nZ) != pass)) continue;
+        if (!shot.m_bOnScreen || (pass >= 0 && ZPassOrder::PassOf(shot.m_Shot.nZ) != pass))
+            continue;
         shot.UpdateScreenRect();
         shot.Draw(&Screen.BackBuffer, frozen);
     }
