@@ -35,6 +35,12 @@ SerialIndex& ThreadSerialIndex() {
     return index;
 }
 
+cHeroActor* HeroBySerial(std::int32_t serial) {
+    for (cHeroActor& hero : Stage.Player)
+        if (hero.m_nSerial == serial) return &hero;
+    return nullptr;
+}
+
 }  // namespace
 
 cCharaActor* FindCharaBySerial(std::int32_t serial) {
@@ -42,14 +48,12 @@ cCharaActor* FindCharaBySerial(std::int32_t serial) {
 }
 
 cActorBase* FindActorBySerial(std::int32_t serial) {
-    for (cHeroActor& hero : Stage.Player)
-        if (hero.m_nSerial == serial) return &hero;
+    if (cHeroActor* hero = HeroBySerial(serial)) return hero;
     return FindCharaBySerial(serial);
 }
 
 cActorBase* FindActorBySerial(std::int32_t serial, HeldSerial& held) {
-    for (cHeroActor& hero : Stage.Player)
-        if (hero.m_nSerial == serial) return &hero;
+    if (cHeroActor* hero = HeroBySerial(serial)) return hero;
     return ThreadSerialIndex().First(Stage.CharaList, serial, held);
 }
 
