@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/broad_phase.h"
 
@@ -32,6 +36,23 @@ DoubleRect Grown(const DoubleRect& r, double by) {
 bool Within(const DoubleRect& inner, const DoubleRect& outer) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
+}
+
+// Within(Normalised(BoxOf(chara)), leash), both axes at once where the processor allows: the
+// same minimum and maximum of each pair of edges (the second edge unless the first is below,
+// or above), the same comparisons (false for a coordinate that is not a number).
+bool InLeash(const cCharaActor& chara, const DoubleRect& leash) {
+#if defined(__SSE2__)
+    const __m128d nearEdges = _mm_set_pd(chara.m_dY, chara.m_dX);
+    const __m128d farEdges = _mm_set_pd(chara.m_dBottom, chara.m_dRight);
+    const __m128d low = _mm_min_pd(farEdges, nearEdges);
+    const __m128d high = _mm_max_pd(farEdges, nearEdges);
+    const __m128d fromLow = _mm_cmple_pd(_mm_set_pd(leash.top, leash.left), low);
+    const __m128d toHigh = _mm_cmple_pd(high, _mm_set_pd(leash.bottom, leash.right));
+    return _mm_movemask_pd(_mm_and_pd(fromLow, toHigh)) == 3;
+#else
+    return Within(Normalised(BoxOf(chara)), leash);
+#endif
 }
 
 bool Finite(const DoubleRect& r) {
@@ -83,18 +104,30 @@ void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
     const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
     const bool listChanged = m_list != &charas || m_stamp != charas.Stamp();
     bool rebuild = m_cells.empty() || !SameBlockCharas(blocks, listChanged);
-    for (std::size_t i = 0; !rebuild && i < m_charas.size(); ++i) {
-        const cCharaActor& chara = *m_charas[i];
+    bool releashed = false;
+    // Every block character is looked at in every tick in which a crowd asks: the arrays are
+    // read through plain pointers, which a leash taken again leaves where they are.
+    cCharaActor* const* members = m_charas.data();
+    const std::int32_t* serials = m_serials.data();
+    const DoubleRect* leashes = m_leashes.data();
+    const std::size_t n = rebuild ? 0 : m_charas.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const cCharaActor& chara = *members[i];
         // A serial or a kind changed without a note: the answers start again.
-        if (chara.m_nSerial != m_serials[i] || chara.m_Chara.b32Mode == 0) {
+        if (chara.m_nSerial != serials[i] || chara.m_Chara.b32Mode == 0) {
             rebuild = true;
             break;
         }
-        const DoubleRect box = Normalised(BoxOf(chara));
-        if (!Within(box, m_leashes[i])) rebuild = !Releash(static_cast<std::uint32_t>(i), box);
+        if (InLeash(chara, leashes[i])) continue;
+        if (!Releash(static_cast<std::uint32_t>(i))) {
+            rebuild = true;
+            break;
+        }
+        releashed = true;
     }
     if (rebuild) Rebuild(blocks);
     ++m_nSyncs;
+    if (rebuild || releashed) m_nGridSync = m_nSyncs;
     m_bSyncedSinceWait = true;
     m_synced = true;
     m_list = &charas;
@@ -177,8 +210,8 @@ bool BlockCharaLeashes::SpanOf(const DoubleRect& box, Span& span) const {
     return std::int64_t{span.x1 - span.x0 + 1} * (span.y1 - span.y0 + 1) <= kMaxSpanCells;
 }
 
-bool BlockCharaLeashes::Releash(std::uint32_t place, const DoubleRect& box) {
-    const DoubleRect leash = Grown(box, kLeashSlack);
+bool BlockCharaLeashes::Releash(std::uint32_t place) {
+    const DoubleRect leash = Grown(Normalised(BoxOf(*m_charas[place])), kLeashSlack);
     Span now;
     // One that the grid could not place, or cannot now: the answers start again.
     if (m_isEverywhere[place] || !SpanOf(leash, now)) return false;

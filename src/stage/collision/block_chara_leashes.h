@@ -53,6 +53,16 @@ public:
         return &leashes;
     }
 
+    // The leashes when they are compared with the boxes as they are now for a question of
+    // `asking`, without comparing them: null when For would compare them first, or answer
+    // null.
+    static BlockCharaLeashes* IfSynced(const ObjectList<cCharaActor>& charas,
+                                       const cActorBase& asking) {
+        if (!s_enabled || !lpGame || asking.m_Chara.b32Mode != 0 || !s_leashes.Synced(charas))
+            return nullptr;
+        return &s_leashes;
+    }
+
     // The block characters near `query` (a superset, in list order, of the active ones that
     // meet it) that `asking` holds, gathered anew when its held ones do not serve; null when
     // the query cannot be held (not finite, or too large), and the caller asks the index.
@@ -60,7 +70,19 @@ public:
     // nothing compared since it last found its answer good.
     const std::vector<cCharaActor*>* Near(const DoubleRect& query, const cActorBase& asking) {
         const cActorBase::HeldBlockCharas& held = asking.m_HeldBlockCharas;
-        if (held.nSync == m_nSyncs && Inside(query, held.region)) {
+        if (StillGood(held) && Inside(query, held.region)) {
+            ++m_nHeld;
+            return &held.near;
+        }
+        return NearChecked(query, asking);
+    }
+    // Near for a query whose edges are in order.
+    const std::vector<cCharaActor*>* NearInOrder(const DoubleRect& query,
+                                                 const cActorBase& asking) {
+        const cActorBase::HeldBlockCharas& held = asking.m_HeldBlockCharas;
+        const DoubleRect& region = held.region;
+        if (StillGood(held) && query.left >= region.left && query.right <= region.right &&
+            query.top >= region.top && query.bottom <= region.bottom) {
             ++m_nHeld;
             return &held.near;
         }
@@ -97,6 +119,11 @@ private:
     static BlockCharaLeashes s_leashes;
     static bool s_enabled;
 
+    // Whether an answer was found good at or after the last comparison that changed a leash:
+    // then it still is, as every block character is within the leash it had then.
+    bool StillGood(const cActorBase::HeldBlockCharas& held) const {
+        return held.nSync >= m_nGridSync;
+    }
     // Whether a box, its edges put in order, lies within a region (false for a coordinate that
     // is not a number).
     static bool Inside(const DoubleRect& box, const DoubleRect& region) {
@@ -130,8 +157,9 @@ private:
     // The cells a finite box covers, clamped to the grid; false when it covers too many.
     bool SpanOf(const DoubleRect& box, Span& span) const;
     // Leashes a block character again around its box; false when the grid cannot place it
-    // (or could not before), and the answers start again.
-    bool Releash(std::uint32_t place, const DoubleRect& box);
+    // (or could not before), and the answers start again. Out of line: the comparison of
+    // every other block character keeps its registers.
+    [[gnu::noinline]] bool Releash(std::uint32_t place);
     bool CellsUnchangedSince(const cActorBase::HeldBlockCharas& held) const;
 
     struct Cell {
@@ -169,6 +197,9 @@ private:
     // Counts the comparisons: an answer found good (or gathered) at the last one serves
     // without its cells being looked at again.
     std::uint64_t m_nSyncs = 1;
+    // The last comparison that leashed a block character again or started the grid anew: an
+    // answer found good at it or later serves as it did, whatever its cells' stamps.
+    std::uint64_t m_nGridSync = 1;
     // The last stamp given to a cell.
     std::uint64_t m_counter = 0;
     // The block characters in list order, with their ids and serials, and each one's leash.
