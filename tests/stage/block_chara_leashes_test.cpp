@@ -18,10 +18,11 @@
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
+#include "stage/collision/block_collision.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
-#include "support/place_box.h"
 #include "support/map_cells.h"
+#include "support/place_box.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ constexpr int kComputer = 1;
 constexpr int kWalk = 0;
 constexpr int kFlyHit = 2;
 constexpr int kFlyDie = 3;
-
 
 // One flow of each trigger the block characters raise, so that the log shows which started.
 const int kTriggers[] = {kTriggerBlockCharaHit, kTriggerBlockCharaRide, kTriggerRiddenByHero,
@@ -123,8 +123,10 @@ protected:
                 if (c.m_nSerial < 500) lifts.push_back(&c);
         };
         refreshLifts();
-        for (cActorBase* r : riders) {
-            AddTriggerFlows(*r);
+        for (std::size_t i = 0; i < riders.size(); ++i) {
+            cActorBase* r = riders[i];
+            // A third raise no flow: nothing can run between what they hold and their ride.
+            if (i % 3 != 0) AddTriggerFlows(*r);
             const cCharaActor& under = *lifts[pick(24)];
             PlaceBox(*r, under.m_dX + uniform(-8, under.m_nBoxW - 8), under.m_dY - r->m_nBoxH + 1);
         }
@@ -167,10 +169,15 @@ protected:
 
         for (int tick = 0; tick < 120; ++tick) {
             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
-            for (cCharaActor* c : lifts) c->SavePosition();
+            for (cCharaActor* c : lifts) {
+                c->SavePosition();
+                c->ResetFlowFrameFlags();
+            }
             for (cActorBase* r : riders) {
                 r->SavePosition();
                 r->m_bContactLeft = r->m_bContactRight = r->m_bContactUp = r->m_bContactDown = 0;
+                // A tick a frame: a flow is tested once a frame, so every tick may start it.
+                r->ResetFlowFrameFlags();
             }
             // The lifts' own turns: most creep, some leap, now and then one from afar arrives
             // under a rider.
@@ -232,6 +239,11 @@ protected:
                 if (chance(0.1)) r->m_dVX = uniform(-2, 2) / b;
                 if (!r->m_bRiding && r->m_bFlying == 0) r->m_dVY += 0.5 / b;
                 PlaceBox(*r, r->m_dX + r->m_dVX, r->m_dY + r->m_dVY);
+                // The map blocks of the turn may have set a contact flag or two.
+                std::int32_t* flags[] = {&r->m_bContactLeft, &r->m_bContactRight, &r->m_bContactUp,
+                                         &r->m_bContactDown};
+                if (chance(0.08)) *flags[pick(4)] = 1;
+                if (chance(0.03)) *flags[pick(4)] = 1;
                 record(*r, CollideBlockCharas(*r, Stage.CharaList));
                 recordTriggers(*r);
                 // A rider that fell far is put on a lift again.
@@ -261,16 +273,20 @@ TEST_F(BlockCharaLeashesTest, HeldAnswersGiveWhatAskingAnewGives) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         const std::uint64_t heldBefore = BlockCharaLeashes::HeldAnswers();
         const std::uint64_t gatheredBefore = BlockCharaLeashes::GatheredAnswers();
+        const std::uint64_t quietBefore = QuietWalkerTurns();
         const std::vector<double> asked = Play(seed, false);
-        // Switched off, no answer is held nor gathered.
+        // Switched off, no answer is held nor gathered, and no call is answered by one.
         EXPECT_EQ(BlockCharaLeashes::HeldAnswers(), heldBefore);
         EXPECT_EQ(BlockCharaLeashes::GatheredAnswers(), gatheredBefore);
+        EXPECT_EQ(QuietWalkerTurns(), quietBefore);
         const std::vector<double> kept = Play(seed, true);
-        // Both ways ran: many questions took a held answer, and many gathered anew.
+        // Both ways ran: many questions took a held answer, and many gathered anew; many
+        // walkers' calls were their held answer alone.
         const std::uint64_t heldCount = BlockCharaLeashes::HeldAnswers() - heldBefore;
         const std::uint64_t gatheredCount = BlockCharaLeashes::GatheredAnswers() - gatheredBefore;
         EXPECT_GT(heldCount, 500u);
         EXPECT_GT(gatheredCount, 100u);
+        EXPECT_GT(QuietWalkerTurns() - quietBefore, 100u);
         EXPECT_EQ(kept.size(), asked.size());
         // Compared bit for bit: the same steps give the same doubles.
         const std::size_t common = std::min(kept.size(), asked.size());
@@ -282,6 +298,56 @@ TEST_F(BlockCharaLeashesTest, HeldAnswersGiveWhatAskingAnewGives) {
             }
         }
         EXPECT_EQ(firstDiffering, common) << "the state logged at " << firstDiffering;
+    }
+}
+
+// A box with its edges out of order (no width or no height) holds none of its corners: each
+// may lie in a block character that misses the box, and the four of them covered crush the
+// actor however many questions came before and whatever it holds.
+TEST_F(BlockCharaLeashesTest, CornersOfABoxOutOfOrderAreAskedWhatItHolds) {
+    struct Case {
+        const char* what;
+        int w, h;
+        DoubleRect lifts[2];
+    };
+    // The actor stands at (100, 50).
+    const Case cases[] = {
+        {"no width", 0, 24, {{99.5, 40, 120, 80}, {80, 40, 99.4, 80}}},
+        {"no height", 16, 0, {{90, 49.5, 130, 60}, {90, 40, 130, 48.5}}},
+    };
+    EdStageWork.SetGameSpeed(10);
+    ASSERT_TRUE(Stage.BlockMap.Build(30, 20));
+    SetAxis(m_axisX, 1600);
+    SetAxis(m_axisY, 1280);
+    SetGeometryAxes(&m_axisX, &m_axisY);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (const bool held : {false, true}) {
+            BlockCharaLeashes::SetEnabled(held);
+            Stage.CharaList.Clear();
+            lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+            std::int32_t serial = 1;
+            for (const DoubleRect& box : test.lifts) {
+                cCharaActor& lift = Stage.CharaList.Add();
+                lift.Init(serial++, kComputer, 1, 1, nullptr, 0, 0, 0, 32, 32, 32, 32, 0, kWalk, 0);
+                lift.m_Chara.b32Mode = 1;
+                NoteBlockCharaFlag(Stage.CharaList, lift);
+                lift.m_bPresent = 1;
+                lift.m_dX = box.left;
+                lift.m_dY = box.top;
+                lift.m_dRight = box.right;
+                lift.m_dBottom = box.bottom;
+                lift.SavePosition();
+            }
+            cCharaActor& actor = Stage.CharaList.Add();
+            actor.Init(50, kComputer, 0, 1, nullptr, 0, 0, 0, test.w, test.h, 16, 24, 1, kWalk, 0);
+            PlaceBox(actor, 100, 50);
+            actor.SavePosition();
+            // Enough questions in one tick for answers to be held.
+            for (int call = 0; call < 12; ++call)
+                EXPECT_EQ(CollideBlockCharas(actor, Stage.CharaList), kCollideDeath)
+                    << "call " << call << (held ? ", holding answers" : "");
+        }
     }
 }
 

@@ -514,12 +514,16 @@ bool ApplyWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidates
     }
 }
 
+bool HasContact(const cActorBase& actor) {
+    return actor.m_bContactLeft || actor.m_bContactRight || actor.m_bContactUp ||
+           actor.m_bContactDown;
+}
+
 // After a push the actor may stand in a map block: it moves back against the push, a tenth
 // of a dot at a time, a limited number of times per side.
 inline void NudgeOutOfBlocks(cActorBase& actor) {
     // Most actors touch nothing in a tick: no side is nudged, and no flag can change.
-    if (actor.m_bContactLeft || actor.m_bContactRight || actor.m_bContactUp || actor.m_bContactDown)
-        NudgeTouchingSides(actor);
+    if (HasContact(actor)) NudgeTouchingSides(actor);
 }
 
 // While an active block character of the ride's serial meets the strip under the feet, the
@@ -557,32 +561,52 @@ void KeepRide(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     RideOnWith(actor, platform);
 }
 
-// KeepRide with the block characters the actor holds for a region around the strip under its
-// feet: the same questions over the same candidates, in list order.
-void KeepRideHeld(cActorBase& actor, const ObjectList<cCharaActor>& charas,
-                  BlockCharaLeashes& leashes, const std::vector<cCharaActor*>& near) {
+// What a pass over the block characters an actor holds finds on the strip under its feet, in
+// list order: the first active one of the ride's serial, and the first active one of any.
+struct StripFinds {
+    const cCharaActor* ridden = nullptr;
+    const cCharaActor* any = nullptr;
+};
+
+// One pass over the held candidates: false as soon as an active one meets the actor's box
+// (when `askBox`), and the strip finds on the way (complete when the pass ends).
+inline bool ScanHeld(const cActorBase& actor, const std::vector<cCharaActor*>& near, bool askBox,
+                     StripFinds& finds) {
+    const DoubleRect box = BoxOf(actor);
+    const DoubleRect strip = FeetStrip(actor);
+    const std::int32_t serial = actor.m_nRideSerial;
+    for (const cCharaActor* x : near) {
+        const DoubleRect xb = BoxOf(*x);
+        // The box and the strip share their edges across: what misses one that way misses
+        // both, and is passed over before anything else is read.
+        if (!(box.left <= xb.right && box.right >= xb.left)) continue;
+        const bool inBox = askBox && box.top <= xb.bottom && box.bottom >= xb.top;
+        const bool onStrip = strip.top <= xb.bottom && strip.bottom >= xb.top;
+        if (!(inBox || onStrip) || !IsActive(*x, actor)) continue;
+        if (inBox) return false;
+        if (!finds.any) finds.any = x;
+        if (!finds.ridden && x->m_nSerial == serial) finds.ridden = x;
+    }
+    return true;
+}
+
+// KeepRide by what a pass over the block characters the actor holds for a region around the
+// strip under its feet found there: the same questions over the same candidates.
+inline void KeepRideFound(cActorBase& actor, const ObjectList<cCharaActor>& charas,
+                          BlockCharaLeashes& leashes, const StripFinds& finds) {
     if (actor.m_dKnockVY < 0) {
         actor.LeaveRide(1);
         return;
     }
-    const DoubleRect strip = FeetStrip(actor);
+    if (!finds.ridden) {
+        RideOnWith(actor, finds.any);
+        return;
+    }
     const std::int32_t serial = actor.m_nRideSerial;
-    for (const cCharaActor* x : near) {
-        if (x->m_nSerial == serial && IsActive(*x, actor) && Intersects(strip, BoxOf(*x))) {
-            cCharaActor* lift = nullptr;
-            if (!leashes.HeldLift(actor, serial, lift))
-                lift = FindAndHoldBySerial(charas, actor, serial, &leashes);
-            RideOnWith(actor, lift);
-            return;
-        }
-    }
-    for (const cCharaActor* x : near) {
-        if (IsActive(*x, actor) && Intersects(strip, BoxOf(*x))) {
-            RideOnWith(actor, x);
-            return;
-        }
-    }
-    actor.LeaveRide(1);
+    cCharaActor* lift = nullptr;
+    if (!leashes.HeldLift(actor, serial, lift))
+        lift = FindAndHoldBySerial(charas, actor, serial, &leashes);
+    RideOnWith(actor, lift);
 }
 
 bool IsCrushedByContacts(const cActorBase& actor) {
@@ -590,8 +614,6 @@ bool IsCrushedByContacts(const cActorBase& actor) {
            (actor.m_bContactUp && actor.m_bContactDown);
 }
 
-// CollideBlockCharas where there are block characters, or the actor rides: out of line, so
-// that the common call without them does not prepare its frame.
 // The answer a walker holds for its box at the start of the call, while it serves.
 struct HeldTurn {
     BlockCharaLeashes* leashes = nullptr;
@@ -600,36 +622,51 @@ struct HeldTurn {
     DoubleRect box;
 };
 
-// Whether the walker's box meets no active block character, by the answer it holds (false
-// when it holds none): then it gathers no candidate, so nothing is applied, and no corner of
-// its box is covered while the box and the block characters stay where they are.
-bool MeetsNoBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
-                       HeldTurn& turn) {
-    BlockCharaLeashes* leashes = BlockCharaLeashes::For(charas, actor);
+// The block characters the walker holds for its box and the strip under its feet, when it
+// holds an answer for them (false otherwise).
+inline bool HeldNear(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
+                     const DoubleRect& box, BlockCharaLeashes*& leashes,
+                     const std::vector<cCharaActor*>*& near) {
+    // Only a box with its edges in order holds its corners: those of another one may each lie
+    // in a block character that misses the box.
+    if (!(box.left <= box.right && box.top <= box.bottom)) return false;
+    leashes = BlockCharaLeashes::For(charas, actor);
     if (!leashes) return false;
-    // Asked for the strip under the feet too, which the ride asks about at the end of the call.
-    const std::vector<cCharaActor*>* near = leashes->Near(Hull(turn.box, FeetStrip(actor)), actor);
-    if (!near) return false;
-    for (const cCharaActor* x : *near)
-        if (IsActive(*x, actor) && Intersects(turn.box, BoxOf(*x))) return false;
-    turn.leashes = leashes;
-    turn.near = near;
-    turn.syncs = leashes->Syncs();
-    return true;
+    // Asked for the strip under the feet too, which the ride asks about at the end of the call:
+    // with the edges in order, the box around both.
+    near = leashes->NearInOrder({box.left, box.top, box.right, box.bottom + kFeetReach}, actor);
+    return near != nullptr;
 }
 
-// Whether the box and the block characters are still as they were when MeetsNoBlockChara
-// held (the triggers of the call may have run flows), so that its answer still serves.
+// Whether the box and the block characters are still as they were when the walker's held
+// answer said that its box meets none (the triggers of the call may have run flows), so that
+// the answer still serves.
 bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
                  const HeldTurn& turn) {
     return turn.near && turn.leashes->StillSynced(charas, turn.syncs) && BoxOf(actor) == turn.box;
 }
 
-[[gnu::noinline]] int CollideWithBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+// Whether nothing runs between a walker's held answer and the keeping of its ride: no flow
+// of a trigger the call raises can start, and no contact flag asks for a crush test or a
+// nudge. Then the rest of the call is the keeping of the ride alone.
+bool IsQuietWalker(const cActorBase& actor) {
+    constexpr std::uint32_t kRaised =
+        (1U << kTriggerBlockCharaHit) | (1U << kTriggerBlockCharaRide);
+    return (actor.m_bRiding == 0 || (actor.m_nNamedTriggers & kRaised) == 0) && !HasContact(actor);
+}
+
+std::uint64_t g_quietWalkerTurns = 0;
+
+// CollideBlockCharas where there are block characters, or the actor rides: out of line, so
+// that the common call without them does not prepare its frame. `clear`: the walker's held
+// answer that its box meets no block character, when it has one.
+[[gnu::noinline]] int CollideWithBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas,
+                                             const HeldTurn* clear) {
     const DoubleRect start = BoxOf(actor);
     bool touched = false;
     bool landed = false;
     HeldTurn turn;
+    if (clear) turn = *clear;
     turn.box = start;
 
     if (actor.m_bFlying != 0) {
@@ -643,7 +680,7 @@ bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
             ApplyFlying(actor, charas, c);
         }
     } else {
-        if (!MeetsNoBlockChara(actor, charas, turn)) {
+        if (!clear) {
             Candidates c;
             GatherWalking(actor, charas, c, touched);
             landed = ApplyWalking(actor, charas, c, start.left);
@@ -661,12 +698,37 @@ bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
 
     if (actor.m_bRiding != 0 && !landed) {
         // Unless the nudge moved it, the strip under the feet lies in the region held.
-        if (held && BoxOf(actor) == start)
-            KeepRideHeld(actor, charas, *turn.leashes, *turn.near);
-        else
+        if (held && BoxOf(actor) == start) {
+            // The triggers may have run flows: the candidates are asked again.
+            StripFinds finds;
+            ScanHeld(actor, *turn.near, false, finds);
+            KeepRideFound(actor, charas, *turn.leashes, finds);
+        } else
             KeepRide(actor, charas);
     }
     return result;
+}
+
+// A walker's call. Most often its box meets no block character by the answer it holds, it
+// raises no trigger that starts anything and touches no map block: nothing is gathered,
+// applied, raised, tested or nudged, and only the ride is kept, by that same answer.
+[[gnu::noinline]] int CollideWalker(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    const DoubleRect box = BoxOf(actor);
+    BlockCharaLeashes* leashes = nullptr;
+    const std::vector<cCharaActor*>* near = nullptr;
+    StripFinds feet;
+    // When the box meets none of the block characters held, it gathers no candidate, so
+    // nothing is applied, and no corner of it is covered while it and they stay where they
+    // are.
+    if (!HeldNear(actor, charas, box, leashes, near) || !ScanHeld(actor, *near, true, feet))
+        return CollideWithBlockCharas(actor, charas, nullptr);
+    if (!IsQuietWalker(actor)) {
+        const HeldTurn clear{leashes, near, leashes->Syncs(), box};
+        return CollideWithBlockCharas(actor, charas, &clear);
+    }
+    ++g_quietWalkerTurns;
+    if (actor.m_bRiding != 0) KeepRideFound(actor, charas, *leashes, feet);
+    return kCollideOk;
 }
 
 }  // namespace
@@ -681,17 +743,39 @@ int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
         NudgeOutOfBlocks(actor);
         return kCollideOk;
     }
-    return CollideWithBlockCharas(actor, charas);
+    if (actor.m_bFlying != 0) return CollideWithBlockCharas(actor, charas, nullptr);
+    return CollideWalker(actor, charas);
 }
+
+std::uint64_t QuietWalkerTurns() {
+    return g_quietWalkerTurns;
+}
+
+namespace {
+
+void Carry(cActorBase& actor, cCharaActor& platform) {
+    actor.m_dVX += platform.m_dX - actor.m_rcRide.left;
+    if (platform.m_bFlying != 0 || platform.m_bFalling != 0)
+        actor.m_dVY = platform.m_dY - actor.m_rcRide.top;
+    RaiseRiddenTriggers(platform, actor);
+}
+
+[[gnu::noinline]] void RideBlockCharaAsked(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    if (cCharaActor* platform = FindBySerial(charas, actor, actor.m_nRideSerial))
+        Carry(actor, *platform);
+}
+
+}  // namespace
 
 void RideBlockChara(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     if (actor.m_bFlying != 0) return;
-    cCharaActor* platform = FindBySerial(charas, actor, actor.m_nRideSerial);
-    if (!platform) return;
-    actor.m_dVX += platform->m_dX - actor.m_rcRide.left;
-    if (platform->m_bFlying != 0 || platform->m_bFalling != 0)
-        actor.m_dVY = platform->m_dY - actor.m_rcRide.top;
-    RaiseRiddenTriggers(*platform, actor);
+    // Most often the leashes are compared for this tick already and the platform the rider
+    // holds serves: FindBySerial's answer without its comparison.
+    const BlockCharaLeashes* leashes = BlockCharaLeashes::IfSynced(charas, actor);
+    cCharaActor* platform = nullptr;
+    if (!leashes || !leashes->HeldLift(actor, actor.m_nRideSerial, platform))
+        return RideBlockCharaAsked(actor, charas);
+    if (platform) Carry(actor, *platform);
 }
 
 void RecheckAxisBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas,

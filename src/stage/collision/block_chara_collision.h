@@ -55,3 +55,7 @@ bool AreCornersInBlockCharas(const cActorBase& actor, const ObjectList<cCharaAct
 // `excludedSerial`.
 bool OverlapsOtherBlockChara(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
                              const DoubleRect& box, std::int32_t excludedSerial);
+
+// Calls of walkers answered by their held answer alone (nothing met, nothing raised, only the
+// ride kept), since the start: what the tests read to know that that way ran.
+std::uint64_t QuietWalkerTurns();
