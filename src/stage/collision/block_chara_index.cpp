@@ -223,11 +223,22 @@ void BlockCharaIndex::Collect(bool walks, const DoubleRect& box, std::vector<std
         m_grid.Gather(box, 0, out);
         return;
     }
-    // Each box as it is now, edges put in order, as the grid holds them.
+    // Each box as it is now, edges put in order, as the grid holds them. The hero alone walks
+    // every block character in a tick in which they moved: the edges across are asked first,
+    // as most block characters lie away from it that way, and the loop keeps the query and
+    // the list in registers while it adds to `out`.
     out.clear();
-    for (std::size_t i = 0; i < m_charas.size(); ++i)
-        if (Intersects(Normalised(BoxOf(*m_charas[i])), box))
+    const DoubleRect query = box;
+    cCharaActor* const* charas = m_charas.data();
+    const std::size_t n = m_charas.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const cCharaActor& chara = *charas[i];
+        if (!(std::min(chara.m_dX, chara.m_dRight) <= query.right &&
+              std::max(chara.m_dX, chara.m_dRight) >= query.left))
+            continue;
+        if (Intersects(Normalised(BoxOf(chara)), query))
             out.push_back(static_cast<std::uint32_t>(i));
+    }
 }
 
 BlockCharaIndex::SerialRun BlockCharaIndex::RunOfSerial(std::int32_t serial) {
