@@ -235,6 +235,19 @@ void IDirect3DDevice9::DrawWholeSprite(SoftSurface& rt, const SpriteShading& sha
         const RECT r = IntersectRect(*clear, rt.Bounds());
         if (!IsRectEmpty(r)) rt.FillLater(r, ArgbToPixel(rt.Format(), clearColour));
     }
+    // The cell of a keyed sheet read forwards whose rows were found keyed for the quad before:
+    // the sprites of a crowd, one after another. What DrawWholeSprite does for it, without
+    // working out what it need not.
+    if (!mirrored && shading.wide && shading.texelAlpha && tex->KeyedRowsKnown(sy, h)) {
+        SpriteRows q = RowsOfQuad(rt, *tex, dst.left, dst.top, dst.right, dst.bottom, true, true,
+                                  shading.vertexAlpha);
+        q.texels = tex->Bits() + std::size_t{4} * static_cast<std::size_t>(sx) +
+                   q.texelPitch * static_cast<std::size_t>(sy);
+        q.keyed = true;
+        ChosenRowLoops().keyedWide(q);
+        lastQuadPath_ = QuadPath::SpriteWhole;
+        return true;
+    }
     DrawWholeSprite(rt, shading, dst.left, dst.top, dst.right, dst.bottom, mirrored ? sx - 1 : sx,
                     sy, mirrored);
     lastQuadPath_ = QuadPath::SpriteWhole;
