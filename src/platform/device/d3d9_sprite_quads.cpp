@@ -47,9 +47,8 @@ void DrawSampledColumns(const SpriteRows& q, const int* cols, TexelWalk& rows, i
 // firstRow; summary: the texture when its alpha summary sorts the rows, or null.
 void DrawUnscaledQuad(SpriteRows& q, const SoftSurface* summary, int firstRow, int runFirst) {
     // Rows found keyed for the sprite before, unchanged since: the row loops select, and
-    // read no runs.
-    // A summary is kept only of 32-bit texels whose alpha is the coverage, on another surface:
-    // a keyed quad of it takes the keyed rows.
+    // read no runs. (A summary is kept only of 32-bit texels whose alpha is the coverage, on
+    // another surface: a keyed quad of it takes the keyed rows.)
     if (summary && summary->KeyedRowsKnown(firstRow, q.rows)) {
         q.runs = nullptr;
         q.runsPitch = 0;
