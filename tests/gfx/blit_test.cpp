@@ -235,6 +235,38 @@ TEST_P(Blits, QuickClipAgreesWithTheFullClip) {
     EXPECT_GT(clipped, 200);
 }
 
+// Every blit that draws leaves the screen the render target, whatever the render target was
+// before (most blits find it so, and set nothing); one that draws nothing leaves it as it was.
+TEST_P(Blits, ABlitLeavesTheScreenTheRenderTarget) {
+    if (!Direct3D()) GTEST_SKIP() << "a Direct3D state";
+    MakeSource();
+    DDSURFACEDATA other;
+    ASSERT_TRUE(DDCreateSurface(&other, 8, 8, 0, 0, 0, nullptr, 0));
+    plat::SoftSurface* const screen = Storage(Screen.lpDTCon->lpScreenSD);
+    std::mt19937 random(3);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int drawnElsewhere = 0, missed = 0;
+    for (int round = 0; round < 300; ++round) {
+        const bool elsewhere = pick(0, 1) == 1;
+        ASSERT_TRUE(D3DSetRenderTarget(0, elsewhere ? &other : Screen.lpDTCon->lpScreenSD));
+        plat::SoftSurface* const before = Screen.lpDevice->RenderTargetPixels();
+        const int x = pick(-25, 645), w = pick(1, 20), sx = pick(-5, 20);
+        const std::uint32_t flags = static_cast<std::uint32_t>(pick(0, 1));
+        const int drawn =
+            pick(0, 2) == 0
+                ? DDBltScale(&Screen.BackBuffer, x, pick(-1, 1), pick(1, 30), pick(1, 2), &src, sx,
+                             0, pick(-20, 20), 1, flags)
+                : DDBltRect(&Screen.BackBuffer, x, pick(-1, 1), w, 1, &src, sx, 0, flags);
+        EXPECT_EQ(Screen.lpDevice->RenderTargetPixels(), drawn ? screen : before)
+            << "round " << round;
+        drawnElsewhere += drawn && elsewhere;
+        missed += !drawn;
+    }
+    EXPECT_GT(drawnElsewhere, 50);
+    EXPECT_GT(missed, 20);
+    DDReleaseSurface(&other);
+}
+
 TEST_P(Blits, MirroredReadInDirect3DOnly) {
     ASSERT_TRUE(DDCreateSurface(&src, 128, 1, 0, 0, 0, nullptr, 0));
     std::string row(128, 'r');

@@ -929,6 +929,107 @@ TEST_F(QuadPaths, TheSpriteShadingKeptFromTheQuadBeforeFollowsEveryStateChange) 
     EXPECT_GT(refused, 100);
 }
 
+// A sprite blit in one call sets the stage and the texture and draws as the separate calls
+// do, from any states before: the texture set, the one before it (kept to swap back), the
+// stage and the blend. A probe quad of vertices after each shows the states it left.
+TEST_F(QuadPaths, ASpriteBlitInOneCallIsItsStageTextureAndRectangle) {
+    std::mt19937 random(23);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const DWORD colorOps[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_ADD};
+    const DWORD alphaOps[] = {D3DTOP_SELECTARG1, D3DTOP_MODULATE, D3DTOP_DISABLE};
+    const D3DCOLOR diffuses[] = {0xFFFFFFFFu, 0x80FFFFFFu, 0xFF80C040u};
+    int taken = 0, refused = 0, swapped = 0;
+    for (const D3DFORMAT target : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+        const D3DFORMAT texFormat = target == D3DFMT_R5G6B5 ? D3DFMT_A1R5G5B5 : D3DFMT_A8R8G8B8;
+        Make(target, texFormat, 64, 32);
+        // Two more sheets of other texels: a character and its mark take turns.
+        IDirect3DTexture9* sheets[3] = {tex, nullptr, nullptr};
+        for (int i = 1; i < 3; ++i) {
+            ASSERT_EQ(device->CreateTexture(64, 32, 1, 0, texFormat, D3DPOOL_MANAGED, &sheets[i],
+                                            nullptr),
+                      D3D_OK);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x)
+                    sheets[i]->Pixels().SetPixel(
+                        x, y,
+                        ArgbToPixel(texFormat, ((x + y + i) % 3 ? 0xFF000000u : 0u) |
+                                                   static_cast<std::uint32_t>(x * 4 + i * 90) << 8 |
+                                                   static_cast<std::uint32_t>(y * 8)));
+        }
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        for (int round = 0; round < 300; ++round) {
+            const std::string what =
+                "round " + std::to_string(round) + " onto " + std::to_string(target);
+            // The states before, set alike before each of the two draws.
+            const int before = pick(0, 2), beforeThat = pick(0, 2);
+            const DWORD oldColorOp = colorOps[pick(0, 2)], oldAlphaOp = alphaOps[pick(0, 2)];
+            const DWORD oldArg = pick(0, 3) == 0 ? D3DTA_DIFFUSE : D3DTA_TEXTURE;
+            const DWORD blend = pick(0, 5) == 0 ? 0 : 1;
+            auto statesBefore = [&] {
+                device->SetTexture(0, sheets[beforeThat]);
+                device->SetTexture(0, sheets[before]);
+                SetStage(oldColorOp, oldArg, D3DTA_DIFFUSE, oldAlphaOp, oldArg, D3DTA_DIFFUSE);
+                device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+                device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            };
+            // The blit: a sheet, its stage, a rectangle inside both surfaces or not, either
+            // way round, cleared or not, and whole or handed over as vertices.
+            IDirect3DTexture9* sheet = sheets[pick(0, 2)];
+            const DWORD colorOp = colorOps[pick(0, 2)], alphaOp = alphaOps[pick(0, 2)];
+            const D3DCOLOR d = diffuses[pick(0, 2)];
+            const bool whole = pick(0, 4) != 0, mirrored = pick(0, 2) == 0, clear = pick(0, 2) == 0;
+            const int w = pick(1, 12), h = pick(1, 8);
+            const int x = pick(-2, kW - w + 2), y = pick(-2, kH - h + 2);
+            const int sx = mirrored ? pick(w - 1, 66) : pick(-2, 66 - w), sy = pick(-1, 33 - h);
+            const RECT r{x, y, x + w, y + h};
+            const float l = static_cast<float>(x) - 0.5f, t = static_cast<float>(y) - 0.5f;
+            const float u0 = sx / 64.0f, u1 = (mirrored ? sx - w : sx + w) / 64.0f, v0 = sy / 32.0f,
+                        v1 = (sy + h) / 32.0f;
+            const D3DTLVERTEX q[4] = {{l, t, 0, 1, d, u0, v0},
+                                      {l, t + h, 0, 1, d, u0, v1},
+                                      {l + w, t, 0, 1, d, u1, v0},
+                                      {l + w, t + h, 0, 1, d, u1, v1}};
+            const D3DCOLOR key = 0x00406080u;
+            // A probe of vertices drawn after the blit reads the stage and texture it left.
+            const D3DTLVERTEX probe[4] = {{9.5f, 1.5f, 0, 1, 0xC0FFFFFFu, 0.1f, 0.2f},
+                                          {9.5f, 7.5f, 0, 1, 0xC0FFFFFFu, 0.1f, 0.5f},
+                                          {19.5f, 1.5f, 0, 1, 0xC0FFFFFFu, 0.4f, 0.2f},
+                                          {19.5f, 7.5f, 0, 1, 0xC0FFFFFFu, 0.4f, 0.5f}};
+            PaintTargets(static_cast<std::uint32_t>(round * 7));
+            ASSERT_EQ(device->BeginScene(), D3D_OK);
+            // The separate calls.
+            statesBefore();
+            SetStage(colorOp, D3DTA_TEXTURE, D3DTA_DIFFUSE, alphaOp, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+            device->SetTexture(0, sheet);
+            const bool apart =
+                whole && device->DrawSpriteRectOnto(generalLevel, r, sx, sy, 64, 32, d,
+                                                    clear ? &r : nullptr, key, mirrored);
+            if (!apart) {
+                ASSERT_EQ(device->DrawQuadOnto(generalLevel, q, clear ? &r : nullptr, key), D3D_OK);
+            }
+            ASSERT_EQ(device->DrawQuadOnto(generalLevel, probe, nullptr, 0), D3D_OK);
+            // The one call.
+            statesBefore();
+            const bool together =
+                device->DrawSpriteBlit(sheet, colorOp, alphaOp, whole, fastLevel, r, sx, sy, 64, 32,
+                                       d, clear ? &r : nullptr, key, mirrored);
+            if (!together) {
+                ASSERT_EQ(device->DrawQuadOnto(fastLevel, q, clear ? &r : nullptr, key), D3D_OK);
+            }
+            ASSERT_EQ(device->DrawQuadOnto(fastLevel, probe, nullptr, 0), D3D_OK);
+            device->EndScene();
+            ASSERT_EQ(together, apart) << what;
+            ASSERT_EQ(Differences(), 0) << what;
+            (together ? taken : refused) += 1;
+            swapped += sheet == sheets[beforeThat] && sheet != sheets[before];
+        }
+        for (int i = 1; i < 3; ++i) sheets[i]->Release();
+    }
+    EXPECT_GT(taken, 100);
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(swapped, 50);
+}
+
 // The device refuses a quad handed over outside a scene, onto a surface that is not a render
 // target or onto a locked one, and draws nothing.
 TEST_F(QuadPaths, QuadsHandedOverAreRefusedWhereDrawPrimitiveIsRefused) {

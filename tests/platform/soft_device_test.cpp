@@ -151,6 +151,36 @@ TEST(Copy, NearestSamplesAndKey) {
 // in every pixel size, with both row loops: with a key each pixel equal to it is left out and
 // every other one copied, without one every pixel is copied, and nothing past the rectangle
 // is touched.
+// A fill gives the same bytes with the wide stores as with the baseline's, at every width
+// (the rows' ends among them) and every pixel size; nothing outside its rectangle changes.
+TEST(Fill, WideStoresFillAsTheBaselineDoes) {
+    std::mt19937 rng(31);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const D3DFORMAT formats[] = {D3DFMT_P8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5, D3DFMT_X8R8G8B8,
+                                 D3DFMT_A8R8G8B8};
+    for (const D3DFORMAT format : formats) {
+        const int w = pick(1, 200), h = pick(1, 9);
+        auto wide = SoftSurface::Create(w, h, format), narrow = SoftSurface::Create(w, h, format);
+        ASSERT_TRUE(wide && narrow);
+        const std::size_t bytes = static_cast<std::size_t>(wide->Pitch()) * h;
+        for (int round = 0; round < 100; ++round) {
+            // Both the same bytes of any value first.
+            for (std::size_t i = 0; i < bytes; ++i)
+                wide->Bits()[i] = narrow->Bits()[i] = static_cast<std::uint8_t>(rng());
+            const int left = pick(0, w - 1), top = pick(0, h - 1);
+            const RECT r{left, top, pick(left + 1, w), pick(top + 1, h)};
+            const std::uint32_t pixel = rng();
+            UseBaselineLoops(false);
+            FillPixels(*wide, r, pixel);
+            UseBaselineLoops(true);
+            FillPixels(*narrow, r, pixel);
+            UseBaselineLoops(false);
+            ASSERT_TRUE(std::equal(wide->Bits(), wide->Bits() + bytes, narrow->Bits()))
+                << format << " " << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+        }
+    }
+}
+
 TEST(Copy, UnscaledRowsCopyEveryPixelButTheKey) {
     for (const D3DFORMAT format : {D3DFMT_P8, D3DFMT_R5G6B5, D3DFMT_X8R8G8B8}) {
         const int bytes = BytesPerPixel(format);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "data/database/database.h"
@@ -432,6 +433,38 @@ TEST_F(VitalsTest, GetDrawPatternAdvancesTheAnimationsUnlessPaused) {
     // Without entries the base animation's own step shows.
     actor.m_listAnime.clear();
     EXPECT_EQ(actor.GetDrawPattern(0), 1);
+}
+
+// Without animation entries, the pattern shown is the base animation's after its step, as
+// looking it up again after the step gives it: any sequences, any place in them.
+TEST_F(VitalsTest, GetDrawPatternShowsTheBaseAnimationAsItsStepLeavesIt) {
+    std::mt19937 random(17);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const std::int32_t ends[] = {ANIM_HOLD, ANIM_RESTART, ANIM_JUMP, ANIM_ONESHOT_END};
+    for (int round = 0; round < 500; ++round) {
+        cActorBase actor;
+        const int sequences = pick(1, 3);
+        for (int k = 0; k < sequences; ++k) {
+            ANIMSEQ seq;
+            const int steps = pick(1, 4);
+            for (int i = 0; i < steps; ++i) seq.push_back({pick(0, 9), pick(0, 3), pick(0, 1)});
+            const std::int32_t end = ends[pick(0, 3)];
+            seq.push_back({end, end == ANIM_JUMP ? pick(0, sequences - 1) : 0, 0});
+            actor.m_AnimPattern.m_vecSeq.push_back(seq);
+        }
+        actor.m_AnimPattern.m_nSeq = pick(0, sequences - 1);
+        const int size =
+            static_cast<int>(actor.m_AnimPattern.m_vecSeq[actor.m_AnimPattern.m_nSeq].Size());
+        actor.m_AnimPattern.m_nStep = pick(0, size - 1);
+        actor.m_AnimPattern.m_nCount = pick(0, 3);
+        cAnimPattern looked = actor.m_AnimPattern;
+        looked.Next();
+        const int shown = actor.GetDrawPattern(0);
+        ASSERT_EQ(shown, looked.GetPattern()) << "round " << round;
+        ASSERT_EQ(actor.m_AnimPattern.m_nSeq, looked.m_nSeq) << "round " << round;
+        ASSERT_EQ(actor.m_AnimPattern.m_nStep, looked.m_nStep) << "round " << round;
+        ASSERT_EQ(actor.m_AnimPattern.m_nCount, looked.m_nCount) << "round " << round;
+    }
 }
 
 // --- The dying actor ---

@@ -84,8 +84,29 @@ std::uint32_t TransparentOf(DDSURFACEDATA* lpDst) {
                                        : Screen.lpDTCon->dwTransmit;
 }
 
-int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc, int sx,
-               int sy, int sw, int sh, std::uint32_t dwFlags) {
+// Every draw leaves the screen the render target; most find it so already.
+void BackToScreenTarget(const DTCONTEXT& con) {
+    const DDSURFACEDATA* screen = con.lpScreenSD;
+    if (screen && screen->lpDT && screen->lpDT->bRenderTarget &&
+        Screen.lpDevice->IsRenderTargetNow(screen->lpDT->lpSurface))
+        return;
+    D3DSetRenderTarget(0, con.lpScreenSD);
+}
+
+// A quad the device draws from its vertices (stretched, or a sprite its rectangle ways do not
+// take).
+[[gnu::noinline]] void DrawSpriteVertices(plat::IDirect3DSurface9* target, const plat::RECT& r,
+                                          DDSURFACEDATA* lpSrc, int dx, int dy, int dw, int dh,
+                                          int sx, int sy, int sw, int sh, std::uint32_t diffuse,
+                                          bool clear, plat::D3DCOLOR clearColour) {
+    plat::D3DTLVERTEX v[4];
+    WriteSpriteVertices(v, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, diffuse);
+    Screen.lpDevice->DrawQuadOnto(target, v, clear ? &r : nullptr, clearColour);
+}
+
+[[gnu::always_inline]] inline int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh,
+                                             DDSURFACEDATA* lpSrc, int sx, int sy, int sw, int sh,
+                                             std::uint32_t dwFlags) {
     // A sprite inside both surfaces needs no call of the clip.
     if (!NeedsNoCut(*lpDst, dx, dy, dw, dh, *lpSrc, sx, sy, sw, sh) &&
         !DDClipBlt(lpDst, &dx, &dy, &dw, &dh, lpSrc, &sx, &sy, &sw, &sh))
@@ -102,14 +123,14 @@ int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDA
     DTCONTEXT& con = *Screen.lpDTCon;
     // The quad goes to the device as it is, without the texture's vertex buffer (which only
     // this draw reads, after writing it) and without making the target the render target.
-    if (!src.lpVB || !D3DBeginScene()) return 0;
-    SetSpriteStageStates(con.dwColorOp, con.dwAlphaOp);
-    Screen.lpDevice->SetTexture(0, src.lpTexture);
+    if (!src.lpVB || !(con.bInScene || D3DBeginScene())) return 0;
     const bool clear = dwFlags == 0 && src.bColorKey;
     // A target the device refuses draws nothing, as when it cannot be made the render target
     // (which is reported); a locked one draws nothing either, and the blit still counts.
     plat::IDirect3DSurface9* target = lpDst->lpDT->lpSurface;
     if (!target->IsRenderTarget()) {
+        SetSpriteStageStates(con.dwColorOp, con.dwAlphaOp);
+        Screen.lpDevice->SetTexture(0, src.lpTexture);
         ReportLog("SetRenderTarget Err %x (%s)", static_cast<unsigned>(plat::D3DERR_INVALIDCALL),
                   lpDst->szFileName);
         return 0;
@@ -117,16 +138,13 @@ int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDA
     const plat::D3DCOLOR clearColour = clear ? TransparentOf(lpDst) : 0;
     // Unscaled sprites and tiles, facing either way, are drawn from their rectangles,
     // without the vertices.
-    if ((sw != dw && sw != -dw) || sh != dh ||
-        !Screen.lpDevice->DrawSpriteRectOnto(target, r, sx, sy, lpSrc->nTexWidth, lpSrc->nTexHeight,
-                                             con.dwDiffuse, clear ? &r : nullptr, clearColour,
-                                             sw < 0)) {
-        plat::D3DTLVERTEX v[4];
-        WriteSpriteVertices(v, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, con.dwDiffuse);
-        Screen.lpDevice->DrawQuadOnto(target, v, clear ? &r : nullptr, clearColour);
-    }
-    // Every draw leaves the screen the render target.
-    D3DSetRenderTarget(0, con.lpScreenSD);
+    const bool whole = (sw == dw || sw == -dw) && sh == dh;
+    if (!Screen.lpDevice->DrawSpriteBlit(src.lpTexture, con.dwColorOp, con.dwAlphaOp, whole, target,
+                                         r, sx, sy, lpSrc->nTexWidth, lpSrc->nTexHeight,
+                                         con.dwDiffuse, clear ? &r : nullptr, clearColour, sw < 0))
+        DrawSpriteVertices(target, r, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, con.dwDiffuse, clear,
+                           clearColour);
+    BackToScreenTarget(con);
     return 1;
 }
 
@@ -248,8 +266,8 @@ void CopyKeyedOrNot(const LockedPixels& d, const LockedPixels& s, const Geometry
     }
 }
 
-int SoftwarePath(DDSURFACEDATA* lpDst, const Geometry& g, DDSURFACEDATA* lpSrc,
-                 std::uint32_t dwFlags) {
+[[gnu::noinline]] int SoftwarePath(DDSURFACEDATA* lpDst, const Geometry& g, DDSURFACEDATA* lpSrc,
+                                   std::uint32_t dwFlags) {
     if (g.dw <= 0 || g.dh <= 0 || g.sw == 0 || g.sh == 0) return 0;
     // The destination is locked first and released last.
     cSurfaceLock dstLock, srcLock;
@@ -278,8 +296,36 @@ int SoftwarePath(DDSURFACEDATA* lpDst, const Geometry& g, DDSURFACEDATA* lpSrc,
     return 1;
 }
 
+// A mirrored Direct3D surface's rectangle as the negative-width (or -height) rectangle of its
+// plain image's cell.
+[[gnu::always_inline]] inline void AdjustMirror(const DDSURFACEDATA& src, int* sx, int* sy, int* sw,
+                                                int* sh) {
+    const int W = src.nMirrorWidth, H = src.nMirrorHeight;
+    if (W != 0) {
+        if (*sw == W) {
+            *sx += W;
+            *sw = -*sw;
+        } else if (*sw < W) {
+            *sx = *sx - 2 * (*sx % W) + W;
+            *sw = -*sw;
+        }
+    }
+    if (H != 0) {
+        if (*sh == H) {
+            *sy += H;
+            *sh = -*sh;
+        } else if (*sh < H) {
+            *sy = *sy - 2 * (*sy % H) + H;
+            *sh = -*sh;
+        }
+    }
+}
+
+// DDBltScale in Direct3D, mirror adjustment included: one body for DDBltRect and DDBltScale,
+// so that the blit of a sprite is one call.
 int Direct3DBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc,
                      int sx, int sy, int sw, int sh, std::uint32_t dwFlags) {
+    if (lpSrc && lpSrc->lpShareSD) AdjustMirror(*lpSrc, &sx, &sy, &sw, &sh);
     if (!lpDst || !lpSrc || !Screen.lpDevice) return 0;
     // Most surfaces share no other's data, and most frames draw without the virtual back
     // buffer: the calls that would change nothing are not made.
@@ -409,37 +455,19 @@ int DDClipBltGeneral(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, D
 
 void DDAdjustMirrorRect(DDSURFACEDATA* lpSrc, int* sx, int* sy, int* sw, int* sh) {
     if (!Screen.lpDTCon || !lpSrc || !lpSrc->lpShareSD || !sx || !sy || !sw || !sh) return;
-    const int W = lpSrc->nMirrorWidth, H = lpSrc->nMirrorHeight;
-    if (W != 0) {
-        if (*sw == W) {
-            *sx += W;
-            *sw = -*sw;
-        } else if (*sw < W) {
-            *sx = *sx - 2 * (*sx % W) + W;
-            *sw = -*sw;
-        }
-    }
-    if (H != 0) {
-        if (*sh == H) {
-            *sy += H;
-            *sh = -*sh;
-        } else if (*sh < H) {
-            *sy = *sy - 2 * (*sy % H) + H;
-            *sh = -*sh;
-        }
-    }
+    AdjustMirror(*lpSrc, sx, sy, sw, sh);
 }
 
 int DDBltRect(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* lpSrc, int sx,
               int sy, std::uint32_t dwFlags) {
-    if (Screen.lpDTCon) return DDBltScale(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags);
+    if (Screen.lpDTCon) return Direct3DBltScale(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags);
     if (Screen.lpDDCon) return DirectDrawBltRect(lpDst, x, y, w, h, lpSrc, sx, sy, dwFlags);
     return 0;
 }
 
 int DDBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc, int sx,
                int sy, int sw, int sh, std::uint32_t dwFlags) {
-    DDAdjustMirrorRect(lpSrc, &sx, &sy, &sw, &sh);
+    // (A mirror is adjusted in Direct3D alone.)
     if (Screen.lpDTCon)
         return Direct3DBltScale(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
     if (Screen.lpDDCon)

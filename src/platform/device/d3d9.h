@@ -180,6 +180,19 @@ public:
     bool DrawSpriteRectOnto(IDirect3DSurface9* target, const RECT& dst, int sx, int sy,
                             int texWidth, int texHeight, D3DCOLOR diffuse, const RECT* clear,
                             D3DCOLOR clearColour, bool mirrored = false);
+    // The drawing layer's blit of a sprite in one call: the stage of a sprite set (colorOp and
+    // alphaOp over the texture and the vertex colour), SetTexture(0, texture), then, when
+    // whole is true, DrawSpriteRectOnto with the rest of the arguments: its answer. With whole
+    // false, or when it answers false, only the stage and the texture are set.
+    bool DrawSpriteBlit(IDirect3DTexture9* texture, DWORD colorOp, DWORD alphaOp, bool whole,
+                        IDirect3DSurface9* target, const RECT& dst, int sx, int sy, int texWidth,
+                        int texHeight, D3DCOLOR diffuse, const RECT* clear, D3DCOLOR clearColour,
+                        bool mirrored);
+    // True when target is the render target already, so that SetRenderTarget(0, target)
+    // would change nothing.
+    bool IsRenderTargetNow(const IDirect3DSurface9* target) const {
+        return target && target->IsRenderTarget() && renderTarget_ == target->pixels_;
+    }
     HRESULT SetIndices(IDirect3DIndexBuffer9* indices);
     // The same quads with their four vertices named by indices startIndex..startIndex + 3
     // (plus baseVertexIndex).
@@ -247,7 +260,12 @@ private:
         bool texelAlpha;  // the texel's alpha is the coverage (else the vertex alpha)
         std::uint32_t vertexAlpha;
     };
-    bool SpriteShadingOf(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
+    // (Both inline: defined and used in the sprite quads' file alone, in each of its ways in.)
+    inline bool SpriteShadingOf(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
+    // DrawSpriteRectOnto's work.
+    inline bool DrawSpriteRect(IDirect3DSurface9* target, const RECT& dst, int sx, int sy,
+                               int texWidth, int texHeight, D3DCOLOR diffuse, const RECT* clear,
+                               D3DCOLOR clearColour, bool mirrored);
     // The same worked out from the states, without the answer kept from the quad before.
     bool WorkOutSpriteShading(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
     // The pixels x0..x1 by y0..y1 of rt from the texels first.., firstRow.. read in order,

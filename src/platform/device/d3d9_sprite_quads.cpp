@@ -47,12 +47,13 @@ void DrawSampledColumns(const SpriteRows& q, const int* cols, TexelWalk& rows, i
 // firstRow; summary: the texture when its alpha summary sorts the rows, or null.
 void DrawUnscaledQuad(SpriteRows& q, const SoftSurface* summary, int firstRow, int runFirst) {
     // Rows found keyed for the sprite before, unchanged since: the row loops select, and
-    // read no runs.
+    // read no runs. (A summary is kept only of 32-bit texels whose alpha is the coverage, on
+    // another surface: a keyed quad of it takes the keyed rows.)
     if (summary && summary->KeyedRowsKnown(firstRow, q.rows)) {
         q.runs = nullptr;
         q.runsPitch = 0;
         q.keyed = true;
-        ChosenRowLoops().Draw(q);
+        ChosenRowLoops().keyedWide(q);
         return;
     }
     // A texture whose texels are all opaque or transparent needs no look at the quad's runs.
@@ -76,7 +77,11 @@ void DrawUnscaledQuad(SpriteRows& q, const SoftSurface* summary, int firstRow, i
         for (; row < q.rows; ++row) bits |= wholeRows[row];
     }
     q.keyed = keyedSheet || (runs && !(bits & 0x0101010101010101u * SoftSurface::kRunBetween));
-    if (q.keyed) summary->NoteKeyedRows(firstRow, q.rows);
+    if (q.keyed) {
+        summary->NoteKeyedRows(firstRow, q.rows);
+        ChosenRowLoops().keyedWide(q);
+        return;
+    }
     ChosenRowLoops().Draw(q);
 }
 
@@ -103,8 +108,9 @@ void DrawRowsStretchedDown(SpriteRows q, const SoftSurface* summary, int runFirs
 
 // What makes a quad of one vertex colour a sprite quad (see DrawSpriteQuad): false when the
 // texture, the formats, the blend or the stage operations ask for more than the sprite loops do.
-bool IDirect3DDevice9::SpriteShadingOf(const SoftSurface& rt, D3DCOLOR diffuse,
-                                       SpriteShading* out) const {
+[[gnu::always_inline]] inline bool IDirect3DDevice9::SpriteShadingOf(const SoftSurface& rt,
+                                                                     D3DCOLOR diffuse,
+                                                                     SpriteShading* out) const {
     const SoftSurface* tex = texture_.get();
     if (!tex) return false;
     ShadingAnswer& last = shadingAnswer_;
@@ -202,9 +208,9 @@ void IDirect3DDevice9::DrawWholeSprite(SoftSurface& rt, const SpriteShading& sha
     DrawUnscaledQuad(q, summary, firstRow, runFirst);
 }
 
-bool IDirect3DDevice9::DrawSpriteRectOnto(IDirect3DSurface9* target, const RECT& dst, int sx,
-                                          int sy, int texWidth, int texHeight, D3DCOLOR diffuse,
-                                          const RECT* clear, D3DCOLOR clearColour, bool mirrored) {
+[[gnu::always_inline]] inline bool IDirect3DDevice9::DrawSpriteRect(
+    IDirect3DSurface9* target, const RECT& dst, int sx, int sy, int texWidth, int texHeight,
+    D3DCOLOR diffuse, const RECT* clear, D3DCOLOR clearColour, bool mirrored) {
     if (!target || !target->IsRenderTarget() || !inScene_ || state_ != State::Ok) return false;
     if (generalQuadPath.load(std::memory_order_relaxed) ||
         triangleQuadPath.load(std::memory_order_relaxed))
@@ -228,10 +234,54 @@ bool IDirect3DDevice9::DrawSpriteRectOnto(IDirect3DSurface9* target, const RECT&
         const RECT r = IntersectRect(*clear, rt.Bounds());
         if (!IsRectEmpty(r)) rt.FillLater(r, ArgbToPixel(rt.Format(), clearColour));
     }
+    // The cell of a keyed sheet read forwards whose rows were found keyed for the quad before:
+    // the sprites of a crowd, one after another. What DrawWholeSprite does for it, without
+    // working out what it need not.
+    if (!mirrored && shading.wide && shading.texelAlpha && tex->KeyedRowsKnown(sy, h)) {
+        SpriteRows q = RowsOfQuad(rt, *tex, dst.left, dst.top, dst.right, dst.bottom, true, true,
+                                  shading.vertexAlpha);
+        q.texels = tex->Bits() + std::size_t{4} * static_cast<std::size_t>(sx) +
+                   q.texelPitch * static_cast<std::size_t>(sy);
+        q.keyed = true;
+        ChosenRowLoops().keyedWide(q);
+        lastQuadPath_ = QuadPath::SpriteWhole;
+        return true;
+    }
     DrawWholeSprite(rt, shading, dst.left, dst.top, dst.right, dst.bottom, mirrored ? sx - 1 : sx,
                     sy, mirrored);
     lastQuadPath_ = QuadPath::SpriteWhole;
     return true;
+}
+
+bool IDirect3DDevice9::DrawSpriteRectOnto(IDirect3DSurface9* target, const RECT& dst, int sx,
+                                          int sy, int texWidth, int texHeight, D3DCOLOR diffuse,
+                                          const RECT* clear, D3DCOLOR clearColour, bool mirrored) {
+    return DrawSpriteRect(target, dst, sx, sy, texWidth, texHeight, diffuse, clear, clearColour,
+                          mirrored);
+}
+
+bool IDirect3DDevice9::DrawSpriteBlit(IDirect3DTexture9* texture, DWORD colorOp, DWORD alphaOp,
+                                      bool whole, IDirect3DSurface9* target, const RECT& dst,
+                                      int sx, int sy, int texWidth, int texHeight, D3DCOLOR diffuse,
+                                      const RECT* clear, D3DCOLOR clearColour, bool mirrored) {
+    SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
+    SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+    SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    // The texture of the sprite before, or of the one before that (a character and its mark
+    // take turns across a crowd), as SetTexture keeps them.
+    if (!texture) {
+        SetTexture(0, texture);
+    } else if (texture_ != texture->pixels_) {
+        if (previousTexture_ == texture->pixels_)
+            texture_.swap(previousTexture_);
+        else
+            SetTexture(0, texture);
+    }
+    return whole && DrawSpriteRect(target, dst, sx, sy, texWidth, texHeight, diffuse, clear,
+                                   clearColour, mirrored);
 }
 
 // The quads of sprites and tiles: the texel itself is the colour (white vertex colour under

@@ -14,7 +14,8 @@ namespace plat {
 namespace {
 
 // The rectangle r of the pixels from bits (rows pitch bytes apart) set to the pixel value.
-void FillRows(std::uint8_t* bits, int pitch, int bytes, const RECT& r, std::uint32_t pixel) {
+void FillRowsBaseline(std::uint8_t* bits, int pitch, int bytes, const RECT& r,
+                      std::uint32_t pixel) {
     const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * bytes;
     // The pixel repeated over 16 bytes, stored 16 bytes at a time.
     std::uint8_t pattern[16];
@@ -25,6 +26,36 @@ void FillRows(std::uint8_t* bits, int pitch, int bytes, const RECT& r, std::uint
         for (; i + 16 <= rowBytes; i += 16) std::memcpy(p + i, pattern, 16);
         std::memcpy(p + i, pattern, rowBytes - i);
     }
+}
+
+// The same, 32 bytes a store and four stores a step: a clear of the whole screen (the first
+// background's, every frame) is most of the rows filled.
+__attribute__((target("avx2"))) void FillRowsAvx2(std::uint8_t* bits, int pitch, int bytes,
+                                                  const RECT& r, std::uint32_t pixel) {
+    const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * bytes;
+    std::uint8_t pattern[32];
+    for (int i = 0; i < 32; i += bytes) WritePixel(pattern + i, bytes, pixel);
+    __m256i v;
+    std::memcpy(&v, pattern, 32);
+    for (int y = r.top; y < r.bottom; ++y) {
+        std::uint8_t* p = bits + static_cast<std::ptrdiff_t>(y) * pitch + r.left * bytes;
+        std::size_t i = 0;
+        for (; i + 128 <= rowBytes; i += 128) {
+            std::memcpy(p + i, &v, 32);
+            std::memcpy(p + i + 32, &v, 32);
+            std::memcpy(p + i + 64, &v, 32);
+            std::memcpy(p + i + 96, &v, 32);
+        }
+        for (; i + 32 <= rowBytes; i += 32) std::memcpy(p + i, &v, 32);
+        if (i < rowBytes) std::memcpy(p + i, pattern, rowBytes - i);
+    }
+}
+
+void FillRows(std::uint8_t* bits, int pitch, int bytes, const RECT& r, std::uint32_t pixel) {
+    if (UseAvx2Loops())
+        FillRowsAvx2(bits, pitch, bytes, r, pixel);
+    else
+        FillRowsBaseline(bits, pitch, bytes, r, pixel);
 }
 
 std::atomic<std::size_t> surfaceBytes{0};
@@ -112,15 +143,6 @@ void SoftSurface::FillLater(const RECT& r, std::uint32_t pixel) {
     fillRect_ = r;
     fillPixel_ = pixel;
     fillPending_ = true;
-}
-
-bool SoftSurface::TakeFill(const RECT& r, std::uint32_t* pixel) {
-    if (!fillPending_ || r.left != fillRect_.left || r.top != fillRect_.top ||
-        r.right != fillRect_.right || r.bottom != fillRect_.bottom)
-        return false;
-    fillPending_ = false;
-    *pixel = fillPixel_;
-    return true;
 }
 
 void SoftSurface::MakeFill() const {

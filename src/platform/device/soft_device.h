@@ -121,7 +121,14 @@ public:
     void FillLater(const RECT& r, std::uint32_t pixel);
     // True, with the fill's pixel value, when a fill of exactly r is pending: it is then no
     // longer made, and the caller writes every pixel of r.
-    bool TakeFill(const RECT& r, std::uint32_t* pixel);
+    bool TakeFill(const RECT& r, std::uint32_t* pixel) {
+        if (!fillPending_ || r.left != fillRect_.left || r.top != fillRect_.top ||
+            r.right != fillRect_.right || r.bottom != fillRect_.bottom)
+            return false;
+        fillPending_ = false;
+        *pixel = fillPixel_;
+        return true;
+    }
 
 private:
     SoftSurface() = default;

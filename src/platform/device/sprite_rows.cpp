@@ -437,8 +437,9 @@ __attribute__((target("avx2"))) void DrawNarrowRowsAvx2(const SpriteRows& q) {
     DrawNarrowRows(q);
 }
 
-constexpr RowLoops kBaselineRowLoops{DrawWideRowsBaseline, DrawNarrowRowsBaseline};
-constexpr RowLoops kAvx2RowLoops{DrawWideRowsAvx2, DrawNarrowRowsAvx2};
+constexpr RowLoops kBaselineRowLoops{DrawWideRowsBaseline, DrawNarrowRowsBaseline,
+                                     DrawKeyedWideRowsBaseline};
+constexpr RowLoops kAvx2RowLoops{DrawWideRowsAvx2, DrawNarrowRowsAvx2, DrawKeyedWideRowsAvx2};
 
 // ReverseRows for texels of one width (see sprite_rows.h).
 template <typename Texel>

@@ -104,6 +104,9 @@ inline SpriteRows RowsOfQuad(SoftSurface& rt, const SoftSurface& tex, int x0, in
 struct RowLoops {
     void (*wide)(const SpriteRows&);
     void (*narrow)(const SpriteRows&);
+    // The keyed 32-bit rows alone (what wide draws for a quad that is keyed, reads the texel's
+    // alpha and is not drawn onto its own texture), for callers that know the quad is one.
+    void (*keyedWide)(const SpriteRows&);
 
     void Draw(const SpriteRows& q) const {
         if (q.rf == D3DFMT_X8R8G8B8 || q.rf == D3DFMT_A8R8G8B8)

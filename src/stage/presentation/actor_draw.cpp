@@ -120,8 +120,13 @@ int cActorBase::AdvanceEffect(int paused) {
 }
 
 int cActorBase::GetDrawPattern(int paused) {
+    // The base animation's pattern as its step answers it, when it has sequences (without,
+    // only its current pattern's look-up reports the fault, as it must).
+    int basePattern = 0;
+    bool baseAnswered = false;
     if (!paused) {
-        m_AnimPattern.Next();
+        basePattern = m_AnimPattern.Next();
+        baseAnswered = !m_AnimPattern.m_vecSeq.empty();
         for (auto it = m_listAnime.begin(); it != m_listAnime.end();) {
             if (it->m_bPaused) {
                 ++it;
@@ -167,7 +172,7 @@ int cActorBase::GetDrawPattern(int paused) {
     }
     // With every entry paused none is chosen, and the base animation shows.
     if (chosen) return chosen->m_Pattern.GetPattern();
-    return m_AnimPattern.GetPattern();
+    return baseAnswered ? basePattern : m_AnimPattern.GetPattern();
 }
 
 int cActorBase::DrawDying(DDSURFACEDATA* surface, int paused) {
