@@ -1,6 +1,7 @@
 // The bounds of the shot lists that let the hit pass pass over a list: a list they say cannot
 // meet a box holds no box that meets it (on random layouts with inverted, NaN and infinite
 // boxes), and they say nothing once the projectile list has changed or before a pass ended.
+// Two sets' extremes asked while one set's still grow say what the whole extremes say.
 #include "stage/projectiles/shot_bounds.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "stage/collision/box_extremes.h"
 
 namespace {
 
@@ -96,6 +99,50 @@ TEST(ShotBounds, SayWhatTheyKnowOnlyForTheStampOfTheirPass) {
     for (const Case& c : cases)
         EXPECT_EQ(bounds.MayMeet(c.stamp, c.list, c.box), c.mayMeet)
             << c.stamp << " " << c.list << " " << c.box.dLeft;
+}
+
+TEST(BoxExtremes, SetsAskedWhileGrowingMeetAsTheirWholeExtremesSay) {
+    std::mt19937 rng(20261214);
+    std::uniform_int_distribution<int> size(0, 80);
+    std::uniform_int_distribution<int> rare(0, 299);
+    std::uniform_int_distribution<int> at(0, 200);
+    int early = 0;
+    int met = 0;
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<HitBoxSet> one(static_cast<std::size_t>(size(rng)));
+        std::vector<HitBoxSet> other(static_cast<std::size_t>(size(rng)));
+        // Each set in a stretch of its own, the two stretches apart, touching or crossing;
+        // now and then an edge not a number or infinite.
+        const double gap = 10.0 * (round % 7) - 20.0;
+        auto edge = [&](double from) {
+            const int r = rare(rng);
+            if (r == 0) return kNaN;
+            if (r == 1) return r % 2 ? kInf : -kInf;
+            return from + at(rng);
+        };
+        for (HitBoxSet& box : one) box = Box(edge(0), edge(0), edge(0), edge(0));
+        for (HitBoxSet& box : other) box = Box(edge(200 + gap), edge(0), edge(200 + gap), edge(0));
+        BoxExtremes a;
+        BoxExtremes b;
+        for (const HitBoxSet& box : one) a.Add(box);
+        for (const HitBoxSet& box : other) b.Add(box);
+        const bool whole = a.MayMeet(b);
+        std::size_t asked = 0;
+        auto boxOf = [&asked](const HitBoxSet& box) -> const HitBoxSet& {
+            ++asked;
+            return box;
+        };
+        EXPECT_EQ(SetsMayMeet(one, other, boxOf), whole);
+        early += asked < one.size() + other.size();
+        asked = 0;
+        EXPECT_EQ(SetsMayMeet(other, one, boxOf), whole);
+        met += whole;
+    }
+    // Sets that meet, sets that do not, and walks cut short are all met often.
+    EXPECT_GT(met, 60);
+    EXPECT_LT(met, 540);
+    EXPECT_GT(early, 30);
 }
 
 }  // namespace

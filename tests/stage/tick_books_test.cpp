@@ -1,6 +1,7 @@
 // The characters' part of a tick's presence pass and bookkeeping on random crowds: the one
-// walk that takes each character's presence and books in turn leaves every character and the
-// group flags as the two walks of the general order do, and is taken only where it may be.
+// walk that takes each character's presence and books in turn leaves every character, the
+// group flags and what it gathers (the running characters, the lives that count down) as the
+// two walks of the general order do, and is taken only where it may be.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -145,6 +146,25 @@ protected:
         return {std::bit_cast<std::uint64_t>(r.left), std::bit_cast<std::uint64_t>(r.top),
                 std::bit_cast<std::uint64_t>(r.right), std::bit_cast<std::uint64_t>(r.bottom)};
     }
+    // The running characters and those whose life counts down, each as its place in the
+    // list (-1 where the entry names no character of the list, or not by its own id).
+    std::vector<int> RunningPlaces() const {
+        std::vector<int> places;
+        for (const cGameScene::RunningChara& entry : game->RunningCharas())
+            places.push_back(entry.chara && entry.chara->Id() == entry.id ? PlaceOf(entry.id) : -1);
+        return places;
+    }
+    std::vector<int> LifePlaces() const {
+        std::vector<int> places;
+        for (ObjectId id : game->LifeIds()) places.push_back(PlaceOf(id));
+        return places;
+    }
+    static int PlaceOf(ObjectId id) {
+        const std::vector<ObjectId>& ids = Stage.CharaList.IdsInOrder();
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id) return static_cast<int>(i);
+        return -1;
+    }
     std::vector<std::uint8_t> Flags() const {
         return {game->GroupFlags().begin(), game->GroupFlags().end()};
     }
@@ -161,6 +181,9 @@ TEST_F(TickBooksTest, OneWalkKeepsTheBooksOfTheTwoWalksAndIsTakenOnlyWhereItMay)
         game->KeepCharaBooksInTwoWalks(countsLife);
         const std::vector<Books> general = Seen();
         const std::vector<std::uint8_t> generalFlags = Flags();
+        const std::vector<int> generalRunning = RunningPlaces();
+        const std::vector<int> generalLives = LifePlaces();
+        EXPECT_TRUE(game->RunningStampKnown());
 
         countsLife = Crowd(seed);
         const bool asksOthers = game->PresenceAsksOthersNoted();
@@ -168,6 +191,9 @@ TEST_F(TickBooksTest, OneWalkKeepsTheBooksOfTheTwoWalksAndIsTakenOnlyWhereItMay)
         game->KeepCharaBooks(countsLife);
         EXPECT_TRUE(Seen() == general);
         EXPECT_EQ(Flags(), generalFlags);
+        EXPECT_EQ(RunningPlaces(), generalRunning);
+        EXPECT_EQ(LifePlaces(), generalLives);
+        EXPECT_TRUE(game->RunningStampKnown());
 
         // Where some presence asks others, the one walk would not do: in some of these
         // crowds it leaves another state.

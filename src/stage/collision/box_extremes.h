@@ -9,6 +9,7 @@
 // is, not put in order with its opposite: the tests compare lefts with rights as they stand.
 #pragma once
 
+#include <cstddef>
 #include <limits>
 
 #include "stage/actors/actor.h"
@@ -39,3 +40,28 @@ private:
     // Empty: left past right, so that nothing meets it.
     DoubleRect m_r{kInf, kInf, -kInf, -kInf};
 };
+
+// Whether some box of one set may meet some box of the other, as the extremes of the two whole
+// sets say (boxOf gives an element's box). The extremes of the smaller set are taken whole; the
+// other's grow box by box, and every few boxes they are asked whether they meet those already:
+// a further box only widens them, so extremes that meet go on meeting and the rest need not
+// be walked. The answer is that of the two sets' whole extremes.
+template <class Set, class BoxOf>
+bool SetsMayMeet(const Set& one, const Set& other, BoxOf boxOf) {
+    const bool oneFirst = one.size() <= other.size();
+    const Set& few = oneFirst ? one : other;
+    const Set& many = oneFirst ? other : one;
+    BoxExtremes fixed;
+    for (const auto& element : few) fixed.Add(boxOf(element));
+    // The asks are spaced out: each costs about as much as a box's adding.
+    constexpr std::size_t kBoxesPerAsk = 16;
+    BoxExtremes growing;
+    std::size_t sinceAsked = 0;
+    for (const auto& element : many) {
+        growing.Add(boxOf(element));
+        if (++sinceAsked < kBoxesPerAsk) continue;
+        sinceAsked = 0;
+        if (fixed.MayMeet(growing)) return true;
+    }
+    return fixed.MayMeet(growing);
+}

@@ -287,11 +287,8 @@ std::vector<std::pair<std::size_t, std::size_t>> ContactReads(const cActorBase& 
 // meet nowhere: no pair of theirs passes the walk's box test, so no flow runs and the walk
 // would change nothing.
 bool BodiesMayMeet(const CheckedList<cActorBase*>& one, const CheckedList<cActorBase*>& other) {
-    BoxExtremes a;
-    BoxExtremes b;
-    for (const cActorBase* actor : one) a.Add(actor->m_BodyBox);
-    for (const cActorBase* actor : other) b.Add(actor->m_BodyBox);
-    return a.MayMeet(b);
+    return SetsMayMeet(
+        one, other, [](const cActorBase* actor) -> const HitBoxSet& { return actor->m_BodyBox; });
 }
 
 // A body-contact partner: not skipped by the on-screen setting, no block character, present

@@ -153,10 +153,14 @@ public:
     void MarkPresentCharas(const ViewPlace& view);
     void ClearGroupFlags();
     void MarkPresentChara(cCharaActor& chara, const ViewPlace& view);
-    void MarkRunning(cCharaActor& chara, const ViewPlace& view);
-    // One character's part of the tick's presence pass after its presence: whether it runs,
-    // its life counter's gathering (when lives count) and its bookkeeping of the tick.
-    void KeepTickBooks(cCharaActor& chara, bool countsLife, const ViewPlace& view);
+    // Whether the character runs in this tick (its m_bRunning, once every flag is raised);
+    // GatherRunning adds one that runs to the running characters.
+    bool MarkRunning(cCharaActor& chara, const ViewPlace& view);
+    void GatherRunning(cCharaActor& chara);
+    // One character's part of the tick's presence pass after its presence: whether it runs
+    // (returned; the caller gathers it), its life counter's gathering (when lives count) and
+    // its bookkeeping of the tick.
+    bool KeepTickBooks(cCharaActor& chara, bool countsLife, const ViewPlace& view);
     // The characters' part of a tick's presence pass with their life counters' gathering and
     // their bookkeeping (KeepTickBooks): one walk that takes each character's presence and
     // then its books, unless some character's presence may read what the books of another
@@ -171,6 +175,20 @@ public:
     bool& PresenceAsksOthersNoted() { return m_bPresenceAsksOthers; }
     // Empties the running characters before a presence pass gathers them anew.
     void ClearRunning();
+    // The characters that run in this tick, in list order, as the presence pass found them:
+    // only they can take a turn in the character passes, which so skip the many that stand
+    // idle off screen without looking at each.
+    struct RunningChara {
+        ObjectId id;
+        cCharaActor* chara;
+        bool operator==(const RunningChara&) const = default;
+    };
+    // What the last presence pass gathered: the running characters, those whose life counts
+    // down, and whether each running one is still where it was gathered (tests compare the
+    // walks by these).
+    const std::vector<RunningChara>& RunningCharas() const { return m_vecRunning; }
+    const std::vector<ObjectId>& LifeIds() const { return m_vecLifeIds; }
+    bool RunningStampKnown() const { return m_bRunningStampKnown; }
     void MarkPresentItemsAndShots();
     // Whether the object's appearance conditions hold (with the latch of conditions that
     // stay true once true). A character is the subject of its own conditions; an item's
@@ -565,13 +583,7 @@ private:
     std::int32_t m_bHoldButtons = 0;
     CheckedVector<std::int32_t> m_vecStageVar;
     CheckedVector<std::uint8_t> m_vecGroupFlag;
-    // The characters that run in this tick, in list order, as the presence pass found them:
-    // only they can take a turn in the character passes, which so skip the many that stand
-    // idle off screen without looking at each.
-    struct RunningChara {
-        ObjectId id;
-        cCharaActor* chara;
-    };
+    // The running characters (RunningChara).
     std::vector<RunningChara> m_vecRunning;
     // The character list's stamp while they were gathered (unknown when it changed
     // meanwhile): while the list keeps that stamp, each is where it was gathered and no pass
@@ -641,6 +653,9 @@ private:
     // The hero's turn in a tick; the block characters' (1) or the others' (0) turn.
     bool RunHeroTick();
     bool RunCharaPass(int blockCharas);
+    // The walk of one kind's pass over the running characters (OfBlocks: a bool constant).
+    template <class OfBlocks>
+    bool WalkRunning(OfBlocks);
     // Characters and items outside the stage's areas go, for the areas that apply.
     void RemoveOutsideAreas();
     // A stage-level result: 1 the stage ends (state 4), 2 the hero is lost; true when the

@@ -9,6 +9,7 @@
 // comes or goes (presence, bookkeeping) go over the list's array of characters.
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "base/globals.h"
@@ -268,25 +269,37 @@ bool cGameScene::RunCharaPass(int blockCharas) {
     // only block characters): only its own characters' flows could make one.
     const std::size_t blocks = BlockCharas(Stage.CharaList).size();
     if (blocks == (blockCharas ? 0 : Stage.CharaList.Size())) return true;
+    // Each kind's pass has a walk of its own, which asks nothing of the kind but a
+    // character's.
+    if (blockCharas) return WalkRunning(std::true_type{});
+    return WalkRunning(std::false_type{});
+}
+
+template <class OfBlocks>
+bool cGameScene::WalkRunning(OfBlocks) {
+    constexpr bool ofBlocks = OfBlocks::value;
     // The running characters are walked where the presence pass gathered them. Only a new
     // set-up by a flow gathers them anew, and it empties the character list first: none of
-    // those not yet walked is still there, and the walk ends.
+    // those not yet walked is still there, and the walk ends. Until then the gathering is
+    // not touched, so where it lies and how many it holds are taken once.
     const std::uint64_t gathering = m_nRunningGathering;
+    const RunningChara* const running = m_vecRunning.data();
+    const std::size_t count = m_vecRunning.size();
     // Until a character comes or goes, each is where it was gathered: only then is it looked
     // up by its id (and found gone, or found where it is).
     const std::uint64_t gathered = m_bRunningStampKnown ? m_nRunningStamp : 0;
-    const bool ofBlocks = blockCharas != 0;
-    for (std::size_t i = 0; i < m_vecRunning.size() && m_nRunningGathering == gathering; ++i) {
+    for (std::size_t i = 0; i < count && m_nRunningGathering == gathering; ++i) {
         // A frame of a crowd of tens of thousands takes long: a game thread told to end (the
         // close after a memory error made the crowd, say) stops between two characters, within
         // a few dozen of them.
         plat::ExitPointEvery(i + 1);
-        auto find = [this, i, gathering, gathered]() -> cCharaActor* {
-            // After a new gathering none of those gathered before is still there.
+        const RunningChara& entry = running[i];
+        auto find = [this, &entry, gathering, gathered]() -> cCharaActor* {
+            // After a new gathering none of those gathered before is still there (nor is
+            // the gathering where it was).
             if (m_nRunningGathering != gathering) return nullptr;
-            const RunningChara& running = m_vecRunning[i];
-            return Stage.CharaList.Stamp() == gathered ? running.chara
-                                                       : Stage.CharaList.Find(running.id);
+            return Stage.CharaList.Stamp() == gathered ? entry.chara
+                                                       : Stage.CharaList.Find(entry.id);
         };
         cCharaActor* chara = find();
         if (!chara || (chara->m_Chara.b32Mode != 0) != ofBlocks) continue;
@@ -297,7 +310,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
             // Vanished or out of HP by its own flows.
             chara = find();
             if (!chara) continue;
-            if (!blockCharas && chara->m_bVanish) {
+            if (!ofBlocks && chara->m_bVanish) {
                 RemoveChara(*chara);
                 continue;
             }
@@ -320,7 +333,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
         // The sweep may have taken this very character.
         chara = find();
         if (!chara) continue;
-        if (!blockCharas && chara->m_bRiding) RideBlockChara(*chara, Stage.CharaList);
+        if (!ofBlocks && chara->m_bRiding) RideBlockChara(*chara, Stage.CharaList);
         bool dies = false;
         bool remove = false;
         if (chara->StepX() == kStepLeftStageSideways) remove = true;
@@ -330,7 +343,7 @@ bool cGameScene::RunCharaPass(int blockCharas) {
         if (stepY == kStepFellOut) dies = true;
         if (stepY == kStepFlewOut) remove = true;
         if (CollideBlocksY(*chara) == kCollideDeath) dies = true;
-        if (!blockCharas) {
+        if (!ofBlocks) {
             if (CollideBlockCharas(*chara, Stage.CharaList) == kCollideDeath) dies = true;
             RecheckBlocks(*chara);
             if (IsCrushed(*chara)) dies = true;
@@ -381,7 +394,8 @@ void cGameScene::UpdatePresence() {
     // Every group flag is raised before any character asks for its group.
     ClearRunning();
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    for (std::size_t i = 0; i < charas.size(); ++i) MarkRunning(*charas[i], view);
+    for (std::size_t i = 0; i < charas.size(); ++i)
+        if (MarkRunning(*charas[i], view)) GatherRunning(*charas[i]);
     MarkPresentItemsAndShots();
 }
 
@@ -406,10 +420,19 @@ void cGameScene::KeepCharaBooks(bool countsLife) {
     const std::vector<cCharaActor*>& list = Stage.CharaList.InOrder();
     cCharaActor* const* const charas = list.data();
     const std::size_t count = list.size();
+    // Room for every character to run: each that runs is written in place, without a
+    // test of the room left, and the rest is cut off after the walk.
+    m_vecRunning.resize(count);
+    RunningChara* const first = m_vecRunning.data();
+    RunningChara* next = first;
     for (std::size_t i = 0; i < count; ++i) {
-        MarkPresentChara(*charas[i], view);
-        KeepTickBooks(*charas[i], countsLife, view);
+        cCharaActor& chara = *charas[i];
+        MarkPresentChara(chara, view);
+        if (KeepTickBooks(chara, countsLife, view)) *next++ = {chara.Id(), &chara};
     }
+    m_vecRunning.resize(static_cast<std::size_t>(next - first));
+    // Nothing the walk asks changes the list; should it have, a pass looks each up by its id.
+    if (Stage.CharaList.Stamp() != m_nRunningStamp) m_bRunningStampKnown = false;
 }
 
 void cGameScene::NotePresenceOf(const cEdChara& record) {
@@ -422,7 +445,8 @@ void cGameScene::KeepCharaBooksInTwoWalks(bool countsLife) {
     const ViewPlace view = CurrentViewPlace();
     MarkPresentCharas(view);
     const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    for (std::size_t i = 0; i < charas.size(); ++i) KeepTickBooks(*charas[i], countsLife, view);
+    for (std::size_t i = 0; i < charas.size(); ++i)
+        if (KeepTickBooks(*charas[i], countsLife, view)) GatherRunning(*charas[i]);
 }
 
 void cGameScene::MarkPresentCharas(const ViewPlace& view) {
@@ -456,23 +480,29 @@ void cGameScene::ClearRunning() {
     m_bRunningStampKnown = true;
 }
 
-[[gnu::always_inline]] inline void cGameScene::MarkRunning(cCharaActor& chara,
+[[gnu::always_inline]] inline bool cGameScene::MarkRunning(cCharaActor& chara,
                                                            const ViewPlace& view) {
-    chara.m_bRunning = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag, view) ? 1 : 0;
-    if (!chara.m_bRunning) return;
+    const bool runs = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag, view);
+    chara.m_bRunning = runs ? 1 : 0;
+    return runs;
+}
+
+void cGameScene::GatherRunning(cCharaActor& chara) {
     if (Stage.CharaList.Stamp() != m_nRunningStamp) m_bRunningStampKnown = false;
     m_vecRunning.push_back({chara.Id(), &chara});
 }
 
 // Inlined into the walks: they run for every character in every tick.
-[[gnu::always_inline]] inline void cGameScene::KeepTickBooks(cCharaActor& chara, bool countsLife,
+[[gnu::always_inline]] inline bool cGameScene::KeepTickBooks(cCharaActor& chara, bool countsLife,
                                                              const ViewPlace& view) {
-    MarkRunning(chara, view);
-    if (countsLife && !chara.m_bDying && chara.m_nLifeFrames != kNoLifeLimit)
+    const bool runs = MarkRunning(chara, view);
+    // The unlimited life first: most characters have one, and so ask nothing more.
+    if (chara.m_nLifeFrames != kNoLifeLimit && countsLife && !chara.m_bDying)
         m_vecLifeIds.push_back(chara.Id());
     chara.TickImmunity();
     chara.ClearContacts();
     chara.SavePosition();
+    return runs;
 }
 
 void cGameScene::MarkPresentItemsAndShots() {
