@@ -1182,12 +1182,13 @@ std::vector<std::uint64_t> MotionState(const cCharaActor& a) {
 
 TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) {
     // One character moves tick after tick among random cells, so that it mostly keeps an open
-    // box from the ticks before and its motion answers most contacts from it. Between ticks
-    // its velocity, knock-back, movement, place, group, size at scale 1, giant size, flight
-    // and the cells around it change at random (each cell's change noted, or the map built
-    // anew). Each tick the character must end as a twin of it ends that runs its steps and
-    // contacts one after another, starting each tick without an open box: the same flags and
-    // the same state, also in the ticks whose change the open box must not outlive.
+    // box from the ticks before and its motion answers most contacts from it. Between ticks its
+    // velocity, knock-back, movement, place, group, box, hit boxes, size at scale 1, giant size,
+    // flight, the scroll limits, the edges and cells that follow its place, and the cells around it
+    // change at random (each cell's change noted, or the map built anew). Each tick the character
+    // must end as a twin of it ends that runs its steps and contacts one after another, starting
+    // each tick without an open box: the same flags and the same state, also in the ticks whose
+    // change the open box must not outlive.
     EdSystem.bCompat677 = 0;
     std::mt19937 rng(20261216);
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -1305,12 +1306,56 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
                 a.m_bRiding = riding;
             });
             change = "movement";
+        } else if (roll == 14) {
+            const int off = pick(5) - 2;
+            const int size = 14 + pick(8);
+            const bool body = pick(2) == 0;
+            const bool across = pick(2) == 0;
+            apply([&](cCharaActor& a) {
+                HitBoxSet& box = body ? a.m_BodyBox : a.m_ShotBox;
+                (across ? box.nOffsetX : box.nOffsetY) = off;
+                (across ? box.nWidth : box.nHeight) = size;
+            });
+            change = "hit box";
+        } else if (roll == 15 || roll == 18 || roll == 19) {
+            // Limits around the box, so that they pass its edges now and then; or the whole map.
+            const bool across = pick(2) == 0;
+            ScrollAxis& axis = across ? m_axisX : m_axisY;
+            const int near = plat::TruncToInt(across ? moved.m_dX : moved.m_dY);
+            const int far = plat::TruncToInt(across ? moved.m_dRight : moved.m_dBottom);
+            const bool whole = pick(3) == 0;
+            axis.m_nLow = whole ? 0 : std::max(0, near - 8 + pick(16));
+            axis.m_nAreaLow = whole ? 0 : std::max(0, axis.m_nLow - pick(16));
+            axis.m_nHigh = whole ? axis.m_nExtent : std::min(axis.m_nExtent, far - 8 + pick(16));
+            axis.m_nAreaHigh =
+                whole ? axis.m_nExtent : std::min(axis.m_nExtent, axis.m_nHigh + pick(16));
+            change = "scroll limits";
+        } else if (roll == 16) {
+            // Half the time back to its own size.
+            const bool own = pick(2) == 0;
+            const int w = own ? 16 : 15 + pick(3);
+            const int h = own ? 24 : 23 + pick(3);
+            apply([&](cCharaActor& a) {
+                a.m_nBoxW = w;
+                a.m_nBoxH = h;
+            });
+            change = "box size";
+        } else if (roll == 17) {
+            // What follows the position written by someone else: the step puts it right.
+            const double v = pick(900);
+            const int cell = pick(30);
+            apply([&](cCharaActor& a) {
+                a.m_dRight = a.m_dBottom = v;
+                a.m_nCellLeft = a.m_nCellBottom = cell;
+                a.m_BodyBox.dTop = a.m_ShotBox.dLeft = v;
+            });
+            change = "followers written";
         } else if (roll < 30) {
             const double vx = speeds[pick(12)];
             const double vy = pick(4) == 0 ? speeds[pick(12)] : 0;
             apply([&](cCharaActor& a) {
                 a.m_dVX = vx;
-                if (vy != 0) a.m_dVY = vy;
+                a.m_dVY = vy;
             });
             change = "velocity";
         }
@@ -1343,7 +1388,7 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
         }
     }
     // A good part of the ticks start from the open box kept in the tick before.
-    EXPECT_GT(opened, 5000);
+    EXPECT_GT(opened, 3000);
 }
 
 // ---- The hero and the view ----

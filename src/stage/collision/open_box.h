@@ -22,9 +22,10 @@ inline std::uint64_t Bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
 }
 
+// The size at scale 1, width in the low half: the two fields side by side, read as one word.
 inline std::uint64_t BaseBoxOf(const cActorBase& actor) {
-    return std::uint64_t{static_cast<std::uint32_t>(actor.m_nBaseBoxW)} << 32 |
-           static_cast<std::uint32_t>(actor.m_nBaseBoxH);
+    return std::uint64_t{static_cast<std::uint32_t>(actor.m_nBaseBoxW)} |
+           std::uint64_t{static_cast<std::uint32_t>(actor.m_nBaseBoxH)} << 32;
 }
 
 // Two cells (columns or rows) of whole dots at or past 0 as the record pairs them: each below
