@@ -22,10 +22,13 @@
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/collision/block_map.h"
+#include "stage/collision/chara_motion.h"
+#include "stage/collision/open_box.h"
 #include "stage/play/engine_globals.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
 #include "support/map_cells.h"
+#include "support/step_state.h"
 
 namespace {
 
@@ -1162,6 +1165,230 @@ TEST_F(BlockCollisionTest, AnOpenBoxIsAskedAgainWhenWhatDecidedItChanged) {
             }
         }
     }
+}
+
+// Everything a character's motion of a tick reads or writes, as bits: the step's state and
+// what the contacts write.
+std::vector<std::uint64_t> MotionState(const cCharaActor& a) {
+    std::vector<std::uint64_t> state = StepState(a);
+    for (const std::int32_t v :
+         {a.m_bContactLeft, a.m_bContactRight, a.m_bContactUp, a.m_bContactDown, a.m_nWallSide,
+          a.m_bWallTurn, a.m_nJumpCount, a.m_bFalling, a.m_bJumping, a.m_bAirborne, a.m_bHitCeiling,
+          a.m_bKnocked, Stage.BlockMap.IndexOf(a.m_pStandBlock),
+          Stage.BlockMap.IndexOf(a.m_pLastBlock)})
+        state.push_back(static_cast<std::uint32_t>(v));
+    return state;
+}
+
+TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) {
+    // One character moves tick after tick among random cells, so that it mostly keeps an open
+    // box from the ticks before and its motion answers most contacts from it. Between ticks its
+    // velocity, knock-back, movement, place, group, box, hit boxes, size at scale 1, giant size,
+    // flight, the scroll limits, the edges and cells that follow its place, and the cells around it
+    // change at random (each cell's change noted, or the map built anew). Each tick the character
+    // must end as a twin of it ends that runs its steps and contacts one after another, starting
+    // each tick without an open box: the same flags and the same state, also in the ticks whose
+    // change the open box must not outlive.
+    EdSystem.bCompat677 = 0;
+    std::mt19937 rng(20261216);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const double fractions[] = {0, 0.25, 0.5, 0.999};
+    const double speeds[] = {0, 0, 0, -0.0, 0.3, -0.3, 1.75, -1.75, 12, -12, 40, -40};
+    auto cellNear = [&](const cActorBase& a, int& col, int& row) {
+        col = std::clamp(plat::TruncToInt(a.m_dX) / 32 + pick(5) - 2, 1, 38);
+        row = std::clamp(plat::TruncToInt(a.m_dY) / 32 + pick(5) - 2, 1, 28);
+    };
+    auto placeAnew = [&](cCharaActor& a, double x, double y) {
+        PutAt(a, x, y);
+        a.OnMovedX();
+        a.OnMovedY();
+    };
+    // A floor under most of the map, so that walkers stand and land, with a gap to fall out by.
+    auto floor = [&] {
+        for (int col = 1; col < 33; ++col) SetBlock(col, 20, kHitSolid);
+    };
+    floor();
+    cCharaActor moved;
+    cCharaActor stepped;
+    for (cCharaActor* a : {&moved, &stepped}) {
+        Shape(*a, kComputer, kWalk, 16, 24);
+        a->m_BodyBox.nOffsetX = 2;
+        a->m_BodyBox.nOffsetY = 3;
+        a->m_BodyBox.nWidth = 12;
+        a->m_BodyBox.nHeight = 20;
+        a->m_ShotBox.nOffsetX = -1;
+        a->m_ShotBox.nOffsetY = 1;
+        a->m_ShotBox.nWidth = 18;
+        a->m_ShotBox.nHeight = 22;
+        a->m_dStopDecel = 0.125;
+        placeAnew(*a, 200.5, 615.75);
+    }
+    int opened = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string change = "none";
+        const int roll = pick(100);
+        // The same change for both.
+        auto apply = [&](auto&& fn) {
+            fn(moved);
+            fn(stepped);
+        };
+        if (roll < 6) {
+            int col = 0;
+            int row = 0;
+            cellNear(moved, col, row);
+            const int kind = pick(6);
+            cBlock& cell = SetBlock(col, row,
+                                    kind < 2   ? kHitNone
+                                    : kind < 4 ? kHitSolid
+                                               : kHitDeadly);
+            cell.nExemptSide = kind == 3 ? 3 : kNoExemptGroup;
+            cell.vecCondition.Clear();
+            if (kind == 5) cell.vecCondition.push_back(cEdCondition{});
+            Stage.BlockMap.NoteCellChanged(Index(col, row));
+            change = "cell " + std::to_string(col) + "," + std::to_string(row) + " kind " +
+                     std::to_string(kind);
+        } else if (roll == 6) {
+            ASSERT_TRUE(Stage.BlockMap.Build(20, 10));
+            floor();
+            for (int k = 0; k < 40; ++k)
+                SetBlock(1 + pick(38), 1 + pick(28), pick(4) == 0 ? kHitDeadly : kHitSolid);
+            change = "map built anew";
+        } else if (roll == 7) {
+            const int group = pick(2) == 0 ? 0 : 3;
+            apply([&](cCharaActor& a) { a.m_nGroup = group; });
+            change = "group " + std::to_string(group);
+        } else if (roll == 8) {
+            // Half the time back to the box's own size.
+            const bool own = pick(2) == 0;
+            const int w = own ? 16 : 12 + pick(3) * 4;
+            const int h = own ? 24 : 20 + pick(3) * 4;
+            const int giant = !own && pick(3) == 0 ? 2 : 1;
+            apply([&](cCharaActor& a) {
+                a.m_nBaseBoxW = w;
+                a.m_nBaseBoxH = h;
+                a.m_Chara.nGiant = static_cast<std::int8_t>(giant);
+            });
+            change = "size " + std::to_string(w) + "x" + std::to_string(h) + " giant " +
+                     std::to_string(giant);
+        } else if (roll == 9) {
+            const int fly = pick(3) == 0 ? pick(4) : kWalk;
+            const int op = pick(3) == 0 ? kPlayer : kComputer;
+            apply([&](cCharaActor& a) {
+                a.SetFlyMode(fly);
+                a.m_nOperator = op;
+            });
+            change = "flight " + std::to_string(fly) + " operator " + std::to_string(op);
+        } else if (roll == 10) {
+            const double x = 40 + pick(1180) + fractions[pick(4)];
+            const double y = 40 + pick(860) + fractions[pick(4)];
+            apply([&](cCharaActor& a) { placeAnew(a, x, y); });
+            change = "placed anew";
+        } else if (roll == 11) {
+            // Only the place, as a restore writes it: the cells and hit boxes stay behind.
+            const double dx = pick(3) - 1;
+            apply([&](cCharaActor& a) { PutAt(a, a.m_dX + dx, a.m_dY); });
+            change = "box written";
+        } else if (roll == 12) {
+            const double kx = pick(2) == 0 ? speeds[pick(12)] : 0;
+            const double ky = pick(2) == 0 ? speeds[pick(12)] : 0;
+            apply([&](cCharaActor& a) {
+                a.m_dKnockVX = kx;
+                a.m_dKnockVY = ky;
+            });
+            change = "knocked";
+        } else if (roll == 13) {
+            const double mx = pick(2) == 0 ? speeds[pick(12)] : 0;
+            const double my = pick(2) == 0 ? speeds[pick(12)] : 0;
+            const int riding = pick(2);
+            apply([&](cCharaActor& a) {
+                a.m_dMoveVX = mx;
+                a.m_dMoveVY = my;
+                a.m_bRiding = riding;
+            });
+            change = "movement";
+        } else if (roll == 14) {
+            const int off = pick(5) - 2;
+            const int size = 14 + pick(8);
+            const bool body = pick(2) == 0;
+            const bool across = pick(2) == 0;
+            apply([&](cCharaActor& a) {
+                HitBoxSet& box = body ? a.m_BodyBox : a.m_ShotBox;
+                (across ? box.nOffsetX : box.nOffsetY) = off;
+                (across ? box.nWidth : box.nHeight) = size;
+            });
+            change = "hit box";
+        } else if (roll == 15 || roll == 18 || roll == 19) {
+            // Limits around the box, so that they pass its edges now and then; or the whole map.
+            const bool across = pick(2) == 0;
+            ScrollAxis& axis = across ? m_axisX : m_axisY;
+            const int near = plat::TruncToInt(across ? moved.m_dX : moved.m_dY);
+            const int far = plat::TruncToInt(across ? moved.m_dRight : moved.m_dBottom);
+            const bool whole = pick(3) == 0;
+            axis.m_nLow = whole ? 0 : std::max(0, near - 8 + pick(16));
+            axis.m_nAreaLow = whole ? 0 : std::max(0, axis.m_nLow - pick(16));
+            axis.m_nHigh = whole ? axis.m_nExtent : std::min(axis.m_nExtent, far - 8 + pick(16));
+            axis.m_nAreaHigh =
+                whole ? axis.m_nExtent : std::min(axis.m_nExtent, axis.m_nHigh + pick(16));
+            change = "scroll limits";
+        } else if (roll == 16) {
+            // Half the time back to its own size.
+            const bool own = pick(2) == 0;
+            const int w = own ? 16 : 15 + pick(3);
+            const int h = own ? 24 : 23 + pick(3);
+            apply([&](cCharaActor& a) {
+                a.m_nBoxW = w;
+                a.m_nBoxH = h;
+            });
+            change = "box size";
+        } else if (roll == 17) {
+            // What follows the position written by someone else: the step puts it right.
+            const double v = pick(900);
+            const int cell = pick(30);
+            apply([&](cCharaActor& a) {
+                a.m_dRight = a.m_dBottom = v;
+                a.m_nCellLeft = a.m_nCellBottom = cell;
+                a.m_BodyBox.dTop = a.m_ShotBox.dLeft = v;
+            });
+            change = "followers written";
+        } else if (roll < 30) {
+            const double vx = speeds[pick(12)];
+            const double vy = pick(4) == 0 ? speeds[pick(12)] : 0;
+            apply([&](cCharaActor& a) {
+                a.m_dVX = vx;
+                a.m_dVY = vy;
+            });
+            change = "velocity";
+        }
+        // As every tick starts.
+        apply([](cCharaActor& a) { a.ClearContacts(); });
+        // The twin starts without an open box: its contacts ask the map.
+        stepped.m_OpenCells = cActorBase::OpenCells{};
+        // The box the tick starts from is the open one the character keeps.
+        if (moved.GiantSize() == 1 && open_box::KeptFor(moved) && open_box::SameAsKeptX(moved) &&
+            open_box::SameAsKeptY(moved))
+            ++opened;
+        SCOPED_TRACE(::testing::Message()
+                     << "tick " << n << " after " << change << ", at " << moved.m_dX << ","
+                     << moved.m_dY << " v " << moved.m_dVX << "," << moved.m_dVY);
+        const CharaMotion got = MoveCharaThroughBlocks(moved);
+        const CharaMotion expected = MoveCharaThroughBlocksInFull(stepped);
+        EXPECT_EQ(got.remove, expected.remove);
+        EXPECT_EQ(got.dies, expected.dies);
+        EXPECT_EQ(MotionState(moved), MotionState(stepped));
+        if (HasFailure()) break;
+        // Gone or dead: on again from a new place, standing still.
+        if (got.remove || got.dies) {
+            const double x = 40 + pick(1180) + fractions[pick(4)];
+            // Half of them stand on the floor.
+            const double y = pick(2) == 0 ? 616 - fractions[pick(4)] : 40 + pick(600);
+            apply([&](cCharaActor& a) {
+                a.m_dVX = a.m_dVY = a.m_dKnockVX = a.m_dKnockVY = 0;
+                placeAnew(a, x, y);
+            });
+        }
+    }
+    // A good part of the ticks start from the open box kept in the tick before.
+    EXPECT_GT(opened, 3000);
 }
 
 // ---- The hero and the view ----

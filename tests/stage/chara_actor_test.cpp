@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -25,6 +24,7 @@
 #include "stage/play/engine_globals.h"
 #include "stage/play/scroll_axis.h"
 #include "support/stage_world.h"
+#include "support/step_state.h"
 
 namespace {
 
@@ -392,20 +392,6 @@ TEST_F(CharaFixture, StepYCodes) {
         a.m_dVY = c.vy;
         EXPECT_EQ(a.StepY(), c.code);
     }
-}
-
-// Everything a step writes, as bits: a NaN or a zero's sign that differs shows.
-std::vector<std::uint64_t> StepState(const cCharaActor& a) {
-    std::vector<std::uint64_t> state;
-    for (const double v :
-         {a.m_dX, a.m_dY, a.m_dRight, a.m_dBottom, a.m_dVX, a.m_dVY, a.m_dMoveVX, a.m_dMoveVY,
-          a.m_dKnockVX, a.m_dKnockVY, a.m_dKnockVYApplied, a.m_BodyBox.dLeft, a.m_BodyBox.dTop,
-          a.m_BodyBox.dRight, a.m_BodyBox.dBottom, a.m_ShotBox.dLeft, a.m_ShotBox.dTop,
-          a.m_ShotBox.dRight, a.m_ShotBox.dBottom})
-        state.push_back(std::bit_cast<std::uint64_t>(v));
-    for (const std::int32_t v : {a.m_nCellLeft, a.m_nCellTop, a.m_nCellRight, a.m_nCellBottom})
-        state.push_back(static_cast<std::uint32_t>(v));
-    return state;
 }
 
 TEST_F(CharaFixture, StepsMoveAndClampAsTheGeneralMoveDoes) {

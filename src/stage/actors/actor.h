@@ -396,7 +396,7 @@ public:
         std::uint64_t nRows = 0;        // the top edge's row << 32 | the bottom edge's
         std::int32_t nGroup = 0;
         std::uint64_t nBox[4] = {};  // left, top, right, bottom as bits
-        std::uint64_t nBaseBox = 0;  // width at scale 1 << 32 | height
+        std::uint64_t nBaseBox = 0;  // width at scale 1 | height << 32
     };
     mutable OpenCells m_OpenCells;
     // The block characters the index last gathered for this actor (block_chara_index.h): their

@@ -11,6 +11,7 @@
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/axis_move.h"
+#include "stage/actors/chara_steps.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/play/actor_services.h"
 #include "stage/play/game_scene.h"
@@ -163,35 +164,11 @@ bool PresenceAsksOthers(const cEdChara& record) {
 }
 
 int cCharaActor::StepX() {
-    if (m_dKnockVX != 0) {
-        m_dVX = m_dKnockVX;
-    } else if (m_dMoveVX != 0) {
-        Decelerate(m_dMoveVX, m_bDecelX);
-        m_dVX += m_dMoveVX;
-    }
-    const int r = MoveIntoMapX(*this);
-    // The move has just clamped the box as OnMovedX does. That clamp only needs repeating
-    // when it moved the box (3): a box wider than the stage goes back and forth between
-    // the two edges.
-    if (r == 3) OnMovedX();
-    return r == 3 ? 4 : r;
+    return StepCharaX(*this);
 }
 
 int cCharaActor::StepY() {
-    ApplyKnockbackY();
-    if (m_dKnockVY == 0 && m_bFlying && m_dMoveVY != 0) {
-        Decelerate(m_dMoveVY, m_bDecelY);
-        m_dVY += m_dMoveVY;
-    }
-    const int r = MoveIntoMapY(*this);
-    // As in StepX: again only when the clamp moved the box (3: to the top, 6: to the bottom).
-    if (r == 3 || r == 6) OnMovedY();
-    if (m_bFlying) {
-        if (r == 3 || r == 6) return 8;
-    } else if (r == 5 || r == 6) {
-        return 7;
-    }
-    return r;
+    return StepCharaY(*this);
 }
 
 int cCharaActor::Jump(cCommandInstance* cmd) {

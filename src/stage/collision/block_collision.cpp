@@ -1,6 +1,5 @@
 #include "stage/collision/block_collision.h"
 
-#include <bit>
 #include <climits>
 #include <cstdint>
 
@@ -12,28 +11,23 @@
 #include "stage/actors/game_object.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/collision/block_map.h"
+#include "stage/collision/block_modes.h"
+#include "stage/collision/open_box.h"
 #include "stage/play/actor_services.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
 
 namespace {
 
+using open_box::BaseBoxOf;
+using open_box::Bits;
+using open_box::CellPair;
+using open_box::KeptFor;
+using open_box::MovedXWithinKept;
+using open_box::MovedYWithinKept;
+using open_box::SameAsKeptX;
+using open_box::SameAsKeptY;
 using plat::TruncToInt;
-
-// A flyer with block mode 0 goes through blocks: nothing here concerns it.
-bool PassesThroughBlocks(const cActorBase& actor) {
-    return actor.m_bFlying != 0 && actor.m_nBlockMode == 0;
-}
-
-// A flyer with block mode 2 dies where another actor would be stopped.
-bool DiesOnBlocks(const cActorBase& actor) {
-    return actor.m_bFlying != 0 && actor.m_nBlockMode == 2;
-}
-
-// A flyer with block mode 1 tests its sides in a fixed order, whatever its motion.
-bool HitsBlocksFlying(const cActorBase& actor) {
-    return actor.m_bFlying != 0 && actor.m_nBlockMode == 1;
-}
 
 bool IsPlayerOperated(const cActorBase& actor) {
     return actor.m_nOperator == 0;
@@ -159,31 +153,6 @@ namespace {
     return true;
 }
 
-// The bits of a double, as the box is kept.
-std::uint64_t Bits(double v) {
-    return std::bit_cast<std::uint64_t>(v);
-}
-std::uint64_t BaseBoxOf(const cActorBase& actor) {
-    return std::uint64_t{static_cast<std::uint32_t>(actor.m_nBaseBoxW)} << 32 |
-           static_cast<std::uint32_t>(actor.m_nBaseBoxH);
-}
-
-// Whether the box, along one axis from `near` to `far` (truncated), spans its size at scale 1
-// on the map's side of 0 within the cells `kept` of the kept box, whose other axis is the
-// box's own; when it does, the kept box takes those edges.
-bool SpanAsKept(double near, double far, std::int32_t base, std::uint64_t kept,
-                std::uint64_t& keptNear, std::uint64_t& keptFar) {
-    const std::int64_t first = TruncToInt(near);
-    const std::int64_t last = TruncToInt(far);
-    if (first + base - 1 != last || (first | last) < 0) return false;
-    if ((static_cast<std::uint64_t>(first >> 5) << 32 | static_cast<std::uint64_t>(last >> 5)) !=
-        kept)
-        return false;
-    keptNear = Bits(near);
-    keptFar = Bits(far);
-    return true;
-}
-
 // EdgesMeetNothing for a box that is not the one kept: its cells, and the map when they are
 // not the ones kept either.
 [[gnu::noinline]] bool CellsMeetNothing(const cActorBase& actor) {
@@ -196,15 +165,10 @@ bool SpanAsKept(double near, double far, std::int32_t base, std::uint64_t kept,
         return false;
     // Left of or above the map no cell answers.
     if ((left | top | right | bottom) < 0) return false;
-    // Each column and row below 2^26: two fit a word.
-    const auto pair = [](std::int64_t first, std::int64_t second) {
-        return static_cast<std::uint64_t>(first >> 5) << 32 |
-               static_cast<std::uint64_t>(second >> 5);
-    };
     const cBlockMap& map = Stage.BlockMap;
     cActorBase::OpenCells& last = actor.m_OpenCells;
-    const std::uint64_t columns = pair(left, right);
-    const std::uint64_t rows = pair(top, bottom);
+    const std::uint64_t columns = CellPair(left, right);
+    const std::uint64_t rows = CellPair(top, bottom);
     if (map.HitVersion() != last.nHitVersion || actor.m_nGroup != last.nGroup ||
         columns != last.nColumns || rows != last.nRows) {
         for (const std::int64_t y : {top, bottom}) {
@@ -234,17 +198,9 @@ bool SpanAsKept(double near, double far, std::int32_t base, std::uint64_t kept,
 // the same map, group and size at scale 1: only the moved axis is looked at. Any other box is
 // asked of its cells. Out of line, so that the common answer carries none of this.
 [[gnu::noinline]] bool MovedBoxMeetsNothing(const cActorBase& actor) {
-    cActorBase::OpenCells& kept = actor.m_OpenCells;
-    if (Stage.BlockMap.HitVersion() == kept.nHitVersion && actor.m_nGroup == kept.nGroup &&
-        BaseBoxOf(actor) == kept.nBaseBox) {
-        if (Bits(actor.m_dX) == kept.nBox[0] && Bits(actor.m_dRight) == kept.nBox[2] &&
-            SpanAsKept(actor.m_dY, actor.m_dBottom, actor.m_nBaseBoxH, kept.nRows, kept.nBox[1],
-                       kept.nBox[3]))
-            return true;
-        if (Bits(actor.m_dY) == kept.nBox[1] && Bits(actor.m_dBottom) == kept.nBox[3] &&
-            SpanAsKept(actor.m_dX, actor.m_dRight, actor.m_nBaseBoxW, kept.nColumns, kept.nBox[0],
-                       kept.nBox[2]))
-            return true;
+    if (KeptFor(actor)) {
+        if (SameAsKeptX(actor) && MovedYWithinKept(actor)) return true;
+        if (SameAsKeptY(actor) && MovedXWithinKept(actor)) return true;
     }
     return CellsMeetNothing(actor);
 }
@@ -263,12 +219,7 @@ bool SpanAsKept(double near, double far, std::int32_t base, std::uint64_t kept,
 // it, and a box that moved within the same cells without looking at the map.
 bool EdgesMeetNothing(const cActorBase& actor) {
     if (actor.GiantSize() != 1) return false;
-    const cActorBase::OpenCells& last = actor.m_OpenCells;
-    if (Bits(actor.m_dX) == last.nBox[0] && Bits(actor.m_dY) == last.nBox[1] &&
-        Bits(actor.m_dRight) == last.nBox[2] && Bits(actor.m_dBottom) == last.nBox[3] &&
-        Stage.BlockMap.HitVersion() == last.nHitVersion && actor.m_nGroup == last.nGroup &&
-        BaseBoxOf(actor) == last.nBaseBox)
-        return true;
+    if (SameAsKeptX(actor) && SameAsKeptY(actor) && KeptFor(actor)) return true;
     return MovedBoxMeetsNothing(actor);
 }
 
@@ -279,16 +230,12 @@ bool EdgesMeetNothing(const cActorBase& actor) {
 // stays in the rows the box had in the air.
 bool TopInOpenCells(const cActorBase& actor) {
     const cActorBase::OpenCells& kept = actor.m_OpenCells;
-    if (actor.GiantSize() != 1 || Stage.BlockMap.HitVersion() != kept.nHitVersion ||
-        actor.m_nGroup != kept.nGroup || BaseBoxOf(actor) != kept.nBaseBox)
-        return false;
+    if (actor.GiantSize() != 1 || !KeptFor(actor)) return false;
     const std::int64_t left = TruncToInt(actor.m_dX);
     const std::int64_t right = TruncToInt(actor.m_dRight);
     const std::int64_t top = TruncToInt(actor.m_dY);
     if (left + actor.m_nBaseBoxW - 1 != right || (left | right | top) < 0) return false;
-    if ((static_cast<std::uint64_t>(left >> 5) << 32 | static_cast<std::uint64_t>(right >> 5)) !=
-        kept.nColumns)
-        return false;
+    if (CellPair(left, right) != kept.nColumns) return false;
     const auto row = static_cast<std::uint64_t>(top >> 5);
     return row == kept.nRows >> 32 || row == (kept.nRows & 0xffffffffu);
 }
@@ -343,11 +290,7 @@ std::int32_t FindFootBlock(const cActorBase& actor) {
     return choice.cell;
 }
 
-namespace {
-
-// One more tick in the air, with no stand block. The count stops at its top instead of
-// wrapping back to the ground's 0.
-int StaysInAir(cActorBase& actor) {
+int StayInAir(cActorBase& actor) {
     if (actor.m_nJumpCount < INT32_MAX) ++actor.m_nJumpCount;
     actor.m_pStandBlock = nullptr;
     // After the air limit (8 frames) a walker counts as falling: it may no longer jump. The
@@ -358,8 +301,6 @@ int StaysInAir(cActorBase& actor) {
     }
     return kCollideOk;
 }
-
-}  // namespace
 
 // --- Both axes ---
 
@@ -380,7 +321,7 @@ int CollideBlocksY(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     // The stand block is found anew every tick; an actor in the air has none.
     actor.m_pStandBlock = nullptr;
-    if (EdgesMeetNothing(actor)) return StaysInAir(actor);
+    if (EdgesMeetNothing(actor)) return StayInAir(actor);
     const bool downFirst = HitsBlocksFlying(actor) || actor.m_dVY > 0;
     if (downFirst) {
         if (CollideBlockDown(actor) == kCollideDeath) return kCollideDeath;
@@ -463,7 +404,7 @@ int CollideBlockDown(cActorBase& actor) {
     }
 
     // Nothing under the feet (every other type is no contact).
-    return StaysInAir(actor);
+    return StayInAir(actor);
 }
 
 int CollideBlockUp(cActorBase& actor) {

@@ -31,6 +31,7 @@
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
 #include "stage/collision/block_collision.h"
+#include "stage/collision/chara_motion.h"
 #include "stage/play/actor_services.h"
 #include "stage/play/game_scene.h"
 #include "stage/play/stage_end.h"
@@ -38,10 +39,8 @@
 
 namespace {
 
-// Move results of the one-tick steps.
-constexpr int kStepLeftStageSideways = 4;
+// The hero's vertical step when it fell out of the stage.
 constexpr int kStepFellOut = 7;
-constexpr int kStepFlewOut = 8;
 // An unlimited life counter.
 constexpr std::int32_t kNoLifeLimit = 2147483647;
 
@@ -334,15 +333,7 @@ bool cGameScene::WalkRunning(OfBlocks) {
         chara = find();
         if (!chara) continue;
         if (!ofBlocks && chara->m_bRiding) RideBlockChara(*chara, Stage.CharaList);
-        bool dies = false;
-        bool remove = false;
-        if (chara->StepX() == kStepLeftStageSideways) remove = true;
-        if (CollideBlocksX(*chara) == kCollideDeath) dies = true;
-        chara->ApplyGravity();
-        const int stepY = chara->StepY();
-        if (stepY == kStepFellOut) dies = true;
-        if (stepY == kStepFlewOut) remove = true;
-        if (CollideBlocksY(*chara) == kCollideDeath) dies = true;
+        auto [remove, dies] = MoveCharaThroughBlocks(*chara);
         if (!ofBlocks) {
             if (CollideBlockCharas(*chara, Stage.CharaList) == kCollideDeath) dies = true;
             RecheckBlocks(*chara);

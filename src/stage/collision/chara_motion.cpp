@@ -1,0 +1,58 @@
+#include "stage/collision/chara_motion.h"
+
+#include "stage/actors/actor.h"
+#include "stage/actors/chara_steps.h"
+#include "stage/collision/block_collision.h"
+#include "stage/collision/block_modes.h"
+#include "stage/collision/open_box.h"
+
+namespace {
+
+// Whether CollideBlocksX would find that the box meets nothing, for a box whose vertical edges
+// are the kept open box's: the same box, or one that moved sideways within the kept columns
+// (the record then taking its new edges). False leaves the question to CollideBlocksX, which
+// asks the map.
+bool OpenAfterStepX(const cCharaActor& chara) {
+    return chara.GiantSize() == 1 && open_box::KeptFor(chara) && open_box::SameAsKeptY(chara) &&
+           (open_box::SameAsKeptX(chara) || open_box::MovedXWithinKept(chara));
+}
+
+}  // namespace
+
+CharaMotion MoveCharaThroughBlocks(cCharaActor& chara) {
+    CharaMotion motion;
+    if (StepCharaX(chara) == kCharaLeftMapSideways) motion.remove = true;
+    // Neither contact concerns a flyer that goes through blocks, and nothing below makes it
+    // another.
+    const bool through = PassesThroughBlocks(chara);
+    // Open: the box after the horizontal step is the kept open box, for this map, group and
+    // size at scale 1. Nothing of those changes until the vertical contact: no flow runs in
+    // between, and the steps leave them alone.
+    const bool open = !through && OpenAfterStepX(chara);
+    if (!through && !open && CollideBlocksX(chara) == kCollideDeath) motion.dies = true;
+    chara.ApplyGravity();
+    const int stepY = StepCharaY(chara);
+    if (stepY == kCharaFellOut) motion.dies = true;
+    if (stepY == kCharaFlewOut) motion.remove = true;
+    if (through) return motion;
+    // The horizontal edges are still the kept ones: the vertical step moves only the others.
+    if (open && (open_box::SameAsKeptY(chara) || open_box::MovedYWithinKept(chara))) {
+        chara.m_pStandBlock = nullptr;
+        StayInAir(chara);
+    } else if (CollideBlocksY(chara) == kCollideDeath) {
+        motion.dies = true;
+    }
+    return motion;
+}
+
+CharaMotion MoveCharaThroughBlocksInFull(cCharaActor& chara) {
+    CharaMotion motion;
+    if (chara.StepX() == kCharaLeftMapSideways) motion.remove = true;
+    if (CollideBlocksX(chara) == kCollideDeath) motion.dies = true;
+    chara.ApplyGravity();
+    const int stepY = chara.StepY();
+    if (stepY == kCharaFellOut) motion.dies = true;
+    if (stepY == kCharaFlewOut) motion.remove = true;
+    if (CollideBlocksY(chara) == kCollideDeath) motion.dies = true;
+    return motion;
+}
