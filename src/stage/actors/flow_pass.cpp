@@ -118,6 +118,12 @@ bool HasCues(const cCharaActor& chara) {
     return chara.m_nHp <= 0 ? 1 : 0;
 }
 
+// A character's pass with its quiet ticks, apart from RunFlows so that the characters without
+// flows do not pay for its frame.
+[[gnu::noinline]] int QuietCharaFlowPass(cCharaActor& chara) {
+    return CharaFlowPass(chara, 0, true);
+}
+
 }  // namespace
 
 int cActorBase::RunFlowInstances(int dying, int stopOnVanish, LazyCommandContext* quiet) {
@@ -136,7 +142,7 @@ int cCharaActor::RunFlows(int dying) {
     }
     // The death flows run rarely, sometimes inside another actor's pass: always in full.
     if (dying) return RunFlowsInFull(dying);
-    return CharaFlowPass(*this, 0, true);
+    return QuietCharaFlowPass(*this);
 }
 
 int cCharaActor::RunFlowsInFull(int dying) {
