@@ -26,12 +26,6 @@ using CommandHandler = void (*)(cActorBase& actor, cCommandInstance& cmd);
 // its time) and the loop (written out when the flows are installed).
 void CmdNothing(cActorBase&, cCommandInstance&) {}
 
-// The quiet ticks of a command that only counts in them.
-template <void (*Counter)(cCommandInstance&)>
-void CountOnly(cActorBase&, cCommandInstance& cmd) {
-    Counter(cmd);
-}
-
 // Types whose worker needs nothing of the instance but its command's record (RunCommand has
 // checked that there is one).
 template <void (*Worker)(cActorBase&, const cEdCommand&)>
@@ -95,25 +89,25 @@ void RunCommand(cActorBase& actor, cCommandInstance& cmd) {
     if (actor.m_Chara.b32Mode != 0) NoteBlockCharaMoves();
 }
 
-QuietCommandStep QuietStepOf(const cCommandInstance& cmd) {
+QuietStep QuietStepOf(const cCommandInstance& cmd) {
     const cEdCommand* record = cmd.m_pCmd;
     // An item command's type is another table's.
-    if (!record || record->nCmdKind != 0) return nullptr;
+    if (!record || record->nCmdKind != 0) return kNotQuiet;
     switch (record->nCmdType) {
         case 0:
         case 1:
         case 39:
-            return CmdNothing;
+            return kQuietWait;
         case 2:
-            return cmd.m_bFirstTickDone && record->spMove ? StraightMoveOnward : nullptr;
+            return cmd.m_bFirstTickDone && record->spMove ? kQuietStraightMove : kNotQuiet;
         case 11:
         case 13:
         case 14:
         case 15:
-            return cmd.m_nTickCounter != 0 ? CountOnly<CountTenth> : nullptr;
+            return cmd.m_nTickCounter != 0 ? kQuietTenthCount : kNotQuiet;
         case 12:
-            return cmd.m_nTickCounter != 0 ? CountOnly<CountSwordTick> : nullptr;
+            return cmd.m_nTickCounter != 0 ? kQuietSwordCount : kNotQuiet;
         default:
-            return nullptr;
+            return kNotQuiet;
     }
 }

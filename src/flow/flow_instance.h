@@ -88,12 +88,12 @@ public:
     // One tick of the running flow; 1 when its last command finished.
     int Update(cActorBase& actor);
     // The command whose tick would be the whole of this running flow's Update in the tick at
-    // hand, when that tick is a quiet one (with its quiet step in `step`): every command
-    // before the current one is done, and the current one, not parallel, neither starts nor
-    // ends in this tick and has a quiet step (QuietStepOf). Null otherwise. The cues are the
-    // flow pass's, before any flow runs.
+    // hand, when that tick is a quiet one (with its kind in `step`): every command before the
+    // current one is done, and the current one, not parallel, neither starts nor ends in this
+    // tick and has a quiet step (QuietStepOf). Null otherwise. The cues are the flow pass's,
+    // before any flow runs.
     // Inline, as is the tick: asked of every running flow of every character every tick.
-    cCommandInstance* QuietCommand(QuietCommandStep& step) {
+    cCommandInstance* QuietCommand(QuietStep& step) {
         const auto first = m_vecCmd.begin();
         const auto count = m_vecCmd.end() - first;
         const int current = m_nCurrent;
@@ -106,18 +106,31 @@ public:
         if (cmd.m_bDone || cmd.m_nRemaining < 2 || !cmd.m_pCmd || cmd.m_pCmd->bParallel == 1)
             return nullptr;
         step = QuietStepOf(cmd);
-        return step ? &cmd : nullptr;
+        return step != kNotQuiet ? &cmd : nullptr;
     }
-    // That tick, as Update would run it, without the command context: the step, the command's
-    // remaining time (at least 2 before: the command goes on) and the flow's tick count.
-    void StepQuietly(cActorBase& actor, cCommandInstance& cmd, QuietCommandStep step) {
-        m_bAbort = 0;
-        step(actor, cmd);
-        --cmd.m_nRemaining;
-        CountTick();
+    // QuietCommand, keeping the step it found (m_nQuietStep) for the command's ticks after,
+    // which are quiet too until its time runs out or its count comes round to 0.
+    cCommandInstance* FindQuietCommand() {
+        QuietStep step = kNotQuiet;
+        cCommandInstance* cmd = QuietCommand(step);
+        if (cmd) m_nQuietStep = step;
+        return cmd;
     }
-    void Pause() { m_bPaused = 1; }
-    void Resume() { m_bPaused = 0; }
+    // Once the step is known, the current command while its tick at hand is still a quiet one:
+    // nothing but a quiet tick has touched the flow since (anything else forgets the step), so
+    // only its time is asked. Null otherwise, and the step is forgotten.
+    cCommandInstance* KnownQuietCommand() {
+        cCommandInstance& cmd = m_vecCmd.data()[m_nCurrent];
+        if (cmd.m_nRemaining >= 2) return &cmd;
+        m_nQuietStep = kNotQuiet;
+        return nullptr;
+    }
+    void Pause() {
+        m_bPaused = 1;
+        m_nQuietStep = kNotQuiet;
+    }
+    // The flow goes on; one that is not running may start again (the actor takes note).
+    void Resume(cActorBase& actor);
     // Permanent stop: never advanced nor started again; a running flow keeps its running
     // flag but lets go of its commands' times and its group.
     void Halt(cActorBase& actor);
@@ -126,6 +139,7 @@ public:
     void Link(cEdFlow* def) {
         m_pFlow = def;
         m_nTrigger = def ? def->nTrigger : kNoTrigger;
+        m_nQuietStep = kNotQuiet;
     }
 
     // No trigger has this value: the trigger of an instance without a definition.
@@ -145,6 +159,11 @@ public:
     std::int32_t m_bDeleteRequest = 0;
     std::int32_t m_nInputDir = 0;
     std::int32_t m_nTrigger = kNoTrigger;
+    // The kind of quiet tick the current command was found to take (FindQuietCommand);
+    // kNotQuiet when none is known. Known, it also says that the flow runs, neither paused nor
+    // halted, with commands. Every change of the flow but a quiet tick forgets it: a tick in
+    // full, a start, a stop, a pause, a halt, a new link. Not game state.
+    QuietStep m_nQuietStep = kNotQuiet;
     // Set with Link only.
     cEdFlow* m_pFlow = nullptr;
     CheckedVector<cCommandInstance> m_vecCmd;
@@ -159,11 +178,12 @@ public:
     // the flow again (itself, or through another such flow) must not run them again.
     std::int32_t m_bRunningAtOnce = 0;
 
-private:
     // A tick of the flow went by with the flow going on (the count wraps as a machine int).
     void CountTick() {
         m_nTickCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nTickCount) + 1U);
     }
+
+private:
     // The commands of a stage-start flow run in one step, then the flow stops.
     void RunAtOnce(cActorBase& actor);
 };

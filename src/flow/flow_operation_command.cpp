@@ -37,7 +37,7 @@ void Operate(cActorBase& actor, FlowInstance& flow, int op) {
             actor.PauseFlowAnimes(flow.m_nKey);
             break;
         case kFlowOpResume:
-            flow.Resume();
+            flow.Resume(actor);
             actor.ResumeFlowAnimes(flow.m_nKey);
             break;
         case kFlowOpDelete:

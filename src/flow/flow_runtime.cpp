@@ -79,6 +79,7 @@ void FlowInstance::Start(cActorBase& actor) {
     if (m_bHalted) return;
     m_bRunning = 1;
     m_nCurrent = 0;
+    m_nQuietStep = kNotQuiet;
     m_nTickCount = 0;
     m_bMessageWait = 0;
     for (cCommandInstance& ci : m_vecCmd) ci.m_bDone = 0;
@@ -132,6 +133,8 @@ void FlowInstance::RunAtOnce(cActorBase& actor) {
 int FlowInstance::Stop(cActorBase& actor) {
     if (!m_bRunning) return 0;
     m_bRunning = 0;
+    m_nQuietStep = kNotQuiet;
+    actor.NoteFreedFlow(m_nTrigger);
     m_listPendingArrange.clear();
     // Done flags stay until the next start; the times go, so that a parallel command still
     // running starts afresh next time.
@@ -142,14 +145,21 @@ int FlowInstance::Stop(cActorBase& actor) {
 
 void FlowInstance::Halt(cActorBase& actor) {
     m_bHalted = 1;
+    m_nQuietStep = kNotQuiet;
     if (!m_bRunning) return;
     for (cCommandInstance& ci : m_vecCmd) ci.m_nRemaining = 0;
     FreeGroup(actor, m_pFlow);
 }
 
+void FlowInstance::Resume(cActorBase& actor) {
+    m_bPaused = 0;
+    actor.NoteFreedFlow(m_nTrigger);
+}
+
 int FlowInstance::Update(cActorBase& actor) {
     SetCurrentFlow(this);
     m_bAbort = 0;
+    m_nQuietStep = kNotQuiet;
     const int last = static_cast<int>(m_vecCmd.Size()) - 1;
     // Nothing to run is a finished flow.
     if (last < 0) return 1;

@@ -10,6 +10,7 @@
 #include "data/project/system_record.h"
 #include "flow/flow_instance.h"
 #include "flow/key_conditions.h"
+#include "flow/quiet_steps.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
@@ -45,20 +46,10 @@ std::int32_t SaturateTicks(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-bool FixedFacing(const cActorBase& actor) {
-    return actor.m_Chara.bFixedFacing != 0;
-}
-
 // The record's initial facing decides mirroring, not the facing of the moment: a move
 // designed for a character placed facing left plays mirrored for one placed facing right.
 bool RecordFacesRight(const cActorBase& actor) {
     return actor.m_Chara.nFacing == 1;
-}
-
-// The actor is drawn at its stage position again.
-void ReleaseScreenFix(cActorBase& actor) {
-    actor.m_bFixedScreenX = 0;
-    actor.m_bFixedScreenY = 0;
 }
 
 bool IsLeftward(int d) {
@@ -501,44 +492,21 @@ void AvoidStep(const cActorBase& actor, cCommandInstance& cmd) {
                           rc.bottom, kViewH, cmd.m_dSpeed);
 }
 
+void AccelerateMove(cActorBase& actor, double vx, double vy, const cCommandInstance& cmd,
+                    const cEdMove& move) {
+    Accelerate(actor.m_dMoveVX, actor.m_bDecelX, vx, move.fTurnFactor, cmd.m_dMaxSpeed);
+    Accelerate(actor.m_dMoveVY, actor.m_bDecelY, vy, move.fTurnFactor, cmd.m_dMaxSpeed);
+}
+
 void ApplyMoveVelocity(cActorBase& actor, double vx, double vy, int facing, cCommandInstance& cmd,
                        const cEdMove& move, int force) {
-    if (!move.bKeepFacing && (!FixedFacing(actor) || force)) {
-        if (facing == kFacingLeft)
-            actor.m_bFacingRight = 0;
-        else if (facing == kFacingRight)
-            actor.m_bFacingRight = 1;
-    }
-    if (!move.bInertia) {
-        actor.m_dVX += vx;
-        actor.m_dVY += vy;
-    } else {
-        Accelerate(actor.m_dMoveVX, actor.m_bDecelX, vx, move.fTurnFactor, cmd.m_dMaxSpeed);
-        Accelerate(actor.m_dMoveVY, actor.m_bDecelY, vy, move.fTurnFactor, cmd.m_dMaxSpeed);
-    }
-    if (!move.bKeepAnime) {
-        actor.m_bMovedByCommand = 1;
-        // Asked every tick of a move, and nearly always the sequence it has already.
-        const int seq = actor.m_bFlying ? 3 : 1;
-        if (actor.m_AnimPattern.m_nSeq != seq) actor.m_AnimPattern.ChangeSeq(seq, 1);
-    }
+    AddMoveVelocity(actor, vx, vy, facing, cmd, move, force);
 }
 
 // --- Handlers ---
 //
 // A movement command without a move record (a damaged file) has nothing to move by and does
 // nothing.
-
-namespace {
-
-// The end of every tick of a straight move: the velocity goes to the actor, and the facing it
-// leaves is remembered for the next tick's turn test.
-void FinishStraightTick(cActorBase& actor, cCommandInstance& cmd, const cEdMove& move) {
-    ApplyMoveVelocity(actor, cmd.m_dVX, cmd.m_dVY, cmd.m_nFacing, cmd, move, 0);
-    cmd.m_nPrevFacing = actor.m_bFacingRight;
-}
-
-}  // namespace
 
 void CmdStraightMove(cActorBase& actor, cCommandInstance& cmd) {
     const cEdMove* move = MoveOf(cmd);
@@ -563,18 +531,6 @@ void CmdStraightMove(cActorBase& actor, cCommandInstance& cmd) {
     }
     if (!actor.m_bFlying) cmd.m_dVY = 0;
     FinishStraightTick(actor, cmd, *move);
-}
-
-void StraightMoveOnward(cActorBase& actor, cCommandInstance& cmd) {
-    const cEdMove& move = *cmd.m_pCmd->spMove;
-    ReleaseScreenFix(actor);
-    if (!actor.m_bFlying) cmd.m_dVY = 0;
-    // Someone else turned a fixed-facing actor: the move turns with it.
-    if (move.bTurnBack && FixedFacing(actor) && actor.m_bFacingRight != cmd.m_nPrevFacing) {
-        cmd.m_dVX = -cmd.m_dVX;
-        cmd.m_dVY = -cmd.m_dVY;
-    }
-    FinishStraightTick(actor, cmd, move);
 }
 
 void CmdGroundTurnMove(cActorBase& actor, cCommandInstance& cmd) {

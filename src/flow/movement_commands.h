@@ -89,10 +89,6 @@ void ApplyMoveVelocity(cActorBase& actor, double vx, double vy, int facing, cCom
 // --- Command handlers, one tick each ---
 
 void CmdStraightMove(cActorBase& actor, cCommandInstance& cmd);
-// A tick of a straight move after its first (its first tick done), whose command has a move
-// record: the velocity worked out in the first tick goes on, reversed when a fixed-facing
-// actor was turned since the last tick.
-void StraightMoveOnward(cActorBase& actor, cCommandInstance& cmd);
 void CmdGroundTurnMove(cActorBase& actor, cCommandInstance& cmd);
 void CmdCircleMove(cActorBase& actor, cCommandInstance& cmd);
 void CmdChargeMove(cActorBase& actor, cCommandInstance& cmd);

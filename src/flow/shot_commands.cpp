@@ -12,6 +12,7 @@
 #include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "flow/presentation_commands.h"
+#include "flow/quiet_steps.h"
 #include "stage/actors/actor.h"
 #include "stage/play/actor_services.h"
 #include "stage/projectiles/formation.h"
@@ -157,14 +158,6 @@ void CmdSword(cActorBase& actor, cCommandInstance& cmd) {
         LaunchSword(actor, shot, spawn);
     }
     CountSwordTick(cmd);
-}
-
-void CountTenth(cCommandInstance& cmd) {
-    if (++cmd.m_nTickCounter >= EdStageWork.speed.nSubSteps6) cmd.m_nTickCounter = 0;
-}
-
-void CountSwordTick(cCommandInstance& cmd) {
-    ++cmd.m_nTickCounter;
 }
 
 void CmdSummonBlock(cActorBase& actor, cCommandInstance& cmd) {

@@ -26,11 +26,6 @@ void SummonBlock(cActorBase& actor, cCommandInstance& cmd, const cEdShot& shot);
 void SummonChara(cActorBase& actor, cCommandInstance& cmd, const cEdShot& shot);
 void SummonItem(cActorBase& actor, cCommandInstance& cmd, const cEdShot& shot);
 
-// The ticks in which these commands only count: a shot's or a summon's between its tenths (a
-// tick counter not 0), a sword's after its first tick (not 0 either).
-void CountTenth(cCommandInstance& cmd);
-void CountSwordTick(cCommandInstance& cmd);
-
 // The direction code of the record's direction choice for the actor: forward and back by its
 // facing, the input direction held when the running flow started, or the choice itself.
 int ShotDirection(int choice, const cActorBase& actor);

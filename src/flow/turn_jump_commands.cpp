@@ -5,6 +5,7 @@
 #include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
 #include "flow/movement_commands.h"
+#include "flow/quiet_steps.h"
 #include "stage/actors/actor.h"
 
 namespace {
@@ -20,11 +21,6 @@ constexpr int kTurnFromWall = 5;
 // The horizontal centre of the box, as the turn compares two actors.
 double BoxCentreX(const cActorBase& actor) {
     return actor.m_dX + (actor.m_nBoxW >> 1);
-}
-
-// The tick counter of a command that acts every tenth of a second.
-void CountTenth(cCommandInstance& cmd) {
-    if (++cmd.m_nTickCounter >= EdStageWork.speed.nSubSteps6) cmd.m_nTickCounter = 0;
 }
 
 }  // namespace

@@ -362,7 +362,7 @@ TEST_F(FlowRuntime, PauseHoldsTheFlowWhereItIsAndHaltStopsItForGood) {
     Ticks(5);
     EXPECT_EQ(F(0).m_nTickCount, 2);
     EXPECT_EQ(C(0, 0).m_nRemaining, 60 - 2);
-    F(0).Resume();
+    F(0).Resume(actor);
     Tick();
     EXPECT_EQ(C(0, 0).m_nRemaining, 60 - 3);
 
@@ -738,7 +738,7 @@ TEST_F(FlowRuntime, PausedFlowFiresNoCueAndPassedCuesNeverFire) {
     F(0).Pause();  // the second cue is due
     Ticks(4);
     EXPECT_EQ(actor.m_listAnime.size(), 1u);
-    F(0).Resume();
+    F(0).Resume(actor);
     Tick();
     ASSERT_EQ(actor.m_listAnime.size(), 2u);
     EXPECT_EQ(actor.m_listAnime.begin()->m_Pattern.m_vecSeq[0].Size(), 2u);

@@ -4,6 +4,9 @@
 // include every reason a tick must not be quiet: a command that starts or ends, a cue due, a
 // parallel command still running, a first tick of a move, a shot's tenth, a paused or halted
 // flow, an actor out of HP or vanished, a flow without commands.
+// Over runs of ticks, the quiet steps a flow keeps for its command's later ticks, and the
+// triggers a character keeps as having no flow free to start, follow every change of the
+// flows made between ticks (starts, stops, pauses, halts, new links, ticks in full, frames).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "data/flows/flow_records.h"
 #include "data/flows/move_shot_records.h"
 #include "data/project/stage_record.h"
+#include "data/project/system_record.h"
 #include "flow/command_dispatch.h"
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
@@ -202,6 +206,8 @@ void ExpectSameFlow(const FlowInstance& q, const FlowInstance& g) {
     EXPECT_EQ(q.m_nTickCount, g.m_nTickCount);
     EXPECT_EQ(q.m_bMessageWait, g.m_bMessageWait);
     EXPECT_EQ(q.m_bDeleteRequest, g.m_bDeleteRequest);
+    EXPECT_EQ(q.m_bStartedThisFrame, g.m_bStartedThisFrame);
+    EXPECT_EQ(q.m_bTestedThisFrame, g.m_bTestedThisFrame);
     EXPECT_EQ(q.m_listPendingArrange.size(), g.m_listPendingArrange.size());
     ASSERT_EQ(q.m_vecCmd.Size(), g.m_vecCmd.Size());
     for (unsigned i = 0; i < q.m_vecCmd.Size(); ++i)
@@ -231,6 +237,7 @@ void ExpectSameChara(const cCharaActor& q, const cCharaActor& g) {
     EXPECT_EQ(q.m_bGroupFreed, g.m_bGroupFreed);
     EXPECT_EQ(q.m_vecGroupFreed, g.m_vecGroupFreed);
     EXPECT_EQ(q.m_vecGroupBusy, g.m_vecGroupBusy);
+    EXPECT_EQ(q.m_vecGroupStarted, g.m_vecGroupStarted);
     ASSERT_EQ(q.m_vecFlow.Size(), g.m_vecFlow.Size());
     for (unsigned i = 0; i < q.m_vecFlow.Size(); ++i)
         ExpectSameFlow(q.m_vecFlow[i], g.m_vecFlow[i]);
@@ -240,7 +247,7 @@ void ExpectSameChara(const cCharaActor& q, const cCharaActor& g) {
 void CountTicks(cCharaActor& a, int& quiet, int& general) {
     for (FlowInstance& flow : a.m_vecFlow) {
         if (!flow.m_bRunning || flow.m_bPaused || flow.m_bHalted || flow.m_vecCmd.empty()) continue;
-        QuietCommandStep step = nullptr;
+        QuietStep step = kNotQuiet;
         (flow.QuietCommand(step) ? quiet : general) += 1;
     }
 }
@@ -304,6 +311,119 @@ TEST_F(QuietFlowPass, RandomTicksEndAsTheGeneralPassEndsThem) {
     EXPECT_GT(general, 250);
 }
 
+// Flows for runs of ticks: of the always trigger (some in a group), the death trigger, or none
+// (started only by hand), with commands long enough for runs of quiet ticks.
+CheckedVector<cEdFlow> RunFlowsOfTriggers(std::mt19937& rng) {
+    CheckedVector<cEdFlow> flows = RandomFlows(rng);
+    for (cEdFlow& flow : flows) {
+        const int triggers[] = {0, 0, 0, 3, 19};
+        flow.nTrigger = static_cast<std::int8_t>(triggers[Pick(rng, 0, 4)]);
+        flow.nGroup = static_cast<std::int8_t>(Chance(rng, 30) ? Pick(rng, 1, 2) : 0);
+        for (cEdCommand& cmd : flow.vecCommand)
+            cmd.nTime = static_cast<std::int16_t>(Pick(rng, 0, 4));
+    }
+    return flows;
+}
+
+// Something that happens to the character's flows between two ticks, on both copies alike.
+void ChangeBetweenTicks(cCharaActor& a, int change, int index) {
+    const int flows = static_cast<int>(a.m_vecFlow.Size());
+    FlowInstance* flow = flows > 0 ? &a.m_vecFlow[index % flows] : nullptr;
+    switch (change) {
+        case 0:
+            if (flow) flow->Stop(a);
+            break;
+        case 1:
+            if (flow) {
+                flow->Stop(a);
+                flow->Start(a);
+            }
+            break;
+        case 2:
+            if (flow) flow->Pause();
+            break;
+        case 3:
+            if (flow) flow->Resume(a);
+            break;
+        case 4:
+            if (flow) flow->Halt(a);
+            break;
+        case 5:
+            a.RelinkFlows();
+            break;
+        case 6:
+            a.ResetFlowFrameFlags();
+            break;
+        case 7:
+            a.m_bFacingRight = !a.m_bFacingRight;
+            break;
+        case 8:
+            a.m_Chara.bFixedFacing = static_cast<std::int8_t>(!a.m_Chara.bFixedFacing);
+            break;
+        default:
+            break;
+    }
+}
+
+TEST_F(QuietFlowPass, RunsOfTicksEndAsTheGeneralPassEndsThem) {
+    std::mt19937 rng(20261215);
+    const cEdSystem system = EdSystem;
+    EdStageWork.SetGameSpeed(2);
+    int quiet = 0;
+    int general = 0;
+    int known = 0;
+    for (int n = 0; n < 300 && !HasFailure(); ++n) {
+        SCOPED_TRACE(n);
+        // The three ways of the per-frame test guard.
+        const int guard = Pick(rng, 0, 2);
+        EdSystem.bCompat525 = guard == 1 ? 1 : 0;
+        EdSystem.bCompat744 = guard == 2 ? 1 : 0;
+        const CheckedVector<cEdFlow> flows = RunFlowsOfTriggers(rng);
+        cCharaActor q;
+        cCharaActor g;
+        Prepare(q, flows);
+        Prepare(g, flows);
+        q.m_nHp = g.m_nHp = 10;
+        for (int tick = 0; tick < 80 && !HasFailure(); ++tick) {
+            SCOPED_TRACE(tick);
+            // A few of the ticks are taken in full on both, a few are a new frame.
+            const bool inFull = Chance(rng, 5);
+            if (Chance(rng, 10)) {
+                q.ResetFlowFrameFlags();
+                g.ResetFlowFrameFlags();
+            }
+            // The general trigger pass looks at every flow of the trigger, each time.
+            q.TriggerFlows(kTriggerAlways);
+            g.m_nFreeTriggers = ~0U;
+            g.TriggerFlows(kTriggerAlways);
+            for (FlowInstance& flow : q.m_vecFlow) known += flow.m_nQuietStep != kNotQuiet;
+            CountTicks(q, quiet, general);
+            ObjectList<cProjectile>& shots = lpGame->Projectiles();
+            shots.Clear();
+            lpGame->SetCommandContext(nullptr, nullptr, nullptr);
+            const int rq = inFull ? q.RunFlowsInFull(0) : q.RunFlows(0);
+            const std::size_t shotsQ = shots.Size();
+            shots.Clear();
+            lpGame->SetCommandContext(nullptr, nullptr, nullptr);
+            const int rg = g.RunFlowsInFull(0);
+            EXPECT_EQ(rq, rg);
+            EXPECT_EQ(shotsQ, shots.Size());
+            ExpectSameChara(q, g);
+            if (Chance(rng, 15)) {
+                const int change = Pick(rng, 0, 8);
+                const int index = Pick(rng, 0, 3);
+                ChangeBetweenTicks(q, change, index);
+                ChangeBetweenTicks(g, change, index);
+            }
+        }
+    }
+    EdSystem = system;
+    // Quiet ticks and others came up often, and most quiet ones were already known.
+    EXPECT_GT(quiet, 2000);
+    EXPECT_GT(general, 2000);
+    EXPECT_GT(known, quiet / 2);
+}
+
 // A tick that starts a command, or ends it, is never quiet, even where the same command's
 // other ticks are.
 TEST_F(QuietFlowPass, TheCommandsFirstAndLastTicksAreNotQuiet) {
@@ -320,7 +440,7 @@ TEST_F(QuietFlowPass, TheCommandsFirstAndLastTicksAreNotQuiet) {
     a.m_vecFlow[0].Start(a);
     std::vector<bool> quiet;
     for (int tick = 0; tick < 6; ++tick) {
-        QuietCommandStep step = nullptr;
+        QuietStep step = kNotQuiet;
         quiet.push_back(a.m_vecFlow[0].QuietCommand(step) != nullptr);
         a.RunFlows(0);
     }

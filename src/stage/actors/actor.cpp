@@ -204,36 +204,6 @@ void cActorBase::RelinkFlows() {
     NoteFlowTriggers();
 }
 
-int cActorBase::RunFlowInstances(int dying, int stopOnVanish, LazyCommandContext* quiet) {
-    // Flows added or removed by the commands wait for the end of the pass (FinishFlowPass),
-    // so the instances keep their places while one of them runs.
-    const FlowPassScope pass(*this);
-    // By index, the count read again each time.
-    for (int i = 0; i < static_cast<int>(m_vecFlow.Size()); ++i) {
-        FlowInstance& flow = m_vecFlow[i];
-        if (!flow.m_bRunning) continue;
-        if (flow.m_vecCmd.empty()) {
-            flow.Stop(*this);
-            continue;
-        }
-        if (flow.m_bPaused || flow.m_bHalted) continue;
-        const bool death = flow.m_nTrigger == kTriggerDeath;
-        if (dying && !death) continue;
-        QuietCommandStep step = nullptr;
-        if (cCommandInstance* cmd = quiet ? flow.QuietCommand(step) : nullptr) {
-            flow.StepQuietly(*this, *cmd, step);
-        } else {
-            if (quiet) quiet->Enter(this);
-            // A flow of another actor run inside this pass (a death) may have left its own.
-            SetCommandContext(this, nullptr, nullptr);
-            // The flow's own commands may have moved it in the list.
-            if (m_vecFlow[i].Update(*this)) m_vecFlow[i].Stop(*this);
-        }
-        if ((stopOnVanish && m_bVanish) || (!dying && !death && m_nHp <= 0)) return 1;
-    }
-    return 0;
-}
-
 void cActorBase::FinishFlowChanges() {
     // A pass of this actor nested in another one of it leaves the list to the outer pass.
     if (InFlowPass()) return;

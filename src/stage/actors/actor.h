@@ -280,8 +280,10 @@ public:
     // Inline: most triggers name none of the actor's flows (a landing alone raises three
     // every tick), and such a call does nothing.
     void TriggerFlows(FlowTrigger trigger) {
-        if ((m_nNamedTriggers >> trigger) & 1U) TriggerNamedFlows(trigger);
+        if ((m_nFreeTriggers >> trigger) & 1U) TriggerNamedFlows(trigger);
     }
+    // A flow of the trigger may be free to start again: it stopped, or it was resumed.
+    void NoteFreedFlow(std::int32_t trigger) { m_nFreeTriggers |= TriggerBit(trigger); }
 
     // --- Drawing (actor_draw.cpp). ---
     // The pattern to draw this frame: unless paused the base animation and the running
@@ -369,6 +371,11 @@ public:
     // Bit t: a flow's definition may name trigger t (NoteFlowTriggers). Flows that went away
     // may leave their bits: a bit too many only costs a pass over the flows that starts none.
     std::uint32_t m_nNamedTriggers = 0;
+    // Bit t: a flow of trigger t may be free to start (TriggerNamedFlows would look at it). A
+    // trigger pass that finds none of them free clears the bit until a flow of the trigger
+    // stops or is resumed, or the frame's flags are cleared; it names a subset of
+    // m_nNamedTriggers.
+    std::uint32_t m_nFreeTriggers = 0;
     // Above 0 while a flow pass of the actor (or a stage-start flow's run at once) is under
     // way. Flows added or removed meanwhile wait for the pass's end: the running instance,
     // and the one a saved command context names, must not move.
@@ -464,6 +471,11 @@ private:
     void FinishFlowChanges();
     // TriggerFlows for a trigger some flow names.
     void TriggerNamedFlows(FlowTrigger trigger);
+    // The bit of a trigger in the masks above; none for a trigger out of range (a damaged
+    // file, or no definition), which is never raised.
+    static std::uint32_t TriggerBit(std::int32_t trigger) {
+        return trigger >= 0 && trigger < 32 ? 1U << trigger : 0U;
+    }
     // TriggerFlows once one of the trigger's flows may start.
     void StartTriggeredFlows(FlowTrigger trigger);
     // ApplyKnockbackY's work while the vertical knock-back is not 0.
@@ -600,9 +612,6 @@ private:
     // The flag of the record's activation group (none for a damaged group number).
     void RaiseActivationGroup(CheckedVector<std::uint8_t>& groupFlags) const;
     bool ActivationGroupRaised(const CheckedVector<std::uint8_t>& groupFlags) const;
-    // The flow pass; with quietTicks the flows' quiet ticks are taken without the command
-    // context.
-    int RunFlowPass(int dying, bool quietTicks);
 };
 
 // Whether a character of this record may, in its presence test, read what the bookkeeping of

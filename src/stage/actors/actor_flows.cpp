@@ -51,6 +51,7 @@ void cActorBase::ResetFlowFrameFlags() {
         flow.m_bStartedThisFrame = 0;
     }
     for (std::uint8_t& started : m_vecGroupStarted) started = 0;
+    m_nFreeTriggers = m_nNamedTriggers;
 }
 
 void cActorBase::UpdateFlowCues() {
@@ -165,10 +166,8 @@ void cActorBase::ResumeFlowAnimes(int key) {
 
 void cActorBase::NoteFlowTriggers() {
     m_nNamedTriggers = 0;
-    for (const FlowInstance& flow : m_vecFlow) {
-        // A trigger out of range (a damaged file), or none, names nothing that is ever raised.
-        if (flow.m_nTrigger >= 0 && flow.m_nTrigger < 32) m_nNamedTriggers |= 1U << flow.m_nTrigger;
-    }
+    for (const FlowInstance& flow : m_vecFlow) m_nNamedTriggers |= TriggerBit(flow.m_nTrigger);
+    m_nFreeTriggers = m_nNamedTriggers;
 }
 
 void cActorBase::StartFlowTick() {
@@ -188,7 +187,12 @@ bool IsIdle(const FlowInstance& flow) {
 void cActorBase::TriggerNamedFlows(FlowTrigger trigger) {
     // Unless the frame's test is taken first, a flow that is not idle (a running one: the
     // common case of the always trigger), or that had its test in this frame, is passed over
-    // before anything is done for it: a trigger with no other flow has nothing to do.
+    // before anything is done for it: a trigger with no other flow has nothing to do, and
+    // has nothing to do again until one of its flows stops or is resumed, or the frame's
+    // flags are cleared.
+    // With the early guard the walk takes the frame's test of every flow of the trigger, so a
+    // walk after it has nothing to do either, until the same.
+    m_nFreeTriggers &= ~TriggerBit(trigger);
     const bool guardOff = EdSystem.bCompat525 != 0;
     if (guardOff || EdSystem.bCompat744 == 0) {
         const auto mayStart = [trigger, guardOff](const FlowInstance& flow) {
@@ -196,6 +200,9 @@ void cActorBase::TriggerNamedFlows(FlowTrigger trigger) {
                    (guardOff || !flow.m_bTestedThisFrame);
         };
         if (std::none_of(m_vecFlow.begin(), m_vecFlow.end(), mayStart)) return;
+        // One of them stays free if it is not started now (a busy group, or conditions that
+        // do not hold); the walk may also let others go.
+        m_nFreeTriggers |= TriggerBit(trigger);
     }
     StartTriggeredFlows(trigger);
 }

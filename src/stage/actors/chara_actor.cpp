@@ -1,5 +1,5 @@
 // A character's set-up from its record, its placement, the view test and activation, its
-// one-tick steps, its jump and its flow pass.
+// one-tick steps and its jump (its flow pass: flow_pass.cpp).
 #include <algorithm>
 #include <cstdint>
 
@@ -180,74 +180,4 @@ int cCharaActor::Jump(cCommandInstance* cmd) {
     m_bJumping = 1;
     m_bRiding = 0;
     return 1;
-}
-
-namespace {
-
-// The velocity a character's flows start from in a tick.
-void StartFlowVelocity(cCharaActor& chara) {
-    if (EdSystem.bCompat214) {
-        chara.m_dVX = 0;
-        if (chara.m_bFlying) chara.m_dVY = 0;
-    } else if (chara.m_bScrollSync) {
-        const ScrollAxis& ax = GeomAxisX();
-        const ScrollAxis& ay = GeomAxisY();
-        chara.m_dVX = ax.m_bAtLimit ? 0.0 : ax.m_dAutoSpeed;
-        if (chara.m_bFlying) chara.m_dVY = ay.m_bAtLimit ? 0.0 : ay.m_dAutoSpeed;
-    } else {
-        chara.m_dVX = 0;
-        if (chara.m_bFlying) chara.m_dVY = 0;
-    }
-}
-
-// The end of a pass that ran to its end: the flow changes it left, then, when no command
-// moved the character, its base animation. Every step of a base animation is locked, so the
-// change is forced; it is nearly always the sequence the character has already.
-void FinishCharaFlowPass(cCharaActor& chara) {
-    chara.FinishFlowPass();
-    if (chara.m_bMovedByCommand || chara.m_dMoveVX != 0 || chara.m_dMoveVY != 0) return;
-    const int seq = chara.m_bFlying ? 2 : 0;
-    if (chara.m_AnimPattern.m_nSeq != seq) chara.m_AnimPattern.ChangeSeq(seq, 1);
-}
-
-// Whether a flow has lead-in animations to cue; most have none.
-bool HasCues(const cCharaActor& chara) {
-    for (const FlowInstance& flow : chara.m_vecFlow)
-        if (!flow.m_vecCue.empty()) return true;
-    return false;
-}
-
-}  // namespace
-
-int cCharaActor::RunFlows(int dying) {
-    // Most characters of a crowd have no flows at all: their pass sets the context and puts it
-    // back, leaving only the pass's fresh code-kill notice, which at the top level is none.
-    if (m_vecFlow.empty()) {
-        if (lpGame && !lpGame->CurrentActor()) lpGame->ClearCodeKill();
-        StartFlowVelocity(*this);
-        ResetFlowTickFlags();
-        FinishCharaFlowPass(*this);
-        return m_nHp <= 0 ? 1 : 0;
-    }
-    // The death flows run rarely, sometimes inside another actor's pass: always in full.
-    return RunFlowPass(dying, dying == 0);
-}
-
-int cCharaActor::RunFlowsInFull(int dying) {
-    return RunFlowPass(dying, false);
-}
-
-int cCharaActor::RunFlowPass(int dying, bool quietTicks) {
-    {
-        // The pass's own context, put back as it was however the pass ends; with quiet ticks
-        // only once a flow needs it.
-        LazyCommandContext context;
-        if (!quietTicks) context.Enter(this);
-        StartFlowVelocity(*this);
-        ResetFlowTickFlags();
-        if (HasCues(*this)) UpdateFlowCues();
-        if (RunFlowInstances(dying, 1, quietTicks ? &context : nullptr)) return 1;
-    }
-    FinishCharaFlowPass(*this);
-    return m_nHp <= 0 ? 1 : 0;
 }
