@@ -487,21 +487,7 @@ HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, DWORD type, DWORD value
 
 HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DTexture9* texture) {
     if (stage >= 8) return D3DERR_INVALIDCALL;
-    if (stage == 0) {
-        if (!texture) {
-            texture_.reset();
-        } else if (texture_ != texture->pixels_) {
-            // Sprites of two sheets often take turns (a character and its mark, one after
-            // another across a crowd): the texture set before is kept, and setting it again
-            // swaps it back instead of counting references up and down for every sprite.
-            if (previousTexture_ == texture->pixels_) {
-                std::swap(texture_, previousTexture_);
-            } else {
-                previousTexture_ = std::move(texture_);
-                texture_ = texture->pixels_;
-            }
-        }
-    }
+    if (stage == 0) BindTexture(texture);
     return D3D_OK;
 }
 

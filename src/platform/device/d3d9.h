@@ -25,6 +25,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/device/d3d9_types.h"
@@ -266,6 +267,21 @@ private:
     inline bool DrawSpriteRect(IDirect3DSurface9* target, const RECT& dst, int sx, int sy,
                                int texWidth, int texHeight, D3DCOLOR diffuse, const RECT* clear,
                                D3DCOLOR clearColour, bool mirrored);
+    // SetTexture's work for stage 0. Sprites of two sheets often take turns (a character and
+    // its mark, one after another across a crowd): the texture set before is kept, and setting
+    // it again swaps it back instead of counting references up and down for every sprite.
+    void BindTexture(IDirect3DTexture9* texture) {
+        if (!texture) {
+            texture_.reset();
+        } else if (texture_ != texture->pixels_) {
+            if (previousTexture_ == texture->pixels_) {
+                std::swap(texture_, previousTexture_);
+            } else {
+                previousTexture_ = std::move(texture_);
+                texture_ = texture->pixels_;
+            }
+        }
+    }
     // The same worked out from the states, without the answer kept from the quad before.
     bool WorkOutSpriteShading(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
     // The pixels x0..x1 by y0..y1 of rt from the texels first.., firstRow.. read in order,

@@ -270,16 +270,7 @@ bool IDirect3DDevice9::DrawSpriteBlit(IDirect3DTexture9* texture, DWORD colorOp,
     SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
     SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    // The texture of the sprite before, or of the one before that (a character and its mark
-    // take turns across a crowd), as SetTexture keeps them.
-    if (!texture) {
-        SetTexture(0, texture);
-    } else if (texture_ != texture->pixels_) {
-        if (previousTexture_ == texture->pixels_)
-            texture_.swap(previousTexture_);
-        else
-            SetTexture(0, texture);
-    }
+    BindTexture(texture);
     return whole && DrawSpriteRect(target, dst, sx, sy, texWidth, texHeight, diffuse, clear,
                                    clearColour, mirrored);
 }
