@@ -258,3 +258,66 @@ TEST_F(RealChooser, EscAndTheCloseBoxCancelEachChooserAndTheReplaceQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chooser inside a chooser dialog.
+GtkWidget* ChooserWidget(GtkWidget* w) {
+    if (GTK_IS_FILE_CHOOSER_WIDGET(w)) return w;
+    GtkWidget* found = nullptr;
+    if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* l = children; l && !found; l = l->next)
+            found = ChooserWidget(GTK_WIDGET(l->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+bool ListInPlace(GtkWidget* w) {
+    if (GTK_IS_TREE_VIEW(w)) return gtk_tree_view_get_model(GTK_TREE_VIEW(w)) != nullptr;
+    bool found = false;
+    if (GTK_IS_CONTAINER(w)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+        for (GList* l = children; l && !found; l = l->next)
+            found = ListInPlace(GTK_WIDGET(l->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
+// A chooser ended while it still reads a large folder, and held a while longer by something
+// else (as GTK's own pending work may hold it): GTK's listing of the folder, which goes on,
+// touches nothing the chooser's end took away (the fixture makes GLib's criticals fatal).
+TEST_F(RealChooser, AChooserEndedWhileItReadsItsFolderLeavesNothingToTouchIt) {
+    std::filesystem::create_directory("Many");
+    for (int i = 0; i < 4000; ++i) Touch("Many/stage" + std::to_string(i) + ".stg4_000");
+    GtkWidget* held = nullptr;
+    bool endedBeforeTheList = false;
+    WhileModal modal([&]() {
+        GtkWidget* chooser = OpenWindow(GTK_TYPE_FILE_CHOOSER_DIALOG);
+        if (step_ == 99) return true;
+        if (!WaitFor(chooser && gtk_widget_get_mapped(chooser) && !CurrentFolder(chooser).empty(),
+                     chooser))
+            return false;
+        endedBeforeTheList = !ListInPlace(chooser);
+        held = ChooserWidget(chooser);
+        if (held) g_object_ref(held);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        return true;
+    });
+    char path[260] = {};
+    EXPECT_FALSE(GetOpenFileName(nullptr, path, sizeof path, "Many", "ステージを開く",
+                                 "ステージ\0*.stg4_*\0", nullptr, 0, nullptr));
+    // Past the chooser's half-second timer, while the chooser is still held.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    while (std::chrono::steady_clock::now() < end)
+        if (!g_main_context_iteration(nullptr, FALSE))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_NE(held, nullptr);
+    g_object_unref(held);
+    EXPECT_TRUE(endedBeforeTheList) << "the folder was read before the chooser ended";
+    EXPECT_EQ(OpenWindow(GTK_TYPE_FILE_CHOOSER_DIALOG), nullptr);
+}
+
+}  // namespace

@@ -199,6 +199,8 @@ void Focus(unsigned long window) {
 void RequestClose(unsigned long window) {
     Display* d = Connection();
     if (!d || !window) return;
+    // A window that is already gone is not the caller's fault to end the whole run for.
+    IgnoreErrors ignore(d);
     XEvent e;
     std::memset(&e, 0, sizeof e);
     e.xclient.type = ClientMessage;
@@ -214,6 +216,7 @@ void RequestClose(unsigned long window) {
 void Move(unsigned long window, int x, int y) {
     Display* d = Connection();
     if (!d || !window) return;
+    IgnoreErrors ignore(d);
     XMoveWindow(d, window, x, y);
     XSync(d, False);
 }

@@ -134,6 +134,41 @@ GtkFileChooserConfirmation AskBeforeReplacing(GtkFileChooser* chooser, gpointer)
                                            : GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
 }
 
+// The chooser's list of files (its only tree view), or null.
+GtkTreeView* FileList(GtkWidget* widget) {
+    if (GTK_IS_TREE_VIEW(widget)) return GTK_TREE_VIEW(widget);
+    GtkTreeView* found = nullptr;
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                auto* out = static_cast<GtkTreeView**>(data);
+                if (!*out) *out = FileList(child);
+            },
+            &found);
+    return found;
+}
+
+// GTK's chooser puts a folder's list in place when it has read the folder, or from a timer
+// half a second after it began. Neither is stopped when the chooser is destroyed while
+// something of GTK's still holds it, and either then reaches for the list the destruction
+// took away (a critical: with GLib's criticals fatal, the end of the program). So an ended
+// chooser goes from the screen at once, but its window is destroyed only once the list is in
+// place, or no list is coming (no folder was read), or after a second.
+void LetTheListSettle(GtkWidget* dialog) {
+    gtk_widget_hide(dialog);
+    GtkTreeView* list = FileList(dialog);
+    const auto settled = [&] {
+        GFile* folder = gtk_file_chooser_get_current_folder_file(GTK_FILE_CHOOSER(dialog));
+        if (!folder) return true;
+        g_object_unref(folder);
+        return !list || gtk_tree_view_get_model(list) != nullptr;
+    };
+    const gint64 end = g_get_monotonic_time() + G_USEC_PER_SEC;
+    while (!settled() && g_get_monotonic_time() < end)
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+}
+
 FileChooserResult Gtk(const FileChooserRequest& request) {
     FileChooserResult result;
     std::string error;
@@ -174,6 +209,7 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
             result = Chosen(path);
         }
     }
+    if (!dialog.Destroyed()) LetTheListSettle(dialog.Widget());
     Log(request, result.failed   ? "failed (path too long)"
                  : result.chosen ? Cp932ToUtf8(result.path)
                                  : "cancel");

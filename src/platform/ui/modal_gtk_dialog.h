@@ -20,6 +20,8 @@ public:
     ModalGtkDialog& operator=(const ModalGtkDialog&) = delete;
 
     GtkWidget* Widget() const { return dialog_; }
+    // GTK destroyed the window itself (with its parent, or by a way of its own).
+    bool Destroyed() const { return destroyed_; }
 
     // Shows the dialog and runs the modal loop until it gives a response that `ends` accepts
     // (every response when `ends` is empty), which is returned. A dialog destroyed meanwhile
