@@ -16,8 +16,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "data/project/stage_record.h"
@@ -31,9 +33,9 @@
 #include "stage/play/engine_globals.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
+#include "support/map_cells.h"
 #include "support/place_box.h"
 #include "support/temp_dir.h"
-#include "support/map_cells.h"
 
 namespace {
 
@@ -72,7 +74,6 @@ protected:
         a.m_nHigh = a.m_nAreaHigh = a.m_nExtent = extent;
     }
     static double B() { return EdStageWork.speed.dSubSteps; }
-
 
     // The colliding actor, a computer's character unless the hero is asked for; it was at
     // (prevX, prevY) at the start of the tick.
@@ -134,9 +135,7 @@ protected:
         return s.str().find(text) != std::string::npos;
     }
 
-    static void SolidCell(int col, int row) {
-        SetCellHitType(col, row, kHitSolid);
-    }
+    static void SolidCell(int col, int row) { SetCellHitType(col, row, kHitSolid); }
 
     TempDir m_dir;
     std::string m_log;
@@ -676,6 +675,56 @@ TEST_P(BlockCharaTest, CornersCountWhenCoveredInTheActorsBoxOrInTheGivenOne) {
     Stage.CharaList.Clear();
     Block(1, 0, 0, 200, 121);
     EXPECT_FALSE(AreCornersInBlockCharas(a, Stage.CharaList, DoubleRect{20, 100, 35, 123}));
+}
+
+// ---- Without block characters ----
+
+// With no block character in the list an actor ends every call as it does beside one far
+// away: the map's crush and nudge alone, and a rider that leaves its ride. Random actors that
+// touch map blocks, ride, fly or neither.
+TEST_P(BlockCharaTest, WithoutBlockCharactersAnActorEndsAsBesideOneFarAway) {
+    std::mt19937 rng(GetParam());
+    auto chance = [&rng](double p) { return std::bernoulli_distribution(p)(rng); };
+    auto uniform = [&rng](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    // Columns 2 and 3 of rows 2 to 4 solid: a box about them touches some.
+    for (int col = 2; col <= 3; ++col)
+        for (int row = 2; row <= 4; ++row) SolidCell(col, row);
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(::testing::Message() << "case " << i);
+        const int fly = static_cast<int>(rng() % 4);
+        const double x = uniform(40, 140);
+        const double y = uniform(40, 160);
+        const bool flags[] = {chance(0.3), chance(0.3), chance(0.3), chance(0.3)};
+        const bool riding = chance(0.3);
+        auto play = [&](bool blockFarAway) {
+            Stage.CharaList.Clear();
+            if (blockFarAway) Block(7, 1000, 800, 1031, 831);
+            cActorBase& a = Actor(kComputer, fly, x, y, x, y);
+            a.m_bContactLeft = flags[0];
+            a.m_bContactRight = flags[1];
+            a.m_bContactUp = flags[2];
+            a.m_bContactDown = flags[3];
+            a.m_bRiding = riding;
+            a.m_nRideSerial = 7;
+            const int result = CollideBlockCharas(a, Stage.CharaList);
+            return std::vector<double>{double(result),
+                                       a.m_dX,
+                                       a.m_dY,
+                                       a.m_dRight,
+                                       a.m_dBottom,
+                                       double(a.m_bContactLeft),
+                                       double(a.m_bContactRight),
+                                       double(a.m_bContactUp),
+                                       double(a.m_bContactDown),
+                                       double(a.m_bRiding),
+                                       double(a.m_bLeftRide),
+                                       a.m_dVY};
+        };
+        const std::vector<double> far = play(true);
+        EXPECT_EQ(play(false), far);
+    }
 }
 
 }  // namespace

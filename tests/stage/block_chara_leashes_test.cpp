@@ -351,4 +351,48 @@ TEST_F(BlockCharaLeashesTest, CornersOfABoxOutOfOrderAreAskedWhatItHolds) {
     }
 }
 
+// Leashes compared in a tick serve no more in that tick once held answers are switched off,
+// nor once a block character asked (it moves in its own turn without a note): the next
+// question is not answered by what was compared before.
+TEST_F(BlockCharaLeashesTest, NoComparisonServesOnceSwitchedOffOrABlockCharacterAsked) {
+    EdStageWork.SetGameSpeed(10);
+    ASSERT_TRUE(Stage.BlockMap.Build(30, 20));
+    SetAxis(m_axisX, 1600);
+    SetAxis(m_axisY, 1280);
+    SetGeometryAxes(&m_axisX, &m_axisY);
+    Stage.CharaList.Clear();
+    lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+    cCharaActor& lift = Stage.CharaList.Add();
+    lift.Init(1, kComputer, 1, 1, nullptr, 0, 0, 0, 32, 32, 32, 32, 0, kWalk, 0);
+    lift.m_Chara.b32Mode = 1;
+    NoteBlockCharaFlag(Stage.CharaList, lift);
+    lift.m_bPresent = 1;
+    PlaceBox(lift, 400, 400);
+    lift.SavePosition();
+    cCharaActor& walker = Stage.CharaList.Add();
+    walker.Init(50, kComputer, 0, 1, nullptr, 0, 0, 0, 16, 24, 16, 24, 1, kWalk, 0);
+    PlaceBox(walker, 200, 200);
+    walker.SavePosition();
+    // Enough questions in the tick for the leashes to be compared.
+    for (int call = 0; call < 12; ++call) CollideBlockCharas(walker, Stage.CharaList);
+    ASSERT_NE(BlockCharaLeashes::For(Stage.CharaList, walker), nullptr);
+
+    BlockCharaLeashes::SetEnabled(false);
+    EXPECT_EQ(BlockCharaLeashes::For(Stage.CharaList, walker), nullptr);
+    EXPECT_EQ(BlockCharaLeashes::IfSynced(Stage.CharaList, walker), nullptr);
+    const std::uint64_t held = BlockCharaLeashes::HeldAnswers();
+    for (int call = 0; call < 12; ++call) CollideBlockCharas(walker, Stage.CharaList);
+    EXPECT_EQ(BlockCharaLeashes::HeldAnswers(), held);
+
+    BlockCharaLeashes::SetEnabled(true);
+    BlockCharaLeashes* leashes = BlockCharaLeashes::For(Stage.CharaList, walker);
+    ASSERT_NE(leashes, nullptr);
+    const std::uint64_t syncs = leashes->Syncs();
+    EXPECT_EQ(BlockCharaLeashes::For(Stage.CharaList, lift), nullptr);
+    EXPECT_EQ(BlockCharaLeashes::IfSynced(Stage.CharaList, walker), nullptr);
+    // Asked again, the leashes are compared anew.
+    ASSERT_NE(BlockCharaLeashes::For(Stage.CharaList, walker), nullptr);
+    EXPECT_GT(leashes->Syncs(), syncs);
+}
+
 }  // namespace

@@ -625,16 +625,16 @@ struct HeldTurn {
 // The block characters the walker holds for its box and the strip under its feet, when it
 // holds an answer for them (false otherwise).
 inline bool HeldNear(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
-                     const DoubleRect& box, BlockCharaLeashes*& leashes,
-                     const std::vector<cCharaActor*>*& near) {
+                     BlockCharaLeashes*& leashes, const std::vector<cCharaActor*>*& near) {
     // Only a box with its edges in order holds its corners: those of another one may each lie
     // in a block character that misses the box.
-    if (!(box.left <= box.right && box.top <= box.bottom)) return false;
+    if (!(actor.m_dX <= actor.m_dRight && actor.m_dY <= actor.m_dBottom)) return false;
     leashes = BlockCharaLeashes::For(charas, actor);
     if (!leashes) return false;
     // Asked for the strip under the feet too, which the ride asks about at the end of the call:
     // with the edges in order, the box around both.
-    near = leashes->NearInOrder({box.left, box.top, box.right, box.bottom + kFeetReach}, actor);
+    near = leashes->NearInOrder(
+        {actor.m_dX, actor.m_dY, actor.m_dRight, actor.m_dBottom + kFeetReach}, actor);
     return near != nullptr;
 }
 
@@ -712,20 +712,25 @@ std::uint64_t g_quietWalkerTurns = 0;
 // A walker's call. Most often its box meets no block character by the answer it holds, it
 // raises no trigger that starts anything and touches no map block: nothing is gathered,
 // applied, raised, tested or nudged, and only the ride is kept, by that same answer.
+// CollideWithBlockCharas of a walker whose held answer says that its box meets no block
+// character: out of line, so that the quiet call keeps nothing for it.
+[[gnu::noinline]] int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas,
+                                       BlockCharaLeashes& leashes,
+                                       const std::vector<cCharaActor*>& near) {
+    const HeldTurn clear{&leashes, &near, leashes.Syncs(), BoxOf(actor)};
+    return CollideWithBlockCharas(actor, charas, &clear);
+}
+
 [[gnu::noinline]] int CollideWalker(cActorBase& actor, ObjectList<cCharaActor>& charas) {
-    const DoubleRect box = BoxOf(actor);
     BlockCharaLeashes* leashes = nullptr;
     const std::vector<cCharaActor*>* near = nullptr;
     StripFinds feet;
     // When the box meets none of the block characters held, it gathers no candidate, so
     // nothing is applied, and no corner of it is covered while it and they stay where they
     // are.
-    if (!HeldNear(actor, charas, box, leashes, near) || !ScanHeld(actor, *near, true, feet))
+    if (!HeldNear(actor, charas, leashes, near) || !ScanHeld(actor, *near, true, feet))
         return CollideWithBlockCharas(actor, charas, nullptr);
-    if (!IsQuietWalker(actor)) {
-        const HeldTurn clear{leashes, near, leashes->Syncs(), box};
-        return CollideWithBlockCharas(actor, charas, &clear);
-    }
+    if (!IsQuietWalker(actor)) return CollideHeldClear(actor, charas, *leashes, *near);
     ++g_quietWalkerTurns;
     if (actor.m_bRiding != 0) KeepRideFound(actor, charas, *leashes, feet);
     return kCollideOk;
@@ -734,11 +739,15 @@ std::uint64_t g_quietWalkerTurns = 0;
 }  // namespace
 
 int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    // Most calls of most stages: no contact flag, no ride, no block character, and so nothing
+    // to gather, raise, test or nudge, whatever the actor's flight.
+    // (A rider is asked about first: it never takes this way.)
+    if (actor.m_bRiding == 0 && !HasContact(actor) && NoBlockCharas(charas)) return kCollideOk;
     if (actor.m_bFlying != 0 && actor.m_nBlockMode == 0) return kCollideOk;
     // Without block characters (most stages) nothing is gathered, no corner is covered and no
     // trigger is raised: what is left is the crush between map blocks and the nudge out of
     // them. A rider takes the whole path, as its triggers may run flows.
-    if (NoBlockCharas(charas) && actor.m_bRiding == 0) {
+    if (actor.m_bRiding == 0 && NoBlockCharas(charas)) {
         if (IsCrushedByContacts(actor)) return kCollideDeath;
         NudgeOutOfBlocks(actor);
         return kCollideOk;

@@ -85,6 +85,21 @@ std::int32_t CellOf(double at, double origin, double size, std::int32_t cells) {
 BlockCharaLeashes BlockCharaLeashes::s_leashes;
 bool BlockCharaLeashes::s_enabled = true;
 
+BlockCharaLeashes* BlockCharaLeashes::SyncFor(const ObjectList<cCharaActor>& charas,
+                                              const cActorBase& asking) {
+    BlockCharaLeashes& leashes = s_leashes;
+    if (!s_enabled || !lpGame) return nullptr;
+    if (asking.m_Chara.b32Mode != 0) {
+        leashes.m_list = nullptr;
+        return nullptr;
+    }
+    if (!leashes.Synced(charas)) {
+        if (!leashes.SyncDue(charas)) return nullptr;
+        leashes.Sync(charas);
+    }
+    return &leashes;
+}
+
 bool BlockCharaLeashes::SyncDue(const ObjectList<cCharaActor>& charas) {
     if (m_waitList != &charas || m_waitStamp != charas.Stamp() ||
         m_waitMoves != BlockCharaMoves() || m_waitTick != PlayTick()) {
@@ -102,7 +117,7 @@ bool BlockCharaLeashes::SyncDue(const ObjectList<cCharaActor>& charas) {
 
 void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
     const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
-    const bool listChanged = m_list != &charas || m_stamp != charas.Stamp();
+    const bool listChanged = m_compared != &charas || m_stamp != charas.Stamp();
     bool rebuild = m_cells.empty() || !SameBlockCharas(blocks, listChanged);
     bool releashed = false;
     // Every block character is looked at in every tick in which a crowd asks: the arrays are
@@ -129,8 +144,8 @@ void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
     ++m_nSyncs;
     if (rebuild || releashed) m_nGridSync = m_nSyncs;
     m_bSyncedSinceWait = true;
-    m_synced = true;
     m_list = &charas;
+    m_compared = &charas;
     m_stamp = charas.Stamp();
     m_moves = BlockCharaMoves();
     m_tick = PlayTick();

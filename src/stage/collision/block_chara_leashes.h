@@ -40,17 +40,10 @@ public:
     // for a question of `asking`; null when no answer may be held for it (outside a play frame,
     // a block character asking, or held answers switched off).
     static BlockCharaLeashes* For(const ObjectList<cCharaActor>& charas, const cActorBase& asking) {
-        BlockCharaLeashes& leashes = s_leashes;
-        if (!s_enabled || !lpGame) return nullptr;
-        if (asking.m_Chara.b32Mode != 0) {
-            leashes.m_synced = false;
-            return nullptr;
-        }
-        if (!leashes.Synced(charas)) {
-            if (!leashes.SyncDue(charas)) return nullptr;
-            leashes.Sync(charas);
-        }
-        return &leashes;
+        // Compared for this tick already (and so switched on, in a play frame): the common
+        // question, answered by the comparison alone.
+        if (asking.m_Chara.b32Mode == 0 && s_leashes.Synced(charas)) return &s_leashes;
+        return SyncFor(charas, asking);
     }
 
     // The leashes when they are compared with the boxes as they are now for a question of
@@ -58,8 +51,7 @@ public:
     // null.
     static BlockCharaLeashes* IfSynced(const ObjectList<cCharaActor>& charas,
                                        const cActorBase& asking) {
-        if (!s_enabled || !lpGame || asking.m_Chara.b32Mode != 0 || !s_leashes.Synced(charas))
-            return nullptr;
+        if (asking.m_Chara.b32Mode != 0 || !s_leashes.Synced(charas)) return nullptr;
         return &s_leashes;
     }
 
@@ -86,7 +78,8 @@ public:
             ++m_nHeld;
             return &held.near;
         }
-        return NearChecked(query, asking);
+        // The edges by value: the common way above need not lay the query out in memory.
+        return NearCheckedOf(query.left, query.top, query.right, query.bottom, asking);
     }
 
     // The block character of `serial` that `asking` held, when its answer still serves:
@@ -109,7 +102,10 @@ public:
     }
 
     // A test seam: off, every question is answered the general way.
-    static void SetEnabled(bool enabled) { s_enabled = enabled; }
+    static void SetEnabled(bool enabled) {
+        s_enabled = enabled;
+        s_leashes.m_list = nullptr;
+    }
     // Questions answered by a held list, and lists gathered anew, since the start: what the
     // tests read to know that both paths ran.
     static std::uint64_t HeldAnswers() { return s_leashes.m_nHeld; }
@@ -134,11 +130,21 @@ private:
     }
     // Near when the held answer was not found good since the last comparison of the leashes.
     const std::vector<cCharaActor*>* NearChecked(const DoubleRect& query, const cActorBase& asking);
-    static std::int64_t PlayTick() { return lpGame ? lpGame->TickTotal() : -1; }
-    bool Synced(const ObjectList<cCharaActor>& charas) const {
-        return m_synced && m_list == &charas && m_stamp == charas.Stamp() &&
-               m_moves == BlockCharaMoves() && m_tick == PlayTick();
+    [[gnu::noinline]] const std::vector<cCharaActor*>* NearCheckedOf(double left, double top,
+                                                                     double right, double bottom,
+                                                                     const cActorBase& asking) {
+        return NearChecked({left, top, right, bottom}, asking);
     }
+    static std::int64_t PlayTick() { return lpGame ? lpGame->TickTotal() : -1; }
+    // Only a comparison made while held answers are on, in a play frame, sets the list, and
+    // switching them off or a block character asking clears it.
+    bool Synced(const ObjectList<cCharaActor>& charas) const {
+        return m_list == &charas && m_stamp == charas.Stamp() && m_moves == BlockCharaMoves() &&
+               m_tick == PlayTick();
+    }
+    // For when the leashes are not compared for this tick, or a block character asks.
+    [[gnu::noinline]] static BlockCharaLeashes* SyncFor(const ObjectList<cCharaActor>& charas,
+                                                        const cActorBase& asking);
     // Whether enough questions came since the block characters may have moved for the
     // leashes to be compared, or came before the last such change: a comparison costs about
     // what a dozen walks over the block characters do, and a tick in which only the hero asks
@@ -174,9 +180,10 @@ private:
         return const_cast<BlockCharaLeashes*>(this)->CellAt(x, y);
     }
 
-    // What the leashes were last compared for.
-    bool m_synced = false;
+    // What the leashes were last compared for; no list while no comparison serves (the list
+    // compared is kept apart, to know at the next comparison whether it changed).
     const ObjectList<cCharaActor>* m_list = nullptr;
+    const ObjectList<cCharaActor>* m_compared = nullptr;
     std::uint64_t m_stamp = 0;
     std::uint64_t m_moves = 0;
     std::int64_t m_tick = -1;
