@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <vector>
 
 #include "base/base_globals.h"
@@ -188,6 +190,59 @@ TEST_F(AnimPattern, WithoutSequencesNextShowsZeroAndOtherCallsAreReported) {
     EXPECT_EQ(pattern.Next(), 1);  // the checked access lends sequence 0
     EXPECT_EQ(pattern.m_nSeq, 5);
     EXPECT_GE(PumpCloses(), 3);
+}
+
+// The counting shortcut of Next against the step-by-step path on copies of the same state:
+// random sequences (every closing code, frames down to 0 and below) and random counters,
+// indices out of range included, where only the general path may run and report.
+TEST_F(AnimPattern, NextAgreesWithTheGeneralPathInEveryState) {
+    std::mt19937 rng(20261214);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int closings[] = {ANIM_HOLD, ANIM_RESTART, ANIM_JUMP, ANIM_ONESHOT_END};
+    int shortcuts = 0, general = 0;
+    for (int round = 0; round < 600; ++round) {
+        cAnimPattern a;
+        const int sequences = pick(0, 3);
+        a.m_vecSeq.resize(static_cast<std::size_t>(sequences));
+        for (int k = 0; k < sequences; ++k) {
+            ANIMSEQ& seq = a.m_vecSeq[k];
+            const int steps = pick(0, 4);
+            for (int i = 0; i < steps; ++i) seq.push_back(ANIMSTEP{pick(0, 9), pick(-1, 8), 0});
+            seq.push_back(ANIMSTEP{closings[pick(0, 3)], pick(0, sequences), 0});
+        }
+        a.m_nSeq = pick(-1, sequences);
+        const int size = sequences > 0 && a.m_nSeq >= 0 && a.m_nSeq < sequences
+                             ? static_cast<int>(a.m_vecSeq[a.m_nSeq].size())
+                             : 1;
+        a.m_nStep = pick(-1, size);
+        a.m_nCount = pick(-1, 2);
+        for (int call = 0; call < 4; ++call) {
+            cAnimPattern b = a;
+            const int before = PumpCloses();
+            const bool counts = a.m_nSeq >= 0 && a.m_nSeq < sequences && a.m_nStep >= 0 &&
+                                a.m_nStep < static_cast<int>(a.m_vecSeq[a.m_nSeq].size()) &&
+                                a.m_vecSeq[a.m_nSeq][a.m_nStep].nPattern >= 0 &&
+                                a.m_nCount + 1 < a.m_vecSeq[a.m_nSeq][a.m_nStep].nFrames;
+            (counts ? shortcuts : general) += 1;
+            const int fast = a.Next();
+            const int fastCloses = PumpCloses() - before;
+            const int slow = b.NextAnyStep();
+            const int slowCloses = PumpCloses() - before - fastCloses;
+            ASSERT_EQ(fast, slow) << "round " << round << " call " << call;
+            ASSERT_EQ(fastCloses, slowCloses) << "round " << round << " call " << call;
+            ASSERT_EQ(a.m_nSeq, b.m_nSeq);
+            ASSERT_EQ(a.m_nStep, b.m_nStep);
+            ASSERT_EQ(a.m_nCount, b.m_nCount);
+            ASSERT_EQ(a.m_vecSeq.size(), b.m_vecSeq.size());
+            for (int k = 0; k < sequences; ++k)
+                ASSERT_TRUE(
+                    a.m_vecSeq[k].size() == b.m_vecSeq[k].size() &&
+                    std::equal(a.m_vecSeq[k].begin(), a.m_vecSeq[k].end(), b.m_vecSeq[k].begin()));
+        }
+    }
+    // Both paths ran often enough to mean something.
+    EXPECT_GT(shortcuts, 200);
+    EXPECT_GT(general, 200);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ int cAnimPattern::GetPattern() {
     return CurrentStep().nPattern;
 }
 
-int cAnimPattern::Next() {
+int cAnimPattern::NextAnyStep() {
     if (m_vecSeq.empty()) return 0;
     ANIMSEQ& seq = m_vecSeq[m_nSeq];
     const ANIMSTEP& current = seq[m_nStep];

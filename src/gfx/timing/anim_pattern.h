@@ -52,8 +52,23 @@ public:
     int SetSeq(int nSeq, int bForce);
     // As SetSeq, except that the current sequence goes on where it is (result 1).
     int ChangeSeq(int nSeq, int bForce);
-    // One frame on; the pattern to draw now. 0 without sequences.
-    int Next();
+    // One frame on; the pattern to draw now. 0 without sequences. Most calls stay on a
+    // pattern step of a sequence that exists: those only count, without the checked reads.
+    int Next() {
+        if (static_cast<std::uint32_t>(m_nSeq) < m_vecSeq.size()) {
+            const ANIMSEQ& seq = m_vecSeq.data()[m_nSeq];
+            if (static_cast<std::uint32_t>(m_nStep) < seq.size()) {
+                const ANIMSTEP& current = seq.data()[m_nStep];
+                if (current.nPattern >= 0 && std::int64_t{m_nCount} + 1 < current.nFrames) {
+                    ++m_nCount;
+                    return current.nPattern;
+                }
+            }
+        }
+        return NextAnyStep();
+    }
+    // Next for every state: a step that ends, a closing step, an index out of range.
+    int NextAnyStep();
     // The current step's pattern, without advancing.
     int GetPattern();
 

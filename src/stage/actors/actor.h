@@ -22,6 +22,7 @@
 #include "stage/actors/hit_by_list.h"
 #include "stage/actors/item_object.h"
 #include "stage/presentation/effect_instances.h"
+#include "stage/presentation/graphic_source.h"
 
 class LazyCommandContext;
 class cBlock;
@@ -289,6 +290,11 @@ public:
     // The pattern to draw this frame: unless paused the base animation and the running
     // animation entries advance first; a running entry wins over the base animation.
     int GetDrawPattern(int paused);
+    // GetDrawPattern for every state, the animation entries' choice included.
+    int DrawPatternOfEntries(int paused);
+    // The frame of an actor that is not drawn (off screen, transparent): its animations and
+    // its character effect run on as GetDrawPattern and AdvanceEffect run them.
+    void AnimateUndrawn(int paused);
     // One frame of a dying actor; 1 when it may be removed (a character whose death effect
     // ended or never ran; the hero a second after it began dying when no effect runs).
     int DrawDying(DDSURFACEDATA* surface, int paused);
@@ -298,9 +304,13 @@ public:
     int GetPatternBase(GraphicSource& src) const;
     // The source of the actor's picture for the pattern, its blend included.
     void ResolveActorSource(GraphicSource& src, int pattern) const;
+    // The same through a stamp that keeps the source while its inputs stay (null: none).
+    void ResolveActorSource(GraphicSource& src, int pattern, GraphicSourceStamp* stamp) const;
     // The actor at its sprite rectangle through its character effect, then its mark; a
     // transparent actor only advances its animations and effect.
     void DrawActor(DDSURFACEDATA* surface, int paused);
+    // DrawActor with the view's place asked once for a walk over many actors.
+    void DrawActor(DDSURFACEDATA* surface, int paused, const ViewPlace& view);
     // The mark over the sprite, when the record shows one.
     void DrawMark(DDSURFACEDATA* surface) const;
     // The running character effect advances without drawing; 1 when it ended.
@@ -454,6 +464,8 @@ public:
     CheckedVector<std::int32_t> m_vecVar;
     CheckedList<AnimeEntry> m_listAnime;
     CharaEffectInstance m_CharaEffect;
+    // The source of the picture drawn last, kept for the next frame (actor_draw.cpp).
+    GraphicSourceStamp m_SourceStamp;
     std::int32_t m_nSight = 0;
     // The scene's group list it joined (-1: none) and its place there, so that it leaves the
     // list it joined at once however long the list is, even when its group has changed since.

@@ -256,6 +256,8 @@ public:
     void DrawHero(int frozen);
     // A character; 1 when it was dying and its death animation has ended.
     int DrawChara(cCharaActor& chara, int frozen);
+    // DrawChara with the view's place asked once for the whole walk.
+    int DrawChara(cCharaActor& chara, int frozen, const ViewPlace& view);
     // The end of the hero's death animation: a retry, the continue menu or game over.
     void HeroDown();
 

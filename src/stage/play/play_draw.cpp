@@ -20,6 +20,7 @@
 #include "gfx/text/font_tables.h"
 #include "platform/os/threads.h"
 #include "scene/scene_manager.h"
+#include "stage/actors/actor_geometry.h"
 #include "stage/actors/object_walk.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/play/actor_services.h"
@@ -73,9 +74,11 @@ void cGameScene::Draw(DrawFlags flags) {
             DrawHero(frozen);
         DrawItems(pass, layered, frozen);
         charas.Retake();
+        // Asked after the hero: its retry may have set the stage up again.
+        const ViewPlace view = CurrentViewPlace();
         auto draw = [&](std::size_t i) {
             cCharaActor* chara = charas[i];
-            if (chara && DrawChara(*chara, frozen)) RemoveChara(*chara);
+            if (chara && DrawChara(*chara, frozen, view)) RemoveChara(*chara);
         };
         if (!layered) {
             for (std::size_t i = 0; i < charas.Size(); ++i) {
@@ -167,24 +170,24 @@ void cGameScene::DrawHero(int frozen) {
 }
 
 int cGameScene::DrawChara(cCharaActor& chara, int frozen) {
+    return DrawChara(chara, frozen, CurrentViewPlace());
+}
+
+int cGameScene::DrawChara(cCharaActor& chara, int frozen, const ViewPlace& view) {
     if (chara.m_bDying) return chara.DrawDying(&Screen.BackBuffer, frozen);
     if (!chara.m_bOnScreen) {
         // Off screen the animation and effect only run on when the character is set to
         // keep animating there.
-        if (chara.m_Chara.nField49 != 0) {
-            chara.GetDrawPattern(frozen);
-            chara.AdvanceEffect(frozen);
-        }
+        if (chara.m_Chara.nField49 != 0) chara.AnimateUndrawn(frozen);
         return 0;
     }
     if (chara.m_Chara.bTransparent != 0) {
-        chara.GetDrawPattern(frozen);
-        chara.AdvanceEffect(frozen);
+        chara.AnimateUndrawn(frozen);
         chara.DrawHpGauge(&Screen.BackBuffer, frozen);
         chara.DrawSpGauge(&Screen.BackBuffer, frozen);
         return 0;
     }
-    chara.DrawActor(&Screen.BackBuffer, frozen);
+    chara.DrawActor(&Screen.BackBuffer, frozen, view);
     chara.DrawHpGauge(&Screen.BackBuffer, frozen);
     chara.DrawSpGauge(&Screen.BackBuffer, frozen);
     chara.DrawCarriedItemIcon(&Screen.BackBuffer);

@@ -14,6 +14,7 @@
 #include "gfx/timing/anim_pattern.h"
 #include "scene/scene_manager.h"
 #include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
 #include "stage/actors/game_object.h"
 #include "stage/presentation/chara_effect_draw.h"
 #include "stage/presentation/effect_instances.h"
@@ -72,21 +73,36 @@ int cActorBase::GetPatternBase(GraphicSource& src) const {
 }
 
 void cActorBase::ResolveActorSource(GraphicSource& src, int pattern) const {
-    GraphicSource blend;
-    const int base = GetPatternBase(blend);
-    ResolveGraphicSource(src, GRAPHIC_USER_ACTOR, m_Chara.nGraphicSource, m_nGraphicNo, base, this,
-                         pattern);
-    src.bBlend = blend.bBlend;
-    src.Blend = blend.Blend;
+    ResolveActorSource(src, pattern, nullptr);
+}
+
+void cActorBase::ResolveActorSource(GraphicSource& src, int pattern,
+                                    GraphicSourceStamp* stamp) const {
+    // The blend follows the animated colours of every frame: never kept.
+    const int base = GetPatternBase(src);
+    const std::int32_t blend = src.bBlend;
+    const DDBLEND colours = blend ? src.Blend : DDBLEND{};
+    if (stamp != nullptr)
+        src = ResolveKeptActorSource(*stamp, m_Chara.nGraphicSource, m_nGraphicNo, base, this,
+                                     pattern);
+    else
+        ResolveGraphicSource(src, GRAPHIC_USER_ACTOR, m_Chara.nGraphicSource, m_nGraphicNo, base,
+                             this, pattern);
+    src.bBlend = blend;
+    src.Blend = colours;
 }
 
 void cActorBase::DrawActor(DDSURFACEDATA* surface, int paused) {
-    const int pattern = GetDrawPattern(paused);
+    DrawActor(surface, paused, CurrentViewPlace());
+}
+
+void cActorBase::DrawActor(DDSURFACEDATA* surface, int paused, const ViewPlace& view) {
     if (m_Chara.bTransparent != 0) {
-        AdvanceEffect(paused);
+        AnimateUndrawn(paused);
         return;
     }
-    UpdateScreenRect();
+    const int pattern = GetDrawPattern(paused);
+    UpdateScreenRect(view);
     if (m_bFixedScreenX) {
         m_rcScreen.left = m_nFixedScreenX;
         m_rcScreen.right = Wrap32(std::int64_t{m_nFixedScreenX} + m_nSpriteW - 1);
@@ -96,7 +112,7 @@ void cActorBase::DrawActor(DDSURFACEDATA* surface, int paused) {
         m_rcScreen.bottom = Wrap32(std::int64_t{m_nFixedScreenY} + m_nSpriteH - 1);
     }
     GraphicSource src;
-    ResolveActorSource(src, pattern);
+    ResolveActorSource(src, pattern, &m_SourceStamp);
     RunEffectHandler(*this, surface, src, paused, 1);
     DrawMark(surface);
 }
@@ -119,7 +135,25 @@ int cActorBase::AdvanceEffect(int paused) {
     return RunEffectHandler(*this, nullptr, src, paused, 0);
 }
 
+void cActorBase::AnimateUndrawn(int paused) {
+    // Most actors run their base animation alone, without an effect: the step is all.
+    if (!paused && m_listAnime.empty() && !m_AnimPattern.m_vecSeq.empty() &&
+        EffectKind(*this) == 0) {
+        m_AnimPattern.Next();
+        return;
+    }
+    GetDrawPattern(paused);
+    AdvanceEffect(paused);
+}
+
 int cActorBase::GetDrawPattern(int paused) {
+    // Without animation entries the base animation's step is the pattern.
+    if (!paused && m_listAnime.empty() && !m_AnimPattern.m_vecSeq.empty())
+        return m_AnimPattern.Next();
+    return DrawPatternOfEntries(paused);
+}
+
+int cActorBase::DrawPatternOfEntries(int paused) {
     // The base animation's pattern as its step answers it, when it has sequences (without,
     // only its current pattern's look-up reports the fault, as it must).
     int basePattern = 0;

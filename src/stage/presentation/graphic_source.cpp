@@ -156,6 +156,33 @@ void ResolveGraphicSource(GraphicSource& src, int user, int kind, int number, in
     src.lpStretchOther = first ? src.lpOther1 : src.lpOther2;
 }
 
+const GraphicSource& ResolveKeptActorSource(GraphicSourceStamp& stamp, int kind, int number,
+                                            int column, const cGameObject* object, int extra) {
+    const std::int32_t facing = object != nullptr && object->m_bFacingRight ? 1 : 0;
+    const std::int32_t stretch = VideoStretch() ? 1 : 0;
+    if (stamp.bKept && stamp.nKind == kind && stamp.nNumber == number && stamp.nColumn == column &&
+        stamp.nExtra == extra && stamp.bFacingRight == facing && stamp.bVideoStretch == stretch &&
+        (stamp.lpSheet == nullptr ||
+         (stamp.lpSheet->nWidth == stamp.nSheetW && stamp.lpSheet->nHeight == stamp.nSheetH)))
+        return stamp.src;
+    ResolveGraphicSource(stamp.src, GRAPHIC_USER_ACTOR, kind, number, column, object, extra);
+    stamp.bKept = kind != GRAPHIC_OWN;
+    stamp.nKind = kind;
+    stamp.nNumber = number;
+    stamp.nColumn = column;
+    stamp.nExtra = extra;
+    stamp.bFacingRight = facing;
+    stamp.bVideoStretch = stretch;
+    // The size of the sheet the cell was looked for on (none for a number past the sheets).
+    const int sheet = number / kSheetRows;
+    stamp.lpSheet = kind == GRAPHIC_CHARA && number >= 0 && sheet < kCharaSheetCount
+                        ? &StdSD[kCharaSheetFirst + 2 * sheet + facing]
+                        : nullptr;
+    stamp.nSheetW = stamp.lpSheet ? stamp.lpSheet->nWidth : 0;
+    stamp.nSheetH = stamp.lpSheet ? stamp.lpSheet->nHeight : 0;
+    return stamp.src;
+}
+
 int PickCharacterSheet(int index, int other) {
     if (Screen.lpDTCon != nullptr || Screen.lpDDCon == nullptr) return index;
     const int second = index + kCharaSecondCopy;

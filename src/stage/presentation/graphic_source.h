@@ -64,6 +64,30 @@ inline constexpr int kSightHoleSurface = 66;
 void ResolveGraphicSource(GraphicSource& src, int user, int kind, int number, int column,
                           const cGameObject* object, int extra);
 
+// An actor's source kept with what it was resolved from: an actor shows the same cell for
+// frames on end, and the look-up need not be made again while nothing it read has changed.
+// Own bitmaps are never kept (their list and cell sizes belong to the stage and the
+// database, which may change under it).
+struct GraphicSourceStamp {
+    std::int32_t bKept = 0;  // 0: nothing kept (an own bitmap, or nothing resolved yet)
+    std::int32_t nKind = 0;
+    std::int32_t nNumber = 0;
+    std::int32_t nColumn = 0;
+    std::int32_t nExtra = 0;
+    std::int32_t bFacingRight = 0;
+    std::int32_t bVideoStretch = 0;
+    // The character sheet whose size decided the cell, with that size.
+    const DDSURFACEDATA* lpSheet = nullptr;
+    std::int32_t nSheetW = 0;
+    std::int32_t nSheetH = 0;
+    GraphicSource src;
+};
+
+// ResolveGraphicSource for an actor (user 1) through its stamp: the kept source while every
+// input is the same, else the source resolved again and kept.
+const GraphicSource& ResolveKeptActorSource(GraphicSourceStamp& stamp, int kind, int number,
+                                            int column, const cGameObject* object, int extra);
+
 // DirectDraw: the second copy (index + 18) of a character sheet when the first has no
 // surface (other 0), or when the second has one (other 1); otherwise, and in Direct3D, the
 // index itself.

@@ -54,8 +54,13 @@ void WrapOnce(double& position, int size) {
         position -= size;
 }
 
+// Tiles of a picture drawn without its key, each in a batch of its own: the clear of a
+// tile's rectangle to the key colour is then taken over by the tile's own copy, which writes
+// every pixel once, instead of the whole screen being cleared before any tile is copied.
+// The tiles never overlap, so the order of clears and copies changes no pixel.
 void Tile(DDSURFACEDATA* target, DDSURFACEDATA* image, std::int64_t offsetX, std::int64_t offsetY,
           std::uint32_t flags) {
+    const bool alone = (flags & DDBLT_COLORKEY) == 0;
     const int w = image->nWidth, h = image->nHeight;
     const int sx0 = PositiveMod(offsetX, w);
     const int sy0 = PositiveMod(offsetY, h);
@@ -68,6 +73,10 @@ void Tile(DDSURFACEDATA* target, DDSURFACEDATA* image, std::int64_t offsetX, std
             const int sx = column == 0 ? sx0 : 0;
             const int tw = w - sx;
             DDBltRect(target, x, y, tw, th, image, sx, sy, flags);
+            if (alone) {
+                DDEndSpriteBatch();
+                DDBeginSpriteBatch(0);
+            }
             x += tw;
         }
         y += th;
