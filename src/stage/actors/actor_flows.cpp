@@ -170,6 +170,11 @@ void cActorBase::NoteFlowTriggers() {
     m_nFreeTriggers = m_nNamedTriggers;
 }
 
+void cActorBase::NoteFlowCues() {
+    m_bFlowCues = std::any_of(m_vecFlow.begin(), m_vecFlow.end(),
+                              [](const FlowInstance& flow) { return !flow.m_vecCue.empty(); });
+}
+
 void cActorBase::StartFlowTick() {
     ResetFlowTickFlags();
     UpdateFlowCues();
