@@ -376,8 +376,8 @@ public:
     std::uint32_t m_nNamedTriggers = 0;
     // Bit t: a flow of trigger t may be free to start (TriggerNamedFlows would look at it). A
     // trigger pass that finds none of them free clears the bit until a flow of the trigger
-    // stops or is resumed, or the frame's flags are cleared; it names a subset of
-    // m_nNamedTriggers.
+    // stops or is resumed, or the frame's flags are cleared (which set it only for a trigger
+    // with an idle flow, but under the early guard); it names a subset of m_nNamedTriggers.
     std::uint32_t m_nFreeTriggers = 0;
     // Set when a flow may have cues (NoteFlowCues). Flows that went away may leave it set,
     // which only costs a walk that finds no cue due.
