@@ -392,6 +392,7 @@ int PlaceFlows(cActorBase& actor, const CheckedVector<cEdFlow>& flows, int inser
 
     const std::int32_t b = EdStageWork.speed.nSubSteps;
     for (int i = 0; i < count; ++i) BuildCues(actor.m_vecFlow[offset + i], b);
+    actor.NoteFlowCues();
     return count;
 }
 

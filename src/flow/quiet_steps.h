@@ -89,21 +89,17 @@ inline void StraightMoveOnward(cActorBase& actor, cCommandInstance& cmd) {
 // time (at least 2 before: the command goes on) and the flow's tick count.
 inline void TakeQuietTick(cActorBase& actor, FlowInstance& flow, cCommandInstance& cmd) {
     flow.m_bAbort = 0;
-    switch (flow.m_nQuietStep) {
-        case kQuietStraightMove:
-            StraightMoveOnward(actor, cmd);
-            break;
-        case kQuietTenthCount:
-            CountTenth(cmd);
-            // A count that came round to 0 acts in its next tick, which is not a quiet one.
-            if (cmd.m_nTickCounter == 0) flow.m_nQuietStep = kNotQuiet;
-            break;
-        case kQuietSwordCount:
-            CountSwordTick(cmd);
-            if (cmd.m_nTickCounter == 0) flow.m_nQuietStep = kNotQuiet;
-            break;
-        default:
-            break;
+    // A crowd's moves are asked about before the counts.
+    const QuietStep step = flow.m_nQuietStep;
+    if (step == kQuietStraightMove) [[likely]] {
+        StraightMoveOnward(actor, cmd);
+    } else if (step == kQuietTenthCount) {
+        CountTenth(cmd);
+        // A count that came round to 0 acts in its next tick, which is not a quiet one.
+        if (cmd.m_nTickCounter == 0) flow.m_nQuietStep = kNotQuiet;
+    } else if (step == kQuietSwordCount) {
+        CountSwordTick(cmd);
+        if (cmd.m_nTickCounter == 0) flow.m_nQuietStep = kNotQuiet;
     }
     --cmd.m_nRemaining;
     flow.CountTick();

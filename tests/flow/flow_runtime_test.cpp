@@ -731,7 +731,8 @@ TEST_F(FlowRuntime, PausedFlowFiresNoCueAndPassedCuesNeverFire) {
     F(0).Start(actor);
     // Animation 1 at tick 2, animation 2 at tick 5.
     F(0).m_vecCue = {{2, 1, 0, 3, 0, 1}, {5, 2, 0, 3, 0, 1}};
-    Ticks(5);  // tick counts 0..4
+    actor.NoteFlowCues();  // as the installation notes the cues it writes
+    Ticks(5);              // tick counts 0..4
     ASSERT_EQ(actor.m_listAnime.size(), 1u);
     ASSERT_EQ(F(0).m_nTickCount, 5);
 
@@ -747,6 +748,7 @@ TEST_F(FlowRuntime, PausedFlowFiresNoCueAndPassedCuesNeverFire) {
 
     // Halted, its tick count stands still: its due cue does not fire over and over.
     F(0).m_vecCue = {{F(0).m_nTickCount, 1, 0, 3, 0, 1}};
+    actor.NoteFlowCues();
     F(0).Halt(actor);
     Ticks(3);
     EXPECT_EQ(actor.m_listAnime.size(), 2u);

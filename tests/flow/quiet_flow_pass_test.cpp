@@ -4,9 +4,12 @@
 // include every reason a tick must not be quiet: a command that starts or ends, a cue due, a
 // parallel command still running, a first tick of a move, a shot's tenth, a paused or halted
 // flow, an actor out of HP or vanished, a flow without commands.
-// Over runs of ticks, the quiet steps a flow keeps for its command's later ticks, and the
-// triggers a character keeps as having no flow free to start, follow every change of the
-// flows made between ticks (starts, stops, pauses, halts, new links, ticks in full, frames).
+// Over runs of ticks, the quiet steps a flow keeps for its command's later ticks, the
+// triggers a character keeps as having no flow free to start, and what it notes of its cues
+// follow every change of the flows made between ticks (starts, stops, pauses, halts, new
+// links, ticks in full, frames, flows added and removed); a character without flows, whose
+// pass the walk takes in its own loop, ends its ticks as the general pass does too, before
+// and after it gains flows, a velocity to start from, a knock-back or a hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +30,8 @@
 #include "flow/flow_install.h"
 #include "flow/flow_instance.h"
 #include "stage/actors/actor.h"
+#include "stage/actors/actor_geometry.h"
+#include "stage/actors/chara_flow_pass.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/files/post_load_tables.h"
 #include "stage/play/engine_globals.h"
@@ -143,6 +148,8 @@ void RandomState(cCharaActor& a, std::mt19937& rng) {
         if (Chance(rng, 30)) flow.m_vecCue.push_back({Pick(rng, 0, 6), 1, 0, 30, 6, 1});
         if (Chance(rng, 10)) flow.m_listPendingArrange.push_back({1, 2, 3});
     }
+    // Cues written here, as the installation writes them, are noted as it notes them.
+    a.NoteFlowCues();
 }
 
 class QuietFlowPass : public ::testing::Test {
@@ -163,8 +170,13 @@ protected:
         scene_ = std::make_unique<cGameScene>();
         lpGame = scene_.get();
         EdStageWork.SetGameSpeed(1);
+        // An automatic scroll, so that a scroll-synchronised character starts from its share.
+        axisX_.m_dAutoSpeed = 0.75;
+        axisY_.m_dAutoSpeed = -0.5;
+        SetGeometryAxes(&axisX_, &axisY_);
     }
     void TearDown() override {
+        SetGeometryAxes(nullptr, nullptr);
         scene_.reset();
         ResetEngineGlobals();
     }
@@ -179,6 +191,8 @@ protected:
     }
 
     std::unique_ptr<cGameScene> scene_;
+    ScrollAxis axisX_;
+    ScrollAxis axisY_;
 };
 
 void ExpectSameCommand(const cCommandInstance& q, const cCommandInstance& g) {
@@ -217,6 +231,9 @@ void ExpectSameFlow(const FlowInstance& q, const FlowInstance& g) {
 void ExpectSameChara(const cCharaActor& q, const cCharaActor& g) {
     EXPECT_EQ(q.m_dVX, g.m_dVX);
     EXPECT_EQ(q.m_dVY, g.m_dVY);
+    EXPECT_EQ(q.m_dKnockVX, g.m_dKnockVX);
+    EXPECT_EQ(q.m_dKnockVY, g.m_dKnockVY);
+    EXPECT_EQ(q.m_bKnocked, g.m_bKnocked);
     EXPECT_EQ(q.m_dMoveVX, g.m_dMoveVX);
     EXPECT_EQ(q.m_dMoveVY, g.m_dMoveVY);
     EXPECT_EQ(q.m_bDecelX, g.m_bDecelX);
@@ -282,7 +299,8 @@ TEST_F(QuietFlowPass, RandomTicksEndAsTheGeneralPassEndsThem) {
             lpGame->ClearCodeKill();
         ObjectList<cProjectile>& shots = lpGame->Projectiles();
         shots.Clear();
-        const int rq = q.RunFlows(0);
+        // As the walk over the running characters calls the pass.
+        const int rq = RunCharaFlows(q);
         const std::size_t shotsQ = shots.Size();
         shots.Clear();
         const int killQ = lpGame->CodeKill();
@@ -319,14 +337,18 @@ CheckedVector<cEdFlow> RunFlowsOfTriggers(std::mt19937& rng) {
         const int triggers[] = {0, 0, 0, 3, 19};
         flow.nTrigger = static_cast<std::int8_t>(triggers[Pick(rng, 0, 4)]);
         flow.nGroup = static_cast<std::int8_t>(Chance(rng, 30) ? Pick(rng, 1, 2) : 0);
-        for (cEdCommand& cmd : flow.vecCommand)
+        for (cEdCommand& cmd : flow.vecCommand) {
             cmd.nTime = static_cast<std::int16_t>(Pick(rng, 0, 4));
+            // A lead-in animation: the installation gives the flow a cue.
+            if (Chance(rng, 15)) cmd.nAnime = 1;
+        }
     }
     return flows;
 }
 
-// Something that happens to the character's flows between two ticks, on both copies alike.
-void ChangeBetweenTicks(cCharaActor& a, int change, int index) {
+// Something that happens to the character and its flows between two ticks, on both copies
+// alike; `added` are the flows a change adds.
+void ChangeBetweenTicks(cCharaActor& a, int change, int index, CheckedVector<cEdFlow> added) {
     const int flows = static_cast<int>(a.m_vecFlow.Size());
     FlowInstance* flow = flows > 0 ? &a.m_vecFlow[index % flows] : nullptr;
     switch (change) {
@@ -360,6 +382,39 @@ void ChangeBetweenTicks(cCharaActor& a, int change, int index) {
         case 8:
             a.m_Chara.bFixedFacing = static_cast<std::int8_t>(!a.m_Chara.bFixedFacing);
             break;
+        case 9:
+            // Flows given by another's command, some started at once.
+            InstallFlows(a, added, 1, index - 1);
+            for (FlowInstance& f : a.m_vecFlow)
+                if (!f.m_bRunning && index % 2 == 0) f.Start(a);
+            break;
+        case 10:
+            // Flows that replace its own.
+            InstallFlows(a, added, 0, -1);
+            break;
+        case 11:
+            a.RemoveFlowsById(0);
+            break;
+        case 12:
+            // A velocity to start from, or none again.
+            a.m_bScrollSync = !a.m_bScrollSync;
+            break;
+        case 13:
+            a.Knockback(index * 5 - 8, index % 2 ? 1.5 : -2.0, index > 1 ? -1.0 : 0.5);
+            break;
+        case 14:
+            a.m_dMoveVX = index * 0.5 - 0.75;
+            a.m_dMoveVY = index == 2 ? 0.25 : 0.0;
+            a.m_bFlying = index == 3;
+            break;
+        case 15:
+            a.m_nHoldFrames = index;
+            a.m_AnimPattern.m_nSeq = index;
+            break;
+        case 16:
+            a.m_nHp = index == 0 ? 0 : 10;
+            a.m_bVanish = index == 1;
+            break;
         default:
             break;
     }
@@ -372,6 +427,7 @@ TEST_F(QuietFlowPass, RunsOfTicksEndAsTheGeneralPassEndsThem) {
     int quiet = 0;
     int general = 0;
     int known = 0;
+    int flowless = 0;
     for (int n = 0; n < 300 && !HasFailure(); ++n) {
         SCOPED_TRACE(n);
         // The three ways of the per-frame test guard.
@@ -398,22 +454,30 @@ TEST_F(QuietFlowPass, RunsOfTicksEndAsTheGeneralPassEndsThem) {
             g.TriggerFlows(kTriggerAlways);
             for (FlowInstance& flow : q.m_vecFlow) known += flow.m_nQuietStep != kNotQuiet;
             CountTicks(q, quiet, general);
+            flowless += q.m_vecFlow.empty();
+            // A code kill left from before, which the pass at the top level forgets.
+            const int codeKill = Pick(rng, 0, 1);
             ObjectList<cProjectile>& shots = lpGame->Projectiles();
             shots.Clear();
             lpGame->SetCommandContext(nullptr, nullptr, nullptr);
-            const int rq = inFull ? q.RunFlowsInFull(0) : q.RunFlows(0);
+            if (codeKill) lpGame->NoteCodeKill();
+            const int rq = inFull ? q.RunFlowsInFull(0) : RunCharaFlows(q);
             const std::size_t shotsQ = shots.Size();
+            const int killQ = lpGame->CodeKill();
             shots.Clear();
             lpGame->SetCommandContext(nullptr, nullptr, nullptr);
+            if (codeKill) lpGame->NoteCodeKill();
             const int rg = g.RunFlowsInFull(0);
             EXPECT_EQ(rq, rg);
             EXPECT_EQ(shotsQ, shots.Size());
+            EXPECT_EQ(killQ, lpGame->CodeKill());
             ExpectSameChara(q, g);
             if (Chance(rng, 15)) {
-                const int change = Pick(rng, 0, 8);
+                const int change = Pick(rng, 0, 16);
                 const int index = Pick(rng, 0, 3);
-                ChangeBetweenTicks(q, change, index);
-                ChangeBetweenTicks(g, change, index);
+                const CheckedVector<cEdFlow> added = RunFlowsOfTriggers(rng);
+                ChangeBetweenTicks(q, change, index, added);
+                ChangeBetweenTicks(g, change, index, added);
             }
         }
     }
@@ -422,6 +486,7 @@ TEST_F(QuietFlowPass, RunsOfTicksEndAsTheGeneralPassEndsThem) {
     EXPECT_GT(quiet, 2000);
     EXPECT_GT(general, 2000);
     EXPECT_GT(known, quiet / 2);
+    EXPECT_GT(flowless, 2000);
 }
 
 // A tick that starts a command, or ends it, is never quiet, even where the same command's

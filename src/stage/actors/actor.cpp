@@ -202,6 +202,7 @@ void cActorBase::RelinkFlows() {
             inst.m_vecCmd[j].m_pCmd = j < cmds ? &def->vecCommand[j] : nullptr;
     }
     NoteFlowTriggers();
+    NoteFlowCues();
 }
 
 void cActorBase::FinishFlowChanges() {

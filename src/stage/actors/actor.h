@@ -225,6 +225,9 @@ public:
     // Takes note of the triggers the flows' definitions name, after the flows or their links
     // changed: a trigger none of them names returns at once, without reading every flow.
     void NoteFlowTriggers();
+    // Takes note of whether a flow has cues, after the flows or their cues changed (the
+    // installation, RelinkFlows): a pass whose flows have none does not look for a due one.
+    void NoteFlowCues();
 
     // The start of a flow pass's tick, for heroes and characters alike: what the flows may set
     // afresh in it is reset, the hold countdown runs, and the flows' cues are brought up to date.
@@ -383,9 +386,12 @@ public:
     std::uint32_t m_nNamedTriggers = 0;
     // Bit t: a flow of trigger t may be free to start (TriggerNamedFlows would look at it). A
     // trigger pass that finds none of them free clears the bit until a flow of the trigger
-    // stops or is resumed, or the frame's flags are cleared; it names a subset of
-    // m_nNamedTriggers.
+    // stops or is resumed, or the frame's flags are cleared (which set it only for a trigger
+    // with an idle flow, but under the early guard); it names a subset of m_nNamedTriggers.
     std::uint32_t m_nFreeTriggers = 0;
+    // Set when a flow may have cues (NoteFlowCues). Flows that went away may leave it set,
+    // which only costs a walk that finds no cue due.
+    std::int32_t m_bFlowCues = 0;
     // Above 0 while a flow pass of the actor (or a stage-start flow's run at once) is under
     // way. Flows added or removed meanwhile wait for the pass's end: the running instance,
     // and the one a saved command context names, must not move.
@@ -598,10 +604,34 @@ public:
     int StepY() override;
     // The flow pass of this tick; with dying set only the death flows run. 1 when the
     // character must be removed.
+    // A walk over a crowd calls RunCharaFlows (chara_flow_pass.h) instead, which is the same
+    // with the pass of a character without flows in the walk's own loop.
     int RunFlows(int dying) override;
+    // RunFlows of a character with flows.
+    int RunOwnFlows(int dying);
     // RunFlows with every tick taken by the general pass, quiet or not: what RunFlows must
     // equal.
     int RunFlowsInFull(int dying);
+    // The velocity the flows start from in a tick: none, or a scroll-synchronised
+    // character's share of the automatic scroll.
+    void StartFlowVelocity() {
+        if (m_bScrollSync) {
+            StartScrollSyncVelocity();
+            return;
+        }
+        m_dVX = 0;
+        if (m_bFlying) m_dVY = 0;
+    }
+    // The end of a pass that ran to its end: the flow changes it left, then, when no
+    // command moved the character, its base animation. Every step of a base animation is
+    // locked, so the change is forced; it is nearly always the sequence the character has
+    // already.
+    void FinishCharaFlowPass() {
+        FinishFlowPass();
+        if (m_bMovedByCommand || m_dMoveVX != 0 || m_dMoveVY != 0) return;
+        const int seq = m_bFlying ? 2 : 0;
+        if (m_AnimPattern.m_nSeq != seq) m_AnimPattern.ChangeSeq(seq, 1);
+    }
     // Refused (0) while falling, after hitting a ceiling, knocked back or off the ground;
     // otherwise the command's sound, the launch speed of the command into vy, airborne and
     // jumping, and 1.
@@ -621,6 +651,9 @@ public:
     std::int32_t m_nItemBlink = 0;
 
 private:
+    // StartFlowVelocity's scroll-synchronised part: the old versions' compatibility setting
+    // starts from none all the same.
+    void StartScrollSyncVelocity();
     // The flag of the record's activation group (none for a damaged group number).
     void RaiseActivationGroup(CheckedVector<std::uint8_t>& groupFlags) const;
     bool ActivationGroupRaised(const CheckedVector<std::uint8_t>& groupFlags) const;

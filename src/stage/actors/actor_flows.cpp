@@ -46,12 +46,20 @@ bool TakeFrameTest(FlowInstance& flow) {
 }  // namespace
 
 void cActorBase::ResetFlowFrameFlags() {
+    // The triggers with a flow that is neither running, paused nor halted: a trigger pass
+    // finds nothing to start for the others (the common case of the always trigger, whose
+    // flows run), so they are not noted free, unless the early guard has such a pass take
+    // the frame's test of every flow of its trigger all the same.
+    std::uint32_t idle = 0;
     for (FlowInstance& flow : m_vecFlow) {
         flow.m_bTestedThisFrame = 0;
         flow.m_bStartedThisFrame = 0;
+        if (!(flow.m_bRunning || flow.m_bPaused || flow.m_bHalted))
+            idle |= TriggerBit(flow.m_nTrigger);
     }
     for (std::uint8_t& started : m_vecGroupStarted) started = 0;
-    m_nFreeTriggers = m_nNamedTriggers;
+    const bool earlyGuard = EdSystem.bCompat525 == 0 && EdSystem.bCompat744 != 0;
+    m_nFreeTriggers = earlyGuard ? m_nNamedTriggers : m_nNamedTriggers & idle;
 }
 
 void cActorBase::UpdateFlowCues() {
@@ -168,6 +176,11 @@ void cActorBase::NoteFlowTriggers() {
     m_nNamedTriggers = 0;
     for (const FlowInstance& flow : m_vecFlow) m_nNamedTriggers |= TriggerBit(flow.m_nTrigger);
     m_nFreeTriggers = m_nNamedTriggers;
+}
+
+void cActorBase::NoteFlowCues() {
+    m_bFlowCues = std::any_of(m_vecFlow.begin(), m_vecFlow.end(),
+                              [](const FlowInstance& flow) { return !flow.m_vecCue.empty(); });
 }
 
 void cActorBase::StartFlowTick() {

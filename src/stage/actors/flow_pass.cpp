@@ -9,6 +9,7 @@
 #include "flow/quiet_steps.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/chara_flow_pass.h"
 #include "stage/play/actor_services.h"
 #include "stage/play/game_scene.h"
 #include "stage/play/scroll_axis.h"
@@ -39,16 +40,16 @@ namespace {
     return true;
 }
 
-// cActorBase::RunFlowInstances. Inline here, so that a character's pass, which gives it
-// constants, is one loop with the quiet ticks in it.
-[[gnu::always_inline]] inline int RunInstances(cActorBase& actor, int dying, int stopOnVanish,
-                                               LazyCommandContext* quiet) {
+// cActorBase::RunFlowInstances from flow `first` on. Inline here, so that a character's pass,
+// which gives it constants, is one loop with the quiet ticks in it.
+[[gnu::always_inline]] inline int RunInstances(cActorBase& actor, int first, int dying,
+                                               int stopOnVanish, LazyCommandContext* quiet) {
     // Flows added or removed by the commands wait for the end of the pass (FinishFlowPass),
     // so the instances keep their places while one of them runs.
     const FlowPassScope pass(actor);
     // By index; the count read again after a tick in full.
     int count = static_cast<int>(actor.m_vecFlow.Size());
-    for (int i = 0; i < count; ++i) {
+    for (int i = first; i < count; ++i) {
         FlowInstance& flow = actor.m_vecFlow.data()[i];
         // The trigger before the tick: the flow's own commands may move it in the list.
         const std::int32_t trigger = flow.m_nTrigger;
@@ -68,83 +69,89 @@ namespace {
     return 0;
 }
 
-// The velocity a character's flows start from in a tick.
-void StartFlowVelocity(cCharaActor& chara) {
-    if (EdSystem.bCompat214) {
-        chara.m_dVX = 0;
-        if (chara.m_bFlying) chara.m_dVY = 0;
-    } else if (chara.m_bScrollSync) {
-        const ScrollAxis& ax = GeomAxisX();
-        const ScrollAxis& ay = GeomAxisY();
-        chara.m_dVX = ax.m_bAtLimit ? 0.0 : ax.m_dAutoSpeed;
-        if (chara.m_bFlying) chara.m_dVY = ay.m_bAtLimit ? 0.0 : ay.m_dAutoSpeed;
-    } else {
-        chara.m_dVX = 0;
-        if (chara.m_bFlying) chara.m_dVY = 0;
-    }
+// The start of a character's pass: the velocity its flows start from, the tick's flags, and
+// the cues due (with `allCues` looked for even when the character has noted none).
+void StartCharaFlowPass(cCharaActor& chara, bool allCues) {
+    chara.StartFlowVelocity();
+    chara.ResetFlowTickFlags();
+    if (allCues || chara.m_bFlowCues) chara.UpdateFlowCues();
 }
 
-// The end of a pass that ran to its end: the flow changes it left, then, when no command
-// moved the character, its base animation. Every step of a base animation is locked, so the
-// change is forced; it is nearly always the sequence the character has already.
-void FinishCharaFlowPass(cCharaActor& chara) {
-    chara.FinishFlowPass();
-    if (chara.m_bMovedByCommand || chara.m_dMoveVX != 0 || chara.m_dMoveVY != 0) return;
-    const int seq = chara.m_bFlying ? 2 : 0;
-    if (chara.m_AnimPattern.m_nSeq != seq) chara.m_AnimPattern.ChangeSeq(seq, 1);
-}
-
-// Whether a flow has lead-in animations to cue; most have none.
-bool HasCues(const cCharaActor& chara) {
-    for (const FlowInstance& flow : chara.m_vecFlow)
-        if (!flow.m_vecCue.empty()) return true;
-    return false;
-}
-
-// The flow pass of a character; with quietTicks the flows' quiet ticks are taken without the
-// command context. Inline, for the constants of each of its two calls.
-[[gnu::always_inline]] inline int CharaFlowPass(cCharaActor& chara, int dying, bool quietTicks) {
+// A character's pass once started, from flow `first` on (the flows before it took quiet
+// ticks); with quietTicks the flows' quiet ticks are taken without the command context.
+// Inline, for the constants of each of its calls.
+[[gnu::always_inline]] inline int RunCharaFlowsFrom(cCharaActor& chara, int first, int dying,
+                                                    bool quietTicks) {
     {
         // The pass's own context, put back as it was however the pass ends; with quiet ticks
         // only once a flow needs it.
         LazyCommandContext context;
         if (!quietTicks) context.Enter(&chara);
-        StartFlowVelocity(chara);
-        chara.ResetFlowTickFlags();
-        if (HasCues(chara)) chara.UpdateFlowCues();
-        if (RunInstances(chara, dying, 1, quietTicks ? &context : nullptr)) return 1;
+        if (RunInstances(chara, first, dying, 1, quietTicks ? &context : nullptr)) return 1;
     }
-    FinishCharaFlowPass(chara);
+    chara.FinishCharaFlowPass();
     return chara.m_nHp <= 0 ? 1 : 0;
 }
 
-// A character's pass with its quiet ticks, apart from RunFlows so that the characters without
-// flows do not pay for its frame.
+// The rest of a quiet pass once a flow's tick at hand is not known to be quiet.
+[[gnu::noinline]] int RunQuietPassFrom(cCharaActor& chara, int first) {
+    return RunCharaFlowsFrom(chara, first, 0, true);
+}
+
+// A character's pass with its quiet ticks. While every flow's step is known to be quiet, the
+// pass is those ticks alone: no command context, nor the mark of a pass under way, which
+// only the commands' own ticks ask about. The first flow that is not hands the rest of the
+// pass to the general loop.
 [[gnu::noinline]] int QuietCharaFlowPass(cCharaActor& chara) {
-    return CharaFlowPass(chara, 0, true);
+    StartCharaFlowPass(chara, false);
+    // The general loop ends the pass after a tick that finds the character vanished or out
+    // of HP. A quiet tick changes neither, so only a character already so needs that loop.
+    if (chara.m_bVanish || chara.m_nHp <= 0) return RunQuietPassFrom(chara, 0);
+    FlowInstance* const first = chara.m_vecFlow.data();
+    FlowInstance* const end = first + chara.m_vecFlow.size();
+    for (FlowInstance* flow = first; flow != end; ++flow) {
+        cCommandInstance* cmd =
+            flow->m_nQuietStep != kNotQuiet ? flow->KnownQuietCommand() : nullptr;
+        if (!cmd) return RunQuietPassFrom(chara, static_cast<int>(flow - first));
+        TakeQuietTick(chara, *flow, *cmd);
+    }
+    // The context the pass never entered: only its fresh code-kill notice.
+    if (lpGame && !lpGame->CurrentActor()) lpGame->ClearCodeKill();
+    chara.FinishCharaFlowPass();
+    return chara.m_nHp <= 0 ? 1 : 0;
 }
 
 }  // namespace
 
 int cActorBase::RunFlowInstances(int dying, int stopOnVanish, LazyCommandContext* quiet) {
-    return RunInstances(*this, dying, stopOnVanish, quiet);
+    return RunInstances(*this, 0, dying, stopOnVanish, quiet);
+}
+
+void cCharaActor::StartScrollSyncVelocity() {
+    if (EdSystem.bCompat214) {
+        m_dVX = 0;
+        if (m_bFlying) m_dVY = 0;
+        return;
+    }
+    const ScrollAxis& ax = GeomAxisX();
+    const ScrollAxis& ay = GeomAxisY();
+    m_dVX = ax.m_bAtLimit ? 0.0 : ax.m_dAutoSpeed;
+    if (m_bFlying) m_dVY = ay.m_bAtLimit ? 0.0 : ay.m_dAutoSpeed;
 }
 
 int cCharaActor::RunFlows(int dying) {
-    // Most characters of a crowd have no flows at all: their pass sets the context and puts it
-    // back, leaving only the pass's fresh code-kill notice, which at the top level is none.
-    if (m_vecFlow.empty()) {
-        if (lpGame && !lpGame->CurrentActor()) lpGame->ClearCodeKill();
-        StartFlowVelocity(*this);
-        ResetFlowTickFlags();
-        FinishCharaFlowPass(*this);
-        return m_nHp <= 0 ? 1 : 0;
-    }
+    if (m_vecFlow.empty()) return RunPassWithoutFlows(*this);
+    return RunOwnFlows(dying);
+}
+
+int cCharaActor::RunOwnFlows(int dying) {
     // The death flows run rarely, sometimes inside another actor's pass: always in full.
     if (dying) return RunFlowsInFull(dying);
     return QuietCharaFlowPass(*this);
 }
 
+// The reference for every shortcut of the pass: each tick in full, and every cue looked for.
 int cCharaActor::RunFlowsInFull(int dying) {
-    return CharaFlowPass(*this, dying, false);
+    StartCharaFlowPass(*this, true);
+    return RunCharaFlowsFrom(*this, 0, dying, false);
 }

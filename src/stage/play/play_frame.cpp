@@ -27,6 +27,7 @@
 #include "platform/os/threads.h"
 #include "scene/scene_manager.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/chara_flow_pass.h"
 #include "stage/actors/object_walk.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
@@ -305,7 +306,7 @@ bool cGameScene::WalkRunning(OfBlocks) {
         if (chara->m_bDying || !chara->m_bPresent || !chara->m_bRunning) continue;
 
         chara->TriggerFlows(kTriggerAlways);
-        if (chara->RunFlows(0)) {
+        if (RunCharaFlows(*chara)) {
             // Vanished or out of HP by its own flows.
             chara = find();
             if (!chara) continue;
