@@ -14,7 +14,8 @@ inline constexpr int kCharaFlewOut = 8;          // StepY, a flyer: removed
 
 // The knock-back, or else the movement velocity (slowed down), sets the velocity; the move
 // and the clamp into the map follow. kCharaLeftMapSideways when the box reached a side of the
-// map, else the move's code.
+// map, else the move's code (0 for every code but that one, with MapCodes::kLeavingMap).
+template <MapCodes codes = MapCodes::kAll>
 inline int StepCharaX(cCharaActor& chara) {
     if (chara.m_dKnockVX != 0) {
         chara.m_dVX = chara.m_dKnockVX;
@@ -22,7 +23,7 @@ inline int StepCharaX(cCharaActor& chara) {
         chara.Decelerate(chara.m_dMoveVX, chara.m_bDecelX);
         chara.m_dVX += chara.m_dMoveVX;
     }
-    const int r = MoveIntoMapX(chara);
+    const int r = MoveIntoMapX<codes>(chara);
     // The move has just clamped the box as OnMovedX does. That clamp only needs repeating
     // when it moved the box (3): a box wider than the stage goes back and forth between
     // the two edges.
@@ -32,14 +33,16 @@ inline int StepCharaX(cCharaActor& chara) {
 
 // The vertical knock-back, a flyer's movement velocity, the move and the clamp. A flyer at
 // the top or bottom of the map: kCharaFlewOut; a walker below the stage or the map:
-// kCharaFellOut; else the move's code.
+// kCharaFellOut; else the move's code (0 for the codes of neither, with
+// MapCodes::kLeavingArea).
+template <MapCodes codes = MapCodes::kAll>
 inline int StepCharaY(cCharaActor& chara) {
     chara.ApplyKnockbackY();
     if (chara.m_dKnockVY == 0 && chara.m_bFlying && chara.m_dMoveVY != 0) {
         chara.Decelerate(chara.m_dMoveVY, chara.m_bDecelY);
         chara.m_dVY += chara.m_dMoveVY;
     }
-    const int r = MoveIntoMapY(chara);
+    const int r = MoveIntoMapY<codes>(chara);
     // As in StepX: again only when the clamp moved the box (3: to the top, 6: to the bottom).
     if (r == 3 || r == 6) chara.OnMovedY();
     if (chara.m_bFlying) {

@@ -2,6 +2,7 @@
 
 #include "stage/actors/actor.h"
 #include "stage/actors/chara_steps.h"
+#include "stage/collision/air_time.h"
 #include "stage/collision/block_collision.h"
 #include "stage/collision/block_modes.h"
 #include "stage/collision/open_box.h"
@@ -21,7 +22,8 @@ bool OpenAfterStepX(const cCharaActor& chara) {
 
 CharaMotion MoveCharaThroughBlocks(cCharaActor& chara) {
     CharaMotion motion;
-    if (StepCharaX(chara) == kCharaLeftMapSideways) motion.remove = true;
+    // Of the steps' codes only those below count here: the others are not told apart.
+    if (StepCharaX<MapCodes::kLeavingMap>(chara) == kCharaLeftMapSideways) motion.remove = true;
     // Neither contact concerns a flyer that goes through blocks, and nothing below makes it
     // another.
     const bool through = PassesThroughBlocks(chara);
@@ -31,13 +33,13 @@ CharaMotion MoveCharaThroughBlocks(cCharaActor& chara) {
     const bool open = !through && OpenAfterStepX(chara);
     if (!through && !open && CollideBlocksX(chara) == kCollideDeath) motion.dies = true;
     chara.ApplyGravity();
-    const int stepY = StepCharaY(chara);
+    const int stepY = StepCharaY<MapCodes::kLeavingArea>(chara);
     if (stepY == kCharaFellOut) motion.dies = true;
     if (stepY == kCharaFlewOut) motion.remove = true;
     if (through) return motion;
     // The horizontal edges are still the kept ones: the vertical step moves only the others.
+    // The stand block forgotten, as the contact does first, and no other found.
     if (open && (open_box::SameAsKeptY(chara) || open_box::MovedYWithinKept(chara))) {
-        chara.m_pStandBlock = nullptr;
         StayInAir(chara);
     } else if (CollideBlocksY(chara) == kCollideDeath) {
         motion.dies = true;
