@@ -19,6 +19,7 @@
 #include "platform/ui/message_box.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/chara_steps.h"
 #include "stage/actors/game_object.h"
 #include "stage/actors/item_object.h"
 #include "stage/play/engine_globals.h"
@@ -400,7 +401,9 @@ TEST_F(CharaFixture, StepsMoveAndClampAsTheGeneralMoveDoes) {
     // speed limit, not a number), places (inside, outside the area and the scroll limits,
     // past either side of the map) and scroll limits, each step leaves the character as the
     // knock-back and movement rules, MoveX (2) / MoveY (2) and the repeated clamp of
-    // OnMovedX / OnMovedY do, and gives their code.
+    // OnMovedX / OnMovedY do, and gives their code. The steps of a character's motion of a
+    // tick, which tell only a box leaving the map (and, downward, the stage area), leave it
+    // the same and give the same code where it leaves, 0 or the same code elsewhere.
     std::mt19937 rng(20261215);
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -452,10 +455,13 @@ TEST_F(CharaFixture, StepsMoveAndClampAsTheGeneralMoveDoes) {
                                           << "," << vy << " flight " << fly);
         cCharaActor stepped;
         cCharaActor general;
+        cCharaActor leaving;
         make(stepped);
         make(general);
+        make(leaving);
 
         const int gotX = stepped.StepX();
+        const int leavingX = StepCharaX<MapCodes::kLeavingMap>(leaving);
         if (general.m_dKnockVX != 0) {
             general.m_dVX = general.m_dKnockVX;
         } else if (general.m_dMoveVX != 0) {
@@ -466,8 +472,14 @@ TEST_F(CharaFixture, StepsMoveAndClampAsTheGeneralMoveDoes) {
         if (moveCodeX == 3) general.OnMovedX();
         EXPECT_EQ(gotX, moveCodeX == 3 ? 4 : moveCodeX);
         EXPECT_EQ(StepState(stepped), StepState(general));
+        if (moveCodeX == 3)
+            EXPECT_EQ(leavingX, 4);
+        else
+            EXPECT_TRUE(leavingX == 0 || leavingX == moveCodeX) << leavingX;
+        EXPECT_EQ(StepState(leaving), StepState(general));
 
         const int gotY = stepped.StepY();
+        const int leavingY = StepCharaY<MapCodes::kLeavingArea>(leaving);
         general.ApplyKnockbackY();
         if (general.m_dKnockVY == 0 && general.m_bFlying && general.m_dMoveVY != 0) {
             general.Decelerate(general.m_dMoveVY, general.m_bDecelY);
@@ -481,6 +493,11 @@ TEST_F(CharaFixture, StepsMoveAndClampAsTheGeneralMoveDoes) {
             expectedY = general.m_bFlying ? 8 : 7;
         EXPECT_EQ(gotY, expectedY);
         EXPECT_EQ(StepState(stepped), StepState(general));
+        if (expectedY >= 7 || moveCodeY == 3 || moveCodeY == 5 || moveCodeY == 6)
+            EXPECT_EQ(leavingY, expectedY);
+        else
+            EXPECT_TRUE(leavingY == 0 || leavingY == expectedY) << leavingY;
+        EXPECT_EQ(StepState(leaving), StepState(general));
 
         // The character's own clamps after a move (a landing, a stop at a wall) against the
         // objects' ClampX (2) / ClampY (2), on the same random box.

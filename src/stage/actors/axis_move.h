@@ -8,6 +8,7 @@
 // call through the table.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "data/project/stage_record.h"
@@ -45,6 +46,34 @@ inline int ClampIntoMap(double& pos, std::int32_t size, const ScrollAxis& a, Far
     return 0;
 }
 
+// Which of the clamp's codes a caller acts on: all of them, or only those of a box leaving the
+// map (3, far.nMap) and, when the far side of the stage area is asked as well, of a box past
+// that side (far.nArea). For the latter two every other code reads 0: a box short of the sides
+// asked is decided by two or three comparisons, whatever the near side of the area and the
+// scroll limits would say.
+enum class MapCodes { kAll, kLeavingMap, kLeavingArea };
+
+template <MapCodes codes>
+inline int ClampIntoMapFor(double& pos, std::int32_t size, const ScrollAxis& a, FarSideCodes far) {
+    if constexpr (codes != MapCodes::kAll) {
+        // The far edge as ClampIntoMap computes it; a position that is not a number fails the
+        // first comparison.
+        const double end = pos + size - 1;
+        if (pos >= 0 && end < a.m_nExtent &&
+            (codes == MapCodes::kLeavingMap || end < a.m_nAreaHigh))
+            return 0;
+    }
+    return ClampIntoMap(pos, size, a, far);
+}
+
+// LimitSpeed at the stage's step limit. A velocity within it, as nearly every one is, is left
+// as it is after one comparison of its size; any other (a NaN too) takes LimitSpeed itself.
+inline void HoldToStepLimit(double& v) {
+    const double limit = EdStageWork.speed.dStepSpeedLimit;
+    if (std::fabs(v) <= limit) return;
+    LimitSpeed(v, limit);
+}
+
 // What every clamp ends with: the far edge from the box size, the hit boxes, the cells.
 template <class Object>
 inline void FollowX(Object& object) {
@@ -62,31 +91,32 @@ inline void FollowY(Object& object) {
 }
 
 // ClampX (2) / ClampY (2): the box kept inside the map, and everything that follows it; the
-// clamp's code.
-template <class Object>
+// clamp's code (those `codes` asks for).
+template <MapCodes codes = MapCodes::kAll, class Object>
 inline int KeepInMapX(Object& object) {
-    const int code = ClampIntoMap(object.m_dX, object.m_nBoxW, GeomAxisX(), kFarCodesX);
+    const int code = ClampIntoMapFor<codes>(object.m_dX, object.m_nBoxW, GeomAxisX(), kFarCodesX);
     FollowX(object);
     return code;
 }
-template <class Object>
+template <MapCodes codes = MapCodes::kAll, class Object>
 inline int KeepInMapY(Object& object) {
-    const int code = ClampIntoMap(object.m_dY, object.m_nBoxH, GeomAxisY(), kFarCodesY);
+    const int code = ClampIntoMapFor<codes>(object.m_dY, object.m_nBoxH, GeomAxisY(), kFarCodesY);
     FollowY(object);
     return code;
 }
 
 // MoveX (2) / MoveY (2): the velocity held to the stage's speed limit, one step, the clamp
-// into the map; the clamp's code (every code of that mode is passed on).
-template <class Object>
+// into the map; the clamp's code (every code of that mode is passed on, or those `codes` asks
+// for).
+template <MapCodes codes = MapCodes::kAll, class Object>
 inline int MoveIntoMapX(Object& object) {
-    LimitSpeed(object.m_dVX, EdStageWork.speed.dStepSpeedLimit);
+    HoldToStepLimit(object.m_dVX);
     object.m_dX += object.m_dVX;
-    return KeepInMapX(object);
+    return KeepInMapX<codes>(object);
 }
-template <class Object>
+template <MapCodes codes = MapCodes::kAll, class Object>
 inline int MoveIntoMapY(Object& object) {
-    LimitSpeed(object.m_dVY, EdStageWork.speed.dStepSpeedLimit);
+    HoldToStepLimit(object.m_dVY);
     object.m_dY += object.m_dVY;
-    return KeepInMapY(object);
+    return KeepInMapY<codes>(object);
 }

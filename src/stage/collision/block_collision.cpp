@@ -10,6 +10,7 @@
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/game_object.h"
 #include "stage/actors/hero_actor.h"
+#include "stage/collision/air_time.h"
 #include "stage/collision/block_map.h"
 #include "stage/collision/block_modes.h"
 #include "stage/collision/open_box.h"
@@ -288,18 +289,6 @@ std::int32_t FindFootBlock(const cActorBase& actor) {
         choice.Offer(cell, HitTypeOf(cell, actor), Distance(x, centre));
     }
     return choice.cell;
-}
-
-int StayInAir(cActorBase& actor) {
-    if (actor.m_nJumpCount < INT32_MAX) ++actor.m_nJumpCount;
-    actor.m_pStandBlock = nullptr;
-    // After the air limit (8 frames) a walker counts as falling: it may no longer jump. The
-    // flag is raised once, on the tick the limit is reached; a player's actor carried by a
-    // block character is not falling.
-    if (actor.m_nJumpCount == EdStageWork.speed.nSubSteps8) {
-        if (!IsPlayerOperated(actor) || actor.m_bRiding == 0) actor.m_bFalling = 1;
-    }
-    return kCollideOk;
 }
 
 // --- Both axes ---

@@ -54,10 +54,7 @@ int RecheckBlocksY(cActorBase& actor);
 // contact flags they leave.
 void RecheckBlocks(cActorBase& actor);
 
-// What the bottom side does with nothing under the feet: one more tick in the air (the count
-// stops at its top instead of wrapping back to the ground's 0) and no stand block; a walker
-// counts as falling from the tick the air limit is reached. kCollideOk.
-int StayInAir(cActorBase& actor);
+// What the bottom side does with nothing under the feet: StayInAir (air_time.h).
 
 // One side each. Left and right push the box out to the block boundary and set the wall
 // side; the bottom lands the actor or counts its time in the air; the top stops it at the

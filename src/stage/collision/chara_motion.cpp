@@ -2,6 +2,7 @@
 
 #include "stage/actors/actor.h"
 #include "stage/actors/chara_steps.h"
+#include "stage/collision/air_time.h"
 #include "stage/collision/block_collision.h"
 #include "stage/collision/block_modes.h"
 #include "stage/collision/open_box.h"
@@ -17,32 +18,51 @@ bool OpenAfterStepX(const cCharaActor& chara) {
            (open_box::SameAsKeptX(chara) || open_box::MovedXWithinKept(chara));
 }
 
-}  // namespace
+// The vertical contact of a box not known to stay open, and what it says of the motion. Out of
+// line, as is the horizontal one below: the motion of a box that stays open then keeps nothing
+// of the tick in registers that a call would have to save.
+[[gnu::noinline]] CharaMotion CollideAfterStepY(cCharaActor& chara, CharaMotion motion) {
+    if (CollideBlocksY(chara) == kCollideDeath) motion.dies = true;
+    return motion;
+}
 
-CharaMotion MoveCharaThroughBlocks(cCharaActor& chara) {
-    CharaMotion motion;
-    if (StepCharaX(chara) == kCharaLeftMapSideways) motion.remove = true;
-    // Neither contact concerns a flyer that goes through blocks, and nothing below makes it
-    // another.
-    const bool through = PassesThroughBlocks(chara);
-    // Open: the box after the horizontal step is the kept open box, for this map, group and
-    // size at scale 1. Nothing of those changes until the vertical contact: no flow runs in
-    // between, and the steps leave them alone.
-    const bool open = !through && OpenAfterStepX(chara);
-    if (!through && !open && CollideBlocksX(chara) == kCollideDeath) motion.dies = true;
+// Gravity, the vertical step and its contact, once the horizontal contact is done. `open`:
+// the box after the horizontal step is the kept open box, for this map, group and size at
+// scale 1. Nothing of those changes until the vertical contact: no flow runs in between, and
+// the steps leave them alone.
+[[gnu::always_inline]] inline CharaMotion FinishMotion(cCharaActor& chara, CharaMotion motion,
+                                                       bool through, bool open) {
     chara.ApplyGravity();
-    const int stepY = StepCharaY(chara);
+    const int stepY = StepCharaY<MapCodes::kLeavingArea>(chara);
     if (stepY == kCharaFellOut) motion.dies = true;
     if (stepY == kCharaFlewOut) motion.remove = true;
     if (through) return motion;
     // The horizontal edges are still the kept ones: the vertical step moves only the others.
+    // The stand block forgotten, as the contact does first, and no other found.
     if (open && (open_box::SameAsKeptY(chara) || open_box::MovedYWithinKept(chara))) {
-        chara.m_pStandBlock = nullptr;
         StayInAir(chara);
-    } else if (CollideBlocksY(chara) == kCollideDeath) {
-        motion.dies = true;
+        return motion;
     }
-    return motion;
+    return CollideAfterStepY(chara, motion);
+}
+
+// The motion after a horizontal step whose box is not known to meet nothing.
+[[gnu::noinline]] CharaMotion CollideAfterStepX(cCharaActor& chara, CharaMotion motion) {
+    if (CollideBlocksX(chara) == kCollideDeath) motion.dies = true;
+    return FinishMotion(chara, motion, false, false);
+}
+
+}  // namespace
+
+CharaMotion MoveCharaThroughBlocks(cCharaActor& chara) {
+    CharaMotion motion;
+    // Of the steps' codes only those below count here: the others are not told apart.
+    if (StepCharaX<MapCodes::kLeavingMap>(chara) == kCharaLeftMapSideways) motion.remove = true;
+    // Neither contact concerns a flyer that goes through blocks, and nothing below makes it
+    // another.
+    const bool through = PassesThroughBlocks(chara);
+    if (!through && !OpenAfterStepX(chara)) return CollideAfterStepX(chara, motion);
+    return FinishMotion(chara, motion, through, !through);
 }
 
 CharaMotion MoveCharaThroughBlocksInFull(cCharaActor& chara) {
