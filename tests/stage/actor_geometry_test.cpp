@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <random>
 
 #include "data/project/stage_record.h"
 #include "data/project/system_record.h"
@@ -736,6 +737,45 @@ TEST_F(Geometry, ViewAndStageTests) {
     EXPECT_EQ(a.RectOverlaps(315, 531, 400, 600), 1);  // corner to corner
     EXPECT_EQ(a.RectOverlaps(316, 500, 400, 600), 0);
     EXPECT_EQ(a.RectOverlaps(200, 532, 400, 600), 0);
+}
+
+// A walk's view place carries the view's far edges added once; on random views and boxes (edges
+// on, just inside and just outside each side of the view, places where adding the width rounds)
+// the screen and view tests with it answer as the tests that add the width for each object.
+TEST_F(Geometry, ViewPlaceFarEdgesAnswerAsAddingTheWidthEachTime) {
+    std::mt19937 rng(11);
+    auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const double bases[] = {0, 400, 1030.5, 0.1, 3e15, 9007199254740990.0, -250.25};
+    auto near = [&below](double edge) {
+        const double steps[] = {0, 0.5, -0.5, 1, -1, std::nextafter(edge, 1e300) - edge};
+        return edge + steps[below(6)];
+    };
+    int onScreen = 0;
+    for (int n = 0; n < 800; ++n) {
+        SCOPED_TRACE(n);
+        m_x.m_dPos = bases[below(7)] + below(3) / 4.0;
+        m_y.m_dPos = bases[below(7)] + below(3) / 4.0;
+        const ViewPlace view = CurrentViewPlace();
+        const double sx = m_x.m_dPos;
+        const double sy = m_y.m_dPos;
+        cCharaActor a;
+        a.m_dX = near(below(2) ? sx + kViewW : sx);
+        a.m_dRight = near(below(2) ? sx : a.m_dX);
+        a.m_dY = near(below(2) ? sy + kViewH : sy);
+        a.m_dBottom = near(below(2) ? sy : a.m_dY);
+        const int general = a.InViewX(sx) && a.InViewY(sy);
+        EXPECT_EQ(a.IsOnScreen(view), general);
+        EXPECT_EQ(a.IsOnScreen(), general);
+        for (int ignore = 0; ignore < 4; ++ignore) {
+            const int ix = ignore & 1;
+            const int iy = ignore >> 1;
+            EXPECT_EQ(a.IsInView(ix, iy, view), (ix || a.InViewX(sx)) && (iy || a.InViewY(sy)));
+        }
+        onScreen += general;
+    }
+    // Both answers are met often.
+    EXPECT_GT(onScreen, 100);
+    EXPECT_LT(onScreen, 700);
 }
 
 TEST_F(Geometry, HitBoxFromSizeCentredOrStanding) {

@@ -4,7 +4,9 @@
 // animation pattern shows, and when a dying actor may go.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -109,6 +111,52 @@ TEST_F(VitalsTest, KnockbackDecaysTowardZeroAndStopsExactlyThere) {
             EXPECT_EQ(other, 3.0) << "axis " << axis;
         }
     }
+}
+
+// The tick's end asks both velocities at once and decays nothing when neither is knocked:
+// on random velocities (zeros of both signs, not-a-number, tiny and ordinary values) it leaves
+// exactly what the two decays in turn leave, and skips only where both are zero.
+TEST_F(VitalsTest, BothKnockbacksDecayAsEachAxisInTurn) {
+    std::mt19937 rng(7);
+    const double special[] = {0.0,
+                              -0.0,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::denorm_min(),
+                              -std::numeric_limits<double>::denorm_min(),
+                              0.05,
+                              -0.35,
+                              2.5};
+    auto velocity = [&rng, &special]() {
+        // The zeros most often, so that both velocities are often 0 at once.
+        const int pick = std::uniform_int_distribution<int>(0, 13)(rng);
+        if (pick < 4) return special[pick & 1];
+        if (pick < 10) return special[pick - 2];
+        return std::uniform_real_distribution<double>(-3.0, 3.0)(rng);
+    };
+    int skipped = 0;
+    for (int n = 0; n < 600; ++n) {
+        SCOPED_TRACE(n);
+        EdStageWork.SetGameSpeed(std::uniform_int_distribution<int>(0, 10)(rng));
+        cActorBase general;
+        general.m_dKnockVX = velocity();
+        general.m_dKnockVY = velocity();
+        cActorBase both;
+        both.m_dKnockVX = general.m_dKnockVX;
+        both.m_dKnockVY = general.m_dKnockVY;
+        const bool knocked = both.HasKnockback();
+        EXPECT_EQ(knocked, !(general.m_dKnockVX == 0 && general.m_dKnockVY == 0));
+        skipped += !knocked;
+        general.DecayKnockbackX();
+        general.DecayKnockbackY();
+        both.DecayKnockback();
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(both.m_dKnockVX),
+                  std::bit_cast<std::uint64_t>(general.m_dKnockVX));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(both.m_dKnockVY),
+                  std::bit_cast<std::uint64_t>(general.m_dKnockVY));
+    }
+    // Both kinds of pair are met often.
+    EXPECT_GT(skipped, 20);
+    EXPECT_LT(skipped, 300);
 }
 
 // --- Hit immunity ---

@@ -8,6 +8,7 @@
 // read.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -153,6 +154,20 @@ public:
     void DecayKnockbackY() {
         if (m_dKnockVY != 0) DecayTowardZero(m_dKnockVY);
     }
+    // Both, x first, as a tick ends. The two velocities are asked at once: nearly no actor is
+    // knocked back, and one that is not decays nothing.
+    void DecayKnockback() {
+        if (!HasKnockback()) return;
+        DecayKnockbackX();
+        DecayKnockbackY();
+    }
+    // Either velocity other than 0 (one that is not a number counts, as for the decay).
+    bool HasKnockback() const {
+        const std::uint64_t x = std::bit_cast<std::uint64_t>(m_dKnockVX);
+        const std::uint64_t y = std::bit_cast<std::uint64_t>(m_dKnockVY);
+        // Without the sign bit, +0 and -0 alone are 0.
+        return ((x | y) << 1) != 0;
+    }
     // HP changes by delta (in 64 bits, then held to 0..max HP; a max below 1 counts as 0).
     // Unless forced, a loss or a zero change does nothing while the actor is invincible
     // (無敵). A gain is limited to what is missing. 1 when HP is 0 afterwards (no gauge);
@@ -194,7 +209,9 @@ public:
     void KnockbackFromShot(const cProjectile& shot);
     // The immunity counters of one tick: general invincibility and each recent attacker's.
     void TickImmunity() {
-        m_nInvincibleFrames = m_nInvincibleFrames > 0 ? m_nInvincibleFrames - 1 : 0;
+        // Nearly every actor is not invincible: it reads the counter and writes nothing.
+        if (m_nInvincibleFrames != 0)
+            m_nInvincibleFrames = m_nInvincibleFrames > 0 ? m_nInvincibleFrames - 1 : 0;
         // An attacker whose immunity ran out may hit again, so its entry goes.
         m_listHitBy.Tick();
     }
@@ -571,7 +588,8 @@ public:
     }
     // A walker in the air goes on moving until it lands, also out of view.
     bool RunsOutOfView() const {
-        return !m_bFlying && (m_bJumping || (m_bFalling && m_bActivated));
+        // Activated first: a crowd that was never in view often stands in the air.
+        return !m_bFlying && (m_bJumping || (m_bActivated && m_bFalling));
     }
 
     // Both hit boxes × scale; a block character's boxes become the box itself at offset 0.

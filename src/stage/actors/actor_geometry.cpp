@@ -154,6 +154,8 @@ ViewPlace CurrentViewPlace() {
     view.sy = GeomAxisY().m_dPos;
     view.ix = plat::TruncToInt(view.sx);
     view.iy = plat::TruncToInt(view.sy);
+    view.sxEnd = view.sx + kViewW;
+    view.syEnd = view.sy + kViewH;
     return view;
 }
 

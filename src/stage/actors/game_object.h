@@ -71,6 +71,9 @@ struct ViewPlace {
     double sy = 0;
     double ix = 0;
     double iy = 0;
+    // The far edges, sx + the view's width and sy + its height: added once for the walk.
+    double sxEnd = 0;
+    double syEnd = 0;
 };
 
 // An unlimited life.
@@ -165,15 +168,20 @@ public:
             static_cast<std::int32_t>(std::int64_t{m_rcScreen.top} + m_nSpriteH - 1);
     }
     int IsOnScreen() const;
-    int IsOnScreen(const ViewPlace& view) const { return InViewX(view.sx) && InViewY(view.sy); }
+    int IsOnScreen(const ViewPlace& view) const {
+        return InViewX(view.sx, view.sxEnd) && InViewY(view.sy, view.syEnd);
+    }
     int IsInView(int ignoreX, int ignoreY) const;
     int IsInView(int ignoreX, int ignoreY, const ViewPlace& view) const {
-        return (ignoreX || InViewX(view.sx)) && (ignoreY || InViewY(view.sy));
+        return (ignoreX || InViewX(view.sx, view.sxEnd)) &&
+               (ignoreY || InViewY(view.sy, view.syEnd));
     }
     // The two halves of IsInView, with the view's place given: a walk over many objects asks
-    // the axes for it once.
-    bool InViewX(double sx) const { return m_dRight >= sx && sx + kViewW > m_dX; }
-    bool InViewY(double sy) const { return m_dBottom >= sy && sy + kViewH > m_dY; }
+    // the axes for it once (and may add the far edge once too).
+    bool InViewX(double sx) const { return InViewX(sx, sx + kViewW); }
+    bool InViewY(double sy) const { return InViewY(sy, sy + kViewH); }
+    bool InViewX(double sx, double sxEnd) const { return m_dRight >= sx && sxEnd > m_dX; }
+    bool InViewY(double sy, double syEnd) const { return m_dBottom >= sy && syEnd > m_dY; }
     int IsInStage(int wholeMap) const;
     int TouchesSolidBlock() const;
     int RectOverlaps(double left, double top, double right, double bottom) const;

@@ -179,6 +179,10 @@ public:
     // only they can take a turn in the character passes, which so skip the many that stand
     // idle off screen without looking at each.
     struct RunningChara {
+        // Left unset: the presence pass makes room for a whole crowd each tick and writes
+        // every entry it keeps, so the room need not be zeroed first.
+        RunningChara() {}
+        RunningChara(ObjectId anId, cCharaActor* aChara) : id(anId), chara(aChara) {}
         ObjectId id;
         cCharaActor* chara;
         bool operator==(const RunningChara&) const = default;

@@ -259,8 +259,7 @@ bool cGameScene::RunHeroTick() {
         return HeroDies("Dead 8");
     if (crushed()) return HeroDies("Dead 9");
 
-    hero.DecayKnockbackX();
-    hero.DecayKnockbackY();
+    hero.DecayKnockback();
     return true;
 }
 
@@ -352,8 +351,7 @@ bool cGameScene::WalkRunning(OfBlocks) {
         } else if (remove) {
             RemoveChara(*chara);
         } else {
-            chara->DecayKnockbackX();
-            chara->DecayKnockbackY();
+            chara->DecayKnockback();
         }
     }
     return true;
