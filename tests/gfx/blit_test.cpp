@@ -18,6 +18,7 @@
 #include "gfx/drawing/fill.h"
 #include "gfx/surfaces/surface_tables.h"
 #include "platform/device/ddraw.h"
+#include "platform/device/vector_loops.h"
 #include "platform/os/clock.h"
 
 namespace {
@@ -438,6 +439,191 @@ TEST_P(Blits, EmptySurfacesDrawNothing) {
     EXPECT_EQ(DDBltRect(nullptr, 0, 0, 5, 1, &src, 0, 0, 0), 0);
     EXPECT_EQ(DDBltScale(&dst, 0, 0, 5, 1, nullptr, 0, 0, 5, 1, 0), 0);
     EXPECT_EQ(Shows(&dst, 0), std::string(20, 'b'));
+}
+
+// The lane of the common sprite blit against the general path: runs of random blits
+// (DDBltRect and DDBltScale; unscaled, mirrored through a mirrored sheet, stretched; inside the
+// target and across its edges; keyed and opaque) from a few cells of keyed and opaque sheets,
+// each after a random change or none (the blend state, a device state the drawing layer does
+// not know of, an open sprite batch, the virtual back buffer, the scene ended, the render
+// target elsewhere, a texel of a sheet written, a sheet locked, the other row loops), played
+// once with the lane and once with every blit on the general path, from the same start: each
+// blit answers alike and leaves the same pixels, and so does a stretched probe blit after it,
+// which reads the blend states, the stage and the texture it left.
+TEST_P(Blits, TheSpriteLaneDrawsWhatTheGeneralPathDraws) {
+    if (!Direct3D()) GTEST_SKIP() << "the lane is the Direct3D back end's";
+    DDSURFACEDATA keyed, opaque, mirror, target, other;
+    ASSERT_TRUE(DDCreateSurface(&keyed, 64, 32, 1, 0, 0, nullptr, 0));
+    ASSERT_TRUE(DDCreateSurface(&opaque, 64, 32, 0, 0, 0, nullptr, 0));
+    ASSERT_TRUE(DDCreateSurface(&mirror, 64, 32, 1, 0, 0, nullptr, 0));
+    ASSERT_TRUE(DDCreateSurface(&target, 48, 32, 0, 0, 0, nullptr, 0));
+    ASSERT_TRUE(DDCreateSurface(&other, 16, 16, 0, 0, 0, nullptr, 0));
+    // The mirrored sheet draws cells of 16 from the keyed one's texture.
+    mirror.lpShareSD = &keyed;
+    mirror.nMirrorWidth = 16;
+    DDSURFACEDATA* const sources[] = {&keyed, &keyed, &mirror, &opaque};
+    struct Cell {
+        int sx, sy, w, h;
+    };
+    const Cell cells[] = {{0, 0, 16, 16}, {16, 0, 16, 16}, {32, 16, 32, 16}, {5, 3, 9, 7}};
+    struct Seen {
+        int answer, probe;
+        std::vector<std::uint32_t> pixels;
+    };
+    int keyedRuns = 0;
+    auto play = [&](bool general) {
+        // The reference: the drawing layer's general path onto the device's general
+        // arithmetic.
+        UseGeneralBlitPath(general);
+        plat::UseGeneralQuadPath(general);
+        std::mt19937 random(17);
+        auto pick = [&](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(random);
+        };
+        // The same start: the sheets' texels (opaque or transparent in the keyed ones, any
+        // alpha in the opaque one), the target's pixels, the states.
+        for (DDSURFACEDATA* sd : {&keyed, &opaque}) {
+            plat::SoftSurface* s = Storage(sd);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const std::uint32_t rgb = static_cast<std::uint32_t>(pick(0, 0xFFFFFF));
+                    const std::uint32_t a = sd == &keyed ? (pick(0, 2) ? 0xFFu : 0u)
+                                                         : static_cast<std::uint32_t>(pick(0, 255));
+                    s->SetPixel(x, y, plat::ArgbToPixel(s->Format(), a << 24 | rgb));
+                }
+        }
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 48; ++x)
+                Storage(&target)->SetPixel(
+                    x, y,
+                    plat::ArgbToPixel(Storage(&target)->Format(),
+                                      0xFF000000u | static_cast<std::uint32_t>(x * 5 + y * 700)));
+        D3DResetDiffuse();
+        D3DResetColorOp();
+        D3DResetAlphaOp();
+        Screen.lpDevice->SetRenderState(plat::D3DRS_ALPHABLENDENABLE, 1);
+        D3DBeginScene();
+        D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
+        std::vector<Seen> seen;
+        for (int step = 0; step < 400; ++step) {
+            const int change = pick(0, 19);
+            switch (change) {
+                case 0:
+                    D3DSetDiffuse(pick(0, 1) ? 0x80FFFFFFu : 0xFF40C080u);
+                    break;
+                case 1:
+                    D3DSetColorOp(plat::D3DTOP_SELECTARG1);
+                    break;
+                case 2:
+                    D3DSetAlphaOp(plat::D3DTOP_DISABLE);
+                    break;
+                case 3:
+                    Screen.lpDevice->SetRenderState(plat::D3DRS_ALPHABLENDENABLE, 0);
+                    break;
+                case 4:
+                    DDBeginSpriteBatch(0);
+                    break;
+                case 5:
+                    D3DSetVirBackBuffer(1);
+                    break;
+                case 6:
+                    D3DEndScene();
+                    break;
+                case 7:
+                    D3DSetRenderTarget(0, &other);
+                    break;
+                case 8: {
+                    // A texel of the keyed sheet neither opaque nor transparent, or keyed.
+                    plat::SoftSurface* s = Storage(&keyed);
+                    const std::uint32_t a = pick(0, 1) ? 0x80u : 0xFFu;
+                    s->SetPixel(pick(0, 63), pick(0, 31),
+                                plat::ArgbToPixel(s->Format(), a << 24 | 0x00336699u));
+                    break;
+                }
+                case 9:
+                    Storage(&keyed)->TryLock();
+                    break;
+                case 10:
+                    plat::UseBaselineLoops(true);
+                    break;
+                default:  // nothing: the run goes on
+                    break;
+            }
+            DDSURFACEDATA* src = sources[pick(0, 3)];
+            const Cell& c = cells[pick(0, 3)];
+            const int x = pick(-4, 48 - c.w + 4), y = pick(-4, 32 - c.h + 4);
+            const std::uint32_t flags = pick(0, 3) ? DDBLT_COLORKEY : 0;
+            Seen now;
+            switch (pick(0, 3)) {
+                case 0:
+                    now.answer = DDBltScale(&target, x, y, c.w, c.h, src, c.sx + c.w, c.sy, -c.w,
+                                            c.h, flags);
+                    break;
+                case 1:
+                    now.answer = DDBltScale(&target, x, y, c.w + pick(-2, 2), c.h, src, c.sx, c.sy,
+                                            c.w, c.h, flags);
+                    break;
+                default:
+                    now.answer = DDBltRect(&target, x, y, c.w, c.h, src, c.sx, c.sy, flags);
+                    break;
+            }
+            keyedRuns +=
+                Screen.lpDevice->LastQuadPath() == plat::IDirect3DDevice9::QuadPath::SpriteKeyed;
+            // Back as it was, then the probe.
+            switch (change) {
+                case 0:
+                    D3DResetDiffuse();
+                    break;
+                case 1:
+                    D3DResetColorOp();
+                    break;
+                case 2:
+                    D3DResetAlphaOp();
+                    break;
+                case 3:
+                    Screen.lpDevice->SetRenderState(plat::D3DRS_ALPHABLENDENABLE, 1);
+                    break;
+                case 4:
+                    DDEndSpriteBatch();
+                    break;
+                case 5:
+                    D3DSetVirBackBuffer(0);
+                    break;
+                case 9:
+                    Storage(&keyed)->Unlock();
+                    break;
+                case 10:
+                    plat::UseBaselineLoops(false);
+                    break;
+                default:
+                    break;
+            }
+            now.probe = DDBltScale(&target, 20, 10, 9, 7, &keyed, 3, 2, 6, 5, DDBLT_COLORKEY);
+            for (int py = 0; py < 32; ++py)
+                for (int px = 0; px < 48; ++px)
+                    now.pixels.push_back(Storage(&target)->Pixel(px, py));
+            seen.push_back(std::move(now));
+        }
+        UseGeneralBlitPath(false);
+        plat::UseGeneralQuadPath(false);
+        return seen;
+    };
+    const std::vector<Seen> lane = play(false), general = play(true);
+    ASSERT_EQ(lane.size(), general.size());
+    int drawn = 0;
+    for (std::size_t step = 0; step < lane.size(); ++step) {
+        ASSERT_EQ(lane[step].answer, general[step].answer) << "step " << step;
+        ASSERT_EQ(lane[step].probe, general[step].probe) << "step " << step;
+        ASSERT_TRUE(lane[step].pixels == general[step].pixels) << "step " << step;
+        drawn += lane[step].answer != 0;
+    }
+    EXPECT_GT(drawn, 200);
+    // Runs of keyed sprites came up (in 32 bits, where the sprite loops take keyed rows).
+    if (Bpp() == 32) {
+        EXPECT_GT(keyedRuns, 20);
+    }
+    mirror.lpShareSD = nullptr;
+    for (DDSURFACEDATA* sd : {&keyed, &opaque, &mirror, &target, &other}) DDReleaseSurface(sd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, Blits, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);

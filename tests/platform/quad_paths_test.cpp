@@ -687,7 +687,7 @@ TEST_F(QuadPaths, KeyedSpritesOfAnyWidthGiveThePixelsOfTheGeneralPath) {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    int drawn = 0;
+    int drawn = 0, keyedAgain = 0;
     for (const bool baseline : {false, true}) {
         UseBaselineLoops(baseline);
         for (const Formats& f : formats) {
@@ -743,7 +743,11 @@ TEST_F(QuadPaths, KeyedSpritesOfAnyWidthGiveThePixelsOfTheGeneralPath) {
                             " onto " + std::to_string(f.target) + " diffuse " + std::to_string(d) +
                             (clear ? " cleared" : "") + (baseline ? " baseline" : "");
                         ASSERT_TRUE(took) << what;
-                        EXPECT_EQ(device->LastQuadPath(), Path::SpriteWhole) << what;
+                        // Rows a sprite before found keyed go straight to the keyed rows.
+                        const Path taken = device->LastQuadPath();
+                        EXPECT_TRUE(taken == Path::SpriteWhole || taken == Path::SpriteKeyed)
+                            << what;
+                        keyedAgain += taken == Path::SpriteKeyed;
                         EXPECT_EQ(Differences(), 0) << what;
                         ++drawn;
                     }
@@ -753,6 +757,7 @@ TEST_F(QuadPaths, KeyedSpritesOfAnyWidthGiveThePixelsOfTheGeneralPath) {
     }
     UseBaselineLoops(false);
     EXPECT_EQ(drawn, 2 * 4 * 4 * static_cast<int>(std::size(spans)) * 2);
+    EXPECT_GT(keyedAgain, 100);
 }
 
 // The rows of a keyed sprite are found keyed once and taken as such by the next sprites of the
@@ -1028,6 +1033,186 @@ TEST_F(QuadPaths, ASpriteBlitInOneCallIsItsStageTextureAndRectangle) {
     EXPECT_GT(taken, 100);
     EXPECT_GT(refused, 100);
     EXPECT_GT(swapped, 50);
+}
+
+// Sprite blits handed over in one record take the lane of a run of keyed sprites (straight to
+// the keyed rows, checking only what may differ from the sprite before) only while nothing that
+// decides how a sprite is drawn has changed: runs of random blits of a few cells of two keyed
+// sheets and one of any alpha, forwards and mirrored, inside the target and reaching out of it,
+// each after a random change or none (a stage or blend state, the vertex colour, the stage's
+// operations, another texture set, the scene ended, a texel written, a sheet or the target
+// locked, a clear, the other row loops), played with the device's faster ways and again
+// through the general path from the same start: the same answers and pixels, and a probe quad
+// after each shows the states it left.
+TEST_F(QuadPaths, ARunOfSpriteBlitsTakesTheLaneOnlyWhileNothingChanged) {
+    Make(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, 64, 32);
+    IDirect3DTexture9* sheets[3] = {nullptr, nullptr, tex};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(device->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &sheets[i],
+                                        nullptr),
+                  D3D_OK);
+    struct Cell {
+        int sx, sy, w, h;
+    };
+    const Cell cells[] = {{0, 0, 16, 16}, {16, 16, 16, 16}, {32, 0, 32, 16}, {5, 3, 9, 7}};
+    struct Seen {
+        bool drawn;
+        HRESULT probe;
+        std::vector<std::uint32_t> pixels;
+    };
+    int lane = 0;
+    auto play = [&](bool general, std::vector<Seen>& seen) {
+        IDirect3DTexture9* const out = general ? this->general : fast;
+        IDirect3DSurface9* const level = general ? generalLevel : fastLevel;
+        std::mt19937 random(29);
+        auto pick = [&](int lo, int hi) {
+            return std::uniform_int_distribution<int>(lo, hi)(random);
+        };
+        for (int i = 0; i < 2; ++i)
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 64; ++x)
+                    sheets[i]->Pixels().SetPixel(x, y,
+                                                 (pick(0, 2) ? 0xFF000000u : 0u) |
+                                                     static_cast<std::uint32_t>(pick(0, 0xFFFFFF)));
+        PaintTargets(41);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        SetStage(D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
+                 D3DTA_DIFFUSE);
+        device->SetTexture(0, nullptr);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        D3DCOLOR diffuse = 0xFFFFFFFFu;
+        DWORD colorOp = D3DTOP_MODULATE;
+        for (int step = 0; step < 1000; ++step) {
+            const int change = pick(0, 29);
+            SoftSurface* written = nullptr;
+            int wx = 0, wy = 0;
+            std::uint32_t was = 0;
+            switch (change) {
+                case 0:
+                    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+                    break;
+                case 1:
+                    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+                    break;
+                case 2:
+                    diffuse = pick(0, 1) ? 0x80FFFFFFu : 0xFFFFFFFFu;
+                    break;
+                case 3:
+                    colorOp = pick(0, 1) ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE;
+                    break;
+                case 4:
+                    device->SetTexture(0, sheets[pick(0, 2)]);
+                    break;
+                case 5:
+                    device->EndScene();
+                    break;
+                case 6:  // a texel of a keyed sheet half transparent, or keyed, for a blit
+                    written = &sheets[pick(0, 1)]->Pixels();
+                    wx = pick(0, 63);
+                    wy = pick(0, 31);
+                    was = written->Pixel(wx, wy);
+                    written->SetPixel(wx, wy, pick(0, 1) ? 0x80336699u : 0xFF336699u);
+                    break;
+                case 7:
+                    sheets[pick(0, 1)]->Pixels().TryLock();
+                    break;
+                case 8:
+                    out->Pixels().TryLock();
+                    break;
+                case 9:
+                    UseBaselineLoops(true);
+                    break;
+                default:  // nothing: the run goes on
+                    break;
+            }
+            IDirect3DTexture9* const sheet = sheets[pick(0, 2) == 2 ? 2 : pick(0, 1)];
+            const Cell& c = cells[pick(0, 3)];
+            const bool mirrored = pick(0, 2) == 0, clear = pick(0, 5) == 0;
+            const int x = pick(-3, kW - c.w + 3), y = pick(-3, kH - c.h + 3);
+            const int sx = mirrored ? c.sx + c.w : c.sx;
+            const RECT r{x, y, x + c.w, y + c.h};
+            const float l = static_cast<float>(x) - 0.5f, t = static_cast<float>(y) - 0.5f;
+            const float u0 = sx / 64.0f, u1 = (mirrored ? sx - c.w : sx + c.w) / 64.0f,
+                        v0 = c.sy / 32.0f, v1 = (c.sy + c.h) / 32.0f;
+            const D3DTLVERTEX q[4] = {{l, t, 0, 1, diffuse, u0, v0},
+                                      {l, t + c.h, 0, 1, diffuse, u0, v1},
+                                      {l + c.w, t, 0, 1, diffuse, u1, v0},
+                                      {l + c.w, t + c.h, 0, 1, diffuse, u1, v1}};
+            const SpriteBlit blit{.texture = sheet,
+                                  .target = level,
+                                  .dst = r,
+                                  .sx = sx,
+                                  .sy = c.sy,
+                                  .texWidth = 64,
+                                  .texHeight = 32,
+                                  .colorOp = colorOp,
+                                  .alphaOp = D3DTOP_SELECTARG1,
+                                  .diffuse = diffuse,
+                                  .clearColour = 0x00406080u,
+                                  .whole = true,
+                                  .clear = clear,
+                                  .mirrored = mirrored};
+            UseGeneralQuadPath(general);
+            Seen now;
+            now.drawn = device->DrawSpriteBlit(blit);
+            if (!general) lane += now.drawn && device->LastQuadPath() == Path::SpriteKeyed;
+            // Refused, the drawing layer hands the vertices over.
+            if (!now.drawn)
+                now.drawn =
+                    device->DrawQuadOnto(level, q, clear ? &r : nullptr, 0x00406080u) == D3D_OK;
+            // The probe reads the states the blit left, before the change is undone.
+            const D3DTLVERTEX probe[4] = {{9.5f, 1.5f, 0, 1, 0xC0FFFFFFu, 0.1f, 0.2f},
+                                          {9.5f, 7.5f, 0, 1, 0xC0FFFFFFu, 0.1f, 0.5f},
+                                          {19.5f, 1.5f, 0, 1, 0xC0FFFFFFu, 0.4f, 0.2f},
+                                          {19.5f, 7.5f, 0, 1, 0xC0FFFFFFu, 0.4f, 0.5f}};
+            now.probe = device->DrawQuadOnto(level, probe, nullptr, 0);
+            UseGeneralQuadPath(false);
+            switch (change) {
+                case 0:
+                    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+                    break;
+                case 1:
+                    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+                    break;
+                case 5:
+                    ASSERT_EQ(device->BeginScene(), D3D_OK);
+                    break;
+                case 6:
+                    written->SetPixel(wx, wy, was);
+                    break;
+                case 7:
+                    for (IDirect3DTexture9* s : sheets)
+                        if (s->Pixels().IsLocked()) s->Pixels().Unlock();
+                    break;
+                case 8:
+                    out->Pixels().Unlock();
+                    break;
+                case 9:
+                    UseBaselineLoops(false);
+                    break;
+                default:
+                    break;
+            }
+            for (int py = 0; py < kH; ++py)
+                for (int px = 0; px < kW; ++px) now.pixels.push_back(out->Pixels().Pixel(px, py));
+            seen.push_back(std::move(now));
+        }
+        device->EndScene();
+    };
+    std::vector<Seen> faster, reference;
+    ASSERT_NO_FATAL_FAILURE(play(false, faster));
+    ASSERT_NO_FATAL_FAILURE(play(true, reference));
+    ASSERT_EQ(faster.size(), reference.size());
+    for (std::size_t step = 0; step < faster.size(); ++step) {
+        ASSERT_EQ(faster[step].drawn, reference[step].drawn) << "step " << step;
+        ASSERT_EQ(faster[step].probe, reference[step].probe) << "step " << step;
+        ASSERT_TRUE(faster[step].pixels == reference[step].pixels) << "step " << step;
+    }
+    // Runs came up, long enough for the lane to take their sprites.
+    EXPECT_GT(lane, 60);
+    for (int i = 0; i < 2; ++i) sheets[i]->Release();
 }
 
 // The device refuses a quad handed over outside a scene, onto a surface that is not a render

@@ -1,6 +1,7 @@
 #include "gfx/drawing/blit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -37,8 +38,10 @@ bool RectOf(int x, int y, int w, int h, plat::RECT* r) {
 // right to left from inside the source in Direct3D (every sprite facing the other way;
 // Direct3D cuts only the source): the clip keeps both rectangles as they are. In 64 bits, as
 // the clip computes its edges.
-bool NeedsNoCut(const DDSURFACEDATA& dst, long long DX, long long DY, long long DW, long long DH,
-                const DDSURFACEDATA& src, long long SX, long long SY, long long SW, long long SH) {
+[[gnu::always_inline]] inline bool NeedsNoCut(const DDSURFACEDATA& dst, long long DX, long long DY,
+                                              long long DW, long long DH, const DDSURFACEDATA& src,
+                                              long long SX, long long SY, long long SW,
+                                              long long SH) {
     if (DW <= 0 || DH <= 0 || SH != DH || SY < 0 || SY + SH > src.nHeight) return false;
     if (SW == DW)
         return DX >= 0 && DY >= 0 && SX >= 0 && DX + DW <= dst.nWidth && DY + DH <= dst.nHeight &&
@@ -85,7 +88,7 @@ std::uint32_t TransparentOf(DDSURFACEDATA* lpDst) {
 }
 
 // Every draw leaves the screen the render target; most find it so already.
-void BackToScreenTarget(const DTCONTEXT& con) {
+[[gnu::always_inline]] inline void BackToScreenTarget(const DTCONTEXT& con) {
     const DDSURFACEDATA* screen = con.lpScreenSD;
     if (screen && screen->lpDT && screen->lpDT->bRenderTarget &&
         Screen.lpDevice->IsRenderTargetNow(screen->lpDT->lpSurface))
@@ -102,6 +105,39 @@ void BackToScreenTarget(const DTCONTEXT& con) {
     plat::D3DTLVERTEX v[4];
     WriteSpriteVertices(v, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, diffuse);
     Screen.lpDevice->DrawQuadOnto(target, v, clear ? &r : nullptr, clearColour);
+}
+
+// The quad of a blit that needs no cut, or is cut, drawn onto target (the destination's
+// surface, a render target) in a scene with no batch open: the device takes a sprite in one
+// call, and the vertices when it does not take it as its rectangles.
+[[gnu::always_inline]] inline int DrawOntoTarget(DTCONTEXT& con, plat::IDirect3DSurface9* target,
+                                                 const plat::RECT& r, DDSURFACEDATA* lpDst,
+                                                 DDSURFACEDATA* lpSrc, int dx, int dy, int dw,
+                                                 int dh, int sx, int sy, int sw, int sh,
+                                                 std::uint32_t dwFlags) {
+    const bool clear = dwFlags == 0 && lpSrc->lpDT->bColorKey;
+    const plat::D3DCOLOR clearColour = clear ? TransparentOf(lpDst) : 0;
+    // Unscaled sprites and tiles, facing either way, are drawn from their rectangles,
+    // without the vertices.
+    const plat::SpriteBlit blit{.texture = lpSrc->lpDT->lpTexture,
+                                .target = target,
+                                .dst = r,
+                                .sx = sx,
+                                .sy = sy,
+                                .texWidth = lpSrc->nTexWidth,
+                                .texHeight = lpSrc->nTexHeight,
+                                .colorOp = con.dwColorOp,
+                                .alphaOp = con.dwAlphaOp,
+                                .diffuse = con.dwDiffuse,
+                                .clearColour = clearColour,
+                                .whole = (sw == dw || sw == -dw) && sh == dh,
+                                .clear = clear,
+                                .mirrored = sw < 0};
+    if (!Screen.lpDevice->DrawSpriteBlit(blit))
+        DrawSpriteVertices(target, r, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, con.dwDiffuse, clear,
+                           clearColour);
+    BackToScreenTarget(con);
+    return 1;
 }
 
 [[gnu::always_inline]] inline int DevicePath(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh,
@@ -124,7 +160,6 @@ void BackToScreenTarget(const DTCONTEXT& con) {
     // The quad goes to the device as it is, without the texture's vertex buffer (which only
     // this draw reads, after writing it) and without making the target the render target.
     if (!src.lpVB || !(con.bInScene || D3DBeginScene())) return 0;
-    const bool clear = dwFlags == 0 && src.bColorKey;
     // A target the device refuses draws nothing, as when it cannot be made the render target
     // (which is reported); a locked one draws nothing either, and the blit still counts.
     plat::IDirect3DSurface9* target = lpDst->lpDT->lpSurface;
@@ -135,17 +170,7 @@ void BackToScreenTarget(const DTCONTEXT& con) {
                   lpDst->szFileName);
         return 0;
     }
-    const plat::D3DCOLOR clearColour = clear ? TransparentOf(lpDst) : 0;
-    // Unscaled sprites and tiles, facing either way, are drawn from their rectangles,
-    // without the vertices.
-    const bool whole = (sw == dw || sw == -dw) && sh == dh;
-    if (!Screen.lpDevice->DrawSpriteBlit(src.lpTexture, con.dwColorOp, con.dwAlphaOp, whole, target,
-                                         r, sx, sy, lpSrc->nTexWidth, lpSrc->nTexHeight,
-                                         con.dwDiffuse, clear ? &r : nullptr, clearColour, sw < 0))
-        DrawSpriteVertices(target, r, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, con.dwDiffuse, clear,
-                           clearColour);
-    BackToScreenTarget(con);
-    return 1;
+    return DrawOntoTarget(con, target, r, lpDst, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, dwFlags);
 }
 
 // ---- Direct3D, the software path
@@ -344,7 +369,46 @@ int Direct3DBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSUR
     return SoftwarePath(lpDst, Geometry{dx, dy, dw, dh, sx, sy, sw, sh}, lpSrc, dwFlags);
 }
 
+// Set by UseGeneralBlitPath.
+std::atomic<bool> generalBlitPath{false};
+
+constexpr int kNotInLane = -1;
+
+// The blit of nearly every sprite and tile of a frame, from DDBltRect or DDBltScale straight to
+// the device: Direct3D, onto a render target that is no other's share from a texture the
+// device draws, unscaled (a mirrored sheet's cell read backwards included) and inside both
+// surfaces, in a scene, with no sprite batch open and the virtual back buffer out of play. It
+// draws what Direct3DBltScale draws for it, without the steps that would change nothing for
+// it; any other blit is left to Direct3DBltScale (kNotInLane), before anything is done.
+[[gnu::always_inline]] inline int SpriteLane(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh,
+                                             DDSURFACEDATA* lpSrc, int sx, int sy, int sw, int sh,
+                                             std::uint32_t dwFlags) {
+    DTCONTEXT& con = *Screen.lpDTCon;
+    if (!lpDst || !lpSrc || lpDst->lpShareSD || !Screen.lpDevice) return kNotInLane;
+    if ((con.bVirCopy | con.bVirBackBuffer | SpriteBatch.bActive) != 0 || !con.bInScene ||
+        generalBlitPath.load(std::memory_order_relaxed))
+        return kNotInLane;
+    if (lpSrc->lpShareSD) {
+        AdjustMirror(*lpSrc, &sx, &sy, &sw, &sh);
+        lpSrc = lpSrc->lpShareSD;
+    }
+    const DDTEXTUREDATA* const dt = lpDst->lpDT;
+    const DDTEXTUREDATA* const st = lpSrc->lpDT;
+    if (!dt || !st || !dt->bRenderTarget || st->nMemoryType == DTMEMORYTYPE_SYSTEM ||
+        !st->lpTexture || !st->lpVB || !dt->lpSurface || !dt->lpSurface->IsRenderTarget())
+        return kNotInLane;
+    plat::RECT r;
+    if (!NeedsNoCut(*lpDst, dx, dy, dw, dh, *lpSrc, sx, sy, sw, sh) || !RectOf(dx, dy, dw, dh, &r))
+        return kNotInLane;
+    return DrawOntoTarget(con, dt->lpSurface, r, lpDst, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh,
+                          dwFlags);
+}
+
 }  // namespace
+
+void UseGeneralBlitPath(bool general) {
+    generalBlitPath.store(general, std::memory_order_relaxed);
+}
 
 int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFACEDATA* lpSrc,
               int* sx, int* sy, int* sw, int* sh) {
@@ -460,7 +524,11 @@ void DDAdjustMirrorRect(DDSURFACEDATA* lpSrc, int* sx, int* sy, int* sw, int* sh
 
 int DDBltRect(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* lpSrc, int sx,
               int sy, std::uint32_t dwFlags) {
-    if (Screen.lpDTCon) return Direct3DBltScale(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags);
+    if (Screen.lpDTCon) {
+        const int drawn = SpriteLane(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags);
+        if (drawn != kNotInLane) return drawn;
+        return Direct3DBltScale(lpDst, x, y, w, h, lpSrc, sx, sy, w, h, dwFlags);
+    }
     if (Screen.lpDDCon) return DirectDrawBltRect(lpDst, x, y, w, h, lpSrc, sx, sy, dwFlags);
     return 0;
 }
@@ -468,8 +536,11 @@ int DDBltRect(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* l
 int DDBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc, int sx,
                int sy, int sw, int sh, std::uint32_t dwFlags) {
     // (A mirror is adjusted in Direct3D alone.)
-    if (Screen.lpDTCon)
+    if (Screen.lpDTCon) {
+        const int drawn = SpriteLane(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
+        if (drawn != kNotInLane) return drawn;
         return Direct3DBltScale(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
+    }
     if (Screen.lpDDCon)
         return DirectDrawBltScale(lpDst, dx, dy, dw, dh, lpSrc, sx, sy, sw, sh, dwFlags);
     return 0;

@@ -37,6 +37,10 @@ int DDBltBlend(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* 
 int DDBltScaleBlend(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc,
                     int sx, int sy, int sw, int sh, std::uint32_t dwFlags, const DDBLEND* lpBlend);
 
+// Tests: every Direct3D blit takes the general path (true), the reference that the lane of
+// the common sprite blit is held to, or the lane where it applies (false).
+void UseGeneralBlitPath(bool general);
+
 // Clips both rectangles in place; 1 when something remains to draw.
 int DDClipBlt(DDSURFACEDATA* lpDst, int* dx, int* dy, int* dw, int* dh, DDSURFACEDATA* lpSrc,
               int* sx, int* sy, int* sw, int* sh);

@@ -118,6 +118,21 @@ private:
     using D3DBuffer9::D3DBuffer9;
 };
 
+// A sprite blit handed to the device in one piece (see IDirect3DDevice9::DrawSpriteBlit).
+struct SpriteBlit {
+    IDirect3DTexture9* texture;
+    IDirect3DSurface9* target;
+    RECT dst;
+    int sx, sy;
+    int texWidth, texHeight;
+    DWORD colorOp, alphaOp;
+    D3DCOLOR diffuse;
+    D3DCOLOR clearColour;
+    bool whole;
+    bool clear;  // dst is cleared to clearColour first
+    bool mirrored;
+};
+
 class IDirect3DDevice9 : public DeviceObject {
 public:
     HRESULT TestCooperativeLevel();
@@ -189,6 +204,8 @@ public:
                         IDirect3DSurface9* target, const RECT& dst, int sx, int sy, int texWidth,
                         int texHeight, D3DCOLOR diffuse, const RECT* clear, D3DCOLOR clearColour,
                         bool mirrored);
+    // The same with its arguments in one record (a clear, if any, of exactly its rectangle).
+    bool DrawSpriteBlit(const SpriteBlit& blit);
     // True when target is the render target already, so that SetRenderTarget(0, target)
     // would change nothing.
     bool IsRenderTargetNow(const IDirect3DSurface9* target) const {
@@ -217,11 +234,14 @@ public:
     // Textured: a quad of one vertex colour reading its texture by other operations, through
     // loops fixed per format and operation; Modulated: one whose stage modulates each texel
     // by a colour, unscaled across, eight pixels at a time.
+    // SpriteKeyed: a sprite handed over as its rectangles whose rows were found keyed before,
+    // straight to the keyed row loops.
     enum class QuadPath {
         None,
         Constant,
         Sprite,
         SpriteWhole,
+        SpriteKeyed,
         Textured,
         Modulated,
         General,
@@ -263,6 +283,13 @@ private:
     };
     // (Both inline: defined and used in the sprite quads' file alone, in each of its ways in.)
     inline bool SpriteShadingOf(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
+    // DrawSpriteBlit for a sprite of the run the sprite before began (see there).
+    inline bool DrawLaneSprite(const SpriteBlit& blit);
+    // DrawSpriteBlit's stage (see there).
+    inline void SetSpriteStage(DWORD colorOp, DWORD alphaOp);
+    // DrawSpriteRect for a keyed sprite whose rows were found keyed before (see there).
+    inline bool DrawKnownKeyedSprite(SoftSurface& rt, const SoftSurface& tex, const RECT& dst,
+                                     int lo, int sy, bool mirrored);
     // DrawSpriteRectOnto's work.
     inline bool DrawSpriteRect(IDirect3DSurface9* target, const RECT& dst, int sx, int sy,
                                int texWidth, int texHeight, D3DCOLOR diffuse, const RECT* clear,
@@ -270,7 +297,7 @@ private:
     // SetTexture's work for stage 0. Sprites of two sheets often take turns (a character and
     // its mark, one after another across a crowd): the texture set before is kept, and setting
     // it again swaps it back instead of counting references up and down for every sprite.
-    void BindTexture(IDirect3DTexture9* texture) {
+    [[gnu::always_inline]] void BindTexture(IDirect3DTexture9* texture) {
         if (!texture) {
             texture_.reset();
         } else if (texture_ != texture->pixels_) {
@@ -314,7 +341,8 @@ private:
     // What mirrored_ holds: the texture (by serial) and its count of changes then, the first
     // texel, the first row, the texels across, the rows and the bytes per texel. A crowd
     // facing one way draws the same block again and again.
-    std::array<std::uint64_t, 7> mirroredKey_{};
+    using MirroredKey = std::array<std::uint64_t, 7>;
+    MirroredKey mirroredKey_{};
     int indexBuffersCreated_ = 0;
     QuadPath lastQuadPath_ = QuadPath::None;
     UINT streamOffset_ = 0;
@@ -327,6 +355,23 @@ private:
     // SpriteShadingOf in the same states, and the answer it gave last stands while the count,
     // the formats and the vertex colour are the same.
     std::uint64_t stateChanges_ = 0;
+    // The stage SetSpriteStage set last, and stateChanges_ once it was set.
+    struct SpriteStage {
+        std::uint64_t at = ~std::uint64_t{0};
+        DWORD colorOp = 0, alphaOp = 0;
+    };
+    SpriteStage spriteStage_;
+    // The run of keyed sprites DrawSpriteBlit drew last: stateChanges_ then (the stage it set,
+    // the blend and the sprite loops' answer stand while it stands), the target and its
+    // format, the stage's operations and the vertex colour.
+    struct SpriteLane {
+        std::uint64_t at = ~std::uint64_t{0};
+        const IDirect3DSurface9* target = nullptr;
+        D3DFORMAT rf = D3DFMT_UNKNOWN;
+        DWORD colorOp = 0, alphaOp = 0;
+        D3DCOLOR diffuse = 0;
+    };
+    SpriteLane spriteLane_;
     struct ShadingAnswer {
         std::uint64_t stateChanges = ~std::uint64_t{0};
         D3DFORMAT textureFormat = D3DFMT_UNKNOWN, targetFormat = D3DFMT_UNKNOWN;

@@ -17,6 +17,20 @@ using namespace d3d9_internal;
 
 namespace {
 
+// What the block of a mirrored sprite's texels turned round holds: the texture (by serial) and
+// its count of changes then, the first texel, the first row, the texels across, the rows and
+// the bytes per texel.
+std::array<std::uint64_t, 7> MirroredKeyOf(const SoftSurface& tex, int lo, int firstRow, int width,
+                                           int rows, std::size_t bytes) {
+    return {tex.Serial(),
+            tex.Changes(),
+            static_cast<std::uint64_t>(lo),
+            static_cast<std::uint64_t>(firstRow),
+            static_cast<std::uint64_t>(width),
+            static_cast<std::uint64_t>(rows),
+            bytes};
+}
+
 // The three ways a sprite quad reads its texture; `q` holds all but where its rows start.
 
 // Columns read out of order (a quad stretched, shrunk, mirrored or wrapping across): pixel
@@ -50,10 +64,7 @@ void DrawUnscaledQuad(SpriteRows& q, const SoftSurface* summary, int firstRow, i
     // read no runs. (A summary is kept only of 32-bit texels whose alpha is the coverage, on
     // another surface: a keyed quad of it takes the keyed rows.)
     if (summary && summary->KeyedRowsKnown(firstRow, q.rows)) {
-        q.runs = nullptr;
-        q.runsPitch = 0;
-        q.keyed = true;
-        ChosenRowLoops().keyedWide(q);
+        ChosenRowLoops().keyedWide(KeyedRowsOf(q));
         return;
     }
     // A texture whose texels are all opaque or transparent needs no look at the quad's runs.
@@ -79,7 +90,7 @@ void DrawUnscaledQuad(SpriteRows& q, const SoftSurface* summary, int firstRow, i
     q.keyed = keyedSheet || (runs && !(bits & 0x0101010101010101u * SoftSurface::kRunBetween));
     if (q.keyed) {
         summary->NoteKeyedRows(firstRow, q.rows);
-        ChosenRowLoops().keyedWide(q);
+        ChosenRowLoops().keyedWide(KeyedRowsOf(q));
         return;
     }
     ChosenRowLoops().Draw(q);
@@ -186,13 +197,7 @@ void IDirect3DDevice9::DrawWholeSprite(SoftSurface& rt, const SpriteShading& sha
     if (mirrored) {
         const std::size_t rowBytes = bytes * static_cast<std::size_t>(q.width);
         // The block turned round last time, while the texture has not changed since.
-        const std::array<std::uint64_t, 7> key{tex.Serial(),
-                                               tex.Changes(),
-                                               static_cast<std::uint64_t>(lo),
-                                               static_cast<std::uint64_t>(firstRow),
-                                               static_cast<std::uint64_t>(q.width),
-                                               static_cast<std::uint64_t>(q.rows),
-                                               bytes};
+        const MirroredKey key = MirroredKeyOf(tex, lo, firstRow, q.width, q.rows, bytes);
         if (key != mirroredKey_) {
             if (mirrored_.size() < rowBytes * q.rows) mirrored_.resize(rowBytes * q.rows);
             ReverseRows(mirrored_.data(), rowBytes, q.texels, q.texelPitch, q.width, q.rows,
@@ -234,22 +239,60 @@ void IDirect3DDevice9::DrawWholeSprite(SoftSurface& rt, const SpriteShading& sha
         const RECT r = IntersectRect(*clear, rt.Bounds());
         if (!IsRectEmpty(r)) rt.FillLater(r, ArgbToPixel(rt.Format(), clearColour));
     }
-    // The cell of a keyed sheet read forwards whose rows were found keyed for the quad before:
-    // the sprites of a crowd, one after another. What DrawWholeSprite does for it, without
-    // working out what it need not.
-    if (!mirrored && shading.wide && shading.texelAlpha && tex->KeyedRowsKnown(sy, h)) {
-        SpriteRows q = RowsOfQuad(rt, *tex, dst.left, dst.top, dst.right, dst.bottom, true, true,
-                                  shading.vertexAlpha);
-        q.texels = tex->Bits() + std::size_t{4} * static_cast<std::size_t>(sx) +
-                   q.texelPitch * static_cast<std::size_t>(sy);
-        q.keyed = true;
-        ChosenRowLoops().keyedWide(q);
-        lastQuadPath_ = QuadPath::SpriteWhole;
+    if (shading.wide && shading.texelAlpha &&
+        DrawKnownKeyedSprite(rt, *tex, dst, static_cast<int>(lo), sy, mirrored)) {
+        lastQuadPath_ = QuadPath::SpriteKeyed;
         return true;
     }
     DrawWholeSprite(rt, shading, dst.left, dst.top, dst.right, dst.bottom, mirrored ? sx - 1 : sx,
                     sy, mirrored);
     lastQuadPath_ = QuadPath::SpriteWhole;
+    return true;
+}
+
+// The cell of a keyed sheet whose rows were found keyed before (the sprites of a crowd, one
+// after another), read forwards, or backwards from the block turned round for the sprite
+// before: what DrawWholeSprite does for it, without working out what it need not. False, with
+// nothing done, for any other. The texels lo.. of rows sy.. (inside the texture, as dst is
+// inside rt), 32-bit and read by their alpha.
+[[gnu::always_inline]] inline bool IDirect3DDevice9::DrawKnownKeyedSprite(SoftSurface& rt,
+                                                                          const SoftSurface& tex,
+                                                                          const RECT& dst, int lo,
+                                                                          int sy, bool mirrored) {
+    const int w = dst.right - dst.left, h = dst.bottom - dst.top;
+    if (!tex.KeyedRowsKnown(sy, h)) return false;
+    const std::uint8_t* texels;
+    std::size_t texelPitch;
+    if (mirrored) {
+        // (Field by field: a comparison of the whole key is a call of memcmp.)
+        const MirroredKey& key = mirroredKey_;
+        if (key[0] != tex.Serial() || key[1] != tex.Changes() ||
+            key[2] != static_cast<std::uint64_t>(lo) || key[3] != static_cast<std::uint64_t>(sy) ||
+            key[4] != static_cast<std::uint64_t>(w) || key[5] != static_cast<std::uint64_t>(h) ||
+            key[6] != 4)
+            return false;
+        texels = mirrored_.data();
+        texelPitch = std::size_t{4} * static_cast<std::size_t>(w);
+    } else {
+        texelPitch = static_cast<std::size_t>(tex.Pitch());
+        texels = tex.Bits() + std::size_t{4} * static_cast<std::size_t>(lo) +
+                 texelPitch * static_cast<std::size_t>(sy);
+    }
+    std::uint32_t under = 0;
+    const bool clearUnder = rt.TakeFill(dst, &under);
+    const bool x8 = rt.Format() == D3DFMT_X8R8G8B8;
+    const auto targetPitch = static_cast<std::size_t>(rt.Pitch());
+    ChosenRowLoops().keyedWide(
+        KeyedRows{.target = rt.Bits() + targetPitch * static_cast<std::size_t>(dst.top) +
+                            std::size_t{4} * static_cast<std::size_t>(dst.left),
+                  .targetPitch = targetPitch,
+                  .texels = texels,
+                  .texelPitch = texelPitch,
+                  .width = w,
+                  .rows = h,
+                  .clearUnder = clearUnder,
+                  .x8 = x8,
+                  .background = x8 ? under | 0xFF000000u : under});
     return true;
 }
 
@@ -260,19 +303,83 @@ bool IDirect3DDevice9::DrawSpriteRectOnto(IDirect3DSurface9* target, const RECT&
                           mirrored);
 }
 
-bool IDirect3DDevice9::DrawSpriteBlit(IDirect3DTexture9* texture, DWORD colorOp, DWORD alphaOp,
-                                      bool whole, IDirect3DSurface9* target, const RECT& dst,
-                                      int sx, int sy, int texWidth, int texHeight, D3DCOLOR diffuse,
-                                      const RECT* clear, D3DCOLOR clearColour, bool mirrored) {
+// The stage of a sprite set (colorOp and alphaOp over the texture and the vertex colour). The
+// states a sprite set are still there while no state has changed since: the sprites of a
+// crowd find them so, and set nothing.
+[[gnu::always_inline]] inline void IDirect3DDevice9::SetSpriteStage(DWORD colorOp, DWORD alphaOp) {
+    if (spriteStage_.at == stateChanges_ && spriteStage_.colorOp == colorOp &&
+        spriteStage_.alphaOp == alphaOp)
+        return;
     SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
     SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
     SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    spriteStage_ = SpriteStage{stateChanges_, colorOp, alphaOp};
+}
+
+bool IDirect3DDevice9::DrawSpriteBlit(IDirect3DTexture9* texture, DWORD colorOp, DWORD alphaOp,
+                                      bool whole, IDirect3DSurface9* target, const RECT& dst,
+                                      int sx, int sy, int texWidth, int texHeight, D3DCOLOR diffuse,
+                                      const RECT* clear, D3DCOLOR clearColour, bool mirrored) {
+    SetSpriteStage(colorOp, alphaOp);
     BindTexture(texture);
-    return whole && DrawSpriteRect(target, dst, sx, sy, texWidth, texHeight, diffuse, clear,
-                                   clearColour, mirrored);
+    return whole && DrawSpriteRectOnto(target, dst, sx, sy, texWidth, texHeight, diffuse, clear,
+                                       clearColour, mirrored);
+}
+
+// A keyed sprite blit of the run the sprite before began: onto the same target, in the same
+// stage and vertex colour, while no state has changed (the stage of a sprite is set, and the
+// sprite loops take the quad as keyed 32-bit texels read by their alpha), in a scene, with
+// its texels on rows found keyed before. What DrawSpriteBlit does for it, checking only what
+// may differ from the sprite before; false, with nothing done, for any other.
+[[gnu::always_inline]] inline bool IDirect3DDevice9::DrawLaneSprite(const SpriteBlit& blit) {
+    const SpriteLane& lane = spriteLane_;
+    if (lane.at != stateChanges_ || lane.target != blit.target || lane.colorOp != blit.colorOp ||
+        lane.alphaOp != blit.alphaOp || lane.diffuse != blit.diffuse || !blit.whole || blit.clear ||
+        !inScene_ || state_ != State::Ok || generalQuadPath.load(std::memory_order_relaxed) ||
+        triangleQuadPath.load(std::memory_order_relaxed) || !blit.texture)
+        return false;
+    // The surfaces behind the objects, looked at anew: an object may have been made where
+    // an old one was.
+    SoftSurface& rt = *blit.target->pixels_;
+    const SoftSurface& tex = *blit.texture->pixels_;
+    if (rt.Format() != lane.rf || !blit.target->IsRenderTarget() || rt.IsLocked() || &tex == &rt ||
+        tex.IsLocked() || tex.Format() != D3DFMT_A8R8G8B8 || tex.Width() != blit.texWidth ||
+        tex.Height() != blit.texHeight)
+        return false;
+    const RECT& dst = blit.dst;
+    const int w = dst.right - dst.left, h = dst.bottom - dst.top;
+    if (w <= 0 || h <= 0 || dst.left < 0 || dst.top < 0 || dst.right > rt.Width() ||
+        dst.bottom > rt.Height())
+        return false;
+    const std::int64_t lo = blit.mirrored ? std::int64_t{blit.sx} - w : blit.sx;
+    if (lo < 0 || blit.sy < 0 || lo > blit.texWidth - w || blit.sy > blit.texHeight - h)
+        return false;
+    // The texture is the one set now, as the stage is.
+    BindTexture(blit.texture);
+    if (!DrawKnownKeyedSprite(rt, tex, dst, static_cast<int>(lo), blit.sy, blit.mirrored)) {
+        return false;
+    }
+    lastQuadPath_ = QuadPath::SpriteKeyed;
+    return true;
+}
+
+bool IDirect3DDevice9::DrawSpriteBlit(const SpriteBlit& blit) {
+    if (DrawLaneSprite(blit)) return true;
+    SetSpriteStage(blit.colorOp, blit.alphaOp);
+    BindTexture(blit.texture);
+    if (!blit.whole ||
+        !DrawSpriteRect(blit.target, blit.dst, blit.sx, blit.sy, blit.texWidth, blit.texHeight,
+                        blit.diffuse, blit.clear ? &blit.dst : nullptr, blit.clearColour,
+                        blit.mirrored))
+        return false;
+    // A keyed sprite begins a run, which the sprites after it may take.
+    if (lastQuadPath_ == QuadPath::SpriteKeyed)
+        spriteLane_ = SpriteLane{stateChanges_, blit.target,  blit.target->pixels_->Format(),
+                                 blit.colorOp,  blit.alphaOp, blit.diffuse};
+    return true;
 }
 
 // The quads of sprites and tiles: the texel itself is the colour (white vertex colour under

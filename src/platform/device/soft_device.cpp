@@ -191,6 +191,30 @@ bool SoftSurface::KeyedThroughout() const {
     return keyed_;
 }
 
+void SoftSurface::NoteKeyedRows(int y, int count) const {
+    Settle();
+    if (y < 0 || count <= 0 || y > height_ - count) return;
+    const std::size_t words = (static_cast<std::size_t>(height_) + 63) / 64;
+    if (!keyedRows_) {
+        keyedRows_.reset(new (std::nothrow) std::uint64_t[words]);
+        if (!keyedRows_) return;
+        keyedRowsAt_ = ~std::uint64_t{0};
+    }
+    // Rows found before the last change no longer count.
+    if (keyedRowsAt_ != changes_) {
+        std::fill_n(keyedRows_.get(), words, std::uint64_t{0});
+        keyedRowsAt_ = changes_;
+    }
+    for (int row = y; row < y + count; ++row)
+        keyedRows_[static_cast<std::size_t>(row) >> 6] |= std::uint64_t{1} << (row & 63);
+}
+
+bool SoftSurface::AllRowsKeyed(int y, int count) const {
+    for (int row = y; row < y + count; ++row)
+        if (!(keyedRows_[static_cast<std::size_t>(row) >> 6] >> (row & 63) & 1)) return false;
+    return true;
+}
+
 const std::uint8_t* SoftSurface::LookAtRow(int y) const {
     if (format_ != D3DFMT_A8R8G8B8) return nullptr;
     if (!runs_) {

@@ -36,11 +36,11 @@ public:
     int BytesPerPixel() const { return bytes_; }
     // Every way to the pixels goes through these, so that a fill left for later is made
     // before they are seen and a change is noticed by the alpha summary below.
-    std::uint8_t* Bits() {
+    [[gnu::always_inline]] std::uint8_t* Bits() {
         Touch();
         return bits_.get();
     }
-    const std::uint8_t* Bits() const {
+    [[gnu::always_inline]] const std::uint8_t* Bits() const {
         Settle();
         return bits_.get();
     }
@@ -101,18 +101,24 @@ public:
     // needs no look at its runs. Rows are not looked at for this: until every row has been
     // asked for since the last change, false.
     bool KeyedThroughout() const;
-    // True when rows y .. y + count - 1 were last found (NoteKeyedRows) to hold only opaque
+    // True when each of rows y .. y + count - 1 was found (NoteKeyedRows) to hold only opaque
     // and transparent texels and the pixels have not changed since: the sprites of a crowd
-    // draw the same cells one after another, and need not look at their rows' summaries again.
-    bool KeyedRowsKnown(int y, int count) const {
+    // draw a few cells of a sheet again and again (a character, its mark, the bars of its
+    // gauge), and need not look at their rows' summaries again. A bit a row, kept while the
+    // count of changes is the one the bits were set at.
+    [[gnu::always_inline]] bool KeyedRowsKnown(int y, int count) const {
         Settle();
-        return keyedRowsAt_ == changes_ && keyedRowsFrom_ == y && keyedRowsCount_ == count;
+        if (keyedRowsAt_ != changes_ || y < 0 || count <= 0 || y > height_ - count) return false;
+        if (count > 64) return AllRowsKeyed(y, count);
+        // The rows' bits from the word of row y on, and from the next one when they reach it.
+        const std::uint64_t* const words = keyedRows_.get() + (y >> 6);
+        const int shift = y & 63;
+        std::uint64_t bits = words[0] >> shift;
+        if (shift + count > 64) bits |= words[1] << (64 - shift);
+        const std::uint64_t mask = ~std::uint64_t{0} >> (64 - count);
+        return (bits & mask) == mask;
     }
-    void NoteKeyedRows(int y, int count) const {
-        keyedRowsAt_ = changes_;
-        keyedRowsFrom_ = y;
-        keyedRowsCount_ = count;
-    }
+    void NoteKeyedRows(int y, int count) const;
 
     // A fill of one rectangle (inside the surface) that is made when the pixels are next
     // used, so that a draw covering exactly that rectangle can take it over (TakeFill) and
@@ -140,6 +146,8 @@ private:
         ++changes_;
     }
     void MakeFill() const;
+    // KeyedRowsKnown for more rows than a word holds (rows inside the surface).
+    bool AllRowsKeyed(int y, int count) const;
     const std::uint8_t* LookAtRow(int y) const;
 
     std::uint64_t serial_ = 0;
@@ -180,9 +188,9 @@ private:
     mutable int currentTo_ = 0;
     mutable std::uint64_t keyedAt_ = ~std::uint64_t{0};  // the count KeyedThroughout saw
     mutable bool keyed_ = false;
-    mutable std::uint64_t keyedRowsAt_ = ~std::uint64_t{0};  // the count NoteKeyedRows saw
-    mutable int keyedRowsFrom_ = 0;
-    mutable int keyedRowsCount_ = 0;
+    // The rows found keyed, a bit each, while changes_ is keyedRowsAt_.
+    mutable std::uint64_t keyedRowsAt_ = ~std::uint64_t{0};
+    mutable std::unique_ptr<std::uint64_t[]> keyedRows_;
 };
 
 // The intersection of two rectangles; empty (right <= left or bottom <= top) when they

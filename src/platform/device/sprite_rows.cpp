@@ -302,15 +302,13 @@ K4_SPAN bool IsKeyedWide(const SpriteRows& q) {
     return q.keyed && q.texelAlpha && !q.inOrder;
 }
 
-K4_SPAN void DrawKeyedWideRows(const SpriteRows& q) {
-    const bool x8 = q.rf == D3DFMT_X8R8G8B8;
-    const std::uint32_t background = x8 ? q.under | 0xFF000000u : q.under;
+K4_SPAN void DrawKeyedWideRows(const KeyedRows& q) {
     if (q.width == kBlockWidth)
         KeyedWideRows<kBlockWidth>(q.target, q.targetPitch, q.texels, q.texelPitch, q.width, q.rows,
-                                   q.clearUnder, x8, background);
+                                   q.clearUnder, q.x8, q.background);
     else
         KeyedWideRows<0>(q.target, q.targetPitch, q.texels, q.texelPitch, q.width, q.rows,
-                         q.clearUnder, x8, background);
+                         q.clearUnder, q.x8, q.background);
 }
 
 // The other 32-bit quads, row by row after the kind of each.
@@ -405,13 +403,13 @@ K4_SPAN void DrawNarrowRows(const SpriteRows& quad) {
         DrawNarrowRowsOnto<D3DFMT_R5G6B5, 0>(q);
 }
 
-[[gnu::noinline]] void DrawKeyedWideRowsBaseline(const SpriteRows& q) {
+[[gnu::noinline]] void DrawKeyedWideRowsBaseline(const KeyedRows& q) {
     DrawKeyedWideRows(q);
 }
 [[gnu::noinline]] void DrawOtherWideRowsBaseline(const SpriteRows& q) {
     DrawWideRows(q);
 }
-__attribute__((target("avx2"), noinline)) void DrawKeyedWideRowsAvx2(const SpriteRows& q) {
+__attribute__((target("avx2"), noinline)) void DrawKeyedWideRowsAvx2(const KeyedRows& q) {
     DrawKeyedWideRows(q);
 }
 __attribute__((target("avx2"), noinline)) void DrawOtherWideRowsAvx2(const SpriteRows& q) {
@@ -420,7 +418,7 @@ __attribute__((target("avx2"), noinline)) void DrawOtherWideRowsAvx2(const Sprit
 
 void DrawWideRowsBaseline(const SpriteRows& q) {
     if (IsKeyedWide(q))
-        DrawKeyedWideRowsBaseline(q);
+        DrawKeyedWideRowsBaseline(KeyedRowsOf(q));
     else
         DrawOtherWideRowsBaseline(q);
 }
@@ -429,17 +427,13 @@ void DrawNarrowRowsBaseline(const SpriteRows& q) {
 }
 __attribute__((target("avx2"))) void DrawWideRowsAvx2(const SpriteRows& q) {
     if (IsKeyedWide(q))
-        DrawKeyedWideRowsAvx2(q);
+        DrawKeyedWideRowsAvx2(KeyedRowsOf(q));
     else
         DrawOtherWideRowsAvx2(q);
 }
 __attribute__((target("avx2"))) void DrawNarrowRowsAvx2(const SpriteRows& q) {
     DrawNarrowRows(q);
 }
-
-constexpr RowLoops kBaselineRowLoops{DrawWideRowsBaseline, DrawNarrowRowsBaseline,
-                                     DrawKeyedWideRowsBaseline};
-constexpr RowLoops kAvx2RowLoops{DrawWideRowsAvx2, DrawNarrowRowsAvx2, DrawKeyedWideRowsAvx2};
 
 // ReverseRows for texels of one width (see sprite_rows.h).
 template <typename Texel>
@@ -463,9 +457,9 @@ void ReverseRowsOf(std::uint8_t* to, std::size_t toPitch, const std::uint8_t* fr
 
 }  // namespace
 
-const RowLoops& ChosenRowLoops() {
-    return UseAvx2Loops() ? kAvx2RowLoops : kBaselineRowLoops;
-}
+constexpr RowLoops kBaselineRowLoops{DrawWideRowsBaseline, DrawNarrowRowsBaseline,
+                                     DrawKeyedWideRowsBaseline};
+constexpr RowLoops kAvx2RowLoops{DrawWideRowsAvx2, DrawNarrowRowsAvx2, DrawKeyedWideRowsAvx2};
 
 void ReverseRows(std::uint8_t* to, std::size_t toPitch, const std::uint8_t* from,
                  std::size_t fromPitch, int n, int rows, bool wide) {

@@ -9,6 +9,7 @@
 #include "platform/device/d3d9_internal.h"
 #include "platform/device/pixel_format.h"
 #include "platform/device/soft_device.h"
+#include "platform/device/vector_loops.h"
 
 namespace plat::d3d9_internal {
 
@@ -100,13 +101,39 @@ inline SpriteRows RowsOfQuad(SoftSurface& rt, const SoftSurface& tex, int x0, in
                       .inOrder = selfDraw};
 }
 
+// The rows of a keyed 32-bit quad (see SpriteRows::keyed) that reads the texel's alpha and is
+// not drawn onto its own texture: all the keyed row loops read.
+struct KeyedRows {
+    std::uint8_t* target;  // the first pixel drawn
+    std::size_t targetPitch;
+    const std::uint8_t* texels;  // its texel
+    std::size_t texelPitch;
+    int width, rows;
+    bool clearUnder;  // the pixels are drawn over `background` instead of the target's
+    bool x8;          // an X8R8G8B8 target, whose unused byte stays opaque
+    std::uint32_t background;
+};
+
+inline KeyedRows KeyedRowsOf(const SpriteRows& q) {
+    const bool x8 = q.rf == D3DFMT_X8R8G8B8;
+    return KeyedRows{.target = q.target,
+                     .targetPitch = q.targetPitch,
+                     .texels = q.texels,
+                     .texelPitch = q.texelPitch,
+                     .width = q.width,
+                     .rows = q.rows,
+                     .clearUnder = q.clearUnder,
+                     .x8 = x8,
+                     .background = x8 ? q.under | 0xFF000000u : q.under};
+}
+
 // The row loops of one instruction set, for 32-bit and 16-bit targets.
 struct RowLoops {
     void (*wide)(const SpriteRows&);
     void (*narrow)(const SpriteRows&);
     // The keyed 32-bit rows alone (what wide draws for a quad that is keyed, reads the texel's
     // alpha and is not drawn onto its own texture), for callers that know the quad is one.
-    void (*keyedWide)(const SpriteRows&);
+    void (*keyedWide)(const KeyedRows&);
 
     void Draw(const SpriteRows& q) const {
         if (q.rf == D3DFMT_X8R8G8B8 || q.rf == D3DFMT_A8R8G8B8)
@@ -116,8 +143,12 @@ struct RowLoops {
     }
 };
 
+extern const RowLoops kBaselineRowLoops, kAvx2RowLoops;
+
 // The row loops of the instruction set this processor runs.
-const RowLoops& ChosenRowLoops();
+[[gnu::always_inline]] inline const RowLoops& ChosenRowLoops() {
+    return UseAvx2Loops() ? kAvx2RowLoops : kBaselineRowLoops;
+}
 
 // rows rows of n texels (wide: 4 bytes each, else 2) from `from` on, each turned round,
 // into `to`: four bytes of texels at a time, the baseline's 16-byte vectors (this is not one
