@@ -39,8 +39,9 @@ struct GaugeAnim {
 };
 
 // A hit box: its place in map dots, and its offset and size relative to the object's
-// position at the current scale and at scale 1.
-struct HitBoxSet {
+// position at the current scale and at scale 1. On a 16-byte boundary: the walks over a
+// group's boxes read left and top, right and bottom, two at a time.
+struct alignas(16) HitBoxSet {
     double dLeft = 0;
     double dTop = 0;
     double dRight = 0;
