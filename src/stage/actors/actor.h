@@ -281,8 +281,11 @@ public:
     // Inline: most triggers name none of the actor's flows (a landing alone raises three
     // every tick), and such a call does nothing.
     void TriggerFlows(FlowTrigger trigger) {
-        if ((m_nFreeTriggers >> trigger) & 1U) TriggerNamedFlows(trigger);
+        if (MayTrigger(trigger)) TriggerNamedFlows(trigger);
     }
+    // Whether TriggerFlows of the trigger may do anything at all: when not, it changes
+    // nothing, and a walk need not look again at what it holds.
+    bool MayTrigger(FlowTrigger trigger) const { return (m_nFreeTriggers >> trigger) & 1U; }
     // A flow of the trigger may be free to start again: it stopped, or it was resumed.
     void NoteFreedFlow(std::int32_t trigger) { m_nFreeTriggers |= TriggerBit(trigger); }
 
