@@ -504,7 +504,8 @@ TEST_F(HitPassTest, SurvivorIsImmuneToItsAttackerOnlyForAWhile) {
 
 // Groups of random sizes (one to four rows take the direct walk, more the grid) crowded on a
 // small lattice so that bodies meet often, with inverted, point, huge and NaN boxes, some
-// partners absent, dying, off screen, invincible or block characters, strengths that kill:
+// partners absent, dying, off screen, invincible or block characters, without a contact flow,
+// strengths that kill:
 // the pairs met and their order, as the hit points, immunities, knock-backs, contact flows
 // and sounds after a few ticks show them, are the same with and without the grid.
 TEST_F(HitPassTest, ContactWalkMeetsThePairsOfTheGridWalkInItsOrder) {
@@ -542,7 +543,8 @@ TEST_F(HitPassTest, ContactWalkMeetsThePairsOfTheGridWalkInItsOrder) {
                 c.m_bDying = below(15) == 0;
                 c.m_nInvincibleFrames = below(6) == 0 ? below(3) : 0;
                 c.m_Chara.b32Mode = below(12) == 0;
-                WatchTriggers(c, {kTriggerCharaHit});
+                // Some have no contact flow: their trigger starts nothing.
+                if (below(4) != 0) WatchTriggers(c, {kTriggerCharaHit});
                 all.push_back(&c);
                 ids.push_back(c.Id());
             }

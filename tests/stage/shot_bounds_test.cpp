@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "stage/collision/box_extremes.h"
@@ -101,6 +102,22 @@ TEST(ShotBounds, SayWhatTheyKnowOnlyForTheStampOfTheirPass) {
             << c.stamp << " " << c.list << " " << c.box.dLeft;
 }
 
+// The whole extremes of two sets, edge by edge in plain comparisons (a coordinate that is not
+// a number left out), and the four tests between them: what every walk over the sets must say.
+bool WholeExtremesMeet(const std::vector<HitBoxSet>& one, const std::vector<HitBoxSet>& other) {
+    auto extremes = [](const std::vector<HitBoxSet>& set) {
+        HitBoxSet e = Box(kInf, kInf, -kInf, -kInf);
+        for (const HitBoxSet& b : set) {
+            if (b.dLeft < e.dLeft) e.dLeft = b.dLeft;
+            if (b.dTop < e.dTop) e.dTop = b.dTop;
+            if (b.dRight > e.dRight) e.dRight = b.dRight;
+            if (b.dBottom > e.dBottom) e.dBottom = b.dBottom;
+        }
+        return e;
+    };
+    return Overlap(extremes(one), extremes(other));
+}
+
 TEST(BoxExtremes, SetsAskedWhileGrowingMeetAsTheirWholeExtremesSay) {
     std::mt19937 rng(20261214);
     std::uniform_int_distribution<int> size(0, 80);
@@ -108,10 +125,16 @@ TEST(BoxExtremes, SetsAskedWhileGrowingMeetAsTheirWholeExtremesSay) {
     std::uniform_int_distribution<int> at(0, 200);
     int early = 0;
     int met = 0;
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 900; ++round) {
         SCOPED_TRACE(round);
-        std::vector<HitBoxSet> one(static_cast<std::size_t>(size(rng)));
-        std::vector<HitBoxSet> other(static_cast<std::size_t>(size(rng)));
+        // Sizes at random, and now and then a whole number of asks' worth or one off it.
+        auto count = [&]() -> std::size_t {
+            const int n = size(rng);
+            return static_cast<std::size_t>(round % 5 == 0 ? n / 16 * 16 + n % 3 - 1 + (n < 16)
+                                                           : n);
+        };
+        std::vector<HitBoxSet> one(count());
+        std::vector<HitBoxSet> other(count());
         // Each set in a stretch of its own, the two stretches apart, touching or crossing;
         // now and then an edge not a number or infinite.
         const double gap = 10.0 * (round % 7) - 20.0;
@@ -123,11 +146,13 @@ TEST(BoxExtremes, SetsAskedWhileGrowingMeetAsTheirWholeExtremesSay) {
         };
         for (HitBoxSet& box : one) box = Box(edge(0), edge(0), edge(0), edge(0));
         for (HitBoxSet& box : other) box = Box(edge(200 + gap), edge(0), edge(200 + gap), edge(0));
+        const bool whole = WholeExtremesMeet(one, other);
         BoxExtremes a;
         BoxExtremes b;
         for (const HitBoxSet& box : one) a.Add(box);
         for (const HitBoxSet& box : other) b.Add(box);
-        const bool whole = a.MayMeet(b);
+        EXPECT_EQ(a.MayMeet(b), whole);
+        EXPECT_EQ(b.MayMeet(a), whole);
         std::size_t asked = 0;
         auto boxOf = [&asked](const HitBoxSet& box) -> const HitBoxSet& {
             ++asked;
@@ -140,9 +165,52 @@ TEST(BoxExtremes, SetsAskedWhileGrowingMeetAsTheirWholeExtremesSay) {
         met += whole;
     }
     // Sets that meet, sets that do not, and walks cut short are all met often.
-    EXPECT_GT(met, 60);
-    EXPECT_LT(met, 540);
-    EXPECT_GT(early, 30);
+    EXPECT_GT(met, 90);
+    EXPECT_LT(met, 810);
+    EXPECT_GT(early, 45);
+}
+
+// Two sets that meet at one corner alone, or at one edge, or miss by a dot there: the one box
+// of each that reaches it stands anywhere in its set, among boxes that cannot reach it (some
+// with edges not a number or infinite the wrong way), so walks end or go on at every place.
+TEST(BoxExtremes, SetsThatMeetAtOneCornerOnlyMeetWhereverThatBoxStands) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> size(1, 50);
+    std::uniform_int_distribution<int> in(0, 90);
+    struct Case {
+        const char* name;
+        HitBoxSet reach;  // the other set's box that reaches toward the first's corner (100, 100)
+        bool meet;
+    };
+    const Case cases[] = {
+        {"corner on corner", Box(100, 100, 150, 150), true},
+        {"a dot right of the corner", Box(101, 100, 150, 150), false},
+        {"a dot below the corner", Box(100, 101, 150, 150), false},
+        {"along the right edge", Box(100, 20, 150, 60), true},
+        {"inverted, corner on corner", Box(150, 150, 100, 100), false},
+        {"left edge not a number", Box(kNaN, 100, 150, 150), false},
+        {"left edge at minus infinity", Box(-kInf, 100, 150, 150), true},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 60; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            std::vector<HitBoxSet> one(static_cast<std::size_t>(size(rng)));
+            std::vector<HitBoxSet> other(static_cast<std::size_t>(size(rng)));
+            for (HitBoxSet& box : one) box = Box(in(rng), in(rng), in(rng) + 10, in(rng) + 10);
+            for (HitBoxSet& box : other)
+                box = Box(in(rng) + 110, in(rng) + 110, in(rng) + 120, in(rng) + 120);
+            // The first set reaches (100, 100) with one box; the other with the case's.
+            one[std::uniform_int_distribution<std::size_t>(0, one.size() - 1)(rng)] =
+                Box(in(rng), in(rng), 100, 100);
+            other[std::uniform_int_distribution<std::size_t>(0, other.size() - 1)(rng)] = c.reach;
+            // The wrong way round: an edge that cannot widen its side of the extremes.
+            if (round % 3 == 0) other.push_back(Box(kInf, 150, kNaN, -kInf));
+            ASSERT_EQ(WholeExtremesMeet(one, other), c.meet);
+            auto boxOf = [](const HitBoxSet& box) -> const HitBoxSet& { return box; };
+            EXPECT_EQ(SetsMayMeet(one, other, boxOf), c.meet);
+            EXPECT_EQ(SetsMayMeet(other, one, boxOf), c.meet);
+        }
+    }
 }
 
 }  // namespace

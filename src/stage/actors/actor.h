@@ -41,8 +41,9 @@ struct GaugeAnim {
 };
 
 // A hit box: its place in map dots, and its offset and size relative to the object's
-// position at the current scale and at scale 1.
-struct HitBoxSet {
+// position at the current scale and at scale 1. On a 16-byte boundary: the walks over a
+// group's boxes read left and top, right and bottom, two at a time.
+struct alignas(16) HitBoxSet {
     double dLeft = 0;
     double dTop = 0;
     double dRight = 0;
@@ -301,8 +302,11 @@ public:
     // Inline: most triggers name none of the actor's flows (a landing alone raises three
     // every tick), and such a call does nothing.
     void TriggerFlows(FlowTrigger trigger) {
-        if ((m_nFreeTriggers >> trigger) & 1U) TriggerNamedFlows(trigger);
+        if (MayTrigger(trigger)) TriggerNamedFlows(trigger);
     }
+    // Whether TriggerFlows of the trigger may do anything at all: when not, it changes
+    // nothing, and a walk need not look again at what it holds.
+    bool MayTrigger(FlowTrigger trigger) const { return (m_nFreeTriggers >> trigger) & 1U; }
     // A flow of the trigger may be free to start again: it stopped, or it was resumed.
     void NoteFreedFlow(std::int32_t trigger) { m_nFreeTriggers |= TriggerBit(trigger); }
 

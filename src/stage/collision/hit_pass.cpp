@@ -113,24 +113,29 @@ public:
     explicit Roll(Source source) : m_source(source) {}
     template <class List>
     void Take(const List& list) {
+        Take(list, [](std::size_t, const T&) {});
+    }
+    // The same, showing each object and its place to `see` as it is taken: a walk that asks
+    // something of every object of the list asks it here, in the one pass over the list.
+    template <class List, class See>
+    void Take(const List& list, See see) {
         m_ids.clear();
         m_objects.clear();
+        m_ids.reserve(list.size());
+        m_objects.reserve(list.size());
         for (T* object : list) {
+            see(m_ids.size(), *object);
             m_ids.push_back(object->Id());
             m_objects.push_back(object);
         }
-        m_source.Note();
-        m_round = 0;
-        m_found.assign(m_ids.size(), 0);
+        Taken();
     }
     // The same from the arrays of a list, which hold the ids already: nothing is read of the
     // objects themselves.
     void Take(const std::vector<ObjectId>& ids, const std::vector<T*>& objects) {
         m_ids = ids;
         m_objects = objects;
-        m_source.Note();
-        m_round = 0;
-        m_found.assign(m_ids.size(), 0);
+        Taken();
     }
     // Asks for the bytes [from, to) of the object some places after i.
     void Prefetch(std::size_t i, std::size_t from, std::size_t to) const {
@@ -144,21 +149,21 @@ public:
     // Whether objects came or went.
     bool Refresh() {
         if (!m_source.Changed()) return false;
-        ++m_round;
+        Stale();
         return true;
     }
     // Objects came or went, as another roll over the same source, refreshed with this one
     // since both were taken, has found.
     void Renew() {
         m_source.Note();
-        ++m_round;
+        Stale();
     }
     // The object i was removed by the walk itself.
     void Forget(std::size_t i) { m_objects[i] = nullptr; }
     std::size_t Size() const { return m_ids.size(); }
     ObjectId Id(std::size_t i) const { return m_ids[i]; }
     T* operator[](std::size_t i) {
-        if (m_found[i] != m_round) {
+        if (m_round != 0 && m_found[i] != m_round) {
             m_found[i] = m_round;
             // Ids never come back: what is gone stays gone.
             if (m_objects[i]) m_objects[i] = m_source.Find(m_ids[i]);
@@ -167,6 +172,17 @@ public:
     }
 
 private:
+    void Taken() {
+        m_source.Note();
+        m_round = 0;
+    }
+    // Until the first change every object is where it was taken: only then are the rounds in
+    // which each was found again counted.
+    void Stale() {
+        if (m_round == 0) m_found.assign(m_ids.size(), 0);
+        ++m_round;
+    }
+
     Source m_source;
     std::vector<ObjectId> m_ids;
     std::vector<T*> m_objects;
@@ -247,6 +263,12 @@ public:
                 m_candidates.push_back(static_cast<std::uint32_t>(i));
         }
     }
+    // A row given object by object, in list order: Clear, then Add for each.
+    void Clear() {
+        m_candidates.clear();
+        m_next = 0;
+    }
+    void Add(std::size_t i) { m_candidates.push_back(static_cast<std::uint32_t>(i)); }
     // The candidate `k` places after the one Next gave last, when there is one.
     bool Ahead(std::size_t k, std::size_t& i) const {
         if (m_next == 0 || m_next - 1 + k >= m_candidates.size()) return false;
@@ -458,7 +480,6 @@ int cGameScene::HitBodiesBetweenGroups() {
             if (m_vecGroupList[i].empty() || m_vecGroupList[j].empty()) continue;
             if (!BodiesMayMeet(m_vecGroupList[i], m_vecGroupList[j])) continue;
             actors.Take(m_vecGroupList[i]);
-            partners.Take(m_vecGroupList[j]);
             // A row or two (the hero against a crowd) asks the partners' boxes directly.
             const bool direct = actors.Size() <= m_nDirectContactRows;
             auto startRow = [&](const cActorBase& g, std::size_t from) {
@@ -467,11 +488,22 @@ int cGameScene::HitBodiesBetweenGroups() {
                 else
                     row.Start(grid, BodyBoxOf(g), from);
             };
-            if (!direct) Index(grid, partners, BodyBoxOf);
+            if (direct) {
+                // The first row's partners are asked for as the partners are taken: nothing
+                // runs before that row starts, so its boxes are those it would ask.
+                const DoubleRect firstBox = BodyBoxOf(*actors[0]);
+                row.Clear();
+                partners.Take(m_vecGroupList[j], [&](std::size_t p, const cActorBase& partner) {
+                    if (Intersects(firstBox, BodyBoxOf(partner))) row.Add(p);
+                });
+            } else {
+                partners.Take(m_vecGroupList[j]);
+                Index(grid, partners, BodyBoxOf);
+            }
             for (std::size_t a = 0; a < actors.Size(); ++a) {
                 plat::ExitPointEvery(a);
                 if (!TakesPartInContact(actors[a])) continue;
-                startRow(*actors[a], 0);
+                if (a != 0 || !direct) startRow(*actors[a], 0);
                 for (std::size_t p = 0; row.Next(p);) {
                     cActorBase* g = actors[a];
                     // In a pile every partner touches the row's actor, and each pair reads a
@@ -503,10 +535,15 @@ int cGameScene::HitBodiesBetweenGroups() {
                         }
                     };
 
-                    g->TriggerFlows(kTriggerCharaHit);
-                    findAgain();
-                    if (other) other->TriggerFlows(kTriggerCharaHit);
-                    findAgain();
+                    // A trigger that starts nothing changes nothing: the two are where they were.
+                    if (g->MayTrigger(kTriggerCharaHit)) {
+                        g->TriggerFlows(kTriggerCharaHit);
+                        findAgain();
+                    }
+                    if (other && other->MayTrigger(kTriggerCharaHit)) {
+                        other->TriggerFlows(kTriggerCharaHit);
+                        findAgain();
+                    }
 
                     auto strikes = [](const cActorBase& attacker) {
                         return attacker.m_Chara.nBodyPower != 0 ||
