@@ -78,6 +78,21 @@ void ExpectSameAnimation(const cCharaActor& a, const cCharaActor& b) {
     EXPECT_EQ(ea.nWorkB, eb.nWorkB);
 }
 
+// Two actors of one random animation (each holds its own effect record), and whether their
+// frames run paused.
+struct Twins {
+    cCharaActor a, b;
+    cEdCharaEffect ra, rb;
+    int paused = 0;
+    explicit Twins(std::mt19937& rng) {
+        std::mt19937 ga = rng, gb = rng;
+        RandomAnimation(a, ra, ga);
+        RandomAnimation(b, rb, gb);
+        rng = ga;
+        paused = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 1 : 0;
+    }
+};
+
 class ActorAnimationPaths : public ::testing::Test {
 protected:
     void SetUp() override { ResetEngineGlobals(); }
@@ -89,13 +104,9 @@ TEST_F(ActorAnimationPaths, DrawPatternAgreesWithTheEntriesPath) {
     int shortcuts = 0;
     for (int round = 0; round < 500; ++round) {
         SCOPED_TRACE(round);
-        cCharaActor a, b;
-        cEdCharaEffect ra, rb;
-        std::mt19937 ga = rng, gb = rng;
-        RandomAnimation(a, ra, ga);
-        RandomAnimation(b, rb, gb);
-        rng = ga;
-        const int paused = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 1 : 0;
+        Twins t(rng);
+        cCharaActor &a = t.a, &b = t.b;
+        const int paused = t.paused;
         for (int frame = 0; frame < 5; ++frame) {
             shortcuts += !paused && a.m_listAnime.empty() && !a.m_AnimPattern.m_vecSeq.empty();
             ASSERT_EQ(a.GetDrawPattern(paused), b.DrawPatternOfEntries(paused)) << frame;
@@ -110,13 +121,10 @@ TEST_F(ActorAnimationPaths, AnUndrawnActorRunsOnAsTheDrawnOneDoes) {
     int shortcuts = 0, general = 0;
     for (int round = 0; round < 600; ++round) {
         SCOPED_TRACE(round);
-        cCharaActor a, b;
-        cEdCharaEffect ra, rb;
-        std::mt19937 ga = rng, gb = rng;
-        RandomAnimation(a, ra, ga);
-        RandomAnimation(b, rb, gb);
-        rng = ga;
-        const int paused = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 1 : 0;
+        Twins t(rng);
+        cCharaActor &a = t.a, &b = t.b;
+        const cEdCharaEffect& ra = t.ra;
+        const int paused = t.paused;
         for (int frame = 0; frame < 5; ++frame) {
             const bool plain = a.m_CharaEffect.nNumber == 0 ||
                                a.m_CharaEffect.lpRecord == nullptr || ra.nKind <= 0 ||
