@@ -261,29 +261,23 @@ TEST_F(RealChooser, EscAndTheCloseBoxCancelEachChooserAndTheReplaceQuestion) {
 
 namespace {
 
-// The chooser inside a chooser dialog.
-GtkWidget* ChooserWidget(GtkWidget* w) {
-    if (GTK_IS_FILE_CHOOSER_WIDGET(w)) return w;
+// The first widget of a type in a window, or null.
+GtkWidget* FirstOfType(GtkWidget* w, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(w, type)) return w;
     GtkWidget* found = nullptr;
     if (GTK_IS_CONTAINER(w)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(w));
         for (GList* l = children; l && !found; l = l->next)
-            found = ChooserWidget(GTK_WIDGET(l->data));
+            found = FirstOfType(GTK_WIDGET(l->data), type);
         g_list_free(children);
     }
     return found;
 }
 
-bool ListInPlace(GtkWidget* w) {
-    if (GTK_IS_TREE_VIEW(w)) return gtk_tree_view_get_model(GTK_TREE_VIEW(w)) != nullptr;
-    bool found = false;
-    if (GTK_IS_CONTAINER(w)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(w));
-        for (GList* l = children; l && !found; l = l->next)
-            found = ListInPlace(GTK_WIDGET(l->data));
-        g_list_free(children);
-    }
-    return found;
+// The chooser's list of files has its rows' model.
+bool ListInPlace(GtkWidget* chooser) {
+    GtkWidget* list = FirstOfType(chooser, GTK_TYPE_TREE_VIEW);
+    return list && gtk_tree_view_get_model(GTK_TREE_VIEW(list)) != nullptr;
 }
 
 // A chooser ended while it still reads a large folder, and held a while longer by something
@@ -301,7 +295,7 @@ TEST_F(RealChooser, AChooserEndedWhileItReadsItsFolderLeavesNothingToTouchIt) {
                      chooser))
             return false;
         endedBeforeTheList = !ListInPlace(chooser);
-        held = ChooserWidget(chooser);
+        held = FirstOfType(chooser, GTK_TYPE_FILE_CHOOSER_WIDGET);
         if (held) g_object_ref(held);
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
         return true;
