@@ -1015,9 +1015,9 @@ TEST_F(QuadPaths, ASpriteBlitInOneCallIsItsStageTextureAndRectangle) {
             ASSERT_EQ(device->DrawQuadOnto(generalLevel, probe, nullptr, 0), D3D_OK);
             // The one call.
             statesBefore();
-            const bool together =
-                device->DrawSpriteBlit(sheet, colorOp, alphaOp, whole, fastLevel, r, sx, sy, 64, 32,
-                                       d, clear ? &r : nullptr, key, mirrored);
+            const bool together = device->DrawSpriteBlit(
+                plat::SpriteBlit{sheet, fastLevel, r, sx, sy, 64, 32, colorOp, alphaOp, d, key,
+                                 whole, clear, mirrored});
             if (!together) {
                 ASSERT_EQ(device->DrawQuadOnto(fastLevel, q, clear ? &r : nullptr, key), D3D_OK);
             }

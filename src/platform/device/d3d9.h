@@ -198,13 +198,9 @@ public:
                             D3DCOLOR clearColour, bool mirrored = false);
     // The drawing layer's blit of a sprite in one call: the stage of a sprite set (colorOp and
     // alphaOp over the texture and the vertex colour), SetTexture(0, texture), then, when
-    // whole is true, DrawSpriteRectOnto with the rest of the arguments: its answer. With whole
-    // false, or when it answers false, only the stage and the texture are set.
-    bool DrawSpriteBlit(IDirect3DTexture9* texture, DWORD colorOp, DWORD alphaOp, bool whole,
-                        IDirect3DSurface9* target, const RECT& dst, int sx, int sy, int texWidth,
-                        int texHeight, D3DCOLOR diffuse, const RECT* clear, D3DCOLOR clearColour,
-                        bool mirrored);
-    // The same with its arguments in one record (a clear, if any, of exactly its rectangle).
+    // whole is true, DrawSpriteRectOnto with the rest of the record (a clear, if any, of
+    // exactly its rectangle): its answer. With whole false, or when it answers false, only the
+    // stage and the texture are set.
     bool DrawSpriteBlit(const SpriteBlit& blit);
     // True when target is the render target already, so that SetRenderTarget(0, target)
     // would change nothing.

@@ -319,16 +319,6 @@ bool IDirect3DDevice9::DrawSpriteRectOnto(IDirect3DSurface9* target, const RECT&
     spriteStage_ = SpriteStage{stateChanges_, colorOp, alphaOp};
 }
 
-bool IDirect3DDevice9::DrawSpriteBlit(IDirect3DTexture9* texture, DWORD colorOp, DWORD alphaOp,
-                                      bool whole, IDirect3DSurface9* target, const RECT& dst,
-                                      int sx, int sy, int texWidth, int texHeight, D3DCOLOR diffuse,
-                                      const RECT* clear, D3DCOLOR clearColour, bool mirrored) {
-    SetSpriteStage(colorOp, alphaOp);
-    BindTexture(texture);
-    return whole && DrawSpriteRectOnto(target, dst, sx, sy, texWidth, texHeight, diffuse, clear,
-                                       clearColour, mirrored);
-}
-
 // A keyed sprite blit of the run the sprite before began: onto the same target, in the same
 // stage and vertex colour, while no state has changed (the stage of a sprite is set, and the
 // sprite loops take the quad as keyed 32-bit texels read by their alpha), in a scene, with
