@@ -21,7 +21,10 @@
 #include "stage/actors/actor.h"
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/hero_actor.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_chara_collision.h"
 #include "stage/collision/block_map.h"
+#include "stage/collision/block_modes.h"
 #include "stage/collision/chara_motion.h"
 #include "stage/collision/open_box.h"
 #include "stage/play/engine_globals.h"
@@ -1223,8 +1226,10 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
         a->m_dStopDecel = 0.125;
         placeAnew(*a, 200.5, 615.75);
     }
+    constexpr int kTicks = 20000;
     int opened = 0;
-    for (int n = 0; n < 20000; ++n) {
+    int clear = 0;
+    for (int n = 0; n < kTicks; ++n) {
         std::string change = "none";
         const int roll = pick(100);
         // The same change for both.
@@ -1376,6 +1381,22 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
         EXPECT_EQ(got.dies, expected.dies);
         EXPECT_EQ(MotionState(moved), MotionState(stepped));
         if (HasFailure()) break;
+        // A box the motion calls clear is the open box kept, which the rechecks answer as
+        // meeting nothing without the map, or goes through blocks.
+        if (got.clear) {
+            ++clear;
+            EXPECT_TRUE(PassesThroughBlocks(moved) ||
+                        (moved.GiantSize() == 1 && open_box::KeptFor(moved) &&
+                         open_box::SameAsKeptX(moved) && open_box::SameAsKeptY(moved)));
+        }
+        // The turn goes on with the block characters and the rechecks: the character leaves
+        // the rechecks out for a clear box, its twin always runs them.
+        const int turn = CollideBlockCharasThenRecheck(moved, Stage.CharaList, got.clear);
+        const int expectedTurn = CollideBlockCharas(stepped, Stage.CharaList);
+        RecheckBlocks(stepped);
+        EXPECT_EQ(turn, expectedTurn);
+        EXPECT_EQ(MotionState(moved), MotionState(stepped));
+        if (HasFailure()) break;
         // Gone or dead: on again from a new place, standing still.
         if (got.remove || got.dies) {
             const double x = 40 + pick(1180) + fractions[pick(4)];
@@ -1389,6 +1410,9 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
     }
     // A good part of the ticks start from the open box kept in the tick before.
     EXPECT_GT(opened, 3000);
+    // And a good part end clear, and some not.
+    EXPECT_GT(clear, 1000);
+    EXPECT_LT(clear, kTicks - 1000);
 }
 
 // ---- The hero and the view ----

@@ -27,6 +27,11 @@ class cCharaActor;
 // otherwise 0. A flyer that passes through blocks is left alone.
 int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas);
 
+// CollideBlockCharas, then RecheckBlocks (block_collision.h), as a character's turn runs
+// them. `clear`: the box is one the rechecks find meeting no block (CharaMotion::clear).
+// When the first leaves the actor as it was, the rechecks then change nothing and are not run.
+int CollideBlockCharasThenRecheck(cActorBase& actor, ObjectList<cCharaActor>& charas, bool clear);
+
 // Carries a riding walker along with its platform: the platform's horizontal move since it
 // was last seen joins the actor's velocity; a flying or falling platform's vertical move
 // becomes the actor's vertical velocity. Raises the platform's ride triggers.

@@ -36,11 +36,16 @@ bool OpenAfterStepX(const cCharaActor& chara) {
     const int stepY = StepCharaY<MapCodes::kLeavingArea>(chara);
     if (stepY == kCharaFellOut) motion.dies = true;
     if (stepY == kCharaFlewOut) motion.remove = true;
-    if (through) return motion;
+    if (through) {
+        motion.clear = true;
+        return motion;
+    }
     // The horizontal edges are still the kept ones: the vertical step moves only the others.
-    // The stand block forgotten, as the contact does first, and no other found.
+    // The stand block forgotten, as the contact does first, and no other found. The box is
+    // then the kept one along both axes.
     if (open && (open_box::SameAsKeptY(chara) || open_box::MovedYWithinKept(chara))) {
         StayInAir(chara);
+        motion.clear = true;
         return motion;
     }
     return CollideAfterStepY(chara, motion);

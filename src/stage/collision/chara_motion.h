@@ -8,6 +8,10 @@ class cCharaActor;
 struct CharaMotion {
     bool remove = false;  // it left the map sideways, or a flyer left it at the top or bottom
     bool dies = false;    // it fell out of the stage, or a block killed it
+    // The box left meets no block as the rechecks after the block characters ask it: it goes
+    // through blocks, or it is the open box kept. Until something moves it, they change
+    // nothing.
+    bool clear = false;
 };
 
 // The motion, in the order above. A box that stays in the cells of the open box the character

@@ -333,10 +333,10 @@ bool cGameScene::WalkRunning(OfBlocks) {
         chara = find();
         if (!chara) continue;
         if (!ofBlocks && chara->m_bRiding) RideBlockChara(*chara, Stage.CharaList);
-        auto [remove, dies] = MoveCharaThroughBlocks(*chara);
+        auto [remove, dies, clear] = MoveCharaThroughBlocks(*chara);
         if (!ofBlocks) {
-            if (CollideBlockCharas(*chara, Stage.CharaList) == kCollideDeath) dies = true;
-            RecheckBlocks(*chara);
+            if (CollideBlockCharasThenRecheck(*chara, Stage.CharaList, clear) == kCollideDeath)
+                dies = true;
             if (IsCrushed(*chara)) dies = true;
         }
 
