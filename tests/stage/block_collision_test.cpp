@@ -1191,7 +1191,9 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
     // change at random (each cell's change noted, or the map built anew). Each tick the character
     // must end as a twin of it ends that runs its steps and contacts one after another, starting
     // each tick without an open box: the same flags and the same state, also in the ticks whose
-    // change the open box must not outlive.
+    // change the open box must not outlive. The turn goes on with the block characters (now
+    // and then one near it, or contact flags left up) and the rechecks, which the character
+    // leaves out when its motion allows, and its twin never does: the same result and state.
     EdSystem.bCompat677 = 0;
     std::mt19937 rng(20261216);
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -1229,6 +1231,8 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
     constexpr int kTicks = 20000;
     int opened = 0;
     int clear = 0;
+    int skipped = 0;
+    int heldOn = 0;
     for (int n = 0; n < kTicks; ++n) {
         std::string change = "none";
         const int roll = pick(100);
@@ -1355,6 +1359,25 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
                 a.m_BodyBox.dTop = a.m_ShotBox.dLeft = v;
             });
             change = "followers written";
+        } else if (roll == 20) {
+            // A block character comes near the character (it may cover it), or the one there
+            // goes: while there is one, the block characters' call is never skipped.
+            if (NoBlockCharas(Stage.CharaList)) {
+                const double l = moved.m_dX - 48 + pick(96);
+                const double t = moved.m_dY - 48 + pick(96);
+                const int w = 16 + pick(3) * 16;
+                cCharaActor& c = Stage.CharaList.Add();
+                c.Init(7, kComputer, 1, 1, nullptr, 0, 0, 0, w, 32, 32, 32, 0, kWalk, 0);
+                c.m_Chara.b32Mode = 1;
+                NoteBlockCharaFlag(Stage.CharaList, c);
+                c.m_bPresent = 1;
+                PutAt(c, l, t);
+                c.m_rcSaved = DoubleRect{l, t, c.m_dRight, c.m_dBottom};
+                change = "block character";
+            } else {
+                Stage.CharaList.Clear();
+                change = "no block character";
+            }
         } else if (roll < 30) {
             const double vx = speeds[pick(12)];
             const double vy = pick(4) == 0 ? speeds[pick(12)] : 0;
@@ -1364,8 +1387,18 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
             });
             change = "velocity";
         }
-        // As every tick starts.
+        // As every tick starts; now and then with flags left up, which the block characters'
+        // call reads: a pair of them crushes the character.
         apply([](cCharaActor& a) { a.ClearContacts(); });
+        if (pick(20) == 0) {
+            const int flags = 1 + pick(15);
+            apply([&](cCharaActor& a) {
+                a.m_bContactLeft = flags & 1;
+                a.m_bContactRight = (flags >> 1) & 1;
+                a.m_bContactUp = (flags >> 2) & 1;
+                a.m_bContactDown = (flags >> 3) & 1;
+            });
+        }
         // The twin starts without an open box: its contacts ask the map.
         stepped.m_OpenCells = cActorBase::OpenCells{};
         // The box the tick starts from is the open one the character keeps.
@@ -1377,28 +1410,30 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
                      << moved.m_dY << " v " << moved.m_dVX << "," << moved.m_dVY);
         const CharaMotion got = MoveCharaThroughBlocks(moved);
         const CharaMotion expected = MoveCharaThroughBlocksInFull(stepped);
-        EXPECT_EQ(got.remove, expected.remove);
-        EXPECT_EQ(got.dies, expected.dies);
+        EXPECT_EQ(got.Remove(), expected.Remove());
+        EXPECT_EQ(got.Dies(), expected.Dies());
         EXPECT_EQ(MotionState(moved), MotionState(stepped));
         if (HasFailure()) break;
         // A box the motion calls clear is the open box kept, which the rechecks answer as
         // meeting nothing without the map, or goes through blocks.
-        if (got.clear) {
+        if (got.Clear()) {
             ++clear;
             EXPECT_TRUE(PassesThroughBlocks(moved) ||
                         (moved.GiantSize() == 1 && open_box::KeptFor(moved) &&
                          open_box::SameAsKeptX(moved) && open_box::SameAsKeptY(moved)));
         }
         // The turn goes on with the block characters and the rechecks: the character leaves
-        // the rechecks out for a clear box, its twin always runs them.
-        const int turn = CollideBlockCharasThenRecheck(moved, Stage.CharaList, got.clear);
+        // both out for a clear box that they leave alone, its twin always runs them.
+        if (got.Clear()) ++(BlockCharasLeaveAlone(moved, Stage.CharaList) ? skipped : heldOn);
+        const int turn = CollideBlockCharasThenRecheck(moved, Stage.CharaList, got.Clear());
         const int expectedTurn = CollideBlockCharas(stepped, Stage.CharaList);
         RecheckBlocks(stepped);
         EXPECT_EQ(turn, expectedTurn);
         EXPECT_EQ(MotionState(moved), MotionState(stepped));
+        EXPECT_EQ(moved.m_bRiding, stepped.m_bRiding);
         if (HasFailure()) break;
         // Gone or dead: on again from a new place, standing still.
-        if (got.remove || got.dies) {
+        if (got.Remove() || got.Dies()) {
             const double x = 40 + pick(1180) + fractions[pick(4)];
             // Half of them stand on the floor.
             const double y = pick(2) == 0 ? 616 - fractions[pick(4)] : 40 + pick(600);
@@ -1413,6 +1448,10 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
     // And a good part end clear, and some not.
     EXPECT_GT(clear, 1000);
     EXPECT_LT(clear, kTicks - 1000);
+    // Of the clear ones, many skip the block characters' call, and many may not (a ride, a
+    // flag, a block character).
+    EXPECT_GT(skipped, 500);
+    EXPECT_GT(heldOn, 500);
 }
 
 // ---- The hero and the view ----

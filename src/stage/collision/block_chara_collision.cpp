@@ -514,11 +514,6 @@ bool ApplyWalking(cActorBase& actor, ObjectList<cCharaActor>& charas, Candidates
     }
 }
 
-bool HasContact(const cActorBase& actor) {
-    return actor.m_bContactLeft || actor.m_bContactRight || actor.m_bContactUp ||
-           actor.m_bContactDown;
-}
-
 // After a push the actor may stand in a map block: it moves back against the push, a tenth
 // of a dot at a time, a limited number of times per side.
 inline void NudgeOutOfBlocks(cActorBase& actor) {
@@ -736,15 +731,10 @@ std::uint64_t g_quietWalkerTurns = 0;
     return kCollideOk;
 }
 
-// Most calls of most stages: no contact flag, no ride, no block character, and so nothing
-// to gather, raise, test or nudge, whatever the actor's flight: the call changes nothing.
-// (A rider is asked about first: it never takes this way.)
-inline bool LeftAlone(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
-    return actor.m_bRiding == 0 && !HasContact(actor) && NoBlockCharas(charas);
-}
+}  // namespace
 
-// CollideBlockCharas of an actor not left alone.
-int CollideTouching(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    if (BlockCharasLeaveAlone(actor, charas)) return kCollideOk;
     if (actor.m_bFlying != 0 && actor.m_nBlockMode == 0) return kCollideOk;
     // Without block characters (most stages) nothing is gathered, no corner is covered and no
     // trigger is raised: what is left is the crush between map blocks and the nudge out of
@@ -756,23 +746,6 @@ int CollideTouching(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     }
     if (actor.m_bFlying != 0) return CollideWithBlockCharas(actor, charas, nullptr);
     return CollideWalker(actor, charas);
-}
-
-}  // namespace
-
-int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
-    if (LeftAlone(actor, charas)) return kCollideOk;
-    return CollideTouching(actor, charas);
-}
-
-int CollideBlockCharasThenRecheck(cActorBase& actor, ObjectList<cCharaActor>& charas, bool clear) {
-    if (LeftAlone(actor, charas)) {
-        if (!clear) RecheckBlocks(actor);
-        return kCollideOk;
-    }
-    const int result = CollideTouching(actor, charas);
-    RecheckBlocks(actor);
-    return result;
 }
 
 std::uint64_t QuietWalkerTurns() {

@@ -16,9 +16,11 @@
 
 #include <cstdint>
 
+#include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
+#include "stage/actors/stage_objects.h"
+#include "stage/collision/block_collision.h"
 
-class cActorBase;
 class cCharaActor;
 
 // The actor against the active block characters of `charas`: contact flags, pushes, landing
@@ -27,10 +29,32 @@ class cCharaActor;
 // otherwise 0. A flyer that passes through blocks is left alone.
 int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas);
 
-// CollideBlockCharas, then RecheckBlocks (block_collision.h), as a character's turn runs
-// them. `clear`: the box is one the rechecks find meeting no block (CharaMotion::clear).
-// When the first leaves the actor as it was, the rechecks then change nothing and are not run.
-int CollideBlockCharasThenRecheck(cActorBase& actor, ObjectList<cCharaActor>& charas, bool clear);
+// Whether any of the four contact flags of the block collision is up.
+inline bool HasContact(const cActorBase& actor) {
+    return actor.m_bContactLeft || actor.m_bContactRight || actor.m_bContactUp ||
+           actor.m_bContactDown;
+}
+
+// Most calls of most stages: no contact flag, no ride, no block character, and so nothing
+// for CollideBlockCharas to gather, raise, test or nudge, whatever the actor's flight: the
+// call changes nothing and answers kCollideOk. (A rider is asked about first: it never takes
+// this way.)
+inline bool BlockCharasLeaveAlone(const cActorBase& actor, const ObjectList<cCharaActor>& charas) {
+    return actor.m_bRiding == 0 && !HasContact(actor) && NoBlockCharas(charas);
+}
+
+// CollideBlockCharas, then RecheckBlocks, as a character's turn runs them; the first's
+// result. `clear`: the box is one the rechecks find meeting no block (CharaMotion::Clear).
+// When the block characters leave such a box alone, the rechecks too change nothing, and
+// neither call is made. Inline, so that the turn of a character far from every block and
+// block character makes no call here at all, and any other takes the two calls it always did.
+inline int CollideBlockCharasThenRecheck(cActorBase& actor, ObjectList<cCharaActor>& charas,
+                                         bool clear) {
+    if (clear && BlockCharasLeaveAlone(actor, charas)) return kCollideOk;
+    const int result = CollideBlockCharas(actor, charas);
+    RecheckBlocks(actor);
+    return result;
+}
 
 // Carries a riding walker along with its platform: the platform's horizontal move since it
 // was last seen joins the actor's velocity; a flying or falling platform's vertical move

@@ -22,7 +22,7 @@ bool OpenAfterStepX(const cCharaActor& chara) {
 // line, as is the horizontal one below: the motion of a box that stays open then keeps nothing
 // of the tick in registers that a call would have to save.
 [[gnu::noinline]] CharaMotion CollideAfterStepY(cCharaActor& chara, CharaMotion motion) {
-    if (CollideBlocksY(chara) == kCollideDeath) motion.dies = true;
+    if (CollideBlocksY(chara) == kCollideDeath) motion.bits |= CharaMotion::kDies;
     return motion;
 }
 
@@ -34,10 +34,10 @@ bool OpenAfterStepX(const cCharaActor& chara) {
                                                        bool through, bool open) {
     chara.ApplyGravity();
     const int stepY = StepCharaY<MapCodes::kLeavingArea>(chara);
-    if (stepY == kCharaFellOut) motion.dies = true;
-    if (stepY == kCharaFlewOut) motion.remove = true;
+    if (stepY == kCharaFellOut) motion.bits |= CharaMotion::kDies;
+    if (stepY == kCharaFlewOut) motion.bits |= CharaMotion::kRemove;
     if (through) {
-        motion.clear = true;
+        motion.bits |= CharaMotion::kClear;
         return motion;
     }
     // The horizontal edges are still the kept ones: the vertical step moves only the others.
@@ -45,7 +45,7 @@ bool OpenAfterStepX(const cCharaActor& chara) {
     // then the kept one along both axes.
     if (open && (open_box::SameAsKeptY(chara) || open_box::MovedYWithinKept(chara))) {
         StayInAir(chara);
-        motion.clear = true;
+        motion.bits |= CharaMotion::kClear;
         return motion;
     }
     return CollideAfterStepY(chara, motion);
@@ -53,7 +53,7 @@ bool OpenAfterStepX(const cCharaActor& chara) {
 
 // The motion after a horizontal step whose box is not known to meet nothing.
 [[gnu::noinline]] CharaMotion CollideAfterStepX(cCharaActor& chara, CharaMotion motion) {
-    if (CollideBlocksX(chara) == kCollideDeath) motion.dies = true;
+    if (CollideBlocksX(chara) == kCollideDeath) motion.bits |= CharaMotion::kDies;
     return FinishMotion(chara, motion, false, false);
 }
 
@@ -62,7 +62,8 @@ bool OpenAfterStepX(const cCharaActor& chara) {
 CharaMotion MoveCharaThroughBlocks(cCharaActor& chara) {
     CharaMotion motion;
     // Of the steps' codes only those below count here: the others are not told apart.
-    if (StepCharaX<MapCodes::kLeavingMap>(chara) == kCharaLeftMapSideways) motion.remove = true;
+    if (StepCharaX<MapCodes::kLeavingMap>(chara) == kCharaLeftMapSideways)
+        motion.bits |= CharaMotion::kRemove;
     // Neither contact concerns a flyer that goes through blocks, and nothing below makes it
     // another.
     const bool through = PassesThroughBlocks(chara);
@@ -72,12 +73,12 @@ CharaMotion MoveCharaThroughBlocks(cCharaActor& chara) {
 
 CharaMotion MoveCharaThroughBlocksInFull(cCharaActor& chara) {
     CharaMotion motion;
-    if (chara.StepX() == kCharaLeftMapSideways) motion.remove = true;
-    if (CollideBlocksX(chara) == kCollideDeath) motion.dies = true;
+    if (chara.StepX() == kCharaLeftMapSideways) motion.bits |= CharaMotion::kRemove;
+    if (CollideBlocksX(chara) == kCollideDeath) motion.bits |= CharaMotion::kDies;
     chara.ApplyGravity();
     const int stepY = chara.StepY();
-    if (stepY == kCharaFellOut) motion.dies = true;
-    if (stepY == kCharaFlewOut) motion.remove = true;
-    if (CollideBlocksY(chara) == kCollideDeath) motion.dies = true;
+    if (stepY == kCharaFellOut) motion.bits |= CharaMotion::kDies;
+    if (stepY == kCharaFlewOut) motion.bits |= CharaMotion::kRemove;
+    if (CollideBlocksY(chara) == kCollideDeath) motion.bits |= CharaMotion::kDies;
     return motion;
 }

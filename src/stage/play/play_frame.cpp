@@ -333,9 +333,12 @@ bool cGameScene::WalkRunning(OfBlocks) {
         chara = find();
         if (!chara) continue;
         if (!ofBlocks && chara->m_bRiding) RideBlockChara(*chara, Stage.CharaList);
-        auto [remove, dies, clear] = MoveCharaThroughBlocks(*chara);
+        const CharaMotion motion = MoveCharaThroughBlocks(*chara);
+        const bool remove = motion.Remove();
+        bool dies = motion.Dies();
         if (!ofBlocks) {
-            if (CollideBlockCharasThenRecheck(*chara, Stage.CharaList, clear) == kCollideDeath)
+            if (CollideBlockCharasThenRecheck(*chara, Stage.CharaList, motion.Clear()) ==
+                kCollideDeath)
                 dies = true;
             if (IsCrushed(*chara)) dies = true;
         }
