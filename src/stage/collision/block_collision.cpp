@@ -306,11 +306,14 @@ int CollideBlocksX(cActorBase& actor) {
     return CollideBlockRight(actor);
 }
 
-int CollideBlocksY(cActorBase& actor) {
+int CollideBlocksYTellingOpen(cActorBase& actor) {
     if (PassesThroughBlocks(actor)) return kCollideOk;
     // The stand block is found anew every tick; an actor in the air has none.
     actor.m_pStandBlock = nullptr;
-    if (EdgesMeetNothing(actor)) return StayInAir(actor);
+    if (EdgesMeetNothing(actor)) {
+        StayInAir(actor);
+        return kCollideMetNothing;
+    }
     const bool downFirst = HitsBlocksFlying(actor) || actor.m_dVY > 0;
     if (downFirst) {
         if (CollideBlockDown(actor) == kCollideDeath) return kCollideDeath;
@@ -320,6 +323,11 @@ int CollideBlocksY(cActorBase& actor) {
     }
     if (CollideBlockUp(actor) == kCollideDeath) return kCollideDeath;
     return CollideBlockDown(actor);
+}
+
+int CollideBlocksY(cActorBase& actor) {
+    const int result = CollideBlocksYTellingOpen(actor);
+    return result == kCollideMetNothing ? kCollideOk : result;
 }
 
 // --- One side each ---

@@ -22,6 +22,8 @@ class cHeroActor;
 
 inline constexpr int kCollideOk = 0;
 inline constexpr int kCollideDeath = 2;
+// CollideBlocksYTellingOpen's answer for a box that meets no block.
+inline constexpr int kCollideMetNothing = 1;
 
 // The most solid cell along one edge of the actor's box, as a cell index of BlockMap.
 // x1 == x2: a vertical edge sampled downward from y1; y1 == y2: a horizontal edge sampled
@@ -43,6 +45,10 @@ int CollideBlocksX(cActorBase& actor);
 // The contact after the vertical step: the stand block is forgotten, then both edges, the
 // one the actor moves toward first (the bottom first for a flyer that hits blocks).
 int CollideBlocksY(cActorBase& actor);
+// The same, answering kCollideMetNothing instead of kCollideOk when the box meets no block: it
+// is then the open box the actor keeps (open_box.h), which the rechecks answer at once as
+// meeting nothing, until something moves it.
+int CollideBlocksYTellingOpen(cActorBase& actor);
 
 // The contact again after the block characters moved the actor: right, then left.
 int RecheckBlocksX(cActorBase& actor);

@@ -22,7 +22,10 @@ bool OpenAfterStepX(const cCharaActor& chara) {
 // line, as is the horizontal one below: the motion of a box that stays open then keeps nothing
 // of the tick in registers that a call would have to save.
 [[gnu::noinline]] CharaMotion CollideAfterStepY(cCharaActor& chara, CharaMotion motion) {
-    if (CollideBlocksY(chara) == kCollideDeath) motion.bits |= CharaMotion::kDies;
+    const int contact = CollideBlocksYTellingOpen(chara);
+    if (contact == kCollideDeath) motion.bits |= CharaMotion::kDies;
+    // A box that met nothing is the open box kept.
+    if (contact == kCollideMetNothing) motion.bits |= CharaMotion::kClear;
     return motion;
 }
 
