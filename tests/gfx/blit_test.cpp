@@ -458,6 +458,9 @@ TEST_P(Blits, TheSpriteLaneDrawsWhatTheGeneralPathDraws) {
     ASSERT_TRUE(DDCreateSurface(&mirror, 64, 32, 1, 0, 0, nullptr, 0));
     ASSERT_TRUE(DDCreateSurface(&target, 48, 32, 0, 0, 0, nullptr, 0));
     ASSERT_TRUE(DDCreateSurface(&other, 16, 16, 0, 0, 0, nullptr, 0));
+    // A second destination, which a sprite of a run onto target must not reach.
+    DDSURFACEDATA second;
+    ASSERT_TRUE(DDCreateSurface(&second, 48, 32, 0, 0, 0, nullptr, 0));
     // The mirrored sheet draws cells of 16 from the keyed one's texture.
     mirror.lpShareSD = &keyed;
     mirror.nMirrorWidth = 16;
@@ -481,8 +484,8 @@ TEST_P(Blits, TheSpriteLaneDrawsWhatTheGeneralPathDraws) {
             return std::uniform_int_distribution<int>(lo, hi)(random);
         };
         // The same start: the sheets' texels (opaque or transparent in the keyed ones, any
-        // alpha in the opaque one), the target's pixels, the states.
-        for (DDSURFACEDATA* sd : {&keyed, &opaque}) {
+        // alpha in the opaque one), the targets' pixels, the states.
+        auto fillSheet = [&](DDSURFACEDATA* sd) {
             plat::SoftSurface* s = Storage(sd);
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 64; ++x) {
@@ -491,13 +494,18 @@ TEST_P(Blits, TheSpriteLaneDrawsWhatTheGeneralPathDraws) {
                                                          : static_cast<std::uint32_t>(pick(0, 255));
                     s->SetPixel(x, y, plat::ArgbToPixel(s->Format(), a << 24 | rgb));
                 }
-        }
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 48; ++x)
-                Storage(&target)->SetPixel(
-                    x, y,
-                    plat::ArgbToPixel(Storage(&target)->Format(),
-                                      0xFF000000u | static_cast<std::uint32_t>(x * 5 + y * 700)));
+        };
+        fillSheet(&keyed);
+        fillSheet(&opaque);
+        for (DDSURFACEDATA* sd : {&target, &second})
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 48; ++x)
+                    Storage(sd)->SetPixel(
+                        x, y,
+                        plat::ArgbToPixel(
+                            Storage(sd)->Format(),
+                            0xFF000000u |
+                                static_cast<std::uint32_t>(x * 5 + y * 700 + (sd == &second) * 9)));
         D3DResetDiffuse();
         D3DResetColorOp();
         D3DResetAlphaOp();
@@ -505,8 +513,9 @@ TEST_P(Blits, TheSpriteLaneDrawsWhatTheGeneralPathDraws) {
         D3DBeginScene();
         D3DSetRenderTarget(0, Screen.lpDTCon->lpScreenSD);
         std::vector<Seen> seen;
-        for (int step = 0; step < 400; ++step) {
-            const int change = pick(0, 19);
+        for (int step = 0; step < 800; ++step) {
+            const int change = pick(0, 23);
+            DDSURFACEDATA* dst = &target;
             switch (change) {
                 case 0:
                     D3DSetDiffuse(pick(0, 1) ? 0x80FFFFFFu : 0xFF40C080u);
@@ -546,25 +555,44 @@ TEST_P(Blits, TheSpriteLaneDrawsWhatTheGeneralPathDraws) {
                 case 10:
                     plat::UseBaselineLoops(true);
                     break;
+                case 11:
+                    Storage(&target)->TryLock();
+                    break;
+                case 12:  // a new keyed sheet made where the old one was
+                    DDReleaseSurface(&keyed);
+                    if (!DDCreateSurface(&keyed, 64, 32, 1, 0, 0, nullptr, 0)) {
+                        ADD_FAILURE() << "no new sheet";
+                        return seen;
+                    }
+                    fillSheet(&keyed);
+                    break;
+                case 13:  // the keyed sheet's texture taken for twice its width
+                    keyed.nTexWidth *= 2;
+                    break;
+                case 14:
+                    dst = &second;
+                    break;
                 default:  // nothing: the run goes on
                     break;
             }
             DDSURFACEDATA* src = sources[pick(0, 3)];
             const Cell& c = cells[pick(0, 3)];
-            const int x = pick(-4, 48 - c.w + 4), y = pick(-4, 32 - c.h + 4);
+            // Mostly inside the target, where a run takes its sprites.
+            const int reach = pick(0, 2) ? 0 : 4;
+            const int x = pick(-reach, 48 - c.w + reach), y = pick(-reach, 32 - c.h + reach);
             const std::uint32_t flags = pick(0, 3) ? DDBLT_COLORKEY : 0;
             Seen now;
             switch (pick(0, 3)) {
                 case 0:
-                    now.answer = DDBltScale(&target, x, y, c.w, c.h, src, c.sx + c.w, c.sy, -c.w,
-                                            c.h, flags);
+                    now.answer =
+                        DDBltScale(dst, x, y, c.w, c.h, src, c.sx + c.w, c.sy, -c.w, c.h, flags);
                     break;
                 case 1:
-                    now.answer = DDBltScale(&target, x, y, c.w + pick(-2, 2), c.h, src, c.sx, c.sy,
-                                            c.w, c.h, flags);
+                    now.answer = DDBltScale(dst, x, y, c.w + pick(-2, 2), c.h, src, c.sx, c.sy, c.w,
+                                            c.h, flags);
                     break;
                 default:
-                    now.answer = DDBltRect(&target, x, y, c.w, c.h, src, c.sx, c.sy, flags);
+                    now.answer = DDBltRect(dst, x, y, c.w, c.h, src, c.sx, c.sy, flags);
                     break;
             }
             keyedRuns +=
@@ -595,13 +623,20 @@ TEST_P(Blits, TheSpriteLaneDrawsWhatTheGeneralPathDraws) {
                 case 10:
                     plat::UseBaselineLoops(false);
                     break;
+                case 11:
+                    Storage(&target)->Unlock();
+                    break;
+                case 13:
+                    keyed.nTexWidth /= 2;
+                    break;
                 default:
                     break;
             }
             now.probe = DDBltScale(&target, 20, 10, 9, 7, &keyed, 3, 2, 6, 5, DDBLT_COLORKEY);
-            for (int py = 0; py < 32; ++py)
-                for (int px = 0; px < 48; ++px)
-                    now.pixels.push_back(Storage(&target)->Pixel(px, py));
+            for (DDSURFACEDATA* sd : {&target, &second})
+                for (int py = 0; py < 32; ++py)
+                    for (int px = 0; px < 48; ++px)
+                        now.pixels.push_back(Storage(sd)->Pixel(px, py));
             seen.push_back(std::move(now));
         }
         UseGeneralBlitPath(false);
@@ -623,7 +658,8 @@ TEST_P(Blits, TheSpriteLaneDrawsWhatTheGeneralPathDraws) {
         EXPECT_GT(keyedRuns, 20);
     }
     mirror.lpShareSD = nullptr;
-    for (DDSURFACEDATA* sd : {&keyed, &opaque, &mirror, &target, &other}) DDReleaseSurface(sd);
+    for (DDSURFACEDATA* sd : {&keyed, &opaque, &mirror, &target, &other, &second})
+        DDReleaseSurface(sd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configs, Blits, ::testing::ValuesIn(kDisplayConfigs), GfxConfigName);

@@ -1051,6 +1051,22 @@ TEST_F(QuadPaths, ARunOfSpriteBlitsTakesTheLaneOnlyWhileNothingChanged) {
         ASSERT_EQ(device->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &sheets[i],
                                         nullptr),
                   D3D_OK);
+    // A second target of each play, which a sprite of the run must not reach.
+    IDirect3DTexture9* others[2] = {};
+    IDirect3DSurface9* otherLevels[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(device->CreateTexture(kW, kH, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                        D3DPOOL_DEFAULT, &others[i], nullptr),
+                  D3D_OK);
+        ASSERT_EQ(others[i]->GetSurfaceLevel(0, &otherLevels[i]), D3D_OK);
+    }
+    auto fill = [](SoftSurface& s, std::mt19937& random) {
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x)
+                s.SetPixel(x, y,
+                           (random() % 3 ? 0xFF000000u : 0u) |
+                               static_cast<std::uint32_t>(random() & 0xFFFFFF));
+    };
     struct Cell {
         int sx, sy, w, h;
     };
@@ -1063,18 +1079,14 @@ TEST_F(QuadPaths, ARunOfSpriteBlitsTakesTheLaneOnlyWhileNothingChanged) {
     int lane = 0;
     auto play = [&](bool general, std::vector<Seen>& seen) {
         IDirect3DTexture9* const out = general ? this->general : fast;
-        IDirect3DSurface9* const level = general ? generalLevel : fastLevel;
+        IDirect3DTexture9* const otherOut = others[general];
         std::mt19937 random(29);
         auto pick = [&](int lo, int hi) {
             return std::uniform_int_distribution<int>(lo, hi)(random);
         };
-        for (int i = 0; i < 2; ++i)
-            for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 64; ++x)
-                    sheets[i]->Pixels().SetPixel(x, y,
-                                                 (pick(0, 2) ? 0xFF000000u : 0u) |
-                                                     static_cast<std::uint32_t>(pick(0, 0xFFFFFF)));
+        for (int i = 0; i < 2; ++i) fill(sheets[i]->Pixels(), random);
         PaintTargets(41);
+        fill(otherOut->Pixels(), random);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -1084,8 +1096,10 @@ TEST_F(QuadPaths, ARunOfSpriteBlitsTakesTheLaneOnlyWhileNothingChanged) {
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         D3DCOLOR diffuse = 0xFFFFFFFFu;
         DWORD colorOp = D3DTOP_MODULATE;
-        for (int step = 0; step < 1000; ++step) {
-            const int change = pick(0, 29);
+        for (int step = 0; step < 2000; ++step) {
+            const int change = pick(0, 32);
+            IDirect3DSurface9* level = general ? generalLevel : fastLevel;
+            int texW = 64;
             SoftSurface* written = nullptr;
             int wx = 0, wy = 0;
             std::uint32_t was = 0;
@@ -1124,17 +1138,36 @@ TEST_F(QuadPaths, ARunOfSpriteBlitsTakesTheLaneOnlyWhileNothingChanged) {
                 case 9:
                     UseBaselineLoops(true);
                     break;
+                case 10:  // another target
+                    level = otherLevels[general];
+                    break;
+                case 11: {  // a new sheet made where an old one was, other texels
+                    const int i = pick(0, 1);
+                    sheets[i]->Release();
+                    ASSERT_EQ(device->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                    &sheets[i], nullptr),
+                              D3D_OK);
+                    fill(sheets[i]->Pixels(), random);
+                    break;
+                }
+                case 12:  // the sheet taken for twice its width (its vertices name other texels)
+                    texW = 128;
+                    break;
                 default:  // nothing: the run goes on
                     break;
             }
             IDirect3DTexture9* const sheet = sheets[pick(0, 2) == 2 ? 2 : pick(0, 1)];
             const Cell& c = cells[pick(0, 3)];
             const bool mirrored = pick(0, 2) == 0, clear = pick(0, 5) == 0;
-            const int x = pick(-3, kW - c.w + 3), y = pick(-3, kH - c.h + 3);
+            // Mostly inside the target, where a run takes its sprites.
+            const int reach = pick(0, 2) ? 0 : 3;
+            const int x = pick(-reach, kW - c.w + reach), y = pick(-reach, kH - c.h + reach);
             const int sx = mirrored ? c.sx + c.w : c.sx;
             const RECT r{x, y, x + c.w, y + c.h};
             const float l = static_cast<float>(x) - 0.5f, t = static_cast<float>(y) - 0.5f;
-            const float u0 = sx / 64.0f, u1 = (mirrored ? sx - c.w : sx + c.w) / 64.0f,
+            const float u0 = static_cast<float>(sx) / static_cast<float>(texW),
+                        u1 = static_cast<float>(mirrored ? sx - c.w : sx + c.w) /
+                             static_cast<float>(texW),
                         v0 = c.sy / 32.0f, v1 = (c.sy + c.h) / 32.0f;
             const D3DTLVERTEX q[4] = {{l, t, 0, 1, diffuse, u0, v0},
                                       {l, t + c.h, 0, 1, diffuse, u0, v1},
@@ -1145,7 +1178,7 @@ TEST_F(QuadPaths, ARunOfSpriteBlitsTakesTheLaneOnlyWhileNothingChanged) {
                                   .dst = r,
                                   .sx = sx,
                                   .sy = c.sy,
-                                  .texWidth = 64,
+                                  .texWidth = texW,
                                   .texHeight = 32,
                                   .colorOp = colorOp,
                                   .alphaOp = D3DTOP_SELECTARG1,
@@ -1195,8 +1228,9 @@ TEST_F(QuadPaths, ARunOfSpriteBlitsTakesTheLaneOnlyWhileNothingChanged) {
                 default:
                     break;
             }
-            for (int py = 0; py < kH; ++py)
-                for (int px = 0; px < kW; ++px) now.pixels.push_back(out->Pixels().Pixel(px, py));
+            for (IDirect3DTexture9* t : {out, otherOut})
+                for (int py = 0; py < kH; ++py)
+                    for (int px = 0; px < kW; ++px) now.pixels.push_back(t->Pixels().Pixel(px, py));
             seen.push_back(std::move(now));
         }
         device->EndScene();
@@ -1212,7 +1246,12 @@ TEST_F(QuadPaths, ARunOfSpriteBlitsTakesTheLaneOnlyWhileNothingChanged) {
     }
     // Runs came up, long enough for the lane to take their sprites.
     EXPECT_GT(lane, 60);
-    for (int i = 0; i < 2; ++i) sheets[i]->Release();
+    device->SetRenderTarget(0, back);
+    for (int i = 0; i < 2; ++i) {
+        sheets[i]->Release();
+        otherLevels[i]->Release();
+        others[i]->Release();
+    }
 }
 
 // The device refuses a quad handed over outside a scene, onto a surface that is not a render

@@ -369,39 +369,90 @@ int Direct3DBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSUR
     return SoftwarePath(lpDst, Geometry{dx, dy, dw, dh, sx, sy, sw, sh}, lpSrc, dwFlags);
 }
 
+// The geometry the sprite lane takes: unscaled (a mirrored sheet's cell read backwards
+// included) and needing no cut, as NeedsNoCut says, with the destination's far edges inside
+// an int; *lo is the leftmost texel column read. The sums in 64 bits, as the clip forms them.
+[[gnu::always_inline]] inline bool LaneGeometry(const DDSURFACEDATA& dst, int dx, int dy, int dw,
+                                                int dh, const DDSURFACEDATA& src, int sx, int sy,
+                                                int sw, int sh, int* lo) {
+    using i64 = long long;
+    if (dw <= 0 || dh <= 0 || sh != dh || sy < 0 || i64{sy} + dh > src.nHeight) return false;
+    if (sw == dw) {
+        *lo = sx;
+        return (dx | dy | sx) >= 0 && i64{dx} + dw <= dst.nWidth && i64{dy} + dh <= dst.nHeight &&
+               i64{sx} + sw <= src.nWidth;
+    }
+    // Read backwards: Direct3D cuts only the source, and the destination may lie partly
+    // outside its surface (the device draws such a sprite from its vertices).
+    if (sw != -dw || sx < dw || sx > src.nWidth || dx > INT_MAX - dw || dy > INT_MAX - dh)
+        return false;
+    *lo = sx - dw;
+    return true;
+}
+
 // Set by UseGeneralBlitPath.
 std::atomic<bool> generalBlitPath{false};
 
 constexpr int kNotInLane = -1;
+
+// The sprite lane's blit that is no sprite of a run (the first of one, a tile, a sprite with a
+// clear under it): drawn onto its target, a render target, as DevicePath draws it. Out of
+// line: the sprites of a run need none of its values kept.
+[[gnu::noinline]] int LaneOntoTarget(plat::IDirect3DSurface9* target, DDSURFACEDATA* lpDst,
+                                     DDSURFACEDATA* lpSrc, int dx, int dy, int dw, int dh, int sx,
+                                     int sy, int sw, int sh, std::uint32_t dwFlags) {
+    if (!target->IsRenderTarget()) return kNotInLane;
+    const plat::RECT r{dx, dy, dx + dw, dy + dh};
+    return DrawOntoTarget(*Screen.lpDTCon, target, r, lpDst, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh,
+                          dwFlags);
+}
 
 // The blit of nearly every sprite and tile of a frame, from DDBltRect or DDBltScale straight to
 // the device: Direct3D, onto a render target that is no other's share from a texture the
 // device draws, unscaled (a mirrored sheet's cell read backwards included) and inside both
 // surfaces, in a scene, with no sprite batch open and the virtual back buffer out of play. It
 // draws what Direct3DBltScale draws for it, without the steps that would change nothing for
-// it; any other blit is left to Direct3DBltScale (kNotInLane), before anything is done.
+// it; any other blit is left to Direct3DBltScale (kNotInLane), before anything is done. The
+// sprites of a run (one target, one blend, keyed sheets: a crowd) go to the device with only
+// what differs from one to the next.
 [[gnu::always_inline]] inline int SpriteLane(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh,
                                              DDSURFACEDATA* lpSrc, int sx, int sy, int sw, int sh,
                                              std::uint32_t dwFlags) {
     DTCONTEXT& con = *Screen.lpDTCon;
-    if (!lpDst || !lpSrc || lpDst->lpShareSD || !Screen.lpDevice) return kNotInLane;
+    plat::IDirect3DDevice9* const device = Screen.lpDevice;
+    if (!lpDst || !lpSrc || lpDst->lpShareSD || !device) return kNotInLane;
     if ((con.bVirCopy | con.bVirBackBuffer | SpriteBatch.bActive) != 0 || !con.bInScene ||
         generalBlitPath.load(std::memory_order_relaxed))
         return kNotInLane;
-    if (lpSrc->lpShareSD) {
-        AdjustMirror(*lpSrc, &sx, &sy, &sw, &sh);
-        lpSrc = lpSrc->lpShareSD;
+    if (DDSURFACEDATA* const plain = lpSrc->lpShareSD) {
+        // A mirrored sheet's cell across (AdjustMirror's steps for it); one mirrored down is
+        // left to the general path.
+        const int W = lpSrc->nMirrorWidth;
+        if (lpSrc->nMirrorHeight != 0) return kNotInLane;
+        if (W != 0 && sw <= W) {
+            sx = sw == W ? sx + W : sx - 2 * (sx % W) + W;
+            sw = -sw;
+        }
+        lpSrc = plain;
     }
     const DDTEXTUREDATA* const dt = lpDst->lpDT;
     const DDTEXTUREDATA* const st = lpSrc->lpDT;
     if (!dt || !st || !dt->bRenderTarget || st->nMemoryType == DTMEMORYTYPE_SYSTEM ||
-        !st->lpTexture || !st->lpVB || !dt->lpSurface || !dt->lpSurface->IsRenderTarget())
+        !st->lpTexture || !st->lpVB || !dt->lpSurface)
         return kNotInLane;
-    plat::RECT r;
-    if (!NeedsNoCut(*lpDst, dx, dy, dw, dh, *lpSrc, sx, sy, sw, sh) || !RectOf(dx, dy, dw, dh, &r))
-        return kNotInLane;
-    return DrawOntoTarget(con, dt->lpSurface, r, lpDst, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh,
-                          dwFlags);
+    int lo;
+    if (!LaneGeometry(*lpDst, dx, dy, dw, dh, *lpSrc, sx, sy, sw, sh, &lo)) return kNotInLane;
+    plat::IDirect3DSurface9* const target = dt->lpSurface;
+    // A sprite of the run the blit before began (no clear under it): the device looks at what
+    // may differ, the target's render-target use among it.
+    if ((dwFlags != 0 || !st->bColorKey) &&
+        device->InSpriteRun(target, con.dwColorOp, con.dwAlphaOp, con.dwDiffuse) &&
+        device->DrawRunSprite(st->lpTexture, dx, dy, dw, dh, lo, sy, lpSrc->nTexWidth,
+                              lpSrc->nTexHeight, sw < 0)) {
+        BackToScreenTarget(con);
+        return 1;
+    }
+    return LaneOntoTarget(target, lpDst, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, dwFlags);
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ bool IDirect3DDevice9::Setup(const D3DPRESENT_PARAMETERS& params) {
     stream_.reset();
     indices_.reset();
     inScene_ = false;
+    EndSpriteRun();
     ResetStates();
     const bool full = !params.Windowed;
     if (full != fullScreen_) SetDisplayFullScreen(full);
@@ -210,6 +211,7 @@ void IDirect3DDevice9::ResetStates() {
 void IDirect3DDevice9::SimulateDeviceLoss() {
     state_ = State::Lost;
     inScene_ = false;
+    EndSpriteRun();
 }
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() {
@@ -231,6 +233,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params) {
     if (defaultPool_ != 0) {
         // Still holding video memory: the device stays (or becomes) lost until a reset works.
         if (state_ == State::Ok) state_ = State::NotReset;
+        EndSpriteRun();
         return D3DERR_INVALIDCALL;
     }
     D3DPRESENT_PARAMETERS p = *params;
@@ -461,6 +464,7 @@ HRESULT IDirect3DDevice9::BeginScene() {
 HRESULT IDirect3DDevice9::EndScene() {
     if (!inScene_) return D3DERR_INVALIDCALL;
     inScene_ = false;
+    EndSpriteRun();
     return D3D_OK;
 }
 

@@ -30,6 +30,7 @@
 
 #include "platform/device/d3d9_types.h"
 #include "platform/device/device_object.h"
+#include "platform/device/keyed_rows.h"
 #include "platform/device/pixel_format.h"
 #include "platform/device/soft_device.h"
 #include "platform/os/messages.h"
@@ -202,6 +203,28 @@ public:
     // exactly its rectangle): its answer. With whole false, or when it answers false, only the
     // stage and the texture are set.
     bool DrawSpriteBlit(const SpriteBlit& blit);
+    // True while a keyed sprite blit onto target in this stage (colorOp and alphaOp over the
+    // texture and the vertex colour diffuse) belongs to the run of keyed sprites the last
+    // DrawSpriteBlit that drew one began: the same target and stage, no state changed since
+    // (the stage it set, the blend and the sprite loops' answer stand), in a scene, the
+    // device not lost. Inline: its caller holds these in registers.
+    [[gnu::always_inline]] bool InSpriteRun(const IDirect3DSurface9* target, DWORD colorOp,
+                                            DWORD alphaOp, D3DCOLOR diffuse) const {
+        // (The run ends with the scene and when the device is lost: EndSpriteRun.)
+        const SpriteLane& run = spriteLane_;
+        return run.at == stateChanges_ && run.target == target && run.colorOp == colorOp &&
+               run.alphaOp == alphaOp && run.diffuse == diffuse;
+    }
+    // A sprite of that run, asked right after InSpriteRun answered true: what DrawSpriteBlit
+    // draws for the blit of texture onto the run's target in its stage, unscaled and without a
+    // clear, w by h at (x, y), reading the texels of rows sy.. from column lo on (backwards
+    // along each row when mirrored, from column lo + w - 1 down), the texture being texWidth
+    // by texHeight to its user. Taken when the texture is a 32-bit sheet whose rows there were
+    // found keyed before and the sprite lies inside both surfaces: true, with the texture set
+    // as SetTexture sets it. Otherwise false, and nothing is done. Only what differs from one
+    // sprite of a run to the next is handed over, in registers where they reach.
+    bool DrawRunSprite(IDirect3DTexture9* texture, int x, int y, int w, int h, int lo, int sy,
+                       int texWidth, int texHeight, bool mirrored);
     // True when target is the render target already, so that SetRenderTarget(0, target)
     // would change nothing.
     bool IsRenderTargetNow(const IDirect3DSurface9* target) const {
@@ -279,13 +302,19 @@ private:
     };
     // (Both inline: defined and used in the sprite quads' file alone, in each of its ways in.)
     inline bool SpriteShadingOf(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
-    // DrawSpriteBlit for a sprite of the run the sprite before began (see there).
-    inline bool DrawLaneSprite(const SpriteBlit& blit);
     // DrawSpriteBlit's stage (see there).
     inline void SetSpriteStage(DWORD colorOp, DWORD alphaOp);
-    // DrawSpriteRect for a keyed sprite whose rows were found keyed before (see there).
-    inline bool DrawKnownKeyedSprite(SoftSurface& rt, const SoftSurface& tex, const RECT& dst,
-                                     int lo, int sy, bool mirrored);
+    // The texels of a keyed sprite whose rows were found keyed before (see there).
+    inline bool KnownKeyedTexels(const SoftSurface& tex, int lo, int sy, int w, int h,
+                                 bool mirrored, const std::uint8_t** texels,
+                                 std::size_t* texelPitch);
+    // The rows of those texels over the pixels x.., y.. of rt, for the keyed row loops (see
+    // there).
+    inline void KnownKeyedRows(SoftSurface& rt, int x, int y, int w, int h,
+                               const std::uint8_t* texels, std::size_t texelPitch,
+                               d3d9_internal::KeyedRows* q);
+    // The run of keyed sprites ends (the scene ends, the device is lost).
+    void EndSpriteRun() { spriteLane_.at = ~std::uint64_t{0}; }
     // DrawSpriteRectOnto's work.
     inline bool DrawSpriteRect(IDirect3DSurface9* target, const RECT& dst, int sx, int sy,
                                int texWidth, int texHeight, D3DCOLOR diffuse, const RECT* clear,
@@ -297,14 +326,15 @@ private:
         if (!texture) {
             texture_.reset();
         } else if (texture_ != texture->pixels_) {
-            if (previousTexture_ == texture->pixels_) {
+            if (previousTexture_ == texture->pixels_)
                 std::swap(texture_, previousTexture_);
-            } else {
-                previousTexture_ = std::move(texture_);
-                texture_ = texture->pixels_;
-            }
+            else
+                BindAnotherTexture(texture);
         }
     }
+    // BindTexture for a texture that is neither of the two kept (out of line: it counts
+    // references, which the sprites of a crowd need not).
+    void BindAnotherTexture(IDirect3DTexture9* texture);
     // The same worked out from the states, without the answer kept from the quad before.
     bool WorkOutSpriteShading(const SoftSurface& rt, D3DCOLOR diffuse, SpriteShading* out) const;
     // The pixels x0..x1 by y0..y1 of rt from the texels first.., firstRow.. read in order,
@@ -334,10 +364,14 @@ private:
     std::vector<int> columnTexel_;        // DrawQuad's texel column per pixel column
     std::vector<int> rowTexel_;           // and texel row per pixel row
     std::vector<std::uint8_t> mirrored_;  // the texels of a mirrored sprite, turned round
-    // What mirrored_ holds: the texture (by serial) and its count of changes then, the first
-    // texel, the first row, the texels across, the rows and the bytes per texel. A crowd
-    // facing one way draws the same block again and again.
-    using MirroredKey = std::array<std::uint64_t, 7>;
+    // What mirrored_ holds: the texture (by serial; a surface keeps its format, so the bytes
+    // per texel go with it) and its count of changes then, and the cell (MirroredCell: the
+    // first texel, the first row, the texels across and the rows). A crowd facing one way
+    // draws the same block again and again.
+    struct MirroredKey {
+        std::uint64_t serial = 0, changes = 0, cell = ~std::uint64_t{0};
+        bool operator==(const MirroredKey&) const = default;
+    };
     MirroredKey mirroredKey_{};
     int indexBuffersCreated_ = 0;
     QuadPath lastQuadPath_ = QuadPath::None;
@@ -359,7 +393,8 @@ private:
     SpriteStage spriteStage_;
     // The run of keyed sprites DrawSpriteBlit drew last: stateChanges_ then (the stage it set,
     // the blend and the sprite loops' answer stand while it stands), the target and its
-    // format, the stage's operations and the vertex colour.
+    // format, the stage's operations and the vertex colour. It begins in a scene on a device
+    // that is not lost, and EndSpriteRun ends it wherever either stops being so.
     struct SpriteLane {
         std::uint64_t at = ~std::uint64_t{0};
         const IDirect3DSurface9* target = nullptr;
@@ -368,6 +403,9 @@ private:
         D3DCOLOR diffuse = 0;
     };
     SpriteLane spriteLane_;
+    // The rows of the run's sprite drawn last, kept here rather than on the stack, so that
+    // DrawRunSprite hands over to the row loops as its last step.
+    d3d9_internal::KeyedRows runRows_{};
     struct ShadingAnswer {
         std::uint64_t stateChanges = ~std::uint64_t{0};
         D3DFORMAT textureFormat = D3DFMT_UNKNOWN, targetFormat = D3DFMT_UNKNOWN;

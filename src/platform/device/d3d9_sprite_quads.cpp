@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include "platform/device/d3d9.h"
@@ -17,18 +18,13 @@ using namespace d3d9_internal;
 
 namespace {
 
-// What the block of a mirrored sprite's texels turned round holds: the texture (by serial) and
-// its count of changes then, the first texel, the first row, the texels across, the rows and
-// the bytes per texel.
-std::array<std::uint64_t, 7> MirroredKeyOf(const SoftSurface& tex, int lo, int firstRow, int width,
-                                           int rows, std::size_t bytes) {
-    return {tex.Serial(),
-            tex.Changes(),
-            static_cast<std::uint64_t>(lo),
-            static_cast<std::uint64_t>(firstRow),
-            static_cast<std::uint64_t>(width),
-            static_cast<std::uint64_t>(rows),
-            bytes};
+// The cell of a mirrored sprite's texels turned round: the first texel, the first row, the
+// texels across and the rows, each below 2^16 as a surface's side is.
+static_assert(kMaxSurfaceSide < (1 << 16));
+[[gnu::always_inline]] inline std::uint64_t MirroredCell(int lo, int firstRow, int width,
+                                                         int rows) {
+    return static_cast<std::uint64_t>(lo) | static_cast<std::uint64_t>(firstRow) << 16 |
+           static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint64_t>(rows) << 48;
 }
 
 // The three ways a sprite quad reads its texture; `q` holds all but where its rows start.
@@ -197,7 +193,8 @@ void IDirect3DDevice9::DrawWholeSprite(SoftSurface& rt, const SpriteShading& sha
     if (mirrored) {
         const std::size_t rowBytes = bytes * static_cast<std::size_t>(q.width);
         // The block turned round last time, while the texture has not changed since.
-        const MirroredKey key = MirroredKeyOf(tex, lo, firstRow, q.width, q.rows, bytes);
+        const MirroredKey key{tex.Serial(), tex.Changes(),
+                              MirroredCell(lo, firstRow, q.width, q.rows)};
         if (key != mirroredKey_) {
             if (mirrored_.size() < rowBytes * q.rows) mirrored_.resize(rowBytes * q.rows);
             ReverseRows(mirrored_.data(), rowBytes, q.texels, q.texelPitch, q.width, q.rows,
@@ -239,8 +236,13 @@ void IDirect3DDevice9::DrawWholeSprite(SoftSurface& rt, const SpriteShading& sha
         const RECT r = IntersectRect(*clear, rt.Bounds());
         if (!IsRectEmpty(r)) rt.FillLater(r, ArgbToPixel(rt.Format(), clearColour));
     }
+    const std::uint8_t* texels;
+    std::size_t texelPitch;
     if (shading.wide && shading.texelAlpha &&
-        DrawKnownKeyedSprite(rt, *tex, dst, static_cast<int>(lo), sy, mirrored)) {
+        KnownKeyedTexels(*tex, static_cast<int>(lo), sy, w, h, mirrored, &texels, &texelPitch)) {
+        KeyedRows q;
+        KnownKeyedRows(rt, dst.left, dst.top, w, h, texels, texelPitch, &q);
+        ChosenRowLoops().keyedWide(q);
         lastQuadPath_ = QuadPath::SpriteKeyed;
         return true;
     }
@@ -252,48 +254,56 @@ void IDirect3DDevice9::DrawWholeSprite(SoftSurface& rt, const SpriteShading& sha
 
 // The cell of a keyed sheet whose rows were found keyed before (the sprites of a crowd, one
 // after another), read forwards, or backwards from the block turned round for the sprite
-// before: what DrawWholeSprite does for it, without working out what it need not. False, with
-// nothing done, for any other. The texels lo.. of rows sy.. (inside the texture, as dst is
-// inside rt), 32-bit and read by their alpha.
-[[gnu::always_inline]] inline bool IDirect3DDevice9::DrawKnownKeyedSprite(SoftSurface& rt,
-                                                                          const SoftSurface& tex,
-                                                                          const RECT& dst, int lo,
-                                                                          int sy, bool mirrored) {
-    const int w = dst.right - dst.left, h = dst.bottom - dst.top;
-    if (!tex.KeyedRowsKnown(sy, h)) return false;
-    const std::uint8_t* texels;
-    std::size_t texelPitch;
+// before: where its texels lie for the keyed row loops, without working out what
+// DrawWholeSprite works out. False, with nothing done, for any other. The texels lo.. of rows
+// sy.. lie inside the texture, 32-bit and read by their alpha.
+[[gnu::always_inline]] inline bool IDirect3DDevice9::KnownKeyedTexels(const SoftSurface& tex,
+                                                                      int lo, int sy, int w, int h,
+                                                                      bool mirrored,
+                                                                      const std::uint8_t** texels,
+                                                                      std::size_t* texelPitch) {
+    if (!tex.KeyedRowsKnownInside(sy, h)) return false;
     if (mirrored) {
-        // (Field by field: a comparison of the whole key is a call of memcmp.)
         const MirroredKey& key = mirroredKey_;
-        if (key[0] != tex.Serial() || key[1] != tex.Changes() ||
-            key[2] != static_cast<std::uint64_t>(lo) || key[3] != static_cast<std::uint64_t>(sy) ||
-            key[4] != static_cast<std::uint64_t>(w) || key[5] != static_cast<std::uint64_t>(h) ||
-            key[6] != 4)
+        if (key.serial != tex.Serial() || key.changes != tex.Changes() ||
+            key.cell != MirroredCell(lo, sy, w, h))
             return false;
-        texels = mirrored_.data();
-        texelPitch = std::size_t{4} * static_cast<std::size_t>(w);
+        *texels = mirrored_.data();
+        *texelPitch = std::size_t{4} * static_cast<std::size_t>(w);
     } else {
-        texelPitch = static_cast<std::size_t>(tex.Pitch());
-        texels = tex.Bits() + std::size_t{4} * static_cast<std::size_t>(lo) +
-                 texelPitch * static_cast<std::size_t>(sy);
+        *texelPitch = static_cast<std::size_t>(tex.Pitch());
+        *texels = tex.Bits() + std::size_t{4} * static_cast<std::size_t>(lo) +
+                  *texelPitch * static_cast<std::size_t>(sy);
     }
+    return true;
+}
+
+// The rows of those texels onto the pixels x.., y.. of rt (w by h inside it, a 32-bit target),
+// taking over a clear of exactly that rectangle still to be made.
+[[gnu::always_inline]] inline void IDirect3DDevice9::KnownKeyedRows(SoftSurface& rt, int x, int y,
+                                                                    int w, int h,
+                                                                    const std::uint8_t* texels,
+                                                                    std::size_t texelPitch,
+                                                                    KeyedRows* q) {
     std::uint32_t under = 0;
-    const bool clearUnder = rt.TakeFill(dst, &under);
+    const bool clearUnder = rt.TakeFill(RECT{x, y, x + w, y + h}, &under);
     const bool x8 = rt.Format() == D3DFMT_X8R8G8B8;
     const auto targetPitch = static_cast<std::size_t>(rt.Pitch());
-    ChosenRowLoops().keyedWide(
-        KeyedRows{.target = rt.Bits() + targetPitch * static_cast<std::size_t>(dst.top) +
-                            std::size_t{4} * static_cast<std::size_t>(dst.left),
-                  .targetPitch = targetPitch,
-                  .texels = texels,
-                  .texelPitch = texelPitch,
-                  .width = w,
-                  .rows = h,
-                  .clearUnder = clearUnder,
-                  .x8 = x8,
-                  .background = x8 ? under | 0xFF000000u : under});
-    return true;
+    *q = KeyedRows{.target = rt.Bits() + targetPitch * static_cast<std::size_t>(y) +
+                             std::size_t{4} * static_cast<std::size_t>(x),
+                   .targetPitch = targetPitch,
+                   .texels = texels,
+                   .texelPitch = texelPitch,
+                   .width = w,
+                   .rows = h,
+                   .clearUnder = clearUnder,
+                   .x8 = x8,
+                   .background = x8 ? under | 0xFF000000u : under};
+}
+
+void IDirect3DDevice9::BindAnotherTexture(IDirect3DTexture9* texture) {
+    previousTexture_ = std::move(texture_);
+    texture_ = texture->pixels_;
 }
 
 bool IDirect3DDevice9::DrawSpriteRectOnto(IDirect3DSurface9* target, const RECT& dst, int sx,
@@ -319,45 +329,50 @@ bool IDirect3DDevice9::DrawSpriteRectOnto(IDirect3DSurface9* target, const RECT&
     spriteStage_ = SpriteStage{stateChanges_, colorOp, alphaOp};
 }
 
-// A keyed sprite blit of the run the sprite before began: onto the same target, in the same
-// stage and vertex colour, while no state has changed (the stage of a sprite is set, and the
-// sprite loops take the quad as keyed 32-bit texels read by their alpha), in a scene, with
-// its texels on rows found keyed before. What DrawSpriteBlit does for it, checking only what
-// may differ from the sprite before; false, with nothing done, for any other.
-[[gnu::always_inline]] inline bool IDirect3DDevice9::DrawLaneSprite(const SpriteBlit& blit) {
-    const SpriteLane& lane = spriteLane_;
-    if (lane.at != stateChanges_ || lane.target != blit.target || lane.colorOp != blit.colorOp ||
-        lane.alphaOp != blit.alphaOp || lane.diffuse != blit.diffuse || !blit.whole || blit.clear ||
-        !inScene_ || state_ != State::Ok || generalQuadPath.load(std::memory_order_relaxed) ||
-        triangleQuadPath.load(std::memory_order_relaxed) || !blit.texture)
+// A keyed sprite of the run (see InSpriteRun): the target, the stage, the blend and the sprite
+// loops' answer for a 32-bit sheet read by its alpha are the run's, looked at when it began;
+// what may differ from the sprite before is looked at here. The target object is the one
+// InSpriteRun was asked about, alive; the surfaces behind the objects are looked at anew (an
+// object may have been made where an old one was, and either may be locked now).
+bool IDirect3DDevice9::DrawRunSprite(IDirect3DTexture9* texture, int x, int y, int w, int h, int lo,
+                                     int sy, int texWidth, int texHeight, bool mirrored) {
+    const IDirect3DSurface9& target = *spriteLane_.target;
+    if (!texture || !target.IsRenderTarget() || generalQuadPath.load(std::memory_order_relaxed) ||
+        triangleQuadPath.load(std::memory_order_relaxed))
         return false;
-    // The surfaces behind the objects, looked at anew: an object may have been made where
-    // an old one was.
-    SoftSurface& rt = *blit.target->pixels_;
-    const SoftSurface& tex = *blit.texture->pixels_;
-    if (rt.Format() != lane.rf || !blit.target->IsRenderTarget() || rt.IsLocked() || &tex == &rt ||
-        tex.IsLocked() || tex.Format() != D3DFMT_A8R8G8B8 || tex.Width() != blit.texWidth ||
-        tex.Height() != blit.texHeight)
+    SoftSurface& rt = *target.pixels_;
+    const SoftSurface& tex = *texture->pixels_;
+    if (rt.Format() != spriteLane_.rf || rt.IsLocked() || &tex == &rt || tex.IsLocked() ||
+        tex.Format() != D3DFMT_A8R8G8B8 || tex.Width() != texWidth || tex.Height() != texHeight)
         return false;
-    const RECT& dst = blit.dst;
-    const int w = dst.right - dst.left, h = dst.bottom - dst.top;
-    if (w <= 0 || h <= 0 || dst.left < 0 || dst.top < 0 || dst.right > rt.Width() ||
-        dst.bottom > rt.Height())
+    // Inside both surfaces: none negative, w and h not 0 (w - 1 and h - 1 not negative, or
+    // the sums below fail), and the sums of two of them (below 2^32 unsigned) within the
+    // sizes (which are not negative).
+    using u32 = std::uint32_t;
+    if ((x | y | lo | sy | static_cast<int>(u32(w) - 1) | static_cast<int>(u32(h) - 1)) < 0 ||
+        u32(x) + u32(w) > u32(rt.Width()) || u32(y) + u32(h) > u32(rt.Height()) ||
+        u32(lo) + u32(w) > u32(texWidth) || u32(sy) + u32(h) > u32(texHeight))
         return false;
-    const std::int64_t lo = blit.mirrored ? std::int64_t{blit.sx} - w : blit.sx;
-    if (lo < 0 || blit.sy < 0 || lo > blit.texWidth - w || blit.sy > blit.texHeight - h)
-        return false;
+    const std::uint8_t* texels;
+    std::size_t texelPitch;
+    if (!KnownKeyedTexels(tex, lo, sy, w, h, mirrored, &texels, &texelPitch)) return false;
     // The texture is the one set now, as the stage is.
-    BindTexture(blit.texture);
-    if (!DrawKnownKeyedSprite(rt, tex, dst, static_cast<int>(lo), blit.sy, blit.mirrored)) {
-        return false;
-    }
+    BindTexture(texture);
     lastQuadPath_ = QuadPath::SpriteKeyed;
-    return true;
+    KnownKeyedRows(rt, x, y, w, h, texels, texelPitch, &runRows_);
+    return ChosenRowLoops().keyedWide(runRows_);
 }
 
 bool IDirect3DDevice9::DrawSpriteBlit(const SpriteBlit& blit) {
-    if (DrawLaneSprite(blit)) return true;
+    if (blit.whole && !blit.clear &&
+        InSpriteRun(blit.target, blit.colorOp, blit.alphaOp, blit.diffuse)) {
+        const int w = blit.dst.right - blit.dst.left, h = blit.dst.bottom - blit.dst.top;
+        const std::int64_t lo = blit.mirrored ? std::int64_t{blit.sx} - w : blit.sx;
+        if (lo >= 0 && lo <= INT_MAX &&
+            DrawRunSprite(blit.texture, blit.dst.left, blit.dst.top, w, h, static_cast<int>(lo),
+                          blit.sy, blit.texWidth, blit.texHeight, blit.mirrored))
+            return true;
+    }
     SetSpriteStage(blit.colorOp, blit.alphaOp);
     BindTexture(blit.texture);
     if (!blit.whole ||

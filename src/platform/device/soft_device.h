@@ -107,8 +107,14 @@ public:
     // gauge), and need not look at their rows' summaries again. A bit a row, kept while the
     // count of changes is the one the bits were set at.
     [[gnu::always_inline]] bool KeyedRowsKnown(int y, int count) const {
+        if (y < 0 || count <= 0 || y > height_ - count) return false;
+        return KeyedRowsKnownInside(y, count);
+    }
+    // The same for rows the caller found inside the surface (y >= 0, count > 0, y + count at
+    // most the height).
+    [[gnu::always_inline]] bool KeyedRowsKnownInside(int y, int count) const {
         Settle();
-        if (keyedRowsAt_ != changes_ || y < 0 || count <= 0 || y > height_ - count) return false;
+        if (keyedRowsAt_ != changes_) return false;
         if (count > 64) return AllRowsKeyed(y, count);
         // The rows' bits from the word of row y on, and from the next one when they reach it.
         const std::uint64_t* const words = keyedRows_.get() + (y >> 6);

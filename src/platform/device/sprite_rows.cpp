@@ -403,14 +403,16 @@ K4_SPAN void DrawNarrowRows(const SpriteRows& quad) {
         DrawNarrowRowsOnto<D3DFMT_R5G6B5, 0>(q);
 }
 
-[[gnu::noinline]] void DrawKeyedWideRowsBaseline(const KeyedRows& q) {
+[[gnu::noinline]] bool DrawKeyedWideRowsBaseline(const KeyedRows& q) {
     DrawKeyedWideRows(q);
+    return true;
 }
 [[gnu::noinline]] void DrawOtherWideRowsBaseline(const SpriteRows& q) {
     DrawWideRows(q);
 }
-__attribute__((target("avx2"), noinline)) void DrawKeyedWideRowsAvx2(const KeyedRows& q) {
+__attribute__((target("avx2"), noinline)) bool DrawKeyedWideRowsAvx2(const KeyedRows& q) {
     DrawKeyedWideRows(q);
+    return true;
 }
 __attribute__((target("avx2"), noinline)) void DrawOtherWideRowsAvx2(const SpriteRows& q) {
     DrawWideRows(q);

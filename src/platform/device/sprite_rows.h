@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/device/d3d9_internal.h"
+#include "platform/device/keyed_rows.h"
 #include "platform/device/pixel_format.h"
 #include "platform/device/soft_device.h"
 #include "platform/device/vector_loops.h"
@@ -101,19 +102,6 @@ inline SpriteRows RowsOfQuad(SoftSurface& rt, const SoftSurface& tex, int x0, in
                       .inOrder = selfDraw};
 }
 
-// The rows of a keyed 32-bit quad (see SpriteRows::keyed) that reads the texel's alpha and is
-// not drawn onto its own texture: all the keyed row loops read.
-struct KeyedRows {
-    std::uint8_t* target;  // the first pixel drawn
-    std::size_t targetPitch;
-    const std::uint8_t* texels;  // its texel
-    std::size_t texelPitch;
-    int width, rows;
-    bool clearUnder;  // the pixels are drawn over `background` instead of the target's
-    bool x8;          // an X8R8G8B8 target, whose unused byte stays opaque
-    std::uint32_t background;
-};
-
 inline KeyedRows KeyedRowsOf(const SpriteRows& q) {
     const bool x8 = q.rf == D3DFMT_X8R8G8B8;
     return KeyedRows{.target = q.target,
@@ -133,7 +121,8 @@ struct RowLoops {
     void (*narrow)(const SpriteRows&);
     // The keyed 32-bit rows alone (what wide draws for a quad that is keyed, reads the texel's
     // alpha and is not drawn onto its own texture), for callers that know the quad is one.
-    void (*keyedWide)(const KeyedRows&);
+    // True: a caller answering true once the rows are drawn hands over to it as its last step.
+    bool (*keyedWide)(const KeyedRows&);
 
     void Draw(const SpriteRows& q) const {
         if (q.rf == D3DFMT_X8R8G8B8 || q.rf == D3DFMT_A8R8G8B8)
