@@ -274,11 +274,8 @@ public:
     // The end of a flow pass: the flows that asked to be deleted go, and the flow groups
     // freed in this pass may start again. Most passes of most actors leave nothing to do.
     void FinishFlowPass() {
-        if (!LeavesNothingToFinish()) FinishFlowChanges();
-    }
-    // Whether FinishFlowPass would find nothing to do.
-    bool LeavesNothingToFinish() const {
-        return !m_bFlowDeleted && m_listPendingFlowChange.empty() && !m_bGroupFreed;
+        if (m_bFlowDeleted || !m_listPendingFlowChange.empty() || m_bGroupFreed)
+            FinishFlowChanges();
     }
 
     // --- Flow runtime (flow/flow_runtime.cpp; the trigger pass in flow/trigger_pass.cpp). ---

@@ -3,6 +3,8 @@
 // the walk takes in its own loop instead of calling the pass.
 #pragma once
 
+#include <cstdint>
+
 #include "stage/actors/actor.h"
 #include "stage/play/game_scene.h"
 
