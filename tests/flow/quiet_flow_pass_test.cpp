@@ -9,7 +9,8 @@
 // follow every change of the flows made between ticks (starts, stops, pauses, halts, new
 // links, ticks in full, frames, flows added and removed); a character without flows, whose
 // pass the walk takes in its own loop, ends its ticks as the general pass does too, before
-// and after it gains flows, a velocity to start from, a knock-back or a hold.
+// and after it gains flows, a velocity to start from, a knock-back or a hold, and so does the
+// pass the walk takes itself for such a character when nothing else can follow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,9 @@ void RandomState(cCharaActor& a, std::mt19937& rng) {
     a.m_AnimPattern.m_nStep = Pick(rng, 0, 2);
     a.m_bGroupFreed = Chance(rng, 10) ? 1 : 0;
     if (a.m_bGroupFreed) a.m_vecGroupFreed[Pick(rng, 1, 3)] = 1;
+    // Left for the pass's end by the flows of an earlier tick: a flow removed, flows to add.
+    a.m_bFlowDeleted = Chance(rng, 5) ? 1 : 0;
+    if (Chance(rng, 5)) a.m_listPendingFlowChange.push_back({RandomFlows(rng), -1});
     if (Chance(rng, 5)) a.m_vecFlow.push_back(FlowInstance{});  // a flow without commands
     for (FlowInstance& flow : a.m_vecFlow) {
         flow.m_bRunning = Chance(rng, 85) ? 1 : 0;
@@ -252,6 +256,8 @@ void ExpectSameChara(const cCharaActor& q, const cCharaActor& g) {
     EXPECT_EQ(q.m_AnimPattern.m_nCount, g.m_AnimPattern.m_nCount);
     EXPECT_EQ(q.m_listAnime.size(), g.m_listAnime.size());
     EXPECT_EQ(q.m_bGroupFreed, g.m_bGroupFreed);
+    EXPECT_EQ(q.m_bFlowDeleted, g.m_bFlowDeleted);
+    EXPECT_EQ(q.m_listPendingFlowChange.size(), g.m_listPendingFlowChange.size());
     EXPECT_EQ(q.m_vecGroupFreed, g.m_vecGroupFreed);
     EXPECT_EQ(q.m_vecGroupBusy, g.m_vecGroupBusy);
     EXPECT_EQ(q.m_vecGroupStarted, g.m_vecGroupStarted);
@@ -327,6 +333,64 @@ TEST_F(QuietFlowPass, RandomTicksEndAsTheGeneralPassEndsThem) {
     // Both kinds of tick came up often enough to mean something.
     EXPECT_GT(quiet, 250);
     EXPECT_GT(general, 250);
+}
+
+// The walk takes the pass of a character without flows in its own loop when nothing but the
+// plainest pass can follow (TakesQuietPassWithoutFlows). On random characters, mostly without
+// flows, some with a share of the scroll, a flow removed, flows waiting to be added or a group
+// freed, in an actor's context or at the top level, with a code kill left or none: the pass
+// the walk takes ends as the general pass does, and when it is the walk's own it leaves no
+// code kill, so that the walk has nothing to sweep.
+TEST_F(QuietFlowPass, TheWalksOwnPassEndsAsTheGeneralPassEndsIt) {
+    std::mt19937 rng(20261216);
+    cHeroActor outer;
+    int taken = 0;
+    int flowlessNotTaken = 0;
+    for (int n = 0; n < 1000 && !HasFailure(); ++n) {
+        SCOPED_TRACE(n);
+        const CheckedVector<cEdFlow> flows =
+            Chance(rng, 70) ? CheckedVector<cEdFlow>{} : RandomFlows(rng);
+        cCharaActor q;
+        cCharaActor g;
+        Prepare(q, flows);
+        Prepare(g, flows);
+        const std::uint32_t stateSeed = rng();
+        std::mt19937 forQ(stateSeed);
+        std::mt19937 forG(stateSeed);
+        RandomState(q, forQ);
+        RandomState(g, forG);
+        cActorBase* const context = Chance(rng, 25) ? &outer : nullptr;
+        const int codeKill = Pick(rng, 0, 1);
+        auto enter = [&] {
+            lpGame->SetCommandContext(context, nullptr, nullptr);
+            if (codeKill)
+                lpGame->NoteCodeKill();
+            else
+                lpGame->ClearCodeKill();
+        };
+
+        enter();
+        const bool quiet = TakesQuietPassWithoutFlows(*scene_, q);
+        const int rq = quiet ? RunQuietPassWithoutFlows(*scene_, q) : RunCharaFlows(q);
+        const int killQ = lpGame->CodeKill();
+        const cActorBase* actorQ = lpGame->CurrentActor();
+        if (quiet) {
+            ++taken;
+            EXPECT_EQ(killQ, 0);
+        } else if (q.m_vecFlow.empty()) {
+            ++flowlessNotTaken;
+        }
+
+        enter();
+        const int rg = g.RunFlowsInFull(0);
+        EXPECT_EQ(rq, rg);
+        EXPECT_EQ(killQ, lpGame->CodeKill());
+        EXPECT_EQ(actorQ, lpGame->CurrentActor());
+        ExpectSameChara(q, g);
+    }
+    // Both ways came up often among the characters without flows.
+    EXPECT_GT(taken, 200);
+    EXPECT_GT(flowlessNotTaken, 200);
 }
 
 // Flows for runs of ticks: of the always trigger (some in a group), the death trigger, or none

@@ -157,16 +157,21 @@ public:
     }
     // Both, x first, as a tick ends. The two velocities are asked at once: nearly no actor is
     // knocked back, and one that is not decays nothing.
+    // The decay itself lies out of line, so that the walk's test reads both as bits alone.
     void DecayKnockback() {
-        if (!HasKnockback()) return;
-        DecayKnockbackX();
-        DecayKnockbackY();
+        if (HasKnockback()) DecayBothKnockbacks();
     }
     // Either velocity other than 0 (one that is not a number counts, as for the decay).
     bool HasKnockback() const {
         const std::uint64_t x = std::bit_cast<std::uint64_t>(m_dKnockVX);
         const std::uint64_t y = std::bit_cast<std::uint64_t>(m_dKnockVY);
         // Without the sign bit, +0 and -0 alone are 0.
+        return ((x | y) << 1) != 0;
+    }
+    // Either move velocity other than 0, asked as HasKnockback asks.
+    bool HasMoveVelocity() const {
+        const std::uint64_t x = std::bit_cast<std::uint64_t>(m_dMoveVX);
+        const std::uint64_t y = std::bit_cast<std::uint64_t>(m_dMoveVY);
         return ((x | y) << 1) != 0;
     }
     // HP changes by delta (in 64 bits, then held to 0..max HP; a max below 1 counts as 0).
@@ -521,6 +526,8 @@ private:
     void TakeKnockbackY();
     // One tick of decay of a knock-back velocity that is not 0.
     static void DecayTowardZero(double& velocity);
+    // DecayKnockback once a velocity is known to be other than 0.
+    void DecayBothKnockbacks();
 };
 
 // Marks a flow pass of the actor for as long as it lives (passes may nest).
@@ -650,7 +657,13 @@ public:
     // already.
     void FinishCharaFlowPass() {
         FinishFlowPass();
-        if (m_bMovedByCommand || m_dMoveVX != 0 || m_dMoveVY != 0) return;
+        if (m_bMovedByCommand) return;
+        SettleBaseAnimation();
+    }
+    // The base animation's part of that end, for a pass in which no command moved the
+    // character: unless a move velocity is left, the sequence of its way of moving.
+    void SettleBaseAnimation() {
+        if (HasMoveVelocity()) return;
         const int seq = m_bFlying ? 2 : 0;
         if (m_AnimPattern.m_nSeq != seq) m_AnimPattern.ChangeSeq(seq, 1);
     }

@@ -106,6 +106,11 @@ void cActorBase::DecayTowardZero(double& velocity) {
         velocity = velocity < -step ? velocity + step : 0;
 }
 
+void cActorBase::DecayBothKnockbacks() {
+    DecayKnockbackX();
+    DecayKnockbackY();
+}
+
 void cActorBase::StartInvincibility() {
     // The stage sets the immunity in frames; it counts down once per tick.
     const std::int32_t frames =

@@ -659,9 +659,10 @@ private:
     // The hero's turn in a tick; the block characters' (1) or the others' (0) turn.
     bool RunHeroTick();
     bool RunCharaPass(int blockCharas);
-    // The walk of one kind's pass over the running characters (OfBlocks: a bool constant).
-    template <class OfBlocks>
-    bool WalkRunning(OfBlocks);
+    // The walk of one kind's pass over the running characters (OfBlocks: a bool constant;
+    // AtTop: another, whether this scene is the one that plays, lpGame).
+    template <class OfBlocks, class AtTop>
+    bool WalkRunning(OfBlocks, AtTop);
     // Characters and items outside the stage's areas go, for the areas that apply.
     void RemoveOutsideAreas();
     // A stage-level result: 1 the stage ends (state 4), 2 the hero is lost; true when the

@@ -269,13 +269,18 @@ bool cGameScene::RunCharaPass(int blockCharas) {
     const std::size_t blocks = BlockCharas(Stage.CharaList).size();
     if (blocks == (blockCharas ? 0 : Stage.CharaList.Size())) return true;
     // Each kind's pass has a walk of its own, which asks nothing of the kind but a
-    // character's.
-    if (blockCharas) return WalkRunning(std::true_type{});
-    return WalkRunning(std::false_type{});
+    // character's. The characters' passes run in the context of the scene that plays: a walk
+    // of that scene knows it once.
+    if (lpGame != this) {
+        if (blockCharas) return WalkRunning(std::true_type{}, std::false_type{});
+        return WalkRunning(std::false_type{}, std::false_type{});
+    }
+    if (blockCharas) return WalkRunning(std::true_type{}, std::true_type{});
+    return WalkRunning(std::false_type{}, std::true_type{});
 }
 
-template <class OfBlocks>
-bool cGameScene::WalkRunning(OfBlocks) {
+template <class OfBlocks, class AtTop>
+bool cGameScene::WalkRunning(OfBlocks, AtTop) {
     constexpr bool ofBlocks = OfBlocks::value;
     // The running characters are walked where the presence pass gathered them. Only a new
     // set-up by a flow gathers them anew, and it empties the character list first: none of
@@ -287,7 +292,7 @@ bool cGameScene::WalkRunning(OfBlocks) {
     // Until a character comes or goes, each is where it was gathered: only then is it looked
     // up by its id (and found gone, or found where it is).
     const std::uint64_t gathered = m_bRunningStampKnown ? m_nRunningStamp : 0;
-    for (std::size_t i = 0; i < count && m_nRunningGathering == gathering; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         // A frame of a crowd of tens of thousands takes long: a game thread told to end (the
         // close after a memory error made the crowd, say) stops between two characters, within
         // a few dozen of them.
@@ -300,12 +305,26 @@ bool cGameScene::WalkRunning(OfBlocks) {
             return Stage.CharaList.Stamp() == gathered ? entry.chara
                                                        : Stage.CharaList.Find(entry.id);
         };
-        cCharaActor* chara = find();
-        if (!chara || (chara->m_Chara.b32Mode != 0) != ofBlocks) continue;
-        if (chara->m_bDying || !chara->m_bPresent || !chara->m_bRunning) continue;
+        // At the turn's start the stamp alone tells: while the list keeps it, no set-up has
+        // gathered anew either, as a set-up empties the list.
+        cCharaActor* chara;
+        if (Stage.CharaList.Stamp() == gathered) {
+            chara = entry.chara;
+        } else {
+            if (m_nRunningGathering != gathering) break;
+            chara = Stage.CharaList.Find(entry.id);
+            if (!chara) continue;
+        }
+        // Each was present and running when gathered, and only the presence pass, which
+        // gathers anew, writes those two flags: the kind and a death are what may have changed.
+        if ((chara->m_Chara.b32Mode != 0) != ofBlocks || chara->m_bDying) continue;
 
         chara->TriggerFlows(kTriggerAlways);
-        if (RunCharaFlows(*chara)) {
+        // A character without flows whose pass is its plainest, at the top level of this
+        // scene, leaves no code kill and no character come or gone: nothing to sweep, and
+        // no need to look it up again.
+        const bool quiet = AtTop::value && TakesQuietPassWithoutFlows(*this, *chara);
+        if (quiet ? RunQuietPassWithoutFlows(*this, *chara) : RunCharaFlows(*chara)) {
             // Vanished or out of HP by its own flows.
             chara = find();
             if (!chara) continue;
@@ -328,10 +347,12 @@ bool cGameScene::WalkRunning(OfBlocks) {
             continue;
         }
 
-        if (m_bCodeKill && SweepDeadActors()) return false;
-        // The sweep may have taken this very character.
-        chara = find();
-        if (!chara) continue;
+        if (!quiet) {
+            if (m_bCodeKill && SweepDeadActors()) return false;
+            // The sweep may have taken this very character.
+            chara = find();
+            if (!chara) continue;
+        }
         if (!ofBlocks && chara->m_bRiding) RideBlockChara(*chara, Stage.CharaList);
         const CharaMotion motion = MoveCharaThroughBlocks(*chara);
         const bool remove = motion.Remove();
