@@ -664,6 +664,8 @@ private:
     bool WalkRunning(OfBlocks);
     // Characters and items outside the stage's areas go, for the areas that apply.
     void RemoveOutsideAreas();
+    // Its characters' part, while a setting for them applies.
+    void RemoveOutsideCharas();
     // A stage-level result: 1 the stage ends (state 4), 2 the hero is lost; true when the
     // frame ends with it.
     bool EndsFrame(int result);

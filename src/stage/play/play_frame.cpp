@@ -358,6 +358,18 @@ bool cGameScene::WalkRunning(OfBlocks) {
 }
 
 void cGameScene::RemoveOutsideAreas() {
+    // Without either setting no character is removed, nor need any be looked at.
+    if (m_bRemoveOutsideChara || m_bRemoveOutsideBlockChara) RemoveOutsideCharas();
+    if (!m_bRemoveOutsideItem) return;
+    for (auto it = Stage.ItemList.begin(); it != Stage.ItemList.end();) {
+        if (it->IsOutOfArea(EdStageWork.AreaLimit[2]))
+            it = Stage.ItemList.Erase(it);
+        else
+            ++it;
+    }
+}
+
+void cGameScene::RemoveOutsideCharas() {
     const ObjectWalk<cCharaActor> charas(Stage.CharaList);
     for (std::size_t i = 0; i < charas.Size(); ++i) {
         cCharaActor* chara = charas[i];
@@ -365,13 +377,6 @@ void cGameScene::RemoveOutsideAreas() {
         const bool block = chara->m_Chara.b32Mode != 0;
         if (block ? !m_bRemoveOutsideBlockChara : !m_bRemoveOutsideChara) continue;
         if (chara->IsOutOfArea(EdStageWork.AreaLimit[block ? 1 : 0])) RemoveChara(*chara);
-    }
-    if (!m_bRemoveOutsideItem) return;
-    for (auto it = Stage.ItemList.begin(); it != Stage.ItemList.end();) {
-        if (it->IsOutOfArea(EdStageWork.AreaLimit[2]))
-            it = Stage.ItemList.Erase(it);
-        else
-            ++it;
     }
 }
 
