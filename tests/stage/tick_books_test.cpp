@@ -209,4 +209,24 @@ TEST_F(TickBooksTest, OneWalkKeepsTheBooksOfTheTwoWalksAndIsTakenOnlyWhereItMay)
     EXPECT_GT(wouldDiffer, 10);
 }
 
+TEST_F(TickBooksTest, FrameResetClearsEveryGroupAndFreesOnlyWhatTheGuardLets) {
+    // The groups as installed (27), never installed (none), and of other counts; an actor
+    // without flows has no idle one, and so frees a trigger only under the early guard.
+    const std::size_t counts[] = {kFlowGroupSlots, 0, 1, 16, kFlowGroupSlots - 1,
+                                  kFlowGroupSlots + 1, 40};
+    for (std::size_t count : counts) {
+        for (bool early : {false, true}) {
+            SCOPED_TRACE(testing::Message() << count << " groups, early guard " << early);
+            cCharaActor& a = Stage.CharaList.Add();
+            a.m_vecGroupStarted = CheckedVector<std::uint8_t>(count, 1);
+            a.m_nNamedTriggers = 0x25;
+            a.m_nFreeTriggers = 0x7;
+            a.ResetFlowFrameFlags(early);
+            EXPECT_EQ(a.m_vecGroupStarted.size(), count);
+            for (std::uint8_t started : a.m_vecGroupStarted) EXPECT_EQ(started, 0);
+            EXPECT_EQ(a.m_nFreeTriggers, early ? 0x25U : 0U);
+        }
+    }
+}
+
 }  // namespace

@@ -127,10 +127,15 @@ void cGameScene::PlayFrame() {
         return;
     }
 
-    hero.ResetFlowFrameFlags();
-    const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    for (std::size_t i = 0; i < charas.size(); ++i)
-        if (!charas[i]->m_bDying) charas[i]->ResetFlowFrameFlags();
+    const bool earlyGuard = cActorBase::FrameGuardIsEarly();
+    hero.ResetFlowFrameFlags(earlyGuard);
+    // No character comes or goes in this walk: where the list's array lies and how long it is
+    // are taken once.
+    const std::vector<cCharaActor*>& list = Stage.CharaList.InOrder();
+    cCharaActor* const* const charas = list.data();
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (!charas[i]->m_bDying) charas[i]->ResetFlowFrameFlags(earlyGuard);
 
     const std::int32_t b = EdStageWork.speed.nSubSteps;
     for (std::int32_t t = 1; t <= b; ++t) {
