@@ -125,8 +125,11 @@ protected:
             c.m_bInView = coin(2);
             c.m_bRunning = coin(2);
             c.m_bActivated = coin(2);
-            c.m_bIgnoreViewX = coin(6);
-            c.m_bIgnoreViewY = coin(6);
+            // One view axis ignored, the other, both (as an activation that ignores the
+            // view leaves them), or neither.
+            const int ignores = below(8);
+            c.m_bIgnoreViewX = ignores == 0 || ignores == 2 ? 1 : 0;
+            c.m_bIgnoreViewY = ignores == 1 || ignores == 2 ? 1 : 0;
             c.m_bFlying = coin(3);
             c.m_bJumping = coin(5);
             c.m_bFalling = coin(4);
@@ -214,21 +217,21 @@ protected:
         return -1;
     }
     // Which characters have the plain presence (no appearance conditions, neither view axis
-    // ignored), as they stand before the walk.
+    // ignored or both), as they stand before the walk.
     static std::vector<bool> PlainPresence() {
         std::vector<bool> plain;
         for (const cCharaActor& c : Stage.CharaList)
-            plain.push_back(c.m_Chara.vecCondition.empty() && !c.m_bIgnoreViewX &&
-                            !c.m_bIgnoreViewY);
+            plain.push_back(c.m_Chara.vecCondition.empty() && c.m_bIgnoreViewX == c.m_bIgnoreViewY);
         return plain;
     }
-    // The characters a walk met: of plain presence on screen, off screen but running, off
-    // screen and idle; and the others.
-    using Kinds = std::array<int, 4>;
+    // The characters a walk met: of plain presence on screen, off screen ignoring the view,
+    // off screen but running, off screen and idle; and the others.
+    using Kinds = std::array<int, 5>;
     static void CountKinds(const std::vector<bool>& plain, Kinds& kinds) {
         std::size_t i = 0;
         for (const cCharaActor& c : Stage.CharaList) {
-            const int kind = !plain[i++] ? 3 : c.m_bOnScreen ? 0 : c.m_bRunning ? 1 : 2;
+            int kind = 4;
+            if (plain[i++]) kind = c.m_bOnScreen ? 0 : c.m_bInView ? 1 : c.m_bRunning ? 2 : 3;
             ++kinds[static_cast<std::size_t>(kind)];
         }
     }
@@ -283,7 +286,7 @@ TEST_F(TickBooksTest, OneWalkKeepsTheBooksOfTheTwoWalksAndIsTakenOnlyWhereItMay)
 TEST_F(TickBooksTest, FrameResetClearsEveryGroupAndFreesOnlyWhatTheGuardLets) {
     // The groups as installed (27), never installed (none), and of other counts; an actor
     // without flows has no idle one, and so frees a trigger only under the early guard.
-    const std::size_t counts[] = {kFlowGroupSlots, 0, 1, 16, kFlowGroupSlots - 1,
+    const std::size_t counts[] = {kFlowGroupSlots,     0, 1, 16, kFlowGroupSlots - 1,
                                   kFlowGroupSlots + 1, 40};
     for (std::size_t count : counts) {
         for (bool early : {false, true}) {

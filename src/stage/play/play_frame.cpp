@@ -58,22 +58,29 @@ void RecordReplayFrame(const cInput& input) {
                           static_cast<std::int16_t>(input.wButton));
 }
 
-// Whether the character's presence is the plain one: no appearance conditions, neither view
-// axis ignored. Most characters of a crowd have it, and the one walk answers its questions
-// with both axes at once. (No character of the one walk has an activation group: a stage with
-// one takes the two walks.)
+// Whether the character's presence is the plain one: no appearance conditions, and neither view
+// axis ignored or both (a character that always runs once activated). Most characters of a
+// crowd have it, and the one walk answers its questions with both axes at once. (No character
+// of the one walk has an activation group: a stage with one takes the two walks.)
 [[gnu::always_inline]] inline bool HasPlainPresence(const cCharaActor& chara) {
-    return chara.m_Chara.vecCondition.empty() && !(chara.m_bIgnoreViewX || chara.m_bIgnoreViewY);
+    if (!chara.m_Chara.vecCondition.empty()) return false;
+    if (__builtin_expect(!(chara.m_bIgnoreViewX || chara.m_bIgnoreViewY), 1)) return true;
+    return chara.m_bIgnoreViewX == 1 && chara.m_bIgnoreViewY == 1;
 }
 
 // MarkPresentChara and MarkRunning of a character of plain presence, in the one walk: present;
-// in view when on screen; running when in view or moving on out of it, and then activated, with
-// the screen rectangle of this tick. Whether it runs.
+// in view when on screen or ignoring the view; running when in view or moving on out of it, and
+// then activated, with the screen rectangle of this tick. Whether it runs.
 [[gnu::always_inline]] inline bool MarkPlainPresence(cCharaActor& chara, const PackedView& view,
                                                      const PackedView::Place& place) {
     if (view.OnScreen(place)) {
         chara.m_bPresent = 1;
         chara.m_bOnScreen = 1;
+        chara.m_bInView = 1;
+        chara.m_bRunning = 1;
+    } else if (chara.m_bIgnoreViewX) {
+        chara.m_bPresent = 1;
+        chara.m_bOnScreen = 0;
         chara.m_bInView = 1;
         chara.m_bRunning = 1;
     } else {
