@@ -48,8 +48,11 @@ protected:
         std::mt19937 rng(seed);
         auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
         auto coin = [&below](int oneIn) { return below(oneIn) == 0 ? 1 : 0; };
-        game->ScrollX().m_dPos = below(4000) / 10.0;
-        game->ScrollY().m_dPos = below(4000) / 10.0;
+        const double sx = below(4000) / 10.0;
+        const double sy = below(4000) / 10.0;
+        game->ScrollX().m_dPos = sx;
+        game->ScrollY().m_dPos = sy;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
         // Half the crowds use activation groups, half have characters that look at their
         // targets: a crowd with neither may take the one walk.
         const bool groups = coin(2);
@@ -63,11 +66,56 @@ protected:
             c.m_dY = below(10000) / 10.0 - 300;
             c.m_dRight = c.m_dX + below(60) - 5;
             c.m_dBottom = c.m_dY + below(60) - 5;
-            if (coin(30)) c.m_dX = std::numeric_limits<double>::quiet_NaN();
+            // An edge on a view's edge, just before or just past it: the screen test's
+            // comparisons are told apart only there.
+            const double nudge[] = {0, -0.5, 0.5};
+            switch (below(10)) {
+                case 0:
+                    c.m_dRight = sx + nudge[below(3)];
+                    break;
+                case 1:
+                    c.m_dBottom = sy + nudge[below(3)];
+                    break;
+                case 2:
+                    c.m_dX = sx + kViewW + nudge[below(3)];
+                    break;
+                case 3:
+                    c.m_dY = sy + kViewH + nudge[below(3)];
+                    break;
+                default:
+                    break;
+            }
+            // An edge that is not a number, or a box from far away whose screen rectangle
+            // does not fit an int.
+            switch (below(24)) {
+                case 0:
+                    c.m_dX = nan;
+                    break;
+                case 1:
+                    c.m_dY = nan;
+                    break;
+                case 2:
+                    c.m_dRight = nan;
+                    break;
+                case 3:
+                    c.m_dBottom = nan;
+                    break;
+                case 4:
+                    c.m_dX = -3.0e9;
+                    break;
+                case 5:
+                    c.m_dY = -3.0e9;
+                    break;
+                default:
+                    break;
+            }
             c.m_nOffsetX = below(9) - 4;
             c.m_nOffsetY = below(9) - 4;
             c.m_nSpriteW = below(64);
             c.m_nSpriteH = below(64);
+            // Sizes whose far edges wrap round.
+            if (coin(20)) c.m_nSpriteW = std::numeric_limits<std::int32_t>::max() - below(3);
+            if (coin(20)) c.m_nOffsetY = std::numeric_limits<std::int32_t>::min() + below(3);
             c.m_rcScreen = {below(99), below(99), below(99), below(99)};
             c.m_nOperator = 1;
             c.m_bFacingRight = coin(2);
@@ -77,8 +125,11 @@ protected:
             c.m_bInView = coin(2);
             c.m_bRunning = coin(2);
             c.m_bActivated = coin(2);
-            c.m_bIgnoreViewX = coin(6);
-            c.m_bIgnoreViewY = coin(6);
+            // One view axis ignored, the other, both (as an activation that ignores the
+            // view leaves them), or neither.
+            const int ignores = below(8);
+            c.m_bIgnoreViewX = ignores == 0 || ignores == 2 ? 1 : 0;
+            c.m_bIgnoreViewY = ignores == 1 || ignores == 2 ? 1 : 0;
             c.m_bFlying = coin(3);
             c.m_bJumping = coin(5);
             c.m_bFalling = coin(4);
@@ -165,6 +216,25 @@ protected:
             if (ids[i] == id) return static_cast<int>(i);
         return -1;
     }
+    // Which characters have the plain presence (no appearance conditions, neither view axis
+    // ignored or both), as they stand before the walk.
+    static std::vector<bool> PlainPresence() {
+        std::vector<bool> plain;
+        for (const cCharaActor& c : Stage.CharaList)
+            plain.push_back(c.m_Chara.vecCondition.empty() && c.m_bIgnoreViewX == c.m_bIgnoreViewY);
+        return plain;
+    }
+    // The characters a walk met: of plain presence on screen, off screen ignoring the view,
+    // off screen but running, off screen and idle; and the others.
+    using Kinds = std::array<int, 5>;
+    static void CountKinds(const std::vector<bool>& plain, Kinds& kinds) {
+        std::size_t i = 0;
+        for (const cCharaActor& c : Stage.CharaList) {
+            int kind = 4;
+            if (plain[i++]) kind = c.m_bOnScreen ? 0 : c.m_bInView ? 1 : c.m_bRunning ? 2 : 3;
+            ++kinds[static_cast<std::size_t>(kind)];
+        }
+    }
     std::vector<std::uint8_t> Flags() const {
         return {game->GroupFlags().begin(), game->GroupFlags().end()};
     }
@@ -174,6 +244,7 @@ protected:
 
 TEST_F(TickBooksTest, OneWalkKeepsTheBooksOfTheTwoWalksAndIsTakenOnlyWhereItMay) {
     int oneWalk = 0;
+    Kinds kinds{};
     int wouldDiffer = 0;
     for (std::uint32_t seed = 1; seed <= 400; ++seed) {
         SCOPED_TRACE(seed);
@@ -188,8 +259,10 @@ TEST_F(TickBooksTest, OneWalkKeepsTheBooksOfTheTwoWalksAndIsTakenOnlyWhereItMay)
         countsLife = Crowd(seed);
         const bool asksOthers = game->PresenceAsksOthersNoted();
         oneWalk += !asksOthers;
+        const std::vector<bool> plain = PlainPresence();
         game->KeepCharaBooks(countsLife);
         EXPECT_TRUE(Seen() == general);
+        if (!asksOthers) CountKinds(plain, kinds);
         EXPECT_EQ(Flags(), generalFlags);
         EXPECT_EQ(RunningPlaces(), generalRunning);
         EXPECT_EQ(LifePlaces(), generalLives);
@@ -204,9 +277,30 @@ TEST_F(TickBooksTest, OneWalkKeepsTheBooksOfTheTwoWalksAndIsTakenOnlyWhereItMay)
             wouldDiffer += Seen() != general || Flags() != generalFlags;
         }
     }
-    // Both kinds of crowd are met often.
+    // Both kinds of crowd are met often, and in the one walk every kind of character.
     EXPECT_GT(oneWalk, 80);
     EXPECT_GT(wouldDiffer, 10);
+    for (int n : kinds) EXPECT_GT(n, 40);
+}
+
+TEST_F(TickBooksTest, FrameResetClearsEveryGroupAndFreesOnlyWhatTheGuardLets) {
+    // The groups as installed (27), never installed (none), and of other counts; an actor
+    // without flows has no idle one, and so frees a trigger only under the early guard.
+    const std::size_t counts[] = {kFlowGroupSlots,     0, 1, 16, kFlowGroupSlots - 1,
+                                  kFlowGroupSlots + 1, 40};
+    for (std::size_t count : counts) {
+        for (bool early : {false, true}) {
+            SCOPED_TRACE(testing::Message() << count << " groups, early guard " << early);
+            cCharaActor& a = Stage.CharaList.Add();
+            a.m_vecGroupStarted = CheckedVector<std::uint8_t>(count, 1);
+            a.m_nNamedTriggers = 0x25;
+            a.m_nFreeTriggers = 0x7;
+            a.ResetFlowFrameFlags(early);
+            EXPECT_EQ(a.m_vecGroupStarted.size(), count);
+            for (std::uint8_t started : a.m_vecGroupStarted) EXPECT_EQ(started, 0);
+            EXPECT_EQ(a.m_nFreeTriggers, early ? 0x25U : 0U);
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/checked_list.h"
@@ -281,7 +282,18 @@ public:
     // --- Flow runtime (flow/flow_runtime.cpp; the trigger pass in flow/trigger_pass.cpp). ---
     // Once per displayed frame, before its ticks: no flow counts as tested or started in
     // this frame, and no group as started in it.
-    void ResetFlowFrameFlags();
+    void ResetFlowFrameFlags() { ResetFlowFrameFlags(FrameGuardIsEarly()); }
+    // The same with the system's guard given: a walk over a crowd asks it once. Inline, and
+    // the flows walked only when there are some: most characters of a crowd have none, and
+    // then only the groups and the free triggers are reset.
+    void ResetFlowFrameFlags(bool earlyGuard) {
+        const std::uint32_t idle = m_vecFlow.empty() ? 0U : ResetFlowInstanceFlags();
+        ClearGroupsStarted();
+        m_nFreeTriggers = earlyGuard ? m_nNamedTriggers : m_nNamedTriggers & idle;
+    }
+    // Whether the system's guard is the early one (a trigger pass takes the frame's test of
+    // every flow of its trigger).
+    static bool FrameGuardIsEarly();
     // The first step of a flow pass: the lead-in animations due at the tick count of each
     // running flow start, unless the flow is paused or halted.
     void UpdateFlowCues();
@@ -513,6 +525,18 @@ protected:
 private:
     // FinishFlowPass's work, once a pass has left some.
     void FinishFlowChanges();
+    // ResetFlowFrameFlags' part of the flows: none counts as tested or started in this frame.
+    // The triggers with a flow that is idle.
+    std::uint32_t ResetFlowInstanceFlags();
+    // No group counts as started in this frame. An installed actor's groups have their fixed
+    // count, cleared by a few fixed stores; one never installed has none.
+    void ClearGroupsStarted() {
+        if (m_vecGroupStarted.size() == kFlowGroupSlots) {
+            std::memset(m_vecGroupStarted.data(), 0, kFlowGroupSlots);
+            return;
+        }
+        for (std::uint8_t& started : m_vecGroupStarted) started = 0;
+    }
     // TriggerFlows for a trigger some flow names.
     void TriggerNamedFlows(FlowTrigger trigger);
     // The bit of a trigger in the masks above; none for a trigger out of range (a damaged

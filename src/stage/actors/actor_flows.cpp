@@ -45,7 +45,11 @@ bool TakeFrameTest(FlowInstance& flow) {
 
 }  // namespace
 
-void cActorBase::ResetFlowFrameFlags() {
+bool cActorBase::FrameGuardIsEarly() {
+    return EdSystem.bCompat525 == 0 && EdSystem.bCompat744 != 0;
+}
+
+std::uint32_t cActorBase::ResetFlowInstanceFlags() {
     // The triggers with a flow that is neither running, paused nor halted: a trigger pass
     // finds nothing to start for the others (the common case of the always trigger, whose
     // flows run), so they are not noted free, unless the early guard has such a pass take
@@ -57,9 +61,7 @@ void cActorBase::ResetFlowFrameFlags() {
         if (!(flow.m_bRunning || flow.m_bPaused || flow.m_bHalted))
             idle |= TriggerBit(flow.m_nTrigger);
     }
-    for (std::uint8_t& started : m_vecGroupStarted) started = 0;
-    const bool earlyGuard = EdSystem.bCompat525 == 0 && EdSystem.bCompat744 != 0;
-    m_nFreeTriggers = earlyGuard ? m_nNamedTriggers : m_nNamedTriggers & idle;
+    return idle;
 }
 
 void cActorBase::UpdateFlowCues() {

@@ -161,6 +161,9 @@ public:
     // (returned; the caller gathers it), its life counter's gathering (when lives count) and
     // its bookkeeping of the tick.
     bool KeepTickBooks(cCharaActor& chara, bool countsLife, const ViewPlace& view);
+    // The bookkeeping's counters and flags, the saved box aside: the life counter's gathering,
+    // the immunity countdowns and the contact flags.
+    void KeepTickCounters(cCharaActor& chara, bool countsLife);
     // The characters' part of a tick's presence pass with their life counters' gathering and
     // their bookkeeping (KeepTickBooks): one walk that takes each character's presence and
     // then its books, unless some character's presence may read what the books of another
@@ -665,6 +668,8 @@ private:
     bool WalkRunning(OfBlocks, AtTop);
     // Characters and items outside the stage's areas go, for the areas that apply.
     void RemoveOutsideAreas();
+    // Its characters' part, while a setting for them applies.
+    void RemoveOutsideCharas();
     // A stage-level result: 1 the stage ends (state 4), 2 the hero is lost; true when the
     // frame ends with it.
     bool EndsFrame(int result);

@@ -29,6 +29,7 @@
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/chara_flow_pass.h"
 #include "stage/actors/object_walk.h"
+#include "stage/actors/packed_view.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
 #include "stage/collision/block_collision.h"
@@ -55,6 +56,48 @@ bool ShowsCharaDeath() {
 void RecordReplayFrame(const cInput& input) {
     CurReplay.RecordFrame(static_cast<std::int16_t>(input.wDir),
                           static_cast<std::int16_t>(input.wButton));
+}
+
+// Whether the character's presence is the plain one: no appearance conditions, and neither view
+// axis ignored or both (a character that always runs once activated). Most characters of a
+// crowd have it, and the one walk answers its questions with both axes at once. (No character
+// of the one walk has an activation group: a stage with one takes the two walks.)
+[[gnu::always_inline]] inline bool HasPlainPresence(const cCharaActor& chara) {
+    if (!chara.m_Chara.vecCondition.empty()) return false;
+    if (__builtin_expect(!(chara.m_bIgnoreViewX || chara.m_bIgnoreViewY), 1)) return true;
+    return chara.m_bIgnoreViewX == 1 && chara.m_bIgnoreViewY == 1;
+}
+
+// MarkPresentChara and MarkRunning of a character of plain presence, in the one walk: present;
+// in view when on screen or ignoring the view; running when in view or moving on out of it, and
+// then activated, with the screen rectangle of this tick. Whether it runs.
+[[gnu::always_inline]] inline bool MarkPlainPresence(cCharaActor& chara, const PackedView& view,
+                                                     const PackedView::Place& place) {
+    if (view.OnScreen(place)) {
+        chara.m_bPresent = 1;
+        chara.m_bOnScreen = 1;
+        chara.m_bInView = 1;
+        chara.m_bRunning = 1;
+    } else if (chara.m_bIgnoreViewX) {
+        chara.m_bPresent = 1;
+        chara.m_bOnScreen = 0;
+        chara.m_bInView = 1;
+        chara.m_bRunning = 1;
+    } else {
+        chara.m_bPresent = 1;
+        chara.m_bOnScreen = 0;
+        chara.m_bInView = 0;
+        const bool runs = chara.RunsOutOfView();
+        chara.m_bRunning = runs ? 1 : 0;
+        if (!runs) return false;
+    }
+    chara.m_bActivated = 1;
+    if (chara.m_Chara.nActiveMode == 1) {
+        chara.m_bIgnoreViewX = 1;
+        chara.m_bIgnoreViewY = 1;
+    }
+    view.SetScreenRect(chara, place);
+    return true;
 }
 
 // The recorded input of the frame; 1 when the log has ended.
@@ -127,10 +170,15 @@ void cGameScene::PlayFrame() {
         return;
     }
 
-    hero.ResetFlowFrameFlags();
-    const std::vector<cCharaActor*>& charas = Stage.CharaList.InOrder();
-    for (std::size_t i = 0; i < charas.size(); ++i)
-        if (!charas[i]->m_bDying) charas[i]->ResetFlowFrameFlags();
+    const bool earlyGuard = cActorBase::FrameGuardIsEarly();
+    hero.ResetFlowFrameFlags(earlyGuard);
+    // No character comes or goes in this walk: where the list's array lies and how long it is
+    // are taken once.
+    const std::vector<cCharaActor*>& list = Stage.CharaList.InOrder();
+    cCharaActor* const* const charas = list.data();
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (!charas[i]->m_bDying) charas[i]->ResetFlowFrameFlags(earlyGuard);
 
     const std::int32_t b = EdStageWork.speed.nSubSteps;
     for (std::int32_t t = 1; t <= b; ++t) {
@@ -382,6 +430,18 @@ bool cGameScene::WalkRunning(OfBlocks, AtTop) {
 }
 
 void cGameScene::RemoveOutsideAreas() {
+    // Without either setting no character is removed, nor need any be looked at.
+    if (m_bRemoveOutsideChara || m_bRemoveOutsideBlockChara) RemoveOutsideCharas();
+    if (!m_bRemoveOutsideItem) return;
+    for (auto it = Stage.ItemList.begin(); it != Stage.ItemList.end();) {
+        if (it->IsOutOfArea(EdStageWork.AreaLimit[2]))
+            it = Stage.ItemList.Erase(it);
+        else
+            ++it;
+    }
+}
+
+void cGameScene::RemoveOutsideCharas() {
     const ObjectWalk<cCharaActor> charas(Stage.CharaList);
     for (std::size_t i = 0; i < charas.Size(); ++i) {
         cCharaActor* chara = charas[i];
@@ -389,13 +449,6 @@ void cGameScene::RemoveOutsideAreas() {
         const bool block = chara->m_Chara.b32Mode != 0;
         if (block ? !m_bRemoveOutsideBlockChara : !m_bRemoveOutsideChara) continue;
         if (chara->IsOutOfArea(EdStageWork.AreaLimit[block ? 1 : 0])) RemoveChara(*chara);
-    }
-    if (!m_bRemoveOutsideItem) return;
-    for (auto it = Stage.ItemList.begin(); it != Stage.ItemList.end();) {
-        if (it->IsOutOfArea(EdStageWork.AreaLimit[2]))
-            it = Stage.ItemList.Erase(it);
-        else
-            ++it;
     }
 }
 
@@ -439,10 +492,20 @@ void cGameScene::KeepCharaBooks(bool countsLife) {
     m_vecRunning.resize(count);
     RunningChara* const first = m_vecRunning.data();
     RunningChara* next = first;
+    const PackedView packed(view);
     for (std::size_t i = 0; i < count; ++i) {
         cCharaActor& chara = *charas[i];
-        MarkPresentChara(chara, view);
-        if (KeepTickBooks(chara, countsLife, view)) *next++ = {chara.Id(), &chara};
+        if (__builtin_expect(!HasPlainPresence(chara), 0)) {
+            MarkPresentChara(chara, view);
+            if (KeepTickBooks(chara, countsLife, view)) *next++ = {chara.Id(), &chara};
+            continue;
+        }
+        // The place is read once for the view's questions and the saved box. (Saved first: no
+        // step of the walk reads the saved box, nor moves the character.)
+        const PackedView::Place place = PackedView::PlaceOf(chara);
+        PackedView::Save(place, chara.m_rcSaved);
+        if (MarkPlainPresence(chara, packed, place)) *next++ = {chara.Id(), &chara};
+        KeepTickCounters(chara, countsLife);
     }
     m_vecRunning.resize(static_cast<std::size_t>(next - first));
     // Nothing the walk asks changes the list; should it have, a pass looks each up by its id.
@@ -510,13 +573,18 @@ void cGameScene::GatherRunning(cCharaActor& chara) {
 [[gnu::always_inline]] inline bool cGameScene::KeepTickBooks(cCharaActor& chara, bool countsLife,
                                                              const ViewPlace& view) {
     const bool runs = MarkRunning(chara, view);
+    KeepTickCounters(chara, countsLife);
+    chara.SavePosition();
+    return runs;
+}
+
+[[gnu::always_inline]] inline void cGameScene::KeepTickCounters(cCharaActor& chara,
+                                                                bool countsLife) {
     // The unlimited life first: most characters have one, and so ask nothing more.
     if (chara.m_nLifeFrames != kNoLifeLimit && countsLife && !chara.m_bDying)
         m_vecLifeIds.push_back(chara.Id());
     chara.TickImmunity();
     chara.ClearContacts();
-    chara.SavePosition();
-    return runs;
 }
 
 void cGameScene::MarkPresentItemsAndShots() {
