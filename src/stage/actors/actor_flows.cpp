@@ -112,6 +112,7 @@ void cActorBase::RemoveFlow(int index) {
     }
     if (index < static_cast<int>(m_Chara.vecFlow.Size()))
         m_Chara.vecFlow.erase(m_Chara.vecFlow.begin() + index);
+    NoteConditionListsChanged();
     m_vecFlow.erase(m_vecFlow.begin() + index);
     RelinkFlows();
 }
@@ -126,6 +127,7 @@ int cActorBase::RemoveFlowsById(int id) {
         for (FlowInstance& flow : m_vecFlow) flow.Stop(*this);
         m_vecFlow.Clear();
         m_Chara.vecFlow.Clear();
+        NoteConditionListsChanged();
         m_listAnime.clear();
         RelinkFlows();
         return 0;
