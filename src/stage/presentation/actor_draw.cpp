@@ -50,6 +50,22 @@ int RunEffectHandler(cActorBase& actor, DDSURFACEDATA* surface, GraphicSource& s
     return ended;
 }
 
+// Where mark m lies on the mark sheet: 15 marks to a column.
+int MarkX(int m) {
+    return (m / 15) * 32;
+}
+int MarkY(int m) {
+    return (m % 15) * 32;
+}
+
+// The mark of a giant, stretched from the base sprite's size to the sprite's. Kept out of
+// DrawMark, which the actor's draw then takes in whole.
+[[gnu::noinline]] void DrawStretchedMark(const cActorBase& actor, DDSURFACEDATA* surface, int m) {
+    DDBltScale(surface, actor.m_rcScreen.left, actor.m_rcScreen.top, actor.m_nSpriteW,
+               actor.m_nSpriteH, MarkStretchSurface(), MarkX(m), MarkY(m), actor.m_nBaseSpriteW,
+               actor.m_nBaseSpriteH, DDBLT_COLORKEY);
+}
+
 }  // namespace
 
 bool NeedsStretch(const cActorBase& actor, const GraphicSource& src) {
@@ -166,14 +182,14 @@ void cActorBase::DrawActor(DDSURFACEDATA* surface, int paused, const ViewPlace& 
 void cActorBase::DrawMark(DDSURFACEDATA* surface) const {
     if (m_Chara.bEmblem != 1) return;
     const int m = m_Chara.nEmblem;
-    const int sx = (m / 15) * 32, sy = (m % 15) * 32;
+    // Stretched apart: the unstretched mark, the common one, stays small enough to be drawn
+    // in the actor's draw itself.
     if (GiantSize() > 1) {
-        DDBltScale(surface, m_rcScreen.left, m_rcScreen.top, m_nSpriteW, m_nSpriteH,
-                   MarkStretchSurface(), sx, sy, m_nBaseSpriteW, m_nBaseSpriteH, DDBLT_COLORKEY);
-    } else {
-        DDBltRect(surface, m_rcScreen.left, m_rcScreen.top, 32, 32, &StdSD[kMarkSheet], sx, sy,
-                  DDBLT_COLORKEY);
+        DrawStretchedMark(*this, surface, m);
+        return;
     }
+    DDBltRect(surface, m_rcScreen.left, m_rcScreen.top, 32, 32, &StdSD[kMarkSheet], MarkX(m),
+              MarkY(m), DDBLT_COLORKEY);
 }
 
 int cActorBase::AdvanceEffect(int paused) {
