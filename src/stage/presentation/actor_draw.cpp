@@ -66,6 +66,32 @@ int MarkY(int m) {
                actor.m_nBaseSpriteH, DDBLT_COLORKEY);
 }
 
+// PatternBase, taken whole into the actor's draw.
+[[gnu::always_inline]] inline int PatternBaseOf(const cActorBase& actor) {
+    const cEdChara& chara = actor.m_Chara;
+    std::int64_t base = chara.nPatternBase;
+    const auto& sets = EdDatabase.vecAnimeSet;
+    // A set number that names no set (a damaged record) adds nothing.
+    if (chara.nAnimeSet >= 0 && chara.nAnimeSet < static_cast<int>(sets.Size())) {
+        const cEdAnimeSet& set = sets[chara.nAnimeSet];
+        if (chara.nBlockCollision != 0) base += set.nOfsFly;
+        if (chara.b32Mode != 0) base += set.nOfs32;
+        if (chara.nShotCollision != 0) base += set.nOfsInvincible;
+    }
+    return Wrap32(base);
+}
+
+// KeptActorSource, taken whole into the actor's draw, which asks it for every actor drawn.
+[[gnu::always_inline]] inline GraphicSource& KeptSourceOf(cActorBase& actor, int pattern) {
+    GraphicSource& src =
+        ResolveKeptActorSource(actor.m_SourceStamp, actor.m_Chara.nGraphicSource,
+                               actor.m_nGraphicNo, PatternBaseOf(actor), &actor, pattern);
+    // The blend follows the animated colours of every frame: set anew each time, it is no
+    // part of what the stamp compares.
+    actor.SetActorBlend(src);
+    return src;
+}
+
 }  // namespace
 
 bool NeedsStretch(const cActorBase& actor, const GraphicSource& src) {
@@ -107,16 +133,7 @@ int cActorBase::GetPatternBase(GraphicSource& src) const {
 }
 
 int cActorBase::PatternBase() const {
-    std::int64_t base = m_Chara.nPatternBase;
-    const auto& sets = EdDatabase.vecAnimeSet;
-    // A set number that names no set (a damaged record) adds nothing.
-    if (m_Chara.nAnimeSet >= 0 && m_Chara.nAnimeSet < static_cast<int>(sets.Size())) {
-        const cEdAnimeSet& set = sets[m_Chara.nAnimeSet];
-        if (m_Chara.nBlockCollision != 0) base += set.nOfsFly;
-        if (m_Chara.b32Mode != 0) base += set.nOfs32;
-        if (m_Chara.nShotCollision != 0) base += set.nOfsInvincible;
-    }
-    return Wrap32(base);
+    return PatternBaseOf(*this);
 }
 
 void cActorBase::SetActorBlend(GraphicSource& src) const {
@@ -139,12 +156,7 @@ void cActorBase::ResolveActorSource(GraphicSource& src, int pattern) const {
 }
 
 GraphicSource& cActorBase::KeptActorSource(int pattern) {
-    GraphicSource& src = ResolveKeptActorSource(m_SourceStamp, m_Chara.nGraphicSource, m_nGraphicNo,
-                                                PatternBase(), this, pattern);
-    // The blend follows the animated colours of every frame: set anew each time, it is no
-    // part of what the stamp compares.
-    SetActorBlend(src);
-    return src;
+    return KeptSourceOf(*this, pattern);
 }
 
 void cActorBase::DrawActor(DDSURFACEDATA* surface, int paused) {
@@ -166,7 +178,7 @@ void cActorBase::DrawActor(DDSURFACEDATA* surface, int paused, const ViewPlace& 
         m_rcScreen.top = m_nFixedScreenY;
         m_rcScreen.bottom = Wrap32(std::int64_t{m_nFixedScreenY} + m_nSpriteH - 1);
     }
-    GraphicSource& src = KeptActorSource(pattern);
+    GraphicSource& src = KeptSourceOf(*this, pattern);
     // Without an effect the plain handler would only blit the picture (and never end):
     // most actors take the blit at once, and most of them unstretched and unblended.
     if (EffectKind(*this) != 0)
