@@ -1,6 +1,7 @@
 #include "flow/conditions.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -342,10 +343,58 @@ bool ShowsAreas(const cCharaActor& chara) {
     return !chara.m_bDying && chara.IsOnScreen();
 }
 
+// A distance condition whose display may ever draw its area.
+bool MayDrawArea(const cEdCondition& condition) {
+    return IsDistance(condition) && condition.nSubject != kAreaHidden;
+}
+
+// Whether some character holds such a condition, kept with what it was found from: the
+// character list's stamp (a character came or went) and the count of changes to the
+// actors' condition lists (NoteConditionListsChanged). Most stages have no area at all, and
+// their draw need not walk the characters to find that out again.
+std::uint64_t g_nConditionListsChanged = 1;
+struct AreaHolders {
+    std::uint64_t nListStamp = 0;
+    std::uint64_t nListsChanged = 0;
+    bool bAny = false;
+};
+AreaHolders g_AreaHolders;
+
 }  // namespace
+
+bool CharaHoldsDrawnArea(const cCharaActor& chara) {
+    for (const cEdCondition& condition : chara.m_Chara.vecCondition)
+        if (MayDrawArea(condition)) return true;
+    for (const cEdFlow& flow : chara.m_Chara.vecFlow)
+        for (const cEdCondition& condition : flow.vecCondition)
+            if (MayDrawArea(condition)) return true;
+    return false;
+}
+
+bool StageHoldsDrawnAreasAfresh() {
+    for (const cCharaActor* chara : Stage.CharaList.InOrder())
+        if (CharaHoldsDrawnArea(*chara)) return true;
+    return false;
+}
+
+bool StageHoldsDrawnAreas() {
+    AreaHolders& kept = g_AreaHolders;
+    if (kept.nListStamp != Stage.CharaList.Stamp() ||
+        kept.nListsChanged != g_nConditionListsChanged) {
+        kept.bAny = StageHoldsDrawnAreasAfresh();
+        kept.nListStamp = Stage.CharaList.Stamp();
+        kept.nListsChanged = g_nConditionListsChanged;
+    }
+    return kept.bAny;
+}
+
+void NoteConditionListsChanged() {
+    ++g_nConditionListsChanged;
+}
 
 void DrawDistanceConditionAreas(DDSURFACEDATA*) {
     if (!OneColour()) g_nAreaColourCounter = (g_nAreaColourCounter + 1) % 32;
+    if (!StageHoldsDrawnAreas()) return;
     // Drawing adds and removes no character: the characters that show areas are gathered once
     // for both batches.
     std::vector<cCharaActor*>& shown = g_vecAreaCharas;

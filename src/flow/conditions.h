@@ -17,6 +17,7 @@ struct DDSURFACEDATA;
 
 class cActorBase;
 class cBlock;
+class cCharaActor;
 
 // Condition kinds.
 enum CondKind : int {
@@ -85,6 +86,15 @@ bool MeasuresToTarget(const cEdCondition& condition);
 // for the conditions whose display asks for it (always, or only in a direct play). The
 // colour's shade cycles once per call, except in 8 bits with the one-colour setting.
 void DrawDistanceConditionAreas(DDSURFACEDATA* target);
+// Whether a character of the stage holds a distance condition that may draw its area (among
+// its appearance conditions or its flows'): kept while the character list and the actors'
+// condition lists stay; the walk that finds it out; and the one character's answer.
+bool StageHoldsDrawnAreas();
+bool StageHoldsDrawnAreasAfresh();
+bool CharaHoldsDrawnArea(const cCharaActor& chara);
+// An actor's condition lists changed (a reset from its record, flows installed or removed):
+// whatever was kept about them is asked again.
+void NoteConditionListsChanged();
 // The shade counter back to its program-start value (tests).
 void ResetDistanceAreaColour();
 

@@ -9,6 +9,7 @@
 #include "data/database/anime_records.h"
 #include "data/database/database.h"
 #include "data/project/stage_record.h"
+#include "flow/conditions.h"
 #include "flow/flow_instance.h"
 #include "flow/move_setup_table.h"
 #include "stage/actors/actor.h"
@@ -338,6 +339,8 @@ namespace {
 int PlaceFlows(cActorBase& actor, const CheckedVector<cEdFlow>& flows, int insert, int position) {
     const int count = static_cast<int>(flows.Size());
     CheckedVector<cEdFlow>& defs = actor.m_Chara.vecFlow;
+    // New definitions may bring conditions of their own.
+    NoteConditionListsChanged();
 
     int offset = 0;
     if (!insert) {
@@ -485,6 +488,7 @@ void ResetActor(cActorBase& actor, const cEdChara* record, double homeX, double 
 
     if (record) {
         if (record != &actor.m_Chara) actor.m_Chara = *record;
+        NoteConditionListsChanged();
         actor.m_nHp = actor.m_Chara.nMaxHp;
         actor.m_nSp = actor.m_Chara.nMaxSp;
     }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "data/database/database.h"
+#include "data/database/effect_records.h"
 #include "data/player/system_ini.h"
 #include "data/project/stage_record.h"
 #include "data/project/system_record.h"
@@ -16,6 +18,7 @@
 #include "gfx/drawing/fill.h"
 #include "gfx/surfaces/surface.h"
 #include "gfx/surfaces/surface_tables.h"
+#include "gfx/timing/anim_pattern.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/hero_actor.h"
 #include "stage/actors/stage_objects.h"
@@ -208,6 +211,125 @@ TEST_F(DrawPixelTest, MarkSixteenComesFromTheSecondColumnSecondRow) {
     chara.m_Chara.bEmblem = 0;
     chara.DrawMark(&m_target);
     EXPECT_EQ(Count(0, 0, kSize, kSize, kBackground), kSize * kSize);
+}
+
+// An actor's draw against its steps taken through the general paths, on a twin actor and a
+// second target: the pattern by the entries' path, the source looked up afresh, the handler
+// of the effect from the table, then the mark. Random cells (some beyond the narrow sheets),
+// patterns, facings, giant sizes, fixed screen places, marks and effects, over a few frames
+// each, so that the kept source serves and must give way; the pixels and the actors' state
+// must come out the same.
+TEST_F(DrawPixelTest, AnActorsDrawIsItsStepsThroughTheGeneralPaths) {
+    // Every cell of the sheets in a colour of its own, with a keyed corner; the two facings
+    // and the two copies differ.
+    for (int index : {4, 5, 22, 23, kMarkSheet, kMarkSheet + 1}) {
+        const bool mark = index >= kMarkSheet;
+        Sheet(index, mark ? 256 : 160, 480, 0);
+        for (int cx = 0; cx < StdSD[index].nWidth / 32; ++cx)
+            for (int cy = 0; cy < 15; ++cy) {
+                const auto colour =
+                    static_cast<std::uint32_t>(2 + (index * 37 + cx * 15 + cy) % 250);
+                DDFillRect(&StdSD[index], cx * 32, cy * 32, 32, 32, colour);
+                DDFillRect(&StdSD[index], cx * 32, cy * 32, 3, 3, 0);
+            }
+    }
+    EdDatabase.vecCharaEffect.resize(4);
+    const int kinds[] = {0, 1, 6, 11};
+    for (int k = 1; k < 4; ++k) {
+        EdDatabase.vecCharaEffect[k].nKind = kinds[k];
+        EdDatabase.vecCharaEffect[k].anParam[1] = 2;
+    }
+    DDSURFACEDATA general;
+    ASSERT_TRUE(DDCreateSurface(&general, kSize, kSize, 0, 0, 0, nullptr, 0));
+    std::mt19937 rng(6502);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int drawn = 0, stretched = 0, marked = 0, effects = 0;
+    for (int round = 0; round < 300 && !HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        cCharaActor a, b;
+        for (cCharaActor* actor : {&a, &b}) {
+            actor->m_Chara.nGraphicSource = GRAPHIC_CHARA;
+            actor->m_AnimPattern.m_vecSeq.resize(1);
+            actor->m_AnimPattern.m_vecSeq[0] = {ANIMSTEP{0, 2, 0}, ANIMSTEP{1, 1, 0},
+                                                ANIMSTEP{3, 1, 0}, ANIMSTEP{ANIM_RESTART, 0, 0}};
+        }
+        for (int frame = 0; frame < 4; ++frame) {
+            SCOPED_TRACE(frame);
+            // Both twins change alike between frames.
+            const int number = pick(0, 14), base = pick(0, 4), facing = pick(0, 1);
+            const int giant = pick(0, 2) == 0 ? 2 : 1, mark = pick(0, 2), emblem = pick(0, 119);
+            const int fixedX = pick(0, 4) == 0, effect = pick(0, 5) == 0 ? pick(1, 3) : 0;
+            const double x = pick(-40, 100), y = pick(-40, 100);
+            const bool changes = frame == 0 || pick(0, 2) == 0;
+            for (cCharaActor* actor : {&a, &b}) {
+                if (changes) {
+                    actor->m_nGraphicNo = number;
+                    actor->m_Chara.nPatternBase = static_cast<std::int16_t>(base);
+                    actor->m_bFacingRight = facing;
+                    actor->m_Chara.nGiant = static_cast<std::int8_t>(giant);
+                    actor->m_nBaseSpriteW = actor->m_nBaseSpriteH = 32;
+                    actor->m_nSpriteW = actor->m_nSpriteH = 32 * giant;
+                    actor->m_Chara.bEmblem = static_cast<std::int8_t>(mark);
+                    actor->m_Chara.nEmblem = static_cast<std::int16_t>(emblem);
+                    actor->m_bFixedScreenX = fixedX;
+                    actor->m_nFixedScreenX = 7;
+                    if (effect != 0 && actor->m_CharaEffect.nNumber == 0) {
+                        actor->m_CharaEffect.nNumber = static_cast<std::int16_t>(effect);
+                        actor->m_CharaEffect.lpRecord = &EdDatabase.vecCharaEffect[effect];
+                        actor->m_CharaEffect.nTo = 3;
+                        actor->m_CharaEffect.dStep = 1;
+                        actor->m_CharaEffect.dLevel = 2;
+                    }
+                }
+                actor->m_dX = x;
+                actor->m_dY = y;
+            }
+            ViewPlace view;
+            view.ix = pick(0, 3);
+            view.iy = pick(0, 3);
+            DDFillSurface(&m_target, kBackground);
+            DDFillSurface(&general, kBackground);
+            const int paused = pick(0, 5) == 0 ? 1 : 0;
+            a.DrawActor(&m_target, paused, view);
+            // The general steps.
+            const int pattern = b.DrawPatternOfEntries(paused);
+            b.UpdateScreenRect(view);
+            if (b.m_bFixedScreenX) {
+                b.m_rcScreen.left = b.m_nFixedScreenX;
+                b.m_rcScreen.right = b.m_nFixedScreenX + b.m_nSpriteW - 1;
+            }
+            GraphicSource src;
+            b.ResolveActorSource(src, pattern);
+            const CharaEffectInstance& fx = b.m_CharaEffect;
+            const int kind = fx.nNumber != 0 && fx.lpRecord ? fx.lpRecord->nKind : 0;
+            if (CharaEffectDrawTable[kind](b, &general, src, paused, 1) == 1)
+                b.m_CharaEffect.nNumber = 0;
+            b.DrawMark(&general);
+
+            for (int py = 0; py < kSize; ++py)
+                for (int px = 0; px < kSize; ++px)
+                    ASSERT_EQ(RawPixel(&m_target, px, py), RawPixel(&general, px, py))
+                        << px << "," << py;
+            EXPECT_EQ(a.m_rcScreen.left, b.m_rcScreen.left);
+            EXPECT_EQ(a.m_rcScreen.top, b.m_rcScreen.top);
+            EXPECT_EQ(a.m_rcScreen.right, b.m_rcScreen.right);
+            EXPECT_EQ(a.m_rcScreen.bottom, b.m_rcScreen.bottom);
+            EXPECT_EQ(a.m_AnimPattern.m_nStep, b.m_AnimPattern.m_nStep);
+            EXPECT_EQ(a.m_AnimPattern.m_nCount, b.m_AnimPattern.m_nCount);
+            EXPECT_EQ(a.m_CharaEffect.nNumber, b.m_CharaEffect.nNumber);
+            EXPECT_EQ(a.m_CharaEffect.dLevel, b.m_CharaEffect.dLevel);
+            ++drawn;
+            stretched += giant > 1;
+            marked += mark == 1;
+            effects += kind != 0;
+        }
+    }
+    DDReleaseSurface(&general);
+    EdDatabase.vecCharaEffect.Clear();
+    EXPECT_EQ(drawn, 1200);
+    EXPECT_GT(stretched, 200);
+    EXPECT_GT(marked, 200);
+    EXPECT_GT(effects, 50);
 }
 
 TEST_F(DrawPixelTest, GiantTakesTheStretchCopyChosenByVideoStretch) {

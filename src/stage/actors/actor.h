@@ -343,10 +343,16 @@ public:
     // offsets for flying, a block character and invincibility. An invincible actor is
     // blended (src) in Direct3D when the system asks for it and the record names a colour.
     int GetPatternBase(GraphicSource& src) const;
-    // The source of the actor's picture for the pattern, its blend included.
+    // GetPatternBase's two halves: the column offset, and the blend it sets (none: blend 0
+    // and no colours).
+    int PatternBase() const;
+    void SetActorBlend(GraphicSource& src) const;
+    // The source of the actor's picture for the pattern, its blend included, looked up
+    // afresh.
     void ResolveActorSource(GraphicSource& src, int pattern) const;
-    // The same through a stamp that keeps the source while its inputs stay (null: none).
-    void ResolveActorSource(GraphicSource& src, int pattern, GraphicSourceStamp* stamp) const;
+    // The same source as the actor keeps it (m_SourceStamp) while its inputs stay: handed
+    // out in place, valid until the next call.
+    GraphicSource& KeptActorSource(int pattern);
     // The actor at its sprite rectangle through its character effect, then its mark; a
     // transparent actor only advances its animations and effect.
     void DrawActor(DDSURFACEDATA* surface, int paused);
@@ -359,8 +365,13 @@ public:
     // A gauge above the sprite while its change animation runs: frame, bar and change,
     // 2 dots high each; unless paused the animation counts down.
     void DrawGauge(DDSURFACEDATA* surface, GaugeAnim& gauge, int isSp, int paused);
-    void DrawHpGauge(DDSURFACEDATA* surface, int paused);
-    void DrawSpGauge(DDSURFACEDATA* surface, int paused);
+    // Inline: a gauge shows only for a while after a change, and every drawn actor asks.
+    void DrawHpGauge(DDSURFACEDATA* surface, int paused) {
+        if (m_HpGauge.nFrames > 0) DrawGauge(surface, m_HpGauge, 0, paused);
+    }
+    void DrawSpGauge(DDSURFACEDATA* surface, int paused) {
+        if (m_SpGauge.nFrames > 0) DrawGauge(surface, m_SpGauge, 1, paused);
+    }
 
     // --- Geometry (actor_geometry.cpp). ---
     // The giant size of the record copy, held to 1 to 10. Inline: every block test asks it.
@@ -644,7 +655,12 @@ public:
     // keeps this character's item id.
     void AssignChara(const cCharaActor& source);
     // The icon of the carried item over the character, 32 frames of every 96 (actor_draw.cpp).
-    void DrawCarriedItemIcon(DDSURFACEDATA* surface);
+    // Inline: most characters carry nothing.
+    void DrawCarriedItemIcon(DDSURFACEDATA* surface) {
+        if (m_CarriedItem.m_bCarried != 0) DrawCarriedItemIconOf(surface);
+    }
+    // DrawCarriedItemIcon once the item is carried.
+    void DrawCarriedItemIconOf(DDSURFACEDATA* surface);
     // The character stays inside the block map: the clamps alone, which StepX and StepY
     // rely on.
     int OnMovedX() final;

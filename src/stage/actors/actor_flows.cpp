@@ -114,6 +114,7 @@ void cActorBase::RemoveFlow(int index) {
     }
     if (index < static_cast<int>(m_Chara.vecFlow.Size()))
         m_Chara.vecFlow.erase(m_Chara.vecFlow.begin() + index);
+    NoteConditionListsChanged();
     m_vecFlow.erase(m_vecFlow.begin() + index);
     RelinkFlows();
 }
@@ -128,6 +129,7 @@ int cActorBase::RemoveFlowsById(int id) {
         for (FlowInstance& flow : m_vecFlow) flow.Stop(*this);
         m_vecFlow.Clear();
         m_Chara.vecFlow.Clear();
+        NoteConditionListsChanged();
         m_listAnime.clear();
         RelinkFlows();
         return 0;

@@ -41,6 +41,22 @@ bool SheetLost(const DDSURFACEDATA& sd) {
     return sd.bLost != 0;
 }
 
+// DrawChara for a character whose picture is not drawn: dying, off screen or transparent.
+// Apart from the drawn one's few lines, which the walk over the characters then takes in.
+[[gnu::noinline]] int DrawUnshownChara(cCharaActor& chara, int frozen) {
+    if (chara.m_bDying) return chara.DrawDying(&Screen.BackBuffer, frozen);
+    if (!chara.m_bOnScreen) {
+        // Off screen the animation and effect only run on when the character is set to
+        // keep animating there.
+        if (chara.m_Chara.nField49 != 0) chara.AnimateUndrawn(frozen);
+        return 0;
+    }
+    chara.AnimateUndrawn(frozen);
+    chara.DrawHpGauge(&Screen.BackBuffer, frozen);
+    chara.DrawSpGauge(&Screen.BackBuffer, frozen);
+    return 0;
+}
+
 }  // namespace
 
 void cGameScene::Draw(DrawFlags flags) {
@@ -174,19 +190,8 @@ int cGameScene::DrawChara(cCharaActor& chara, int frozen) {
 }
 
 int cGameScene::DrawChara(cCharaActor& chara, int frozen, const ViewPlace& view) {
-    if (chara.m_bDying) return chara.DrawDying(&Screen.BackBuffer, frozen);
-    if (!chara.m_bOnScreen) {
-        // Off screen the animation and effect only run on when the character is set to
-        // keep animating there.
-        if (chara.m_Chara.nField49 != 0) chara.AnimateUndrawn(frozen);
-        return 0;
-    }
-    if (chara.m_Chara.bTransparent != 0) {
-        chara.AnimateUndrawn(frozen);
-        chara.DrawHpGauge(&Screen.BackBuffer, frozen);
-        chara.DrawSpGauge(&Screen.BackBuffer, frozen);
-        return 0;
-    }
+    if (chara.m_bDying || !chara.m_bOnScreen || chara.m_Chara.bTransparent != 0)
+        return DrawUnshownChara(chara, frozen);
     chara.DrawActor(&Screen.BackBuffer, frozen, view);
     chara.DrawHpGauge(&Screen.BackBuffer, frozen);
     chara.DrawSpGauge(&Screen.BackBuffer, frozen);

@@ -19,6 +19,7 @@
 #include "stage/presentation/chara_effect_draw.h"
 #include "stage/presentation/effect_instances.h"
 #include "stage/presentation/graphic_source.h"
+#include "stage/presentation/kept_source.h"
 
 namespace {
 
@@ -49,47 +50,113 @@ int RunEffectHandler(cActorBase& actor, DDSURFACEDATA* surface, GraphicSource& s
     return ended;
 }
 
-}  // namespace
+// Where mark m lies on the mark sheet: 15 marks to a column.
+int MarkX(int m) {
+    return (m / 15) * 32;
+}
+int MarkY(int m) {
+    return (m % 15) * 32;
+}
 
-int cActorBase::GetPatternBase(GraphicSource& src) const {
-    std::int64_t base = m_Chara.nPatternBase;
+// The mark of a giant, stretched from the base sprite's size to the sprite's. Kept out of
+// DrawMark, which the actor's draw then takes in whole.
+[[gnu::noinline]] void DrawStretchedMark(const cActorBase& actor, DDSURFACEDATA* surface, int m) {
+    DDBltScale(surface, actor.m_rcScreen.left, actor.m_rcScreen.top, actor.m_nSpriteW,
+               actor.m_nSpriteH, MarkStretchSurface(), MarkX(m), MarkY(m), actor.m_nBaseSpriteW,
+               actor.m_nBaseSpriteH, DDBLT_COLORKEY);
+}
+
+// PatternBase, taken whole into the actor's draw.
+[[gnu::always_inline]] inline int PatternBaseOf(const cActorBase& actor) {
+    const cEdChara& chara = actor.m_Chara;
+    std::int64_t base = chara.nPatternBase;
     const auto& sets = EdDatabase.vecAnimeSet;
     // A set number that names no set (a damaged record) adds nothing.
-    if (m_Chara.nAnimeSet >= 0 && m_Chara.nAnimeSet < static_cast<int>(sets.Size())) {
-        const cEdAnimeSet& set = sets[m_Chara.nAnimeSet];
-        if (m_Chara.nBlockCollision != 0) base += set.nOfsFly;
-        if (m_Chara.b32Mode != 0) base += set.nOfs32;
-        if (m_Chara.nShotCollision != 0) base += set.nOfsInvincible;
+    if (chara.nAnimeSet >= 0 && chara.nAnimeSet < static_cast<int>(sets.Size())) {
+        const cEdAnimeSet& set = sets[chara.nAnimeSet];
+        if (chara.nBlockCollision != 0) base += set.nOfsFly;
+        if (chara.b32Mode != 0) base += set.nOfs32;
+        if (chara.nShotCollision != 0) base += set.nOfsInvincible;
     }
-    src.bBlend = 0;
+    return Wrap32(base);
+}
+
+// KeptActorSource, taken whole into the actor's draw, which asks it for every actor drawn.
+[[gnu::always_inline]] inline GraphicSource& KeptSourceOf(cActorBase& actor, int pattern) {
+    GraphicSource& src =
+        ResolveKeptActorSource(actor.m_SourceStamp, actor.m_Chara.nGraphicSource,
+                               actor.m_nGraphicNo, PatternBaseOf(actor), &actor, pattern);
+    // The blend follows the animated colours of every frame: set anew each time, it is no
+    // part of what the stamp compares.
+    actor.SetActorBlend(src);
+    return src;
+}
+
+}  // namespace
+
+bool NeedsStretch(const cActorBase& actor, const GraphicSource& src) {
+    const int giant = actor.GiantSize();
+    return src.bOwnSize ? giant != src.nSize : giant > 1;
+}
+
+void BlitActorPlain(const cActorBase& actor, DDSURFACEDATA* target, const GraphicSource& src) {
+    const int x = actor.m_rcScreen.left, y = actor.m_rcScreen.top;
+    const int w = actor.m_nSpriteW, h = actor.m_nSpriteH;
+    if (NeedsStretch(actor, src)) {
+        // The plain picture needs no work surface: stretched straight to its place, it
+        // shows the same pixels with one blit less.
+        const int sw = src.nSize * actor.m_nBaseSpriteW;
+        const int sh = src.nSize * actor.m_nBaseSpriteH;
+        if (src.bBlend)
+            DDBltScaleBlend(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
+                            DDBLT_COLORKEY, &src.Blend);
+        else
+            DDBltScale(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
+                       DDBLT_COLORKEY);
+        return;
+    }
+    if (src.bBlend) {
+        D3DSetDiffuse(src.Blend.dwDiffuse);
+        D3DSetColorOp(src.Blend.dwColorOp);
+        DDBltRect(target, x, y, w, h, src.lpOwn1, src.nSrcX, src.nSrcY, DDBLT_COLORKEY);
+        D3DResetDiffuse();
+        D3DResetColorOp();
+        return;
+    }
+    DDBltRect(target, x, y, w, h, src.lpOwn1, src.nSrcX, src.nSrcY, DDBLT_COLORKEY);
+}
+
+int cActorBase::GetPatternBase(GraphicSource& src) const {
+    const int base = PatternBase();
+    SetActorBlend(src);
+    return base;
+}
+
+int cActorBase::PatternBase() const {
+    return PatternBaseOf(*this);
+}
+
+void cActorBase::SetActorBlend(GraphicSource& src) const {
     const int colour = m_Chara.nInvincibleColour;
     if (m_Chara.nShotCollision != 0 && Screen.lpDTCon != nullptr && EdSystem.bCompat287 != 0 &&
         colour > 0 && colour < kAnimatedColorCount) {
         src.bBlend = 1;
         src.Blend.dwDiffuse = AnimatedColorTable[colour].dwColor;
         src.Blend.dwColorOp = static_cast<std::uint32_t>(AnimatedColorTable[colour].nMode);
+        return;
     }
-    return Wrap32(base);
+    src.bBlend = 0;
+    src.Blend = DDBLEND{};
 }
 
 void cActorBase::ResolveActorSource(GraphicSource& src, int pattern) const {
-    ResolveActorSource(src, pattern, nullptr);
+    ResolveGraphicSource(src, GRAPHIC_USER_ACTOR, m_Chara.nGraphicSource, m_nGraphicNo,
+                         PatternBase(), this, pattern);
+    SetActorBlend(src);
 }
 
-void cActorBase::ResolveActorSource(GraphicSource& src, int pattern,
-                                    GraphicSourceStamp* stamp) const {
-    // The blend follows the animated colours of every frame: never kept.
-    const int base = GetPatternBase(src);
-    const std::int32_t blend = src.bBlend;
-    const DDBLEND colours = blend ? src.Blend : DDBLEND{};
-    if (stamp != nullptr)
-        src = ResolveKeptActorSource(*stamp, m_Chara.nGraphicSource, m_nGraphicNo, base, this,
-                                     pattern);
-    else
-        ResolveGraphicSource(src, GRAPHIC_USER_ACTOR, m_Chara.nGraphicSource, m_nGraphicNo, base,
-                             this, pattern);
-    src.bBlend = blend;
-    src.Blend = colours;
+GraphicSource& cActorBase::KeptActorSource(int pattern) {
+    return KeptSourceOf(*this, pattern);
 }
 
 void cActorBase::DrawActor(DDSURFACEDATA* surface, int paused) {
@@ -111,23 +178,30 @@ void cActorBase::DrawActor(DDSURFACEDATA* surface, int paused, const ViewPlace& 
         m_rcScreen.top = m_nFixedScreenY;
         m_rcScreen.bottom = Wrap32(std::int64_t{m_nFixedScreenY} + m_nSpriteH - 1);
     }
-    GraphicSource src;
-    ResolveActorSource(src, pattern, &m_SourceStamp);
-    RunEffectHandler(*this, surface, src, paused, 1);
+    GraphicSource& src = KeptSourceOf(*this, pattern);
+    // Without an effect the plain handler would only blit the picture (and never end):
+    // most actors take the blit at once, and most of them unstretched and unblended.
+    if (EffectKind(*this) != 0)
+        RunEffectHandler(*this, surface, src, paused, 1);
+    else if (src.bBlend || NeedsStretch(*this, src))
+        BlitActorPlain(*this, surface, src);
+    else
+        DDBltRect(surface, m_rcScreen.left, m_rcScreen.top, m_nSpriteW, m_nSpriteH, src.lpOwn1,
+                  src.nSrcX, src.nSrcY, DDBLT_COLORKEY);
     DrawMark(surface);
 }
 
 void cActorBase::DrawMark(DDSURFACEDATA* surface) const {
     if (m_Chara.bEmblem != 1) return;
     const int m = m_Chara.nEmblem;
-    const int sx = (m / 15) * 32, sy = (m % 15) * 32;
+    // Stretched apart: the unstretched mark, the common one, stays small enough to be drawn
+    // in the actor's draw itself.
     if (GiantSize() > 1) {
-        DDBltScale(surface, m_rcScreen.left, m_rcScreen.top, m_nSpriteW, m_nSpriteH,
-                   MarkStretchSurface(), sx, sy, m_nBaseSpriteW, m_nBaseSpriteH, DDBLT_COLORKEY);
-    } else {
-        DDBltRect(surface, m_rcScreen.left, m_rcScreen.top, 32, 32, &StdSD[kMarkSheet], sx, sy,
-                  DDBLT_COLORKEY);
+        DrawStretchedMark(*this, surface, m);
+        return;
     }
+    DDBltRect(surface, m_rcScreen.left, m_rcScreen.top, 32, 32, &StdSD[kMarkSheet], MarkX(m),
+              MarkY(m), DDBLT_COLORKEY);
 }
 
 int cActorBase::AdvanceEffect(int paused) {
@@ -266,16 +340,8 @@ void cActorBase::DrawGauge(DDSURFACEDATA* surface, GaugeAnim& gauge, int isSp, i
         gauge.dShown = 0;
 }
 
-void cActorBase::DrawHpGauge(DDSURFACEDATA* surface, int paused) {
-    DrawGauge(surface, m_HpGauge, 0, paused);
-}
-
-void cActorBase::DrawSpGauge(DDSURFACEDATA* surface, int paused) {
-    DrawGauge(surface, m_SpGauge, 1, paused);
-}
-
-void cCharaActor::DrawCarriedItemIcon(DDSURFACEDATA* surface) {
-    if (m_CarriedItem.m_bCarried == 0 || !m_bOnScreen || m_Chara.bTransparent != 0) return;
+void cCharaActor::DrawCarriedItemIconOf(DDSURFACEDATA* surface) {
+    if (!m_bOnScreen || m_Chara.bTransparent != 0) return;
     ++m_nItemBlink;
     if (m_nItemBlink >= kItemIconCycle) m_nItemBlink = 0;
     if (m_nItemBlink >= kItemIconFrom) {

@@ -24,11 +24,6 @@
 #include "stage/presentation/effect_instances.h"
 #include "stage/presentation/graphic_source.h"
 
-bool NeedsStretch(const cActorBase& actor, const GraphicSource& src) {
-    const int giant = actor.GiantSize();
-    return src.bOwnSize ? giant != src.nSize : giant > 1;
-}
-
 void RenderToWork(const cActorBase& actor, const GraphicSource& src) {
     DDSURFACEDATA* work = WorkSurface1();
     DDFillRect(work, 0, 0, actor.m_nSpriteW, actor.m_nSpriteH, 0);
@@ -40,33 +35,6 @@ void RenderToWork(const cActorBase& actor, const GraphicSource& src) {
     else
         DDBltScale(work, 0, 0, actor.m_nSpriteW, actor.m_nSpriteH, src.lpStretchOwn, src.nSrcX,
                    src.nSrcY, sw, sh, DDBLT_COLORKEY);
-}
-
-void BlitActorPlain(const cActorBase& actor, DDSURFACEDATA* target, const GraphicSource& src) {
-    const int x = actor.m_rcScreen.left, y = actor.m_rcScreen.top;
-    const int w = actor.m_nSpriteW, h = actor.m_nSpriteH;
-    if (NeedsStretch(actor, src)) {
-        // The plain picture needs no work surface: stretched straight to its place, it
-        // shows the same pixels with one blit less.
-        const int sw = src.nSize * actor.m_nBaseSpriteW;
-        const int sh = src.nSize * actor.m_nBaseSpriteH;
-        if (src.bBlend)
-            DDBltScaleBlend(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
-                            DDBLT_COLORKEY, &src.Blend);
-        else
-            DDBltScale(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
-                       DDBLT_COLORKEY);
-        return;
-    }
-    if (src.bBlend) {
-        D3DSetDiffuse(src.Blend.dwDiffuse);
-        D3DSetColorOp(src.Blend.dwColorOp);
-        DDBltRect(target, x, y, w, h, src.lpOwn1, src.nSrcX, src.nSrcY, DDBLT_COLORKEY);
-        D3DResetDiffuse();
-        D3DResetColorOp();
-        return;
-    }
-    DDBltRect(target, x, y, w, h, src.lpOwn1, src.nSrcX, src.nSrcY, DDBLT_COLORKEY);
 }
 
 namespace {

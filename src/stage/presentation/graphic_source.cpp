@@ -8,6 +8,7 @@
 #include "gfx/surfaces/surface_tables.h"
 #include "stage/actors/game_object.h"
 #include "stage/play/game_scene.h"
+#include "stage/presentation/kept_source.h"
 
 namespace {
 
@@ -20,10 +21,6 @@ DDSURFACEDATA* g_lpWork2 = &StdSD[70];
 constexpr int kSheetRows = 15;
 // Rows of the shot-cell sheets.
 constexpr int kShotRows = 30;
-
-bool VideoStretch() {
-    return Screen.lpDTCon == nullptr && Screen.lpDDCon != nullptr && SystemIni.DD_VideoStretch != 0;
-}
 
 DDSURFACEDATA* Std(int index) {
     return index >= 0 && index < kStdSurfaceCount ? &StdSD[index] : &g_NoSurface;
@@ -53,7 +50,7 @@ void Character(GraphicSource& src, int user, int number, int column, const cGame
         const int facing = object != nullptr && object->m_bFacingRight ? 1 : 0;
         own = kCharaSheetFirst + 2 * sheet + facing;
         other = kCharaSheetFirst + 2 * sheet + (1 - facing);
-        src.nSrcX = static_cast<int>((std::int64_t{column} + extra) * 32);
+        src.nSrcX = ActorCellX(column, extra);
     } else if (column >= 20) {
         own = other = kCharaSheetFirst + 2 * sheet + 1;
         src.nSrcX = (column - 20) * 32;
@@ -61,10 +58,7 @@ void Character(GraphicSource& src, int user, int number, int column, const cGame
         own = other = kCharaSheetFirst + 2 * sheet;
         src.nSrcX = column * 32;
     }
-    if (!outside) {
-        const DDSURFACEDATA& sd = StdSD[own];
-        outside = src.nSrcX < 0 || src.nSrcY >= sd.nHeight || src.nSrcX >= sd.nWidth;
-    }
+    if (!outside) outside = !OnSheet(StdSD[own], src.nSrcX, src.nSrcY);
     if (outside) {
         own = other = kCharaSheetFirst;
         src.nSrcX = src.nSrcY = 0;
@@ -156,15 +150,9 @@ void ResolveGraphicSource(GraphicSource& src, int user, int kind, int number, in
     src.lpStretchOther = first ? src.lpOther1 : src.lpOther2;
 }
 
-const GraphicSource& ResolveKeptActorSource(GraphicSourceStamp& stamp, int kind, int number,
+GraphicSource& ResolveKeptActorSourceAfresh(GraphicSourceStamp& stamp, int kind, int number,
                                             int column, const cGameObject* object, int extra) {
     const std::int32_t facing = object != nullptr && object->m_bFacingRight ? 1 : 0;
-    const std::int32_t stretch = VideoStretch() ? 1 : 0;
-    if (stamp.bKept && stamp.nKind == kind && stamp.nNumber == number && stamp.nColumn == column &&
-        stamp.nExtra == extra && stamp.bFacingRight == facing && stamp.bVideoStretch == stretch &&
-        (stamp.lpSheet == nullptr ||
-         (stamp.lpSheet->nWidth == stamp.nSheetW && stamp.lpSheet->nHeight == stamp.nSheetH)))
-        return stamp.src;
     ResolveGraphicSource(stamp.src, GRAPHIC_USER_ACTOR, kind, number, column, object, extra);
     stamp.bKept = kind != GRAPHIC_OWN;
     stamp.nKind = kind;
@@ -172,7 +160,7 @@ const GraphicSource& ResolveKeptActorSource(GraphicSourceStamp& stamp, int kind,
     stamp.nColumn = column;
     stamp.nExtra = extra;
     stamp.bFacingRight = facing;
-    stamp.bVideoStretch = stretch;
+    stamp.bVideoStretch = VideoStretch() ? 1 : 0;
     // The size of the sheet the cell was looked for on (none for a number past the sheets).
     const int sheet = number / kSheetRows;
     stamp.lpSheet = kind == GRAPHIC_CHARA && number >= 0 && sheet < kCharaSheetCount
@@ -180,6 +168,9 @@ const GraphicSource& ResolveKeptActorSource(GraphicSourceStamp& stamp, int kind,
                         : nullptr;
     stamp.nSheetW = stamp.lpSheet ? stamp.lpSheet->nWidth : 0;
     stamp.nSheetH = stamp.lpSheet ? stamp.lpSheet->nHeight : 0;
+    // The cell's own row, not the fallback's: a row below the sheet is off it too.
+    stamp.bOnSheet = stamp.lpSheet != nullptr &&
+                     OnSheet(*stamp.lpSheet, ActorCellX(column, extra), (number % kSheetRows) * 32);
     return stamp.src;
 }
 

@@ -80,13 +80,11 @@ struct GraphicSourceStamp {
     const DDSURFACEDATA* lpSheet = nullptr;
     std::int32_t nSheetW = 0;
     std::int32_t nSheetH = 0;
+    // The kept cell is the actor's own on that sheet (not the fallback): another pattern
+    // moves only its x while that stays on the sheet.
+    std::int32_t bOnSheet = 0;
     GraphicSource src;
 };
-
-// ResolveGraphicSource for an actor (user 1) through its stamp: the kept source while every
-// input is the same, else the source resolved again and kept.
-const GraphicSource& ResolveKeptActorSource(GraphicSourceStamp& stamp, int kind, int number,
-                                            int column, const cGameObject* object, int extra);
 
 // DirectDraw: the second copy (index + 18) of a character sheet when the first has no
 // surface (other 0), or when the second has one (other 1); otherwise, and in Direct3D, the
