@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "flow/conditions.h"
 #include "flow/flow_install.h"
 #include "platform/os/trunc.h"
 #include "stage/actors/actor_geometry.h"
@@ -141,6 +142,8 @@ void cActorBase::Assign(const cActorBase& source) {
     m_vecTargetedBy = std::move(targetedBy);
     m_vecHomingShots = std::move(homing);
     RelinkFlows();
+    // The source's record came with its condition lists.
+    NoteConditionListsChanged();
 }
 
 void cCharaActor::AssignChara(const cCharaActor& source) {
