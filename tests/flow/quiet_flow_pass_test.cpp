@@ -194,6 +194,18 @@ protected:
         ASSERT_EQ(InstallFlows(a, a.m_Chara.vecFlow, 0, -1), static_cast<int>(flows.Size()));
     }
 
+    // Two characters with the same flows in the same random state, one for each path.
+    static void PrepareTwins(cCharaActor& q, cCharaActor& g, const CheckedVector<cEdFlow>& flows,
+                             std::mt19937& rng) {
+        Prepare(q, flows);
+        Prepare(g, flows);
+        const std::uint32_t stateSeed = rng();
+        std::mt19937 forQ(stateSeed);
+        std::mt19937 forG(stateSeed);
+        RandomState(q, forQ);
+        RandomState(g, forG);
+    }
+
     std::unique_ptr<cGameScene> scene_;
     ScrollAxis axisX_;
     ScrollAxis axisY_;
@@ -285,13 +297,7 @@ TEST_F(QuietFlowPass, RandomTicksEndAsTheGeneralPassEndsThem) {
         const CheckedVector<cEdFlow> flows = RandomFlows(rng);
         cCharaActor q;
         cCharaActor g;
-        Prepare(q, flows);
-        Prepare(g, flows);
-        const std::uint32_t stateSeed = rng();
-        std::mt19937 forQ(stateSeed);
-        std::mt19937 forG(stateSeed);
-        RandomState(q, forQ);
-        RandomState(g, forG);
+        PrepareTwins(q, g, flows, rng);
         // The pass runs at the top level, or inside another actor's pass.
         cActorBase* const context = Chance(rng, 25) ? &outer : nullptr;
         const int codeKill = Pick(rng, 0, 1);
@@ -352,13 +358,7 @@ TEST_F(QuietFlowPass, TheWalksOwnPassEndsAsTheGeneralPassEndsIt) {
             Chance(rng, 70) ? CheckedVector<cEdFlow>{} : RandomFlows(rng);
         cCharaActor q;
         cCharaActor g;
-        Prepare(q, flows);
-        Prepare(g, flows);
-        const std::uint32_t stateSeed = rng();
-        std::mt19937 forQ(stateSeed);
-        std::mt19937 forG(stateSeed);
-        RandomState(q, forQ);
-        RandomState(g, forG);
+        PrepareTwins(q, g, flows, rng);
         cActorBase* const context = Chance(rng, 25) ? &outer : nullptr;
         const int codeKill = Pick(rng, 0, 1);
         auto enter = [&] {

@@ -107,12 +107,7 @@ void BlitActorPlain(const cActorBase& actor, DDSURFACEDATA* target, const Graphi
         // shows the same pixels with one blit less.
         const int sw = src.nSize * actor.m_nBaseSpriteW;
         const int sh = src.nSize * actor.m_nBaseSpriteH;
-        if (src.bBlend)
-            DDBltScaleBlend(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
-                            DDBLT_COLORKEY, &src.Blend);
-        else
-            DDBltScale(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
-                       DDBLT_COLORKEY);
+        BlitStretchedPicture(target, x, y, w, h, src, sw, sh);
         return;
     }
     if (src.bBlend) {

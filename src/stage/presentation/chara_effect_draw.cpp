@@ -29,12 +29,7 @@ void RenderToWork(const cActorBase& actor, const GraphicSource& src) {
     DDFillRect(work, 0, 0, actor.m_nSpriteW, actor.m_nSpriteH, 0);
     const int sw = src.nSize * actor.m_nBaseSpriteW;
     const int sh = src.nSize * actor.m_nBaseSpriteH;
-    if (src.bBlend)
-        DDBltScaleBlend(work, 0, 0, actor.m_nSpriteW, actor.m_nSpriteH, src.lpStretchOwn, src.nSrcX,
-                        src.nSrcY, sw, sh, DDBLT_COLORKEY, &src.Blend);
-    else
-        DDBltScale(work, 0, 0, actor.m_nSpriteW, actor.m_nSpriteH, src.lpStretchOwn, src.nSrcX,
-                   src.nSrcY, sw, sh, DDBLT_COLORKEY);
+    BlitStretchedPicture(work, 0, 0, actor.m_nSpriteW, actor.m_nSpriteH, src, sw, sh);
 }
 
 namespace {
@@ -260,12 +255,7 @@ int DrawZoom(cActorBase& actor, DDSURFACEDATA* target, GraphicSource& src, int p
             FitsInt(y64 + h64)) {
             const int w = static_cast<int>(w64), h = static_cast<int>(h64);
             const int x = static_cast<int>(x64), y = static_cast<int>(y64);
-            if (src.bBlend)
-                DDBltScaleBlend(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
-                                DDBLT_COLORKEY, &src.Blend);
-            else
-                DDBltScale(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
-                           DDBLT_COLORKEY);
+            BlitStretchedPicture(target, x, y, w, h, src, sw, sh);
         }
     }
     return Step(actor, paused);
@@ -372,3 +362,13 @@ const CharaEffectHandler CharaEffectDrawTable[kCharaEffectKinds] = {
     &DrawCircle,      &DrawZoom,  &DrawLens,         &DrawFlash,        &DrawHalfTrans,
     &DrawMosaic,      &DrawBlur,
 };
+
+void BlitStretchedPicture(DDSURFACEDATA* target, int x, int y, int w, int h,
+                          const GraphicSource& src, int sw, int sh) {
+    if (src.bBlend)
+        DDBltScaleBlend(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
+                        DDBLT_COLORKEY, &src.Blend);
+    else
+        DDBltScale(target, x, y, w, h, src.lpStretchOwn, src.nSrcX, src.nSrcY, sw, sh,
+                   DDBLT_COLORKEY);
+}

@@ -19,6 +19,10 @@ bool NeedsStretch(const cActorBase& actor, const GraphicSource& src);
 // The stretched picture rendered into the first work surface at (0, 0), sprite-sized,
 // blended when the source asks.
 void RenderToWork(const cActorBase& actor, const GraphicSource& src);
+// The source's own stretched surface, sw by sh of it from its cell, onto w by h at (x, y),
+// keyed, and blended when the source asks.
+void BlitStretchedPicture(DDSURFACEDATA* target, int x, int y, int w, int h,
+                          const GraphicSource& src, int sw, int sh);
 // The picture at the actor's sprite rectangle: stretched, or the cell with the source's
 // blend state around it.
 void BlitActorPlain(const cActorBase& actor, DDSURFACEDATA* target, const GraphicSource& src);
