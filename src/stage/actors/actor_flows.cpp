@@ -231,7 +231,7 @@ void cActorBase::TriggerNamedFlows(FlowTrigger trigger) {
     // the always trigger) is passed over without it.
     std::optional<CommandContextGuard> outer;
     const bool guardOff = EdSystem.bCompat525 != 0;
-    const bool earlyGuard = !guardOff && EdSystem.bCompat744 != 0;
+    const bool earlyGuard = FrameGuardIsEarly();
     const bool lateGuard = !guardOff && EdSystem.bCompat744 == 0;
 
     // By index, the count read again each time: a flow that runs at once may change the
