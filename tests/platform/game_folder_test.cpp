@@ -188,6 +188,39 @@ TEST_P(GameFolder, AFolderOfItsOwnIsOpenedThroughLinksThatStayInside) {
     }
 }
 
+// A folder's permissions go to a folder beneath the game folder, through links that stay
+// inside, and never to one that a link leads out to.
+TEST_P(GameFolder, PermissionsAreCopiedOnlyBeneathIt) {
+    const auto modeOf = [](const std::string& path) -> mode_t {
+        struct stat info;
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    fs::create_directory("source");
+    ASSERT_EQ(chmod("source", 0751), 0);
+    const mode_t outsideMode = modeOf(outside.path);
+    const mode_t outsideSubMode = modeOf(outside.path + "/sub");
+    ASSERT_NE(outsideMode, 0751u);
+    ASSERT_NE(outsideSubMode, 0751u);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.folder);
+        if (row.landsIn) {
+            ASSERT_EQ(chmod(row.landsIn, 0755), 0);
+        }
+        errno = 0;
+        const bool copied = plat::CopyPermissions("source", row.folder);
+        const int error = errno;
+        if (row.landsIn) {
+            EXPECT_TRUE(copied);
+            EXPECT_EQ(modeOf(row.landsIn), 0751u);
+        } else {
+            EXPECT_FALSE(copied);
+            EXPECT_EQ(error, row.error);
+        }
+        EXPECT_EQ(modeOf(outside.path), outsideMode) << "the outside folder's mode changed";
+        EXPECT_EQ(modeOf(outside.path + "/sub"), outsideSubMode);
+    }
+}
+
 TEST_P(GameFolder, AnAbsolutePathLeadsOutOnlyByItsOwnText) {
     // A path a person chose outside the game folder is theirs to choose; the same place
     // reached through a link inside the game folder is refused.

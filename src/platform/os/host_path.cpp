@@ -289,14 +289,39 @@ std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) 
                                streamMode.c_str(), truncate, true);
 }
 
-// Removes the entry `name` of `folder` and, for a folder, all it holds, made writable first;
-// links inside are removed, not followed.
-bool RemoveTreeAt(int folder, const char* name) {
+// Changes the mode of what the O_PATH descriptor `fd` holds open. fchmod takes no such
+// descriptor; the process's own link to it names that very object, never whatever has
+// taken its name since.
+bool ChangeModeOf(int fd, mode_t mode) {
+    // A link held open is not changed, nor what it names.
     struct stat info;
-    if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    if (!S_ISDIR(info.st_mode)) return unlinkat(folder, name, 0) == 0;
-    fchmodat(folder, name, 0700, 0);
-    const int fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fstat(fd, &info) != 0) return false;
+    if (S_ISLNK(info.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return chmod(path, mode) == 0;
+}
+
+// Removes the entry `name` of `folder` and, for a folder, all it holds, made writable first;
+// links inside are removed, not followed. The entry is looked at through a descriptor of its
+// own and everything is done to what that holds: a link put in a folder's place by another
+// process between a look and an act by name would lead the act out of the game folder. The
+// last step, the removal of the emptied name, follows no link in any case.
+bool RemoveTreeAt(int folder, const char* name) {
+    const int held = openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0) return errno == ENOENT;
+    struct stat info;
+    if (fstat(held, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        close(held);
+        return unlinkat(folder, name, 0) == 0;
+    }
+    // A folder without read or write permission cannot be emptied: it is made the owner's.
+    ChangeModeOf(held, 0700);
+    const int fd = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(held);
     if (fd < 0) return false;
     std::vector<std::string> names;
     bool ok = ListNamesAt(dup(fd), names);
@@ -495,8 +520,13 @@ std::string CreateUniqueDirectory(std::string_view stem) {
 bool CopyPermissions(std::string_view from, std::string_view to) {
     struct stat source;
     if (stat(MapPath(from).c_str(), &source) != 0) return false;
-    const FolderPlace place = PlaceInGameFolder(MapPath(to));
-    return place && fchmodat(place.folder(), place.name(), source.st_mode & 0777, 0) == 0;
+    // Changed through a descriptor: a link met on the way, or put in the target's place, is
+    // followed only as far as it stays beneath the game folder.
+    const int target = OpenInGameFolder(MapPath(to), O_PATH);
+    if (target < 0) return false;
+    const bool changed = ChangeModeOf(target, source.st_mode & 0777);
+    close(target);
+    return changed;
 }
 
 bool MoveFileNoReplace(std::string_view from, std::string_view to) {

@@ -1,0 +1,193 @@
+// A process racing the player swaps the folders it walks for links to a file outside the game
+// folder (an atomic exchange of names, so that every look the player takes sees a folder or a
+// link, never nothing). Whatever the player then does by name, the outside file keeps its
+// mode, its bytes and its place.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/os/folder_copy.h"
+#include "platform/os/host_path.h"
+#include "support/outside_dir.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kOutsideMode = 0640;
+constexpr mode_t kDefaultMode = 0751;
+constexpr char kCopyFolder[] = "data.k4tmp-1-abcdef";
+
+std::string SubName(int i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "d%04d", i);
+    return name;
+}
+
+bool Present(int folder, const std::string& name) {
+    struct stat info;
+    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Swaps, from its own thread, entries of open folders with the links of the same names in
+// `links`, and at once back, over and over. Against a removal, which goes in name order, it
+// swaps the first sub-folder still there; against a copy, the copy's own folder and, in turn,
+// each sub-folder of the source.
+class LinkSwapper {
+public:
+    enum class Target { kRemoval, kCopy };
+
+    LinkSwapper(Target target, int folder, int links, int count)
+        : target_(target), folder_(folder), links_(links), count_(count), thread_([this] {
+              Run();
+          }) {
+        // The player starts only once the swaps do.
+        while (swaps_ == 0 && !ended_) std::this_thread::yield();
+    }
+    ~LinkSwapper() { Stop(); }
+
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    int Swaps() const { return swaps_; }
+
+private:
+    void Toggle(int folder, const std::string& name) {
+        if (renameat2(folder, name.c_str(), links_, name.c_str(), RENAME_EXCHANGE) != 0) return;
+        ++swaps_;
+        renameat2(folder, name.c_str(), links_, name.c_str(), RENAME_EXCHANGE);
+    }
+
+    void Run() {
+        int at = 0;
+        while (!stop_) {
+            if (target_ == Target::kRemoval) {
+                while (at < count_ && !Present(folder_, SubName(at))) ++at;
+                if (at == count_) break;
+                Toggle(folder_, SubName(at));
+            } else {
+                Toggle(AT_FDCWD, kCopyFolder);
+                Toggle(folder_, SubName(at));
+                at = (at + 1) % count_;
+            }
+        }
+        ended_ = true;
+    }
+
+    const Target target_;
+    const int folder_;
+    const int links_;
+    const int count_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::atomic<int> swaps_{0};
+    std::thread thread_;
+};
+
+// The parameter: how many sub-folders the folder walked holds.
+class LinkRace : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        target_ = outside_.path + "/keep.dat";
+        std::ofstream(target_, std::ios::binary) << "outside";
+        ASSERT_EQ(chmod(target_.c_str(), kOutsideMode), 0);
+        // The links wait in a folder of the game folder: an exchange stays on one disk.
+        fs::create_directory("links");
+        for (int i = 0; i < GetParam(); ++i) fs::create_symlink(target_, "links/" + SubName(i));
+        fs::create_symlink(target_, std::string("links/") + kCopyFolder);
+        links_ = open("links", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(links_, 0);
+    }
+    void TearDown() override {
+        if (links_ >= 0) close(links_);
+    }
+
+    // A folder holding GetParam() empty sub-folders, opened.
+    int MakeFolders(const std::string& folder) {
+        fs::create_directory(folder);
+        for (int i = 0; i < GetParam(); ++i) fs::create_directory(folder + "/" + SubName(i));
+        return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    // The outside file as it was made: there, a regular file with its mode and its bytes.
+    void ExpectOutsideUnchanged() const {
+        struct stat info;
+        ASSERT_EQ(lstat(target_.c_str(), &info), 0) << "the outside file is gone";
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, kOutsideMode) << "the outside file's mode was changed";
+        std::ifstream in(target_, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
+    }
+    // A race leaves links and folders in each other's places: with none, a removal takes
+    // whatever is left of the copy folder.
+    static void ExpectRemovedOnceQuiet() {
+        if (!fs::exists(fs::symlink_status(kCopyFolder))) return;
+        EXPECT_TRUE(plat::RemoveDirectoryTree(kCopyFolder));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(kCopyFolder)));
+    }
+
+    OutsideDir outside_;  // made first, so that the game folder is the current folder
+    TempDir game_;
+    std::string target_;
+    int links_ = -1;
+};
+
+TEST_P(LinkRace, ARemovalNeverChangesWhatASwappedInLinkLeadsTo) {
+    const int folder = MakeFolders(kCopyFolder);
+    ASSERT_GE(folder, 0);
+    // Read-only folders, as a copy of a read-only "default" leaves them: the removal makes
+    // each writable before it empties it.
+    for (int i = 0; i < GetParam(); ++i)
+        ASSERT_EQ(chmod((std::string(kCopyFolder) + "/" + SubName(i)).c_str(), 0500), 0);
+    int swaps;
+    {
+        LinkSwapper swapper(LinkSwapper::Target::kRemoval, folder, links_, GetParam());
+        plat::RemoveDirectoryTree(kCopyFolder);
+        swapper.Stop();
+        swaps = swapper.Swaps();
+    }
+    close(folder);
+    EXPECT_GT(swaps, 0) << "no swap landed: the race was not run";
+    ExpectOutsideUnchanged();
+    ExpectRemovedOnceQuiet();
+}
+
+TEST_P(LinkRace, ACopyAndItsPermissionsNeverChangeWhatASwappedInLinkLeadsTo) {
+    const int source = MakeFolders("default");
+    ASSERT_GE(source, 0);
+    ASSERT_EQ(chmod("default", kDefaultMode), 0);
+    fs::create_directory(kCopyFolder);
+    int swaps;
+    {
+        LinkSwapper swapper(LinkSwapper::Target::kCopy, source, links_, GetParam());
+        // As a first start does it: copy, take the permissions of "default", and remove the
+        // copy when either fails.
+        const bool copied = plat::CopyFolderContents("default", kCopyFolder).ok &&
+                            plat::CopyPermissions("default", kCopyFolder);
+        if (!copied) plat::RemoveDirectoryTree(kCopyFolder);
+        swapper.Stop();
+        swaps = swapper.Swaps();
+    }
+    close(source);
+    EXPECT_GT(swaps, 0) << "no swap landed: the race was not run";
+    ExpectOutsideUnchanged();
+    ExpectRemovedOnceQuiet();
+}
+
+// The suite's run is short; the full-size one (run with --gtest_also_run_disabled_tests and
+// --gtest_repeat) is the size a game's "default" may well have.
+INSTANTIATE_TEST_SUITE_P(Quick, LinkRace, testing::Values(300));
+INSTANTIATE_TEST_SUITE_P(DISABLED_Full, LinkRace, testing::Values(3000));
+
+}  // namespace
