@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -107,11 +108,29 @@ private:
     static inline GSource* pump_ = nullptr;
 };
 
+// Without a session bus, the accessibility bridge that GTK starts (and GLib, for what asks it
+// for the bus later) would start one by running dbus-launch: a fork of this process, which by
+// the first box may hold the game's memory, and every page of it then copied on its next
+// write, all for a bus nobody listens on. A session bus that exists (named in the environment,
+// or the user's bus in the runtime folder) is used as ever, and an accessibility bus the X
+// server names is found without one.
+void KeepFromLaunchingASessionBus() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    if (const char* runtime = g_getenv("XDG_RUNTIME_DIR")) {
+        const std::string bus = std::string(runtime) + "/bus";
+        struct stat st {};
+        if (*runtime && stat(bus.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
+    }
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+}
+
 }  // namespace
 
 bool EnsureGtk(std::string* error) {
     if (g_started) return true;
     if (!g_failed) {
+        KeepFromLaunchingASessionBus();
         // GTK's X connection is its own; SDL keeps its own beside it.
         if (gtk_init_check(nullptr, nullptr)) {
             g_started = true;
