@@ -324,11 +324,17 @@ TEST_P(RealSignalClose, EndsTheOpenPieceAndClosesInOrder) {
     ASSERT_FALSE(Ended()) << "the piece did not wait";
     const long long cpuAtSignal = ProcessCpuMs(pid_);
     kill(pid_, SIGTERM);
+    // The close's work is bounded by its processor time. Real time only catches a player
+    // that waits for something that never comes: on a loaded machine the close's short sleeps
+    // and waits (each thread told to end is polled by millisecond sleeps) take many times
+    // their length, so that bound is the generous one of any step of the window system.
     constexpr long long kCloseCpuMs = 2000;
+    const std::uint64_t signalledAt = plat::RealMilliseconds();
     WaitFor([&] { return Ended() || ProcessCpuMs(pid_) - cpuAtSignal > kCloseCpuMs; },
-            kCloseCpuMs * kStuckFactor);
-    ASSERT_TRUE(Ended()) << "still running after the signal";
+            real_shell::kStepMs);
     const long long cpuSpent = ProcessCpuMs(pid_) - cpuAtSignal;
+    ASSERT_TRUE(Ended()) << "still running " << plat::RealMilliseconds() - signalledAt
+                         << " ms after the signal, " << cpuSpent << " ms of CPU";
     const PlayerResult result = Finish();
     ASSERT_TRUE(result.ended);
     EXPECT_LE(cpuSpent, kCloseCpuMs);
