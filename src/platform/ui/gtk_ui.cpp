@@ -13,7 +13,6 @@
 #include "platform/os/messages.h"
 #include "platform/ui/modal_scope.h"
 #include "platform/window/desktop.h"
-#include "platform/window/display_window.h"
 
 namespace plat {
 namespace {
@@ -53,14 +52,14 @@ gboolean ServeWoken(gint fd, GIOCondition, gpointer) {
 }
 
 gboolean PumpWindow(gpointer) {
-    if (IsWindowThread()) PumpDisplayWindow();
+    ServeDuringModalLoop();
     return G_SOURCE_CONTINUE;
 }
 
 // How long the display window's own events (an expose, the window manager's pings) may wait
 // while a box is open: they come on SDL's connection, which nothing here watches. The same
 // pump lets the loop see a close signal taken before the main window exists (nothing is
-// woken then). It leaves the sent lane to its own wake-up.
+// woken then), and serves the sent lane too, should a request ever come without its wake-up.
 constexpr guint kWindowPumpMs = 15;
 
 // The sources every modal loop serves the sent lane by, shared by the loops nested inside one
