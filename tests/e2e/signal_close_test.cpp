@@ -21,6 +21,7 @@
 
 #include "data/player/game_progress.h"
 #include "data/player/option_record.h"
+#include "e2e/real_pieces.h"
 #include "e2e/real_shell_fixture.h"
 #include "platform/os/cp932.h"
 #include "player_harness.h"
@@ -305,139 +306,35 @@ TEST(PlayerCommand, PlaysAndTakesASignalDuringTheLoadAsAClose) {
 
 namespace {
 
-using real_shell::RealShell;
-
 // With a real window (under xvfb-run from scripts/test): a SIGTERM while a box, a dialog or a
 // chooser waits for a person ends it as its close box or Cancel would, and the player closes
 // within 2 s of CPU time with the close's exit code; a window that showed leaves its place.
-struct ModalCase {
-    const char* name;
-    const char* logged;  // how the script's log records the piece and its answer (CP932)
-    DisplayConfig config;
-    std::string stage;                // the command line
-    std::vector<std::string> script;  // the keys that open the piece, for one the game opens
-    bool noData = false;              // data\ missing: the first-start question
-    bool runningCopy = false;         // another copy runs: the restart question
-    bool damagedStage = false;        // the direct play's stage lacks its end mark: an error box
-    bool windowFirst = false;         // the game's window shows before the piece
-    // The save chooser is answered with an existing file's name: the piece is the question
-    // whether to replace it.
-    bool replaceQuestion = false;
-};
-
-// Title -> options (down five times, confirm) -> the ranking name (down four times, confirm).
-std::vector<std::string> NameItemKeys() {
-    std::vector<std::string> script;
-    for (int f : {20, 24, 28, 32, 36, 70, 74, 78, 82}) {
-        script.push_back(Key(f, 0x28, true));
-        script.push_back(Key(f + 2, 0x28, false));
-    }
-    for (int f : {40, 86}) {
-        script.push_back(Key(f, 0x5A, true));
-        script.push_back(Key(f + 2, 0x5A, false));
-    }
-    return script;
-}
-
-// Direct3D=2: the start dialog asks for the drawing mode.
-constexpr DisplayConfig kAskDrawingMode{"Ask", "Ask", 2, 1, 32};
-
-const ModalCase kModalCases[] = {
-    {"FirstStartQuestion",
-     "デフォルトデータ作成の確認\" \"データが存在しません！デフォルトデータを作成しますか？\\n\" "
-     "-> no",
-     kConfig,
-     "",
-     {},
-     true},
-    {"RestartQuestion", "\"二重起動\" \"既に起動しています。", kConfig, "", {}, false, true},
-    {"StartDialog", "dialog start ", kAskDrawingMode, "", {}},
-    {"ErrorBox",
-     "が破損しています！\" -> ok",
-     kConfig,
-     "data\\stg4\\test-play.stg4",
-     {},
-     false,
-     false,
-     true,
-     true},
-    {"RankingNameDialog", "dialog name ", kConfig, "", NameItemKeys(), false, false, false, true},
-    {"FileChooser", "dialog open -> cancel", kConfig, "", TitleFreeItemKeys(), false, false, false,
-     true},
-    // F1 in play saves the attempt's replay.
-    {"ReplaceQuestion",
-     "dialog save -> cancel",
-     kConfig,
-     "data\\stg4\\test-replay.stg4",
-     {Key(100, 0x70, true), Key(101, 0x70, false)},
-     false,
-     false,
-     false,
-     true,
-     true},
-};
-
-void PrintTo(const ModalCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class RealSignalClose : public RealShell, public ::testing::WithParamInterface<ModalCase> {};
+using real_pieces::kModalCases;
+using real_pieces::ModalCase;
+class RealSignalClose : public real_pieces::RealPiece {};
 
 TEST_P(RealSignalClose, EndsTheOpenPieceAndClosesInOrder) {
     const ModalCase& c = GetParam();
-    ASSERT_TRUE(project.Make(c.config));
-    if (c.noData) std::filesystem::remove_all(project.Path("data"));
-    if (c.damagedStage) {
-        const std::string file = project.Path("data/stg4/test-play.stg4_000");
-        std::string bytes = PlayerProject::ReadFile(file);
-        ASSERT_FALSE(bytes.empty());
-        bytes.back() = static_cast<char>(bytes.back() ^ 0xFF);
-        WriteFile(file, bytes);
-    }
-    pid_t first = -1;
-    if (c.runningCopy) {
-        // The running copy, headless, holds the one-copy lock once it shows frames.
-        PlayerRun running;
-        running.capture = {5};
-        first = project.Start(running, "first.txt");
-        ASSERT_GT(first, 0);
-        ASSERT_TRUE(WaitFor([&] { return FrameCaptured(5); }, real_shell::kStartMs));
-    }
-    PlayerRun run;
-    run.stage = c.stage;
-    run.script = c.script;
-    Start(run);
-    // The game's window has the focus, so that its frames run up to the piece.
-    const unsigned long game = c.windowFirst ? GameWindow() : 0;
-    ASSERT_TRUE(!c.windowFirst || game != 0) << "no window";
-    const std::size_t windows = c.windowFirst ? 2 : 1;
-    ASSERT_TRUE(WaitFor([&] { return xinput::WindowsOfProcess(pid_).size() >= windows; },
-                        real_shell::kStartMs))
-        << "the box or dialog never showed";
-    const std::string replaced = project.Path("user_data/rpl4/old.rpl4_747");
-    if (c.replaceQuestion) {
-        WriteFile(replaced, "old");
-        const unsigned long chooser = OtherWindow(game);
-        ASSERT_NE(chooser, 0u);
-        // The person types the existing file's name over the proposed one.
-        xinput::Focus(chooser);
-        usleep(300000);
-        xinput::Tap("a", true);
-        xinput::Type("old.rpl4_747");
-        xinput::Tap("Return");
-        ASSERT_TRUE(WaitFor([&] { return xinput::WindowsOfProcess(pid_).size() >= 3; }))
-            << "the question never showed";
-    }
+    OpenPiece();
+    if (HasFatalFailure()) return;
+    const pid_t first = first_;
+    const std::string replaced = Replaced();
     // It waits for a person: still there a moment later.
     usleep(200000);
     ASSERT_FALSE(Ended()) << "the piece did not wait";
     const long long cpuAtSignal = ProcessCpuMs(pid_);
     kill(pid_, SIGTERM);
+    // The close's work is bounded by its processor time. Real time only catches a player
+    // that waits for something that never comes: on a loaded machine the close's short sleeps
+    // and waits (each thread told to end is polled by millisecond sleeps) take many times
+    // their length, so that bound is the generous one of any step of the window system.
     constexpr long long kCloseCpuMs = 2000;
+    const std::uint64_t signalledAt = plat::RealMilliseconds();
     WaitFor([&] { return Ended() || ProcessCpuMs(pid_) - cpuAtSignal > kCloseCpuMs; },
-            kCloseCpuMs * kStuckFactor);
-    ASSERT_TRUE(Ended()) << "still running after the signal";
+            real_shell::kStepMs);
     const long long cpuSpent = ProcessCpuMs(pid_) - cpuAtSignal;
+    ASSERT_TRUE(Ended()) << "still running " << plat::RealMilliseconds() - signalledAt
+                         << " ms after the signal, " << cpuSpent << " ms of CPU";
     const PlayerResult result = Finish();
     ASSERT_TRUE(result.ended);
     EXPECT_LE(cpuSpent, kCloseCpuMs);

@@ -189,6 +189,48 @@ void ScreenSize(int* width, int* height) {
     *height = d ? DisplayHeight(d, DefaultScreen(d)) : 0;
 }
 
+namespace {
+
+std::vector<std::uint32_t> ReadPixels(Display* d, Window from, int x, int y, int width,
+                                      int height) {
+    std::vector<std::uint32_t> out;
+    XImage* image = nullptr;
+    {
+        IgnoreErrors ignore(d);
+        image = XGetImage(d, from, x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    }
+    if (!image) return out;
+    out.reserve(static_cast<std::size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col)
+            out.push_back(static_cast<std::uint32_t>(XGetPixel(image, col, row)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> PixelsOnScreen(unsigned long window, Geometry* where) {
+    Display* d = Connection();
+    Geometry g;
+    if (!d || !GetGeometry(window, &g)) return {};
+    if (where) *where = g;
+    int width = 0, height = 0;
+    ScreenSize(&width, &height);
+    if (g.width <= 0 || g.height <= 0 || g.x < 0 || g.y < 0 || g.x + g.width > width ||
+        g.y + g.height > height)
+        return {};
+    return ReadPixels(d, DefaultRootWindow(d), g.x, g.y, g.width, g.height);
+}
+
+std::vector<std::uint32_t> PixelsOwn(unsigned long window) {
+    Display* d = Connection();
+    Geometry g;
+    if (!d || !GetGeometry(window, &g) || g.width <= 0 || g.height <= 0) return {};
+    return ReadPixels(d, window, 0, 0, g.width, g.height);
+}
+
 void Focus(unsigned long window) {
     Display* d = Connection();
     if (!d || !window) return;

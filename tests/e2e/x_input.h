@@ -3,6 +3,7 @@
 // macros; every call flushes and waits until the server has done it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ bool FrameExtents(unsigned long window, Extents* out);
 bool WindowManagerRuns();
 // The screen's size.
 void ScreenSize(int* width, int* height);
+// A window's client area as 0xRRGGBB pixels, row by row (width x height of its geometry;
+// empty when the window is gone or stands partly off the screen). OnScreen: what a person
+// sees there, read from the root window, whatever covers it. Own: what the window holds
+// itself (a window being covered reads as black where it is covered).
+std::vector<std::uint32_t> PixelsOnScreen(unsigned long window, Geometry* where);
+std::vector<std::uint32_t> PixelsOwn(unsigned long window);
 // Gives the window the keyboard focus.
 void Focus(unsigned long window);
 // Sends the close request a window manager's close box sends (WM_DELETE_WINDOW).

@@ -101,6 +101,7 @@ LRESULT SendToThread(ThreadState& target, std::function<LRESULT()> task, LRESULT
         target.queue.sent.push_back(request);
     }
     target.queue.cv.notify_all();
+    if (auto listener = target.queue.sentListener.load()) listener();
 
     // The sender sleeps at once: a spin here would hold the processor that the window
     // thread needs to serve the request when both share one core.
@@ -312,6 +313,11 @@ void WakeWindowThread() {
         owner->queue.sent.push_back(wake);
     }
     owner->queue.cv.notify_all();
+    if (auto listener = owner->queue.sentListener.load()) listener();
+}
+
+void SetSentLaneListener(void (*listener)()) {
+    detail::CurrentThread()->queue.sentListener = listener;
 }
 
 void BeginClosing() {

@@ -99,6 +99,10 @@ bool IsWindowThread();
 void SetWindowSystemPump(void (*pump)());
 // Wakes a pump of the window thread that is waiting for messages, without posting anything.
 void WakeWindowThread();
+// Sets the function told, from the thread that queues it, whenever a request or a wake-up
+// joins the calling thread's sent lane: a loop that waits in another place than this queue
+// (GTK's, while a box is open) wakes through it. Null for none.
+void SetSentLaneListener(void (*listener)());
 
 // The close sequence raises this flag: from then on every pending and every new
 // cross-thread SendMessage returns 0 at once, so no worker waits on a window thread

@@ -39,6 +39,8 @@ struct MessageQueue {
     std::uint64_t postedTotal = 0;
     std::uint64_t handledTotal = 0;
     std::condition_variable handledCv;
+    // Told after a request or a wake-up joins the sent lane (SetSentLaneListener).
+    std::atomic<void (*)()> sentListener{nullptr};
 };
 
 struct ThreadState {

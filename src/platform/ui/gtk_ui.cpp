@@ -1,8 +1,13 @@
 #include "platform/ui/gtk_ui.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/os/messages.h"
@@ -23,9 +28,100 @@ void WarpPointer(int x, int y) {
     gdk_display_flush(display);
 }
 
-gboolean ServeSent(gpointer) {
+// The modal loops' wake-up: a counter that the sent lane raises from whichever thread queues
+// a request (or wakes the window thread: a frame to show, a close signal taken).
+int WakeCounter() {
+    static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return fd;
+}
+
+void RaiseWake() {
+    const std::uint64_t one = 1;
+    if (write(WakeCounter(), &one, sizeof one) < 0) {
+        // Only a counter at its limit refuses, and that one wakes the loop already.
+    }
+}
+
+gboolean ServeWoken(gint fd, GIOCondition, gpointer) {
+    std::uint64_t count = 0;
+    if (read(fd, &count, sizeof count) < 0) {
+        // Already taken by the loop a level up or down: serving again costs nothing.
+    }
     ServeDuringModalLoop();
     return G_SOURCE_CONTINUE;
+}
+
+gboolean PumpWindow(gpointer) {
+    ServeDuringModalLoop();
+    return G_SOURCE_CONTINUE;
+}
+
+// How long the display window's own events (an expose, the window manager's pings) may wait
+// while a box is open: they come on SDL's connection, which nothing here watches. The same
+// pump lets the loop see a close signal taken before the main window exists (nothing is
+// woken then), and serves the sent lane too, should a request ever come without its wake-up.
+constexpr guint kWindowPumpMs = 15;
+
+// The sources every modal loop serves the sent lane by, shared by the loops nested inside one
+// another (the question inside a chooser, a box asked by a worker while a dialog is open).
+// The sent lane wakes the loop only when there is something to serve: a source that were
+// ready every millisecond at default priority could keep GTK's drawing, which runs at a
+// lower one, from ever running once serving takes that long. The window pump runs below
+// GTK's drawing for the same reason.
+class ModalSources {
+public:
+    ModalSources() {
+        if (depth_++ > 0) return;
+        wake_ = g_unix_fd_source_new(WakeCounter(), G_IO_IN);
+        // GLib calls the callback with the descriptor source's own arguments.
+        g_source_set_callback(
+            wake_, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(ServeWoken)), nullptr,
+            nullptr);
+        pump_ = g_timeout_source_new(kWindowPumpMs);
+        g_source_set_priority(pump_, G_PRIORITY_DEFAULT_IDLE);
+        g_source_set_callback(pump_, PumpWindow, nullptr, nullptr);
+        // A box asked while the sent lane is being served (so inside this source's own
+        // dispatch) still serves the lane in its loop.
+        for (GSource* source : {wake_, pump_}) {
+            g_source_set_can_recurse(source, TRUE);
+            g_source_attach(source, nullptr);
+        }
+        SetSentLaneListener(RaiseWake);
+        // What was queued before the listener was set.
+        RaiseWake();
+    }
+    ~ModalSources() {
+        if (--depth_ > 0) return;
+        SetSentLaneListener(nullptr);
+        for (GSource* source : {wake_, pump_}) {
+            g_source_destroy(source);
+            g_source_unref(source);
+        }
+    }
+    ModalSources(const ModalSources&) = delete;
+    ModalSources& operator=(const ModalSources&) = delete;
+
+private:
+    static inline int depth_ = 0;
+    static inline GSource* wake_ = nullptr;
+    static inline GSource* pump_ = nullptr;
+};
+
+// Without a session bus, the accessibility bridge that GTK starts (and GLib, for what asks it
+// for the bus later) would start one by running dbus-launch: a fork of this process, which by
+// the first box may hold the game's memory, and every page of it then copied on its next
+// write, all for a bus nobody listens on. A session bus that exists (named in the environment,
+// or the user's bus in the runtime folder) is used as ever, and an accessibility bus the X
+// server names is found without one.
+void KeepFromLaunchingASessionBus() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    if (const char* runtime = g_getenv("XDG_RUNTIME_DIR")) {
+        const std::string bus = std::string(runtime) + "/bus";
+        struct stat st {};
+        if (*runtime && stat(bus.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
+    }
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
 }
 
 }  // namespace
@@ -33,6 +129,7 @@ gboolean ServeSent(gpointer) {
 bool EnsureGtk(std::string* error) {
     if (g_started) return true;
     if (!g_failed) {
+        KeepFromLaunchingASessionBus();
         // GTK's X connection is its own; SDL keeps its own beside it.
         if (gtk_init_check(nullptr, nullptr)) {
             g_started = true;
@@ -46,8 +143,9 @@ bool EnsureGtk(std::string* error) {
 }
 
 void RunModalLoop(const std::function<bool()>& done, const std::function<void()>& close) {
-    // The timeout also wakes the loop to see a close asked for by another thread.
-    const guint source = g_timeout_add(1, ServeSent, nullptr);
+    // A close asked for by another thread wakes the loop through the sent lane, or at the
+    // latest with the window pump.
+    const ModalSources sources;
     bool closed = false;
     while (!done()) {
         if (!closed && ModalCloseRequested()) {
@@ -57,7 +155,6 @@ void RunModalLoop(const std::function<bool()>& done, const std::function<void()>
         }
         g_main_context_iteration(nullptr, TRUE);
     }
-    g_source_remove(source);
 }
 
 const char* DialogFontCss() {

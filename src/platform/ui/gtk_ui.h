@@ -11,9 +11,10 @@ namespace plat {
 bool EnsureGtk(std::string* error);
 
 // Runs GTK's events until `done` says so. The loop also serves the calling thread's sent
-// lane and the display window every millisecond (a worker's SendMessage is answered and
-// frames go on showing while a box is open; the main window's close box and keys are
-// dropped), and keeps posted messages queued until it ends. When the program is asked to
+// lane as soon as a request arrives, and the display window (a worker's SendMessage is
+// answered and frames go on showing while a box is open; the main window's close box and keys
+// are dropped), never at the cost of GTK's own drawing; it keeps posted messages queued until
+// it ends. When the program is asked to
 // close meanwhile (ModalCloseRequested), `close` runs once: it does what the piece's own
 // close box or Cancel does, so the piece ends and the close follows it in order.
 void RunModalLoop(const std::function<bool()>& done, const std::function<void()>& close);
