@@ -1,6 +1,7 @@
 // The player's process entry. The command line is the stage file to play directly.
 #include "platform/os/close_signals.h"
 #include "platform/seams/seams.h"
+#include "platform/ui/gtk_ui.h"
 #include "shell/command_line.h"
 #include "shell/win_main.h"
 
@@ -21,6 +22,8 @@ void BlockCloseSignalsFirst(int, char**, char**) {
 int main(int argc, char** argv) {
     // Again, for a loader that ran no pre-initialisers: still before anything else.
     plat::BlockCloseSignals();
+    // While the process is still one thread: the environment is not safe to change later.
+    plat::KeepFromLaunchingASessionBus();
     PlayerStart start;
     start.commandLine = CommandLineOf(argc, argv);
     start.showCmd = plat::GetSeams().showCmd;

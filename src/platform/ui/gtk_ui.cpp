@@ -107,6 +107,8 @@ private:
     static inline GSource* pump_ = nullptr;
 };
 
+}  // namespace
+
 // Without a session bus, the accessibility bridge that GTK starts (and GLib, for what asks it
 // for the bus later) would start one by running dbus-launch: a fork of this process, which by
 // the first box may hold the game's memory, and every page of it then copied on its next
@@ -123,8 +125,6 @@ void KeepFromLaunchingASessionBus() {
     }
     g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
 }
-
-}  // namespace
 
 bool EnsureGtk(std::string* error) {
     if (g_started) return true;

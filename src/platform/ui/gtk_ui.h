@@ -7,6 +7,11 @@
 
 namespace plat {
 
+// Keeps GLib from starting a session bus where none runs (see the definition). The player's
+// entry calls it before any thread starts, since it may change the environment; EnsureGtk
+// calls it again, which changes nothing then.
+void KeepFromLaunchingASessionBus();
+
 // False with the reason in *error when no display can be opened.
 bool EnsureGtk(std::string* error);
 
