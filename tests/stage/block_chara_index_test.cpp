@@ -2,6 +2,8 @@
 // that may move a block character in another actor's turn makes the next pass see the new
 // place, as the walk over all block characters did; and the passes of one turn, asking one
 // after another about boxes near each other, find what the walk over all of them finds.
+#include "stage/collision/block_chara_index.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,9 +12,9 @@
 #include <vector>
 
 #include "scene/scene_fixture.h"
+#include "stage/actors/block_chara_moves.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
-#include "stage/collision/block_chara_leashes.h"
 #include "stage/play/stage_state.h"
 
 namespace {
@@ -31,7 +33,7 @@ void Place(cGameObject& o, double x, double y) {
 class BlockCharaIndexTest : public ::testing::TestWithParam<bool>, public SceneWorld {
 protected:
     void SetUp() override {
-        BlockCharaLeashes::SetEnabled(GetParam());
+        BlockCharaIndex::SetHeldAnswers(GetParam());
         SetUpWorld();
         ASSERT_NE(OpenGameScene(), nullptr);
         lpGame->SetTickTotal(5);
@@ -40,7 +42,7 @@ protected:
     void TearDown() override {
         Stage.CharaList.Clear();
         TearDownWorld();
-        BlockCharaLeashes::SetEnabled(true);
+        BlockCharaIndex::SetHeldAnswers(true);
     }
 
     // Characters placed far from the rest (serials from 100 on), each asking once in turn:
@@ -191,6 +193,25 @@ TEST_P(BlockCharaIndexTest, AStepThatMayMoveABlockCharacterIsSeenByTheNextPass) 
     }
 }
 
+// The block characters' turn at the start of a tick: each moves in list order, and a walker
+// among them asks about the others (enough of them to build the grid), while one that passes
+// through blocks asks nothing and moves after those questions. The other actors ask only
+// after all have moved, and must see where that one went.
+TEST_P(BlockCharaIndexTest, ABlockCharacterThatMovesWithoutAskingAfterOthersAskedIsSeenLater) {
+    Stage.CharaList.Clear();
+    cCharaActor& walker = Chara(1, false, 100, 100);
+    for (int i = 0; i < 40; ++i) Chara(10 + i, true, 1000 + 40.0 * i, 400);
+    cCharaActor& flyer = Chara(60, true, 100, 300);
+    lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+    for (int i = 0; i < 8; ++i) {
+        cCharaActor* asker = FindCharaBySerial(10 + i);
+        ASSERT_NE(asker, nullptr);
+        EXPECT_EQ(FindBlockCharaUnderFeet(*asker, Stage.CharaList), nullptr);
+    }
+    Place(flyer, 100, 118);
+    EXPECT_EQ(FindBlockCharaUnderFeet(walker, Stage.CharaList), &flyer);
+}
+
 // A grid built in one tick may serve the next ones while the block characters have moved only
 // a little. The walker asks about the strip under its feet, then about a box at the edge of
 // what that first question gathered for: a block character that was just beyond that edge
@@ -270,6 +291,23 @@ TEST_P(BlockCharaIndexTest, TheQuestionsOfATurnFindWhatTheFullWalkFinds) {
             EXPECT_EQ(OverlapsOtherBlockChara(walker, Stage.CharaList, box, -1), overlaps);
         }
     }
+}
+
+// From a tick's start until the block characters have all moved, only a block character may
+// ask about them; the checked builds stop at another actor's question, and let it through
+// once the turn has ended.
+TEST(BlockCharaTurnTest, AnotherActorAskingBeforeTheBlockCharactersHaveMovedStops) {
+    if (!kCheckBlockCharaTurn) GTEST_SKIP() << "checked in the debug and sanitizer builds";
+    EXPECT_DEATH(
+        {
+            const BlockCharaTurn turn;
+            CheckBlockCharaQuestion(false);
+        },
+        "before they had all moved");
+    BlockCharaTurn turn;
+    CheckBlockCharaQuestion(true);
+    turn.End();
+    CheckBlockCharaQuestion(false);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 // grow or move in another actor's turn, with riders, jumpers, flyers and the hero among them,
 // are played once holding answers and once asking every time, and every actor must end every
 // turn the same.
-#include "stage/collision/block_chara_leashes.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "stage/actors/actor_geometry.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_collision.h"
+#include "stage/collision/block_chara_index.h"
 #include "stage/collision/block_collision.h"
 #include "stage/play/scroll_axis.h"
 #include "stage/play/stage_state.h"
@@ -53,7 +52,7 @@ protected:
         ASSERT_NE(OpenGameScene(), nullptr);
     }
     void TearDown() override {
-        BlockCharaLeashes::SetEnabled(true);
+        BlockCharaIndex::SetHeldAnswers(true);
         Stage.CharaList.Clear();
         TearDownWorld();
     }
@@ -61,7 +60,7 @@ protected:
     // The scene of `seed` played for a number of ticks, holding answers or not: the state of
     // every actor after every turn.
     std::vector<double> Play(std::uint32_t seed, bool held) {
-        BlockCharaLeashes::SetEnabled(held);
+        BlockCharaIndex::SetHeldAnswers(held);
         std::mt19937 rng(seed);
         auto uniform = [&rng](double lo, double hi) {
             return std::uniform_real_distribution<double>(lo, hi)(rng);
@@ -271,19 +270,19 @@ protected:
 TEST_F(BlockCharaLeashesTest, HeldAnswersGiveWhatAskingAnewGives) {
     for (std::uint32_t seed = 0; seed < 40; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        const std::uint64_t heldBefore = BlockCharaLeashes::HeldAnswers();
-        const std::uint64_t gatheredBefore = BlockCharaLeashes::GatheredAnswers();
+        const std::uint64_t heldBefore = BlockCharaIndex::HeldAnswers();
+        const std::uint64_t gatheredBefore = BlockCharaIndex::GatheredAnswers();
         const std::uint64_t quietBefore = QuietWalkerTurns();
         const std::vector<double> asked = Play(seed, false);
         // Switched off, no answer is held nor gathered, and no call is answered by one.
-        EXPECT_EQ(BlockCharaLeashes::HeldAnswers(), heldBefore);
-        EXPECT_EQ(BlockCharaLeashes::GatheredAnswers(), gatheredBefore);
+        EXPECT_EQ(BlockCharaIndex::HeldAnswers(), heldBefore);
+        EXPECT_EQ(BlockCharaIndex::GatheredAnswers(), gatheredBefore);
         EXPECT_EQ(QuietWalkerTurns(), quietBefore);
         const std::vector<double> kept = Play(seed, true);
         // Both ways ran: many questions took a held answer, and many gathered anew; many
         // walkers' calls were their held answer alone.
-        const std::uint64_t heldCount = BlockCharaLeashes::HeldAnswers() - heldBefore;
-        const std::uint64_t gatheredCount = BlockCharaLeashes::GatheredAnswers() - gatheredBefore;
+        const std::uint64_t heldCount = BlockCharaIndex::HeldAnswers() - heldBefore;
+        const std::uint64_t gatheredCount = BlockCharaIndex::GatheredAnswers() - gatheredBefore;
         EXPECT_GT(heldCount, 500u);
         EXPECT_GT(gatheredCount, 100u);
         EXPECT_GT(QuietWalkerTurns() - quietBefore, 100u);
@@ -323,7 +322,7 @@ TEST_F(BlockCharaLeashesTest, CornersOfABoxOutOfOrderAreAskedWhatItHolds) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         for (const bool held : {false, true}) {
-            BlockCharaLeashes::SetEnabled(held);
+            BlockCharaIndex::SetHeldAnswers(held);
             Stage.CharaList.Clear();
             lpGame->SetTickTotal(lpGame->TickTotal() + 1);
             std::int32_t serial = 1;
@@ -375,23 +374,23 @@ TEST_F(BlockCharaLeashesTest, NoComparisonServesOnceSwitchedOffOrABlockCharacter
     walker.SavePosition();
     // Enough questions in the tick for the leashes to be compared.
     for (int call = 0; call < 12; ++call) CollideBlockCharas(walker, Stage.CharaList);
-    ASSERT_NE(BlockCharaLeashes::For(Stage.CharaList, walker), nullptr);
+    ASSERT_NE(BlockCharaIndex::Held(Stage.CharaList, walker), nullptr);
 
-    BlockCharaLeashes::SetEnabled(false);
-    EXPECT_EQ(BlockCharaLeashes::For(Stage.CharaList, walker), nullptr);
-    EXPECT_EQ(BlockCharaLeashes::IfSynced(Stage.CharaList, walker), nullptr);
-    const std::uint64_t held = BlockCharaLeashes::HeldAnswers();
+    BlockCharaIndex::SetHeldAnswers(false);
+    EXPECT_EQ(BlockCharaIndex::Held(Stage.CharaList, walker), nullptr);
+    EXPECT_EQ(BlockCharaIndex::HeldIfCompared(Stage.CharaList, walker), nullptr);
+    const std::uint64_t held = BlockCharaIndex::HeldAnswers();
     for (int call = 0; call < 12; ++call) CollideBlockCharas(walker, Stage.CharaList);
-    EXPECT_EQ(BlockCharaLeashes::HeldAnswers(), held);
+    EXPECT_EQ(BlockCharaIndex::HeldAnswers(), held);
 
-    BlockCharaLeashes::SetEnabled(true);
-    BlockCharaLeashes* leashes = BlockCharaLeashes::For(Stage.CharaList, walker);
+    BlockCharaIndex::SetHeldAnswers(true);
+    BlockCharaLeashes* leashes = BlockCharaIndex::Held(Stage.CharaList, walker);
     ASSERT_NE(leashes, nullptr);
     const std::uint64_t syncs = leashes->Syncs();
-    EXPECT_EQ(BlockCharaLeashes::For(Stage.CharaList, lift), nullptr);
-    EXPECT_EQ(BlockCharaLeashes::IfSynced(Stage.CharaList, walker), nullptr);
+    EXPECT_EQ(BlockCharaIndex::Held(Stage.CharaList, lift), nullptr);
+    EXPECT_EQ(BlockCharaIndex::HeldIfCompared(Stage.CharaList, walker), nullptr);
     // Asked again, the leashes are compared anew.
-    ASSERT_NE(BlockCharaLeashes::For(Stage.CharaList, walker), nullptr);
+    ASSERT_NE(BlockCharaIndex::Held(Stage.CharaList, walker), nullptr);
     EXPECT_GT(leashes->Syncs(), syncs);
 }
 

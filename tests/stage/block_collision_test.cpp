@@ -1400,7 +1400,7 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
             });
         }
         // The twin starts without an open box: its contacts ask the map.
-        stepped.m_OpenCells = cActorBase::OpenCells{};
+        stepped.m_Kept.openCells = ActorKeptAnswers::OpenCells{};
         // The box the tick starts from is the open one the character keeps.
         if (moved.GiantSize() == 1 && open_box::KeptFor(moved) && open_box::SameAsKeptX(moved) &&
             open_box::SameAsKeptY(moved))
@@ -1423,10 +1423,11 @@ TEST_F(BlockCollisionTest, ACharacterMovesThroughBlocksAsItsStepsAndContactsDo) 
                          open_box::SameAsKeptX(moved) && open_box::SameAsKeptY(moved)));
         }
         // The turn goes on with the block characters and the rechecks: the character leaves
-        // both out for a clear box that they leave alone, its twin always runs them.
+        // both out for a clear box that they leave alone, its twin always runs them, the
+        // general way, which asks no such question.
         if (got.Clear()) ++(BlockCharasLeaveAlone(moved, Stage.CharaList) ? skipped : heldOn);
         const int turn = CollideBlockCharasThenRecheck(moved, Stage.CharaList, got.Clear());
-        const int expectedTurn = CollideBlockCharas(stepped, Stage.CharaList);
+        const int expectedTurn = CollideBlockCharasInFull(stepped, Stage.CharaList);
         RecheckBlocks(stepped);
         EXPECT_EQ(turn, expectedTurn);
         EXPECT_EQ(MotionState(moved), MotionState(stepped));

@@ -87,6 +87,57 @@ inline constexpr int kCharaVarCount = 9;
 // Entries of each flow-group vector (index 1..26 = a..z).
 inline constexpr int kFlowGroupSlots = 27;
 
+// What an actor keeps from one question of the collision passes to the next, so that a later
+// question is answered without asking again. None of it is game state: each answer carries
+// what it was found for, and one that no longer matches is asked anew, so a copied actor may
+// take them along. (Other passes keep answers of their own
+// beside what they answer: the flow triggers' masks and the drawn picture's source stamp.)
+struct ActorKeptAnswers {
+    // The cells of the last box whose four corners the block collision found on cells that
+    // neither stop nor kill this actor (block_collision.cpp, open_box.h). Valid while the map's
+    // hit version and the actor's group are those it was found for: a box in the same cells
+    // then meets nothing again. The box itself is kept too (the bits of its four edges, and its
+    // size at scale 1): most tests of a tick see the box the test before them left, which is
+    // then answered without even the cells.
+    struct OpenCells {
+        std::uint64_t nHitVersion = 0;  // no map's version: matches nothing
+        std::uint64_t nColumns = 0;     // the left edge's column << 32 | the right edge's
+        std::uint64_t nRows = 0;        // the top edge's row << 32 | the bottom edge's
+        std::int32_t nGroup = 0;
+        std::uint64_t nBox[4] = {};  // left, top, right, bottom as bits
+        std::uint64_t nBaseBox = 0;  // width at scale 1 | height << 32
+    };
+    // The block characters the index last gathered for this actor (block_chara_index.h): their
+    // places in the grid of build `nBuild`, for a box around the one asked about. Valid while
+    // that grid serves (no later build): a question within the box takes them again, in the
+    // ticks after too.
+    struct NearBlockCharas {
+        std::uint64_t nBuild = 0;  // no build: matches nothing
+        DoubleRect box;
+        std::vector<std::uint32_t> places;
+    };
+    // The answers this actor holds about the block characters (block_chara_leashes.h): those
+    // near it, complete for boxes within `region` while the epoch is the leashes' and no cell of
+    // `cells` has a stamp later than `nStamp` (no block character's leash has reached them);
+    // and the one of serial `nLiftSerial` (null: none), valid for the epoch `nLiftEpoch`
+    // (no block character came, went or changed its serial since).
+    struct HeldBlockCharas {
+        std::uint64_t nEpoch = 0;  // no epoch: matches nothing
+        std::uint64_t nStamp = 0;
+        std::uint64_t nSync = 0;  // the comparison of the leashes it was last found good at
+        DoubleRect region;
+        std::int32_t cells[4] = {0, 0, -1, -1};  // first column, first row, last column, last row
+        std::vector<cCharaActor*> near;
+        std::uint64_t nLiftEpoch = 0;
+        std::int32_t nLiftSerial = 0;
+        cCharaActor* pLift = nullptr;
+    };
+
+    OpenCells openCells;
+    NearBlockCharas nearBlockCharas;
+    HeldBlockCharas heldBlockCharas;
+};
+
 class cActorBase : public cGameObject {
 public:
     cActorBase();
@@ -455,48 +506,9 @@ public:
     HitByList m_listHitBy;
     HitBoxSet m_BodyBox;
     HitBoxSet m_ShotBox;
-    // The cells of the last box whose four corners the block collision found on cells that
-    // neither stop nor kill this actor (block_collision.cpp), with the group and the map's hit
-    // version it read them for: a box in the same cells then meets nothing again. Not game
-    // state: an entry that does not match is asked anew.
-    // The box itself is kept too (the bits of its four edges, and its size at scale 1): most
-    // tests of a tick see the box the test before them left, which is then answered without
-    // even the cells.
-    struct OpenCells {
-        std::uint64_t nHitVersion = 0;  // no map's version: matches nothing
-        std::uint64_t nColumns = 0;     // the left edge's column << 32 | the right edge's
-        std::uint64_t nRows = 0;        // the top edge's row << 32 | the bottom edge's
-        std::int32_t nGroup = 0;
-        std::uint64_t nBox[4] = {};  // left, top, right, bottom as bits
-        std::uint64_t nBaseBox = 0;  // width at scale 1 | height << 32
-    };
-    mutable OpenCells m_OpenCells;
-    // The block characters the index last gathered for this actor (block_chara_index.h): their
-    // places in the grid of that build, for a box around the one asked about. While that grid
-    // serves, a question within the box takes them again, in the ticks after too. Not game
-    // state: an entry of another build is gathered anew.
-    struct NearBlockCharas {
-        std::uint64_t nBuild = 0;  // no build: matches nothing
-        DoubleRect box;
-        std::vector<std::uint32_t> places;
-    };
-    mutable NearBlockCharas m_NearBlockCharas;
-    // The answers this actor holds about the block characters (block_chara_leashes.h): those
-    // near it, complete for boxes within `region` while no cell of `cells` has a stamp later
-    // than `nStamp`; and the one of serial `nLiftSerial` (null: none). Not game state: an
-    // answer of another epoch is asked anew.
-    struct HeldBlockCharas {
-        std::uint64_t nEpoch = 0;  // no epoch: matches nothing
-        std::uint64_t nStamp = 0;
-        std::uint64_t nSync = 0;  // the comparison of the leashes it was last found good at
-        DoubleRect region;
-        std::int32_t cells[4] = {0, 0, -1, -1};  // first column, first row, last column, last row
-        std::vector<cCharaActor*> near;
-        std::uint64_t nLiftEpoch = 0;
-        std::int32_t nLiftSerial = 0;
-        cCharaActor* pLift = nullptr;
-    };
-    mutable HeldBlockCharas m_HeldBlockCharas;
+    // What the collision passes keep between questions (ActorKeptAnswers, above): never game
+    // state, and changed by asking, so kept even of a const actor.
+    mutable ActorKeptAnswers m_Kept;
     cBlock* m_pStandBlock = nullptr;
     cBlock* m_pLastBlock = nullptr;
     // Its place in its target's m_vecTargetedBy (-1: none), so that it leaves that list at

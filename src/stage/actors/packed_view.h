@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,9 +87,27 @@ private:
 };
 
 #if defined(__SSE2__)
-// The packed stores write a rectangle's four edges at once. (The object's own pairs, x beside
-// y, offset x beside offset y, width beside height, lie in its class side by side, which a
-// check on a class with virtual members cannot assert: the books test compares the answers.)
-static_assert(offsetof(IntRect, bottom) == 12 && sizeof(IntRect) == 16);
-static_assert(offsetof(DoubleRect, right) == 16 && sizeof(DoubleRect) == 32);
+// The packed loads and stores take two neighbouring members at once: x beside y, right beside
+// bottom, offset x beside offset y, sprite width beside height, and a rectangle's four edges.
+// Should the object class ever be reordered, these fail here instead of the walk reading the
+// wrong members. (offsetof of a class with virtual members is an extension GCC and clang both
+// take, as long as it has no virtual base; their warning about it says only that.)
+static_assert(offsetof(IntRect, top) == 4 && offsetof(IntRect, right) == 8 &&
+              offsetof(IntRect, bottom) == 12 && sizeof(IntRect) == 16);
+static_assert(offsetof(DoubleRect, top) == 8 && offsetof(DoubleRect, right) == 16 &&
+              offsetof(DoubleRect, bottom) == 24 && sizeof(DoubleRect) == 32);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(cGameObject, m_dY) == offsetof(cGameObject, m_dX) + sizeof(double));
+static_assert(offsetof(cGameObject, m_dBottom) == offsetof(cGameObject, m_dRight) + sizeof(double));
+static_assert(offsetof(cGameObject, m_nOffsetY) ==
+              offsetof(cGameObject, m_nOffsetX) + sizeof(std::int32_t));
+static_assert(offsetof(cGameObject, m_nSpriteH) ==
+              offsetof(cGameObject, m_nSpriteW) + sizeof(std::int32_t));
+static_assert(std::is_same_v<decltype(cGameObject::m_rcScreen), IntRect>);
+static_assert(std::is_same_v<decltype(cGameObject::m_dX), double> &&
+              std::is_same_v<decltype(cGameObject::m_dRight), double> &&
+              std::is_same_v<decltype(cGameObject::m_nOffsetX), std::int32_t> &&
+              std::is_same_v<decltype(cGameObject::m_nSpriteW), std::int32_t>);
+#pragma GCC diagnostic pop
 #endif

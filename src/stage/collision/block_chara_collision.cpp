@@ -10,7 +10,6 @@
 #include "stage/actors/hero_actor.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_chara_index.h"
-#include "stage/collision/block_chara_leashes.h"
 #include "stage/collision/block_collision.h"
 #include "stage/collision/block_map.h"
 #include "stage/collision/broad_phase.h"
@@ -50,10 +49,10 @@ public:
         // candidates. Should one ever do so, it gathers into a list of its own and leaves the
         // outer pass's as it is.
         if (Depth()++ == 0) {
-            if (BlockCharaLeashes* leashes = BlockCharaLeashes::For(charas, asking))
+            if (BlockCharaLeashes* leashes = BlockCharaIndex::Held(charas, asking))
                 if ((list_ = leashes->Near(near, asking))) return;
             BlockCharaIndex& index = BlockCharaIndex::Of(charas, asking);
-            list_ = &Charas(index, index.Near(near, asking.m_NearBlockCharas));
+            list_ = &Charas(index, index.Near(near, asking.m_Kept.nearBlockCharas));
         } else {
             BlockCharaIndex& index = BlockCharaIndex::Of(charas, asking);
             std::vector<std::uint32_t>& places = Buffers().places;
@@ -220,7 +219,7 @@ bool ProbeMapBlocked(const cActorBase& actor) {
 }
 inline cCharaActor* FindBySerial(const ObjectList<cCharaActor>& charas, const cActorBase& asking,
                                  std::int32_t serial) {
-    BlockCharaLeashes* leashes = BlockCharaLeashes::For(charas, asking);
+    BlockCharaLeashes* leashes = BlockCharaIndex::Held(charas, asking);
     cCharaActor* lift = nullptr;
     if (leashes && leashes->HeldLift(asking, serial, lift)) return lift;
     return FindAndHoldBySerial(charas, asking, serial, leashes);
@@ -609,13 +608,91 @@ bool IsCrushedByContacts(const cActorBase& actor) {
            (actor.m_bContactUp && actor.m_bContactDown);
 }
 
-// The answer a walker holds for its box at the start of the call, while it serves.
-struct HeldTurn {
-    BlockCharaLeashes* leashes = nullptr;
-    const std::vector<cCharaActor*>* near = nullptr;
-    std::uint64_t syncs = 0;
-    DoubleRect box;
-};
+// The triggers a walker raises after its candidates are applied: a hit when it touched a block
+// character or rides one, and a ride while it rides.
+void RaiseWalkerTriggers(cActorBase& actor, bool touched) {
+    if (touched || actor.m_bRiding != 0) actor.TriggerFlows(kTriggerBlockCharaHit);
+    if (actor.m_bRiding != 0) actor.TriggerFlows(kTriggerBlockCharaRide);
+}
+
+// The general way, for every actor but a flyer that passes through blocks: the candidates
+// gathered and applied, the triggers raised, the crush tested (by the contact flags, or by
+// every corner of the box, as it is or as it was, lying in a block character), the nudge out
+// of map blocks, and the ride kept. Out of line, so that the calls answered without it do
+// not prepare its frame.
+[[gnu::noinline]] int CollideWithBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    const DoubleRect start = BoxOf(actor);
+    bool touched = false;
+    bool landed = false;
+    if (actor.m_bFlying != 0) {
+        Candidates c;
+        GatherFlying(actor, charas, c, touched);
+        if (touched) actor.TriggerFlows(kTriggerBlockCharaHit);
+        if (actor.m_nBlockMode == 2) {
+            if (c.pushRight.has || c.pushLeft.has || c.pushDown.has || c.stand.has)
+                return kCollideDeath;
+        } else {
+            ApplyFlying(actor, charas, c);
+        }
+    } else {
+        Candidates c;
+        GatherWalking(actor, charas, c, touched);
+        landed = ApplyWalking(actor, charas, c, start.left);
+        RaiseWalkerTriggers(actor, touched);
+    }
+
+    int result = kCollideOk;
+    if (IsCrushedByContacts(actor) || AreCornersInBlockCharas(actor, charas, start))
+        result = kCollideDeath;
+    else
+        NudgeOutOfBlocks(actor);
+    if (actor.m_bRiding != 0 && !landed) KeepRide(actor, charas);
+    return result;
+}
+
+// --- A walker's held answer ---
+//
+// Most calls of a walker near block characters find by the answer it holds (the block
+// characters near it, block_chara_leashes.h) that its box meets none of them: nothing is
+// gathered or applied, and no corner of the box is covered while it and they stay where they
+// are. The step below is the general way for such a call, each of its parts answered by what
+// the held answer already says; should a trigger's flow move the walker or a block character,
+// the parts after it ask the general way again.
+
+// Whether the box and the block characters are still as they were when the walker's held
+// answer said that its box meets none (the triggers of the call may have run flows).
+bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
+                 const BlockCharaLeashes& leashes, std::uint64_t syncs, const DoubleRect& box) {
+    return leashes.StillSynced(charas, syncs) && BoxOf(actor) == box;
+}
+
+// CollideWithBlockCharas of a walker whose held answer `near` says that its box meets no block
+// character. Out of line, so that the quiet call keeps nothing for it.
+[[gnu::noinline]] int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas,
+                                       BlockCharaLeashes& leashes,
+                                       const std::vector<cCharaActor*>& near) {
+    const std::uint64_t syncs = leashes.Syncs();
+    const DoubleRect start = BoxOf(actor);
+    RaiseWalkerTriggers(actor, false);
+    const bool held = StillAsHeld(actor, charas, leashes, syncs, start);
+    int result = kCollideOk;
+    if (IsCrushedByContacts(actor) || (!held && AreCornersInBlockCharas(actor, charas, start)))
+        result = kCollideDeath;
+    else
+        NudgeOutOfBlocks(actor);
+    if (actor.m_bRiding != 0) {
+        // Unless the nudge moved it, the strip under the feet lies in the region held. The
+        // triggers may have run flows: the candidates are asked again.
+        if (held && BoxOf(actor) == start) {
+            StripFinds finds;
+            ScanHeld(actor, near, false, finds);
+            KeepRideFound(actor, charas, leashes, finds);
+        } else {
+            KeepRide(actor, charas);
+        }
+    }
+    return result;
+}
 
 // The block characters the walker holds for its box and the strip under its feet, when it
 // holds an answer for them (false otherwise).
@@ -624,21 +701,13 @@ inline bool HeldNear(const cActorBase& actor, const ObjectList<cCharaActor>& cha
     // Only a box with its edges in order holds its corners: those of another one may each lie
     // in a block character that misses the box.
     if (!(actor.m_dX <= actor.m_dRight && actor.m_dY <= actor.m_dBottom)) return false;
-    leashes = BlockCharaLeashes::For(charas, actor);
+    leashes = BlockCharaIndex::Held(charas, actor);
     if (!leashes) return false;
     // Asked for the strip under the feet too, which the ride asks about at the end of the call:
     // with the edges in order, the box around both.
     near = leashes->NearInOrder(
         {actor.m_dX, actor.m_dY, actor.m_dRight, actor.m_dBottom + kFeetReach}, actor);
     return near != nullptr;
-}
-
-// Whether the box and the block characters are still as they were when the walker's held
-// answer said that its box meets none (the triggers of the call may have run flows), so that
-// the answer still serves.
-bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
-                 const HeldTurn& turn) {
-    return turn.near && turn.leashes->StillSynced(charas, turn.syncs) && BoxOf(actor) == turn.box;
 }
 
 // Whether nothing runs between a walker's held answer and the keeping of its ride: no flow
@@ -652,79 +721,15 @@ bool IsQuietWalker(const cActorBase& actor) {
 
 std::uint64_t g_quietWalkerTurns = 0;
 
-// CollideBlockCharas where there are block characters, or the actor rides: out of line, so
-// that the common call without them does not prepare its frame. `clear`: the walker's held
-// answer that its box meets no block character, when it has one.
-[[gnu::noinline]] int CollideWithBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas,
-                                             const HeldTurn* clear) {
-    const DoubleRect start = BoxOf(actor);
-    bool touched = false;
-    bool landed = false;
-    HeldTurn turn;
-    if (clear) turn = *clear;
-    turn.box = start;
-
-    if (actor.m_bFlying != 0) {
-        Candidates c;
-        GatherFlying(actor, charas, c, touched);
-        if (touched) actor.TriggerFlows(kTriggerBlockCharaHit);
-        if (actor.m_nBlockMode == 2) {
-            if (c.pushRight.has || c.pushLeft.has || c.pushDown.has || c.stand.has)
-                return kCollideDeath;
-        } else {
-            ApplyFlying(actor, charas, c);
-        }
-    } else {
-        if (!clear) {
-            Candidates c;
-            GatherWalking(actor, charas, c, touched);
-            landed = ApplyWalking(actor, charas, c, start.left);
-        }
-        if (touched || actor.m_bRiding != 0) actor.TriggerFlows(kTriggerBlockCharaHit);
-        if (actor.m_bRiding != 0) actor.TriggerFlows(kTriggerBlockCharaRide);
-    }
-
-    const bool held = StillAsHeld(actor, charas, turn);
-    int result = kCollideOk;
-    if (IsCrushedByContacts(actor) || (!held && AreCornersInBlockCharas(actor, charas, start)))
-        result = kCollideDeath;
-    else
-        NudgeOutOfBlocks(actor);
-
-    if (actor.m_bRiding != 0 && !landed) {
-        // Unless the nudge moved it, the strip under the feet lies in the region held.
-        if (held && BoxOf(actor) == start) {
-            // The triggers may have run flows: the candidates are asked again.
-            StripFinds finds;
-            ScanHeld(actor, *turn.near, false, finds);
-            KeepRideFound(actor, charas, *turn.leashes, finds);
-        } else
-            KeepRide(actor, charas);
-    }
-    return result;
-}
-
-// A walker's call. Most often its box meets no block character by the answer it holds, it
-// raises no trigger that starts anything and touches no map block: nothing is gathered,
-// applied, raised, tested or nudged, and only the ride is kept, by that same answer.
-// CollideWithBlockCharas of a walker whose held answer says that its box meets no block
-// character: out of line, so that the quiet call keeps nothing for it.
-[[gnu::noinline]] int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas,
-                                       BlockCharaLeashes& leashes,
-                                       const std::vector<cCharaActor*>& near) {
-    const HeldTurn clear{&leashes, &near, leashes.Syncs(), BoxOf(actor)};
-    return CollideWithBlockCharas(actor, charas, &clear);
-}
-
+// A walker's call: by its held answer when it has one that says its box meets no block
+// character (and then, most often, the quiet call: only the ride is kept, by that same
+// answer), otherwise the general way.
 [[gnu::noinline]] int CollideWalker(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     BlockCharaLeashes* leashes = nullptr;
     const std::vector<cCharaActor*>* near = nullptr;
     StripFinds feet;
-    // When the box meets none of the block characters held, it gathers no candidate, so
-    // nothing is applied, and no corner of it is covered while it and they stay where they
-    // are.
     if (!HeldNear(actor, charas, leashes, near) || !ScanHeld(actor, *near, true, feet))
-        return CollideWithBlockCharas(actor, charas, nullptr);
+        return CollideWithBlockCharas(actor, charas);
     if (!IsQuietWalker(actor)) return CollideHeldClear(actor, charas, *leashes, *near);
     ++g_quietWalkerTurns;
     if (actor.m_bRiding != 0) KeepRideFound(actor, charas, *leashes, feet);
@@ -744,8 +749,13 @@ int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas) {
         NudgeOutOfBlocks(actor);
         return kCollideOk;
     }
-    if (actor.m_bFlying != 0) return CollideWithBlockCharas(actor, charas, nullptr);
+    if (actor.m_bFlying != 0) return CollideWithBlockCharas(actor, charas);
     return CollideWalker(actor, charas);
+}
+
+int CollideBlockCharasInFull(cActorBase& actor, ObjectList<cCharaActor>& charas) {
+    if (actor.m_bFlying != 0 && actor.m_nBlockMode == 0) return kCollideOk;
+    return CollideWithBlockCharas(actor, charas);
 }
 
 std::uint64_t QuietWalkerTurns() {
@@ -772,7 +782,7 @@ void RideBlockChara(cActorBase& actor, ObjectList<cCharaActor>& charas) {
     if (actor.m_bFlying != 0) return;
     // Most often the leashes are compared for this tick already and the platform the rider
     // holds serves: FindBySerial's answer without its comparison.
-    const BlockCharaLeashes* leashes = BlockCharaLeashes::IfSynced(charas, actor);
+    const BlockCharaLeashes* leashes = BlockCharaIndex::HeldIfCompared(charas, actor);
     cCharaActor* platform = nullptr;
     if (!leashes || !leashes->HeldLift(actor, actor.m_nRideSerial, platform))
         return RideBlockCharaAsked(actor, charas);

@@ -28,6 +28,11 @@ class cCharaActor;
 // (2) when the actor is crushed or, flying with block mode 2, touches a block character;
 // otherwise 0. A flyer that passes through blocks is left alone.
 int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas);
+// CollideBlockCharas the general way: every call that is not a flyer passing through blocks
+// gathers, applies, raises, tests and nudges, without asking first whether the block
+// characters leave the actor alone, nor answering a walker by its held answer. What the
+// shortcuts of CollideBlockCharas and CollideBlockCharasThenRecheck must equal.
+int CollideBlockCharasInFull(cActorBase& actor, ObjectList<cCharaActor>& charas);
 
 // Whether any of the four contact flags of the block collision is up.
 inline bool HasContact(const cActorBase& actor) {

@@ -32,21 +32,28 @@ constexpr double kGridSlack = 4;
 // the ride asks after the box, and than an actor's push within its turn.
 constexpr double kNearMargin = 8;
 
-// The box grown by `by` on every side.
-DoubleRect Grown(const DoubleRect& r, double by) {
-    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
-}
-
-// Whether a normalised box lies within another; written so that a coordinate that is not a
-// number fails.
-bool Within(const DoubleRect& inner, const DoubleRect& outer) {
-    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-           inner.bottom <= outer.bottom;
-}
+using block_chara_boxes::Grown;
+using block_chara_boxes::Within;
 
 }  // namespace
 
 BlockCharaIndex BlockCharaIndex::s_index;
+bool BlockCharaIndex::s_heldOn = true;
+
+BlockCharaLeashes* BlockCharaIndex::HeldCompared(const ObjectList<cCharaActor>& charas,
+                                                 const cActorBase& asking) {
+    BlockCharaLeashes& leashes = s_index.m_leashes;
+    if (!s_heldOn || !lpGame) return nullptr;
+    if (asking.m_Chara.b32Mode != 0) {
+        leashes.Forget();
+        return nullptr;
+    }
+    if (!leashes.Synced(charas)) {
+        if (!leashes.SyncDue(charas)) return nullptr;
+        leashes.Sync(charas);
+    }
+    return &leashes;
+}
 
 bool BlockCharaIndex::AskedStayed(ObjectId asking) const {
     for (std::uint32_t i : m_asked) {
@@ -58,28 +65,45 @@ bool BlockCharaIndex::AskedStayed(ObjectId asking) const {
 }
 
 void BlockCharaIndex::NoteAsker(ObjectId id, bool blockChara) {
+    // The first question of another actor after block characters asked comes once they have
+    // all moved (the rule above): those that moved in their turn after those questions,
+    // without asking, are where they are now only for a start with the boxes as they are.
+    if (!blockChara && m_blockCharaAsked) StartAfterBlockCharas();
     m_asking = id;
     // Every pass takes a candidate only if it is a block character by its record: the moves
     // of any other asker (a rider, the hero) cannot change what a pass finds, so its box need
     // not be followed, nor its place looked for.
     if (!blockChara) return;
+    m_blockCharaAsked = true;
     if (m_gridBuilt)
         NoteAsking(id);
     else if (m_walkAskers.empty() || m_walkAskers.back() != id)
         m_walkAskers.push_back(id);
 }
 
+void BlockCharaIndex::StartAfterBlockCharas() {
+    // The block characters that asked are followed still: should one move again, the next
+    // question sees it.
+    m_askers.assign(m_walkAskers.begin(), m_walkAskers.end());
+    for (const std::uint32_t place : m_asked) m_askers.push_back(m_ids[place]);
+    Start(*m_key.list);
+    for (const ObjectId id : m_askers) {
+        if (m_gridBuilt)
+            NoteAsking(id);
+        else
+            m_walkAskers.push_back(id);
+    }
+}
+
 void BlockCharaIndex::Start(const ObjectList<cCharaActor>& charas) {
     ++m_starts;
-    m_list = &charas;
-    m_stamp = charas.Stamp();
-    m_moves = BlockCharaMoves();
-    m_tick = PlayTick();
+    m_key.Take(charas);
     const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
     m_charas.assign(blocks.begin(), blocks.end());
     m_asked.clear();
     m_walkAskers.clear();
     m_asking = kNoObject;
+    m_blockCharaAsked = false;
     m_gridBuilt = KeepGrid();
     m_lastAsking = kNoObject;
     m_askCursor = 0;
@@ -188,7 +212,7 @@ std::vector<ObjectId>::const_iterator BlockCharaIndex::LowerBoundFromCursor(Obje
 }
 
 const std::vector<std::uint32_t>& BlockCharaIndex::Near(const DoubleRect& query,
-                                                        cActorBase::NearBlockCharas& kept) {
+                                                        ActorKeptAnswers::NearBlockCharas& kept) {
     const DoubleRect q = Normalised(query);
     // Gathered for this actor from this very grid, in this tick or an earlier one: the grid
     // still holds every block character within the box it held it in.

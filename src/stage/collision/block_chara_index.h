@@ -1,19 +1,29 @@
-// The block characters of a character list with a grid of their boxes (broad_phase.h): an
-// actor's pass over the block characters (block_chara_collision.cpp) visits only those whose
-// boxes may meet the box it asks about, in list order, instead of all of them, several times a
-// tick for every actor.
+// The one index of the block characters of a character list, with two ways to answer an
+// actor's question about the block characters near a box, kept for one key
+// (block_chara_key.h: the list, its stamp, the noted moves and the tick):
 //
-// The index starts again whenever the block characters may have moved since it started: in a
-// new tick of the play frame (they move at its start, before the hero and the others), when the
-// character list has changed, and after any step noted by NoteBlockCharaMoves (a command of a
-// block character, a change of size, a character joining or leaving the block characters). The
-// first few queries of a start walk the block characters as they are then; only a start asked
-// more builds the grid (block characters that move while the hero alone asks start it anew every
-// tick). The grid holds each box grown by a few dots, so that a later start whose block
-// characters are the same, each still within its grown box, takes it as it is. A block character
-// that asks (by its record; only such a one is ever a candidate) moves in its own turn: its box
-// is compared with the one in the grid whenever another actor asks. Outside a play frame (no game
-// scene) the index starts again for every pass.
+// - The places (below): the block characters with a grid of their boxes (broad_phase.h). An
+//   actor's pass over the block characters (block_chara_collision.cpp) visits only those whose
+//   boxes may meet the box it asks about, in list order, instead of all of them, several times
+//   a tick for every actor. A change of the key starts the places again. The first few queries
+//   of a start walk the block characters as they are then; only a start asked more builds the
+//   grid (block characters that move while the hero alone asks start it anew every tick). The
+//   grid holds each box grown by a few dots, so that a later start whose block characters are
+//   the same, each still within its grown box, takes it as it is.
+// - The held answers (block_chara_leashes.h): what an actor that is no block character holds
+//   from tick to tick about the block characters around it, kept valid by the leashes, which
+//   are compared with the boxes once per key.
+//
+// The rule for when questions may be asked. Within their own turn at the start of a tick the
+// block characters move without a note. From the tick's start until they have all moved, only
+// a block character may ask (BlockCharaTurn, block_chara_moves.h, checked in the debug and
+// sanitizer builds): a block character asks by its record, so its own moves are followed (its
+// box is compared with the one in the grid whenever another actor asks), and it holds no
+// answer; and after a block character's question, the next question of another actor takes
+// the places anew, with the boxes as they are then, so that a block character that moved in
+// its turn without asking is seen. Every other step that may move a block character notes it
+// (NoteBlockCharaMoves), and so changes the key. Outside a play frame the index starts again
+// for every pass and no answer is held.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +34,8 @@
 #include "stage/actors/actor.h"
 #include "stage/actors/block_chara_moves.h"
 #include "stage/actors/game_object.h"
+#include "stage/collision/block_chara_key.h"
+#include "stage/collision/block_chara_leashes.h"
 #include "stage/collision/broad_phase.h"
 #include "stage/play/game_scene.h"
 
@@ -32,6 +44,7 @@ public:
     // The index of the block characters of `charas` as they are now, for a pass of `asking`.
     // Inline: every actor asks several times a turn, most often with nothing moved since.
     static BlockCharaIndex& Of(const ObjectList<cCharaActor>& charas, const cActorBase& asking) {
+        CheckBlockCharaQuestion(asking.m_Chara.b32Mode != 0);
         BlockCharaIndex& index = s_index;
         const ObjectId id = asking.Id();
         if (!index.Holds(charas, id)) index.Start(charas);
@@ -39,6 +52,35 @@ public:
         if (id != index.m_asking) index.NoteAsker(id, asking.m_Chara.b32Mode != 0);
         return index;
     }
+
+    // The held answers for a question of `asking`, the leashes compared with the boxes as they
+    // are now; null when no answer may be held for it (outside a play frame, a block character
+    // asking, or held answers switched off). Inline: most questions come with the leashes
+    // compared for this key already, and are answered by that alone.
+    static BlockCharaLeashes* Held(const ObjectList<cCharaActor>& charas,
+                                   const cActorBase& asking) {
+        CheckBlockCharaQuestion(asking.m_Chara.b32Mode != 0);
+        if (asking.m_Chara.b32Mode == 0 && s_index.m_leashes.Synced(charas))
+            return &s_index.m_leashes;
+        return HeldCompared(charas, asking);
+    }
+    // The held answers when the leashes are compared for the key as it is now, without
+    // comparing them: null when Held would compare them first, or answer null.
+    static BlockCharaLeashes* HeldIfCompared(const ObjectList<cCharaActor>& charas,
+                                             const cActorBase& asking) {
+        CheckBlockCharaQuestion(asking.m_Chara.b32Mode != 0);
+        if (asking.m_Chara.b32Mode != 0 || !s_index.m_leashes.Synced(charas)) return nullptr;
+        return &s_index.m_leashes;
+    }
+    // A test seam: off, every question is answered by the places.
+    static void SetHeldAnswers(bool on) {
+        s_heldOn = on;
+        s_index.m_leashes.Forget();
+    }
+    // Questions answered by a held list, and lists gathered anew, since the start: what the
+    // tests read to know that both ways ran.
+    static std::uint64_t HeldAnswers() { return s_index.m_leashes.HeldAnswers(); }
+    static std::uint64_t GatheredAnswers() { return s_index.m_leashes.GatheredAnswers(); }
 
     // The block characters whose boxes may meet `query` (a superset of those that do), by their
     // place in list order, ascending. The passes of one actor's turn ask about its box, its feet
@@ -48,7 +90,7 @@ public:
     // ticks within that box take them while the grid serves. The list is good until the next
     // question.
     const std::vector<std::uint32_t>& Near(const DoubleRect& query,
-                                           cActorBase::NearBlockCharas& kept);
+                                           ActorKeptAnswers::NearBlockCharas& kept);
     // As Near, into `out`, leaving the index's own list as it is: for a pass that asks while
     // another walks that list.
     void NearUncached(const DoubleRect& query, std::vector<std::uint32_t>& out);
@@ -62,13 +104,13 @@ public:
 
 private:
     static BlockCharaIndex s_index;
+    static bool s_heldOn;
 
-    // The play frame's tick count; -1 outside a play frame.
-    static std::int64_t PlayTick() { return lpGame ? lpGame->TickTotal() : -1; }
+    // Held for a question the leashes are not compared for, or of a block character.
+    [[gnu::noinline]] static BlockCharaLeashes* HeldCompared(const ObjectList<cCharaActor>& charas,
+                                                             const cActorBase& asking);
     bool Holds(const ObjectList<cCharaActor>& charas, ObjectId asking) const {
-        return lpGame && m_list == &charas && m_stamp == charas.Stamp() &&
-               m_moves == BlockCharaMoves() && m_tick == PlayTick() &&
-               (m_asked.empty() || AskedStayed(asking));
+        return lpGame && m_key.Matches(charas) && (m_asked.empty() || AskedStayed(asking));
     }
     // Whether every block character that asked since the grid was built is where it was.
     bool AskedStayed(ObjectId asking) const;
@@ -77,6 +119,9 @@ private:
     // so that the common question (the same actor again, nothing moved) costs little.
     [[gnu::noinline]] void Start(const ObjectList<cCharaActor>& charas);
     [[gnu::noinline]] void NoteAsker(ObjectId id, bool blockChara);
+    // A new start for the first question of another actor after block characters asked, the
+    // block characters that asked followed still.
+    void StartAfterBlockCharas();
     // Whether this query walks the block characters, or (false) the grid answers it, built
     // now if it is not yet.
     bool Walks();
@@ -103,10 +148,8 @@ private:
     };
     SerialRun RunOfSerial(std::int32_t serial);
 
-    const ObjectList<cCharaActor>* m_list = nullptr;
-    std::uint64_t m_stamp = 0;
-    std::uint64_t m_moves = 0;
-    std::int64_t m_tick = -1;
+    // The key the places were started for, and the block characters then.
+    BlockCharaKey m_key;
     std::vector<cCharaActor*> m_charas;
     // Whether the grid and what follows are built for this start, and the walks so far.
     bool m_gridBuilt = false;
@@ -114,6 +157,9 @@ private:
     // The actor asking now (none yet since the start), and those that asked before the grid
     // was built (each once in a row).
     ObjectId m_asking = kNoObject;
+    // Whether a block character asked since the start: the next other asker starts again.
+    bool m_blockCharaAsked = false;
+    std::vector<ObjectId> m_askers;
     std::vector<ObjectId> m_walkAskers;
     std::vector<ObjectId> m_ids;
     bool m_idsSorted = true;
@@ -150,6 +196,9 @@ private:
     DoubleRect m_nearBox;
     std::vector<std::uint32_t> m_nearPlaces;
     ObjectId m_nearAsking = kNoObject;
+
+    // The held answers of the actors that are no block characters.
+    BlockCharaLeashes m_leashes;
 };
 
 template <class Accept>

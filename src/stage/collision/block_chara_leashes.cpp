@@ -28,15 +28,9 @@ constexpr double kHoldMargin = 6;
 // The questions after a change answered the general way before the leashes are compared.
 constexpr std::uint32_t kQuestionsBeforeSync = 8;
 
-DoubleRect Grown(const DoubleRect& r, double by) {
-    return {r.left - by, r.top - by, r.right + by, r.bottom + by};
-}
-
-// Written so that a coordinate that is not a number fails.
-bool Within(const DoubleRect& inner, const DoubleRect& outer) {
-    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-           inner.bottom <= outer.bottom;
-}
+using block_chara_boxes::Grown;
+using block_chara_boxes::Hull;
+using block_chara_boxes::Within;
 
 // Within(Normalised(BoxOf(chara)), leash), both axes at once where the processor allows: the
 // same minimum and maximum of each pair of edges (the second edge unless the first is below,
@@ -68,11 +62,6 @@ bool Moderate(const DoubleRect& r) {
            std::fabs(r.right) <= kFarthest && std::fabs(r.bottom) <= kFarthest;
 }
 
-DoubleRect Hull(const DoubleRect& a, const DoubleRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // The cell of a finite coordinate, clamped to the grid: clamping keeps the order of
 // coordinates, so boxes that meet keep cells that meet.
 std::int32_t CellOf(double at, double origin, double size, std::int32_t cells) {
@@ -82,31 +71,9 @@ std::int32_t CellOf(double at, double origin, double size, std::int32_t cells) {
 
 }  // namespace
 
-BlockCharaLeashes BlockCharaLeashes::s_leashes;
-bool BlockCharaLeashes::s_enabled = true;
-
-BlockCharaLeashes* BlockCharaLeashes::SyncFor(const ObjectList<cCharaActor>& charas,
-                                              const cActorBase& asking) {
-    BlockCharaLeashes& leashes = s_leashes;
-    if (!s_enabled || !lpGame) return nullptr;
-    if (asking.m_Chara.b32Mode != 0) {
-        leashes.m_list = nullptr;
-        return nullptr;
-    }
-    if (!leashes.Synced(charas)) {
-        if (!leashes.SyncDue(charas)) return nullptr;
-        leashes.Sync(charas);
-    }
-    return &leashes;
-}
-
 bool BlockCharaLeashes::SyncDue(const ObjectList<cCharaActor>& charas) {
-    if (m_waitList != &charas || m_waitStamp != charas.Stamp() ||
-        m_waitMoves != BlockCharaMoves() || m_waitTick != PlayTick()) {
-        m_waitList = &charas;
-        m_waitStamp = charas.Stamp();
-        m_waitMoves = BlockCharaMoves();
-        m_waitTick = PlayTick();
+    if (!m_waiting.Matches(charas)) {
+        m_waiting.Take(charas);
         // A crowd that asked enough to compare the leashes before asks as much again.
         m_bBusy = m_bSyncedSinceWait || m_nWaiting > kQuestionsBeforeSync;
         m_bSyncedSinceWait = false;
@@ -117,7 +84,7 @@ bool BlockCharaLeashes::SyncDue(const ObjectList<cCharaActor>& charas) {
 
 void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
     const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
-    const bool listChanged = m_compared != &charas || m_stamp != charas.Stamp();
+    const bool listChanged = m_compared != &charas || m_comparedStamp != charas.Stamp();
     bool rebuild = m_cells.empty() || !SameBlockCharas(blocks, listChanged);
     bool releashed = false;
     // Every block character is looked at in every tick in which a crowd asks: the arrays are
@@ -144,11 +111,9 @@ void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
     ++m_nSyncs;
     if (rebuild || releashed) m_nGridSync = m_nSyncs;
     m_bSyncedSinceWait = true;
-    m_list = &charas;
+    m_synced.Take(charas);
     m_compared = &charas;
-    m_stamp = charas.Stamp();
-    m_moves = BlockCharaMoves();
-    m_tick = PlayTick();
+    m_comparedStamp = charas.Stamp();
 }
 
 bool BlockCharaLeashes::SameBlockCharas(const std::vector<cCharaActor*>& blocks,
@@ -256,7 +221,7 @@ bool BlockCharaLeashes::Releash(std::uint32_t place) {
     return true;
 }
 
-bool BlockCharaLeashes::CellsUnchangedSince(const cActorBase::HeldBlockCharas& held) const {
+bool BlockCharaLeashes::CellsUnchangedSince(const ActorKeptAnswers::HeldBlockCharas& held) const {
     // A column whose cells all kept their stamps is passed over whole.
     for (std::int32_t x = held.cells[0]; x <= held.cells[2]; ++x) {
         if (m_columnStamps[static_cast<std::size_t>(x)] <= held.nStamp) continue;
@@ -268,7 +233,7 @@ bool BlockCharaLeashes::CellsUnchangedSince(const cActorBase::HeldBlockCharas& h
 
 const std::vector<cCharaActor*>* BlockCharaLeashes::NearChecked(const DoubleRect& query,
                                                                 const cActorBase& asking) {
-    cActorBase::HeldBlockCharas& held = asking.m_HeldBlockCharas;
+    ActorKeptAnswers::HeldBlockCharas& held = asking.m_Kept.heldBlockCharas;
     const DoubleRect q = Normalised(query);
     if (held.nEpoch == m_epoch && Within(q, held.region) && CellsUnchangedSince(held)) {
         ++m_nHeld;
@@ -303,7 +268,7 @@ const std::vector<cCharaActor*>* BlockCharaLeashes::NearChecked(const DoubleRect
 
 void BlockCharaLeashes::HoldLift(const cActorBase& asking, std::int32_t serial,
                                  cCharaActor* lift) const {
-    cActorBase::HeldBlockCharas& held = asking.m_HeldBlockCharas;
+    ActorKeptAnswers::HeldBlockCharas& held = asking.m_Kept.heldBlockCharas;
     held.nLiftEpoch = m_epoch;
     held.nLiftSerial = serial;
     held.pLift = lift;

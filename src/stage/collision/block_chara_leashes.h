@@ -1,7 +1,8 @@
-// The answers an actor holds from tick to tick about the block characters around it: the ones
-// near it, and the one it rides. A rider asks every tick what stands under its feet and what
-// meets its box, and most ticks nothing has changed: the answer it holds serves again until
-// it or a block character moves in a way that can change it.
+// The held part of the block characters' index (block_chara_index.h): the answers an actor
+// holds from tick to tick about the block characters around it, the ones near it and the one it
+// rides. A rider asks every tick what stands under its feet and what meets its box, and most
+// ticks nothing has changed: the answer it holds serves again until it or a block character
+// moves in a way that can change it.
 //
 // Every block character is kept on a leash: its box grown by a few dots, registered in the
 // cells of a coarse grid that the leash covers. A block character that leaves its leash is
@@ -14,15 +15,13 @@
 // leash reaching one of them. The passes make their exact tests themselves on the held block
 // characters as they are now, so a held one that moved, died or left is judged as it is.
 //
-// The leashes are compared with the boxes whenever a block character may have moved since the
-// last comparison: in a new tick of the play frame, when the character list changed, and
-// after any step noted by NoteBlockCharaMoves. A change of which characters are block
-// characters (one came, went, or changed kind) or of their serials starts all answers again.
-// A block character that asks moves in its own turn without a note, so its questions are
-// answered the general way and the leashes are compared again at the next question. The
-// first few questions after a change are answered the general way too, so that a tick in
-// which only the hero asks does not pay for a comparison. Outside a play frame no answer is
-// held.
+// The leashes are compared with the boxes whenever the index's key (block_chara_key.h) has
+// changed since the last comparison. A change of which characters are block characters (one
+// came, went, or changed kind) or of their serials starts all answers again. A block character
+// that asks moves in its own turn without a note, so its questions are answered the general
+// way and the leashes are compared again at the next question. The first few questions after
+// a change are answered the general way too, so that a tick in which only the hero asks does
+// not pay for a comparison. Outside a play frame no answer is held.
 #pragma once
 
 #include <algorithm>
@@ -30,38 +29,30 @@
 #include <vector>
 
 #include "stage/actors/actor.h"
-#include "stage/actors/block_chara_moves.h"
 #include "stage/actors/game_object.h"
-#include "stage/play/game_scene.h"
+#include "stage/collision/block_chara_key.h"
 
 class BlockCharaLeashes {
 public:
-    // The leashes of the block characters of `charas`, compared with the boxes as they are now,
-    // for a question of `asking`; null when no answer may be held for it (outside a play frame,
-    // a block character asking, or held answers switched off).
-    static BlockCharaLeashes* For(const ObjectList<cCharaActor>& charas, const cActorBase& asking) {
-        // Compared for this tick already (and so switched on, in a play frame): the common
-        // question, answered by the comparison alone.
-        if (asking.m_Chara.b32Mode == 0 && s_leashes.Synced(charas)) return &s_leashes;
-        return SyncFor(charas, asking);
-    }
-
-    // The leashes when they are compared with the boxes as they are now for a question of
-    // `asking`, without comparing them: null when For would compare them first, or answer
-    // null.
-    static BlockCharaLeashes* IfSynced(const ObjectList<cCharaActor>& charas,
-                                       const cActorBase& asking) {
-        if (asking.m_Chara.b32Mode != 0 || !s_leashes.Synced(charas)) return nullptr;
-        return &s_leashes;
-    }
+    // Whether the leashes were compared with the boxes for the index's key as it is now, and no
+    // block character asked since.
+    bool Synced(const ObjectList<cCharaActor>& charas) const { return m_synced.Matches(charas); }
+    // A block character asks: it moves in its own turn without a note, so the leashes are
+    // compared again before the next answer is held.
+    void Forget() { m_synced.list = nullptr; }
+    // Whether enough questions came since the key changed for the leashes to be compared, or
+    // came before the last such change: a comparison costs about what a dozen walks over the
+    // block characters do, and a tick in which only the hero asks asks a few times.
+    [[gnu::noinline]] bool SyncDue(const ObjectList<cCharaActor>& charas);
+    [[gnu::noinline]] void Sync(const ObjectList<cCharaActor>& charas);
 
     // The block characters near `query` (a superset, in list order, of the active ones that
     // meet it) that `asking` holds, gathered anew when its held ones do not serve; null when
-    // the query cannot be held (not finite, or too large), and the caller asks the index.
+    // the query cannot be held (not finite, or too large), and the caller asks the places.
     // Inline: an actor asks several times a turn, most often within the region it holds, with
     // nothing compared since it last found its answer good.
     const std::vector<cCharaActor*>* Near(const DoubleRect& query, const cActorBase& asking) {
-        const cActorBase::HeldBlockCharas& held = asking.m_HeldBlockCharas;
+        const ActorKeptAnswers::HeldBlockCharas& held = asking.m_Kept.heldBlockCharas;
         if (StillGood(held) && Inside(query, held.region)) {
             ++m_nHeld;
             return &held.near;
@@ -71,7 +62,7 @@ public:
     // Near for a query whose edges are in order.
     const std::vector<cCharaActor*>* NearInOrder(const DoubleRect& query,
                                                  const cActorBase& asking) {
-        const cActorBase::HeldBlockCharas& held = asking.m_HeldBlockCharas;
+        const ActorKeptAnswers::HeldBlockCharas& held = asking.m_Kept.heldBlockCharas;
         const DoubleRect& region = held.region;
         if (StillGood(held) && query.left >= region.left && query.right <= region.right &&
             query.top >= region.top && query.bottom <= region.bottom) {
@@ -85,7 +76,7 @@ public:
     // The block character of `serial` that `asking` held, when its answer still serves:
     // true, with `lift` set (null for none).
     bool HeldLift(const cActorBase& asking, std::int32_t serial, cCharaActor*& lift) const {
-        const cActorBase::HeldBlockCharas& held = asking.m_HeldBlockCharas;
+        const ActorKeptAnswers::HeldBlockCharas& held = asking.m_Kept.heldBlockCharas;
         if (held.nLiftEpoch != m_epoch || held.nLiftSerial != serial) return false;
         lift = held.pLift;
         return true;
@@ -101,23 +92,14 @@ public:
         return m_nSyncs == syncs && Synced(charas);
     }
 
-    // A test seam: off, every question is answered the general way.
-    static void SetEnabled(bool enabled) {
-        s_enabled = enabled;
-        s_leashes.m_list = nullptr;
-    }
-    // Questions answered by a held list, and lists gathered anew, since the start: what the
-    // tests read to know that both paths ran.
-    static std::uint64_t HeldAnswers() { return s_leashes.m_nHeld; }
-    static std::uint64_t GatheredAnswers() { return s_leashes.m_nGathered; }
+    // Questions answered by a held list, and lists gathered anew, since the start.
+    std::uint64_t HeldAnswers() const { return m_nHeld; }
+    std::uint64_t GatheredAnswers() const { return m_nGathered; }
 
 private:
-    static BlockCharaLeashes s_leashes;
-    static bool s_enabled;
-
     // Whether an answer was found good at or after the last comparison that changed a leash:
     // then it still is, as every block character is within the leash it had then.
-    bool StillGood(const cActorBase::HeldBlockCharas& held) const {
+    bool StillGood(const ActorKeptAnswers::HeldBlockCharas& held) const {
         return held.nSync >= m_nGridSync;
     }
     // Whether a box, its edges put in order, lies within a region (false for a coordinate that
@@ -135,22 +117,6 @@ private:
                                                                      const cActorBase& asking) {
         return NearChecked({left, top, right, bottom}, asking);
     }
-    static std::int64_t PlayTick() { return lpGame ? lpGame->TickTotal() : -1; }
-    // Only a comparison made while held answers are on, in a play frame, sets the list, and
-    // switching them off or a block character asking clears it.
-    bool Synced(const ObjectList<cCharaActor>& charas) const {
-        return m_list == &charas && m_stamp == charas.Stamp() && m_moves == BlockCharaMoves() &&
-               m_tick == PlayTick();
-    }
-    // For when the leashes are not compared for this tick, or a block character asks.
-    [[gnu::noinline]] static BlockCharaLeashes* SyncFor(const ObjectList<cCharaActor>& charas,
-                                                        const cActorBase& asking);
-    // Whether enough questions came since the block characters may have moved for the
-    // leashes to be compared, or came before the last such change: a comparison costs about
-    // what a dozen walks over the block characters do, and a tick in which only the hero asks
-    // asks a few times.
-    [[gnu::noinline]] bool SyncDue(const ObjectList<cCharaActor>& charas);
-    [[gnu::noinline]] void Sync(const ObjectList<cCharaActor>& charas);
     bool SameBlockCharas(const std::vector<cCharaActor*>& blocks, bool listChanged) const;
     void Rebuild(const std::vector<cCharaActor*>& blocks);
 
@@ -166,7 +132,7 @@ private:
     // (or could not before), and the answers start again. Out of line: the comparison of
     // every other block character keeps its registers.
     [[gnu::noinline]] bool Releash(std::uint32_t place);
-    bool CellsUnchangedSince(const cActorBase::HeldBlockCharas& held) const;
+    bool CellsUnchangedSince(const ActorKeptAnswers::HeldBlockCharas& held) const;
 
     struct Cell {
         std::vector<std::uint32_t> places;  // ascending
@@ -180,20 +146,15 @@ private:
         return const_cast<BlockCharaLeashes*>(this)->CellAt(x, y);
     }
 
-    // What the leashes were last compared for; no list while no comparison serves (the list
+    // The key the leashes were last compared for; no list while no comparison serves (the list
     // compared is kept apart, to know at the next comparison whether it changed).
-    const ObjectList<cCharaActor>* m_list = nullptr;
+    BlockCharaKey m_synced;
     const ObjectList<cCharaActor>* m_compared = nullptr;
-    std::uint64_t m_stamp = 0;
-    std::uint64_t m_moves = 0;
-    std::int64_t m_tick = -1;
-    // The questions answered the general way since the list, the noted moves or the tick last
-    // changed, and those it counts for.
+    std::uint64_t m_comparedStamp = 0;
+    // The questions answered the general way since the key last changed, and the key they
+    // count for.
     std::uint32_t m_nWaiting = 0;
-    const ObjectList<cCharaActor>* m_waitList = nullptr;
-    std::uint64_t m_waitStamp = 0;
-    std::uint64_t m_waitMoves = 0;
-    std::int64_t m_waitTick = -1;
+    BlockCharaKey m_waiting;
     // Whether the questions since the last change before this one were enough to compare the
     // leashes (then they are compared at once), and whether they were compared since.
     bool m_bBusy = false;

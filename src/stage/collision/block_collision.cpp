@@ -167,7 +167,7 @@ namespace {
     // Left of or above the map no cell answers.
     if ((left | top | right | bottom) < 0) return false;
     const cBlockMap& map = Stage.BlockMap;
-    cActorBase::OpenCells& last = actor.m_OpenCells;
+    ActorKeptAnswers::OpenCells& last = actor.m_Kept.openCells;
     const std::uint64_t columns = CellPair(left, right);
     const std::uint64_t rows = CellPair(top, bottom);
     if (map.HitVersion() != last.nHitVersion || actor.m_nGroup != last.nGroup ||
@@ -230,7 +230,7 @@ bool EdgesMeetNothing(const cActorBase& actor) {
 // top side would find nothing there and change nothing. After a landing the head mostly
 // stays in the rows the box had in the air.
 bool TopInOpenCells(const cActorBase& actor) {
-    const cActorBase::OpenCells& kept = actor.m_OpenCells;
+    const ActorKeptAnswers::OpenCells& kept = actor.m_Kept.openCells;
     if (actor.GiantSize() != 1 || !KeptFor(actor)) return false;
     const std::int64_t left = TruncToInt(actor.m_dX);
     const std::int64_t right = TruncToInt(actor.m_dRight);

@@ -1,4 +1,4 @@
-// The open box an actor keeps (cActorBase::OpenCells): the last box whose four corners the
+// The open box an actor keeps (ActorKeptAnswers::OpenCells): the last box whose four corners the
 // block collision found on cells that neither stop nor kill the actor, with the cells, the
 // group, the size at scale 1 and the map's hit version it was decided for. A box in the same
 // cells meets nothing again, and the tests of the block collision answer it without the map.
@@ -37,18 +37,18 @@ inline std::uint64_t CellPair(std::int64_t first, std::int64_t second) {
 // Whether the record was decided for the map, the group and the size at scale 1 the actor
 // has now.
 inline bool KeptFor(const cActorBase& actor) {
-    const cActorBase::OpenCells& kept = actor.m_OpenCells;
+    const ActorKeptAnswers::OpenCells& kept = actor.m_Kept.openCells;
     return Stage.BlockMap.HitVersion() == kept.nHitVersion && actor.m_nGroup == kept.nGroup &&
            BaseBoxOf(actor) == kept.nBaseBox;
 }
 
 // Whether the box's edges along one axis are the kept ones, bit for bit.
 inline bool SameAsKeptX(const cActorBase& actor) {
-    const cActorBase::OpenCells& kept = actor.m_OpenCells;
+    const ActorKeptAnswers::OpenCells& kept = actor.m_Kept.openCells;
     return Bits(actor.m_dX) == kept.nBox[0] && Bits(actor.m_dRight) == kept.nBox[2];
 }
 inline bool SameAsKeptY(const cActorBase& actor) {
-    const cActorBase::OpenCells& kept = actor.m_OpenCells;
+    const ActorKeptAnswers::OpenCells& kept = actor.m_Kept.openCells;
     return Bits(actor.m_dY) == kept.nBox[1] && Bits(actor.m_dBottom) == kept.nBox[3];
 }
 
@@ -70,12 +70,12 @@ inline bool SpanAsKept(double near, double far, std::int32_t base, std::uint64_t
 // being kept for this map, group and size at scale 1): whether it still lies in the kept
 // cells, the record then taking the moved edges.
 inline bool MovedXWithinKept(const cActorBase& actor) {
-    cActorBase::OpenCells& kept = actor.m_OpenCells;
+    ActorKeptAnswers::OpenCells& kept = actor.m_Kept.openCells;
     return SpanAsKept(actor.m_dX, actor.m_dRight, actor.m_nBaseBoxW, kept.nColumns, kept.nBox[0],
                       kept.nBox[2]);
 }
 inline bool MovedYWithinKept(const cActorBase& actor) {
-    cActorBase::OpenCells& kept = actor.m_OpenCells;
+    ActorKeptAnswers::OpenCells& kept = actor.m_Kept.openCells;
     return SpanAsKept(actor.m_dY, actor.m_dBottom, actor.m_nBaseBoxH, kept.nRows, kept.nBox[1],
                       kept.nBox[3]);
 }

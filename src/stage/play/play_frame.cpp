@@ -27,6 +27,7 @@
 #include "platform/os/threads.h"
 #include "scene/scene_manager.h"
 #include "stage/actors/actor_geometry.h"
+#include "stage/actors/block_chara_moves.h"
 #include "stage/actors/chara_flow_pass.h"
 #include "stage/actors/object_walk.h"
 #include "stage/actors/packed_view.h"
@@ -192,6 +193,9 @@ void cGameScene::PlayFrame() {
 // One tick; false when the frame ends here (a stage end or the hero lost).
 bool cGameScene::RunTick() {
     cHeroActor& hero = Stage.Player[0];
+    // No actor but a block character asks about the block characters until they have all
+    // moved: what keeps their places between questions relies on it.
+    BlockCharaTurn blockCharaTurn;
     // The presence pass, with the life counters' gathering and the tick's bookkeeping done in
     // its last walk over the characters: each step concerns the character alone, and neither
     // the items' presence nor a removal by a life counter reads what the bookkeeping resets.
@@ -231,6 +235,7 @@ bool cGameScene::RunTick() {
 
     // Block characters move first, so that the hero can ride them.
     if (!hero.m_bDying && !RunCharaPass(1)) return false;
+    blockCharaTurn.End();
     if (!hero.m_bDying && !RunHeroTick()) return false;
     if (!hero.m_bDying && !RunCharaPass(0)) return false;
 
