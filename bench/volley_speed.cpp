@@ -14,15 +14,9 @@
 // the player (a former commit's) in the same rounds, beside this one.
 //
 // The "standing" form is the homing volley with shots that do not move: fired every tenth of a
-// second, they pile up on the hero's homing list until the live objects' budget ends the stage
-// with the memory error. Its run shows how long the close took, from the box to the end of
-// the process. Prints the wall-clock and the
-// CPU time per frame (the difference of a long and a short run, so that start-up and close drop
-// out) and the child's peak resident memory. Every run is bounded: one that spends more than
-// `--limit=S` CPU seconds (default 120), or ten times that in real time, is ended and shown
-// as over; one that shows a box (the memory error, when the shots pass the live objects'
-// budget) is shown with the box and the run it ended, and no cost per frame. Exits
-// 0 when every run ended by itself with exit code 0. `--forms=a,b` plays only those forms.
+// second, they pile up on the hero's homing list toward the live objects' budget (about 959 MiB
+// and not yet at the budget after 200 frames). When a run ends with the memory error's box, it
+// shows how long the close took, from the box to the end of the process.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
