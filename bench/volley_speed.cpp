@@ -17,6 +17,14 @@
 // second, they pile up on the hero's homing list toward the live objects' budget (about 959 MiB
 // and not yet at the budget after 200 frames). When a run ends with the memory error's box, it
 // shows how long the close took, from the box to the end of the process.
+//
+// Prints the wall-clock and the CPU time per frame (the difference of a long and a short run,
+// so that start-up and close drop out) and the child's peak resident memory. Every run is
+// bounded: one that spends more than `--limit=S` CPU seconds (default 120), or ten times that
+// in real time, is ended and shown as over; one that shows a box (the memory error, when the
+// shots pass the live objects' budget) is shown with the box and the run it ended, and no cost
+// per frame. Exits 0 when every run ended by itself with exit code 0. `--forms=a,b` plays only
+// those forms.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
