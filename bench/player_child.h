@@ -42,7 +42,10 @@ inline bool MakeSampleProject(const std::string& dir, int direct3D, int windowMo
 struct ChildRun {
     std::string project;      // the project folder, the child's current folder
     std::string commandLine;  // the stage to play directly
-    int frames = 0;           // K4_QUIT_AFTER
+    // Another build of the player to run instead of this one (a former commit's, for a before
+    // and after side by side), or "" for this one. It takes the same seams.
+    std::string executable;
+    int frames = 0;  // K4_QUIT_AFTER
     const char* desktopBpp = "32";
     std::string stateLog;  // K4_STATE_LOG, or "" for none
     std::string script;    // K4_SCRIPT (its boxes are logged to SCRIPT.log), or "" for none
@@ -99,6 +102,11 @@ inline ChildCost RunPlayerInChild(const ChildRun& run) {
             setrlimit(RLIMIT_CPU, &cpu);
         }
         if (run.setUp) run.setUp();
+        if (!run.executable.empty()) {
+            execl(run.executable.c_str(), run.executable.c_str(), run.commandLine.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(91);
+        }
         PlayerStart player;
         player.commandLine = run.commandLine;
         _exit(RunPlayer(player));

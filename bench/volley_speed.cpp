@@ -5,16 +5,26 @@
 //   aimed     the same volley with every shot aimed at the hero as it leaves, hitting it
 //   homing    every shot steering toward the storm's target, the hero, hitting it
 // and the straight form's tenth ("tenth": 127 × 5 × 21; the 50 columns of a row stand on one
-// spot, so five of them fly as the fifty do, and the shots are exactly a tenth), after which
-// the CPU time per frame of the whole straight volley is shown as a multiple of its tenth's;
-// each played directly, headless, on the virtual clock, in a child process as the end-to-end
-// tests run the player (DirectDraw, 32 bits, in a window). Prints the wall-clock and the CPU
-// time per frame (the difference of a long and a short run, so that start-up and close drop
-// out) and the child's peak resident memory. Every run is bounded: one that spends more than
-// `--limit=S` CPU seconds (default 120), or ten times that in real time, is ended and shown
-// as over; one that shows a box (the memory error, when the shots pass the live objects'
-// budget) is shown with the box and the run it ended, and no cost per frame. Exits
-// 0 when every run ended by itself with exit code 0. `--forms=a,b` plays only those forms.
+// spot, so five of them fly as the fifty do, and the shots are exactly a tenth); each played
+// directly, headless, on the virtual clock, in a child process as the end-to-end tests run
+// the player (DirectDraw, 32 bits, in a window). The straight volley and its tenth are played
+// in turn, `--rounds=N` times (default 2), so that both meet the same load of a busy machine;
+// the best of each is then shown, and the whole volley's time per frame as a multiple of its
+// tenth's, in wall-clock and in CPU time (linear: 10). `--player=PATH` plays another build of
+// the player (a former commit's) in the same rounds, beside this one.
+//
+// The "standing" form is the homing volley with shots that do not move: fired every tenth of a
+// second, they pile up on the hero's homing list toward the live objects' budget (about 959 MiB
+// and not yet at the budget after 200 frames). When a run ends with the memory error's box, it
+// shows how long the close took, from the box to the end of the process.
+//
+// Prints the wall-clock and the CPU time per frame (the difference of a long and a short run,
+// so that start-up and close drop out) and the child's peak resident memory. Every run is
+// bounded: one that spends more than `--limit=S` CPU seconds (default 120), or ten times that
+// in real time, is ended and shown as over; one that shows a box (the memory error, when the
+// shots pass the live objects' budget) is shown with the box and the run it ended, and no cost
+// per frame. Exits 0 when every run ended by itself with exit code 0. `--forms=a,b` plays only
+// those forms.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "data/flows/command_record.h"
+#include "data/flows/move_shot_records.h"
 #include "gen/crowd_stages.h"
 #include "gen/project.h"
 #include "gen/sample_records.h"
@@ -46,22 +58,34 @@ std::string StagePath(const std::string& form) {
                               : "data\\stg4\\volley-" + form + ".stg4";
 }
 
-// The forms played, in order: the three of the generator, then the straight form's tenth.
+// The forms played, in order: the three of the generator, the straight form's tenth and the
+// standing volley.
 std::vector<std::string> Forms() {
     std::vector<std::string> forms(std::begin(gen::kVolleyForms), std::end(gen::kVolleyForms));
     forms.push_back("tenth");
+    forms.push_back("standing");
     return forms;
 }
 
 bool MakeVolleyProject(const std::string& project) {
     if (!MakeSampleProject(project, 0, 1, 32)) return false;
     // The straight form is the sample's own stage.
-    for (const char* form : {"aimed", "homing", "tenth"}) {
-        const bool tenth = std::string(form) == "tenth";
+    for (const char* form : {"aimed", "homing", "tenth", "standing"}) {
+        const std::string name = form;
+        const bool tenth = name == "tenth";
+        const bool standing = name == "standing";
         cEdStage stage;
-        if (!gen::MakeVolleyStage(tenth ? "straight" : form, kRows,
-                                  tenth ? kTenthColumns : kColumns, kClonePasses, &stage) ||
-            !gen::WriteExtraStage(project + "/data/stg4/volley-" + form + ".stg4_000", stage))
+        if (!gen::MakeVolleyStage(tenth ? "straight" : (standing ? "homing" : form), kRows,
+                                  tenth ? kTenthColumns : kColumns, kClonePasses, &stage))
+            return false;
+        if (standing) {
+            for (cEdCommand& command : stage.vecCharaPalette.back().vecFlow[0].vecCommand) {
+                if (!command.spShot) continue;
+                command.spShot->nSpeed = 0;
+                command.spShot->nSpeedInc = 0;
+            }
+        }
+        if (!gen::WriteExtraStage(project + "/data/stg4/volley-" + form + ".stg4_000", stage))
             return false;
     }
     return true;
@@ -78,12 +102,15 @@ std::string FirstBox(const std::string& script) {
 struct FormRun {
     ChildCost cost;
     std::string box;  // the first box the run showed, "" when none
+    // Wall-clock ms from the last box logged to the end of the run (-1: no box).
+    double afterBoxMs = -1;
 };
 
-FormRun RunPlayerFor(const std::string& project, const std::string& form, int frames,
-                     int limitSeconds) {
+FormRun RunPlayerFor(const std::string& project, const std::string& executable,
+                     const std::string& form, int frames, int limitSeconds) {
     ChildRun run;
     run.project = project;
+    run.executable = executable;
     run.commandLine = StagePath(form);
     run.frames = frames;
     run.cpuLimitSeconds = limitSeconds;
@@ -94,17 +121,29 @@ FormRun RunPlayerFor(const std::string& project, const std::string& form, int fr
     std::ofstream(run.script, std::ios::binary).flush();
     FormRun result;
     result.cost = RunPlayerInChild(run);
+    const auto ended = std::filesystem::file_time_type::clock::now();
     result.box = FirstBox(run.script);
+    std::error_code error;
+    const auto boxed = std::filesystem::last_write_time(run.script + ".log", error);
+    if (!result.box.empty() && !error)
+        result.afterBoxMs =
+            std::chrono::duration_cast<std::chrono::microseconds>(ended - boxed).count() / 1000.0;
     return result;
 }
 
-// Plays one form; true when both runs ended by themselves with exit code 0. Its CPU ms per frame
-// goes to `cpuPerFrame` when the runs give one.
-bool PlayForm(const std::string& project, const std::string& form, int limitSeconds,
-              double* cpuPerFrame) {
-    const FormRun shortForm = RunPlayerFor(project, form, kShortRun, limitSeconds);
-    const FormRun longForm =
-        shortForm.cost.cpuMs < 0 ? shortForm : RunPlayerFor(project, form, kLongRun, limitSeconds);
+struct PerFrame {
+    double wallMs = -1;
+    double cpuMs = -1;
+};
+
+// Plays one form with the player `executable` ("" this build); true when both runs ended by
+// themselves with exit code 0. Its ms per frame go to `perFrame` when the runs give them.
+bool PlayForm(const std::string& project, const std::string& executable, const std::string& form,
+              int limitSeconds, PerFrame* perFrameOut) {
+    const FormRun shortForm = RunPlayerFor(project, executable, form, kShortRun, limitSeconds);
+    const FormRun longForm = shortForm.cost.cpuMs < 0
+                                 ? shortForm
+                                 : RunPlayerFor(project, executable, form, kLongRun, limitSeconds);
     const ChildCost& shortRun = shortForm.cost;
     const ChildCost& longRun = longForm.cost;
     const std::string stage = StagePath(form);
@@ -121,32 +160,47 @@ bool PlayForm(const std::string& project, const std::string& form, int limitSeco
     // frames after it are not the volley's, and there is no cost per frame to give.
     if (!shortForm.box.empty() || !longForm.box.empty()) {
         const FormRun& boxed = shortForm.box.empty() ? longForm : shortForm;
-        std::printf("%s (%s): the stage ended within %d frames with %s, peak memory %.1f MiB, "
-                    "exit codes %d and %d; no cost per frame\n",
-                    stage.c_str(), form.c_str(), shortForm.box.empty() ? kLongRun : kShortRun,
-                    boxed.box.c_str(), boxed.cost.maxRssKb / 1024.0, shortRun.exitCode,
-                    longRun.exitCode);
+        std::printf(
+            "%s (%s%s%s): the stage ended within %d frames with %s, peak memory %.1f MiB, "
+            "%.0f ms from the box to the end, exit codes %d and %d; no cost per frame\n",
+            stage.c_str(), form.c_str(), executable.empty() ? "" : ", ", executable.c_str(),
+            shortForm.box.empty() ? kLongRun : kShortRun, boxed.box.c_str(),
+            boxed.cost.maxRssKb / 1024.0, boxed.afterBoxMs, shortRun.exitCode, longRun.exitCode);
         return shortRun.exitCode == 0 && longRun.exitCode == 0;
     }
     const double perFrame = (longRun.wallMs - shortRun.wallMs) / (kLongRun - kShortRun);
-    *cpuPerFrame = (longRun.cpuMs - shortRun.cpuMs) / (kLongRun - kShortRun);
+    perFrameOut->wallMs = perFrame;
+    perFrameOut->cpuMs = (longRun.cpuMs - shortRun.cpuMs) / (kLongRun - kShortRun);
     std::printf(
-        "%s (%s): %.2f ms per frame, %.2f CPU ms per frame (%d frames: %.0f ms, %d frames: "
+        "%s (%s%s%s): %.2f ms per frame, %.2f CPU ms per frame (%d frames: %.0f ms, %d frames: "
         "%.0f ms), peak memory %.1f MiB, exit codes %d and %d\n",
-        stage.c_str(), form.c_str(), perFrame, *cpuPerFrame, kLongRun, longRun.wallMs, kShortRun,
-        shortRun.wallMs, longRun.maxRssKb / 1024.0, shortRun.exitCode, longRun.exitCode);
+        stage.c_str(), form.c_str(), executable.empty() ? "" : ", ", executable.c_str(), perFrame,
+        perFrameOut->cpuMs, kLongRun, longRun.wallMs, kShortRun, shortRun.wallMs,
+        longRun.maxRssKb / 1024.0, shortRun.exitCode, longRun.exitCode);
     return shortRun.exitCode == 0 && longRun.exitCode == 0;
+}
+
+// The smaller of a best so far (-1: none) and a new figure (-1: none).
+double Best(double best, double value) {
+    if (value < 0) return best;
+    return best < 0 || value < best ? value : best;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int limitSeconds = 120;
+    int rounds = 2;
     std::set<std::string> forms;
+    std::vector<std::string> players{""};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--limit=", 0) == 0) {
             limitSeconds = std::max(1, std::atoi(arg.c_str() + 8));
+        } else if (arg.rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(arg.c_str() + 9));
+        } else if (arg.rfind("--player=", 0) == 0) {
+            players.push_back(arg.substr(9));
         } else if (arg.rfind("--forms=", 0) == 0) {
             std::stringstream list(arg.substr(8));
             for (std::string form; std::getline(list, form, ',');) forms.insert(form);
@@ -159,17 +213,42 @@ int main(int argc, char** argv) {
     const std::string project = std::string(scratch) + "/project";
     if (!MakeVolleyProject(project)) return 1;
     bool ok = true;
-    std::map<std::string, double> cpu;
-    for (const std::string& form : Forms()) {
-        if (!forms.empty() && !forms.count(form)) continue;
-        double perFrame = -1;
-        ok = PlayForm(project, form, limitSeconds, &perFrame) && ok;
-        if (perFrame > 0) cpu[form] = perFrame;
+    auto wanted = [&](const std::string& form) { return forms.empty() || forms.count(form); };
+    auto name = [](const std::string& player) { return player.empty() ? "this build" : player; };
+    // The forms played once.
+    for (const std::string& player : players) {
+        for (const std::string& form : Forms()) {
+            if (form == "straight" || form == "tenth" || !wanted(form)) continue;
+            PerFrame perFrame;
+            ok = PlayForm(project, player, form, limitSeconds, &perFrame) && ok;
+        }
     }
-    if (cpu.count("straight") && cpu.count("tenth"))
-        std::printf("the whole straight volley costs %.1f times its tenth in CPU time "
-                    "(linear: 10)\n",
-                    cpu["straight"] / cpu["tenth"]);
+    // The whole straight volley and its tenth, in turn.
+    std::map<std::string, std::map<std::string, PerFrame>> best;
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& player : players) {
+            for (const char* form : {"straight", "tenth"}) {
+                if (!wanted(form)) continue;
+                PerFrame perFrame;
+                ok = PlayForm(project, player, form, limitSeconds, &perFrame) && ok;
+                PerFrame& b = best[player][form];
+                b.wallMs = Best(b.wallMs, perFrame.wallMs);
+                b.cpuMs = Best(b.cpuMs, perFrame.cpuMs);
+            }
+        }
+    }
+    for (const std::string& player : players) {
+        const PerFrame& whole = best[player]["straight"];
+        const PerFrame& tenth = best[player]["tenth"];
+        if (whole.wallMs <= 0 || tenth.wallMs <= 0 || whole.cpuMs <= 0 || tenth.cpuMs <= 0)
+            continue;
+        std::printf(
+            "%s: the whole straight volley costs %.1f times its tenth in wall-clock time "
+            "(%.2f against %.2f ms per frame) and %.1f times in CPU time (%.2f against %.2f ms), "
+            "the best of %d rounds in turn (linear: 10)\n",
+            name(player).c_str(), whole.wallMs / tenth.wallMs, whole.wallMs, tenth.wallMs,
+            whole.cpuMs / tenth.cpuMs, whole.cpuMs, tenth.cpuMs, rounds);
+    }
     std::filesystem::remove_all(scratch);
     return ok ? 0 : 1;
 }

@@ -678,4 +678,42 @@ TEST_F(ProjectileTest, NoPointerOutlivesTheTargetOrTheShot) {
     game->Projectiles().Clear();
 }
 
+// The whole stage going: every shot goes with its lists, and the actors it homed on, still
+// there, list none of them and can be homed on again.
+TEST_F(ProjectileTest, ReleasingAllProjectilesLeavesNoListBehind) {
+    cCharaActor& f = Chara(5, 1, 640, 700);
+    cCharaActor& target = Chara(6, 2, 900, 500);
+    cEdShot clashing = Homing(kHomingSteerTarget, 0, 999);
+    clashing.bClash = 1;
+    f.m_pTarget = &target;
+    for (int i = 0; i < 5; ++i) Fire(f, clashing, Spawn(640, 700 + i, 10, 0));
+    f.m_pTarget = &Stage.Player[0];
+    for (int i = 0; i < 3; ++i) Fire(f, Homing(kHomingAimTarget, 40), Spawn(640, 700 + i, 10, 0));
+    // One in the middle leaves first, so the lists are no longer in the order of firing.
+    game->RemoveProjectile(std::next(game->Projectiles().begin(), 2)->Id());
+    ASSERT_EQ(target.m_vecHomingShots.Size(), 4u);
+    ASSERT_EQ(Stage.Player[0].m_vecHomingShots.Size(), 3u);
+    ASSERT_EQ(game->BreakingShots(1), 4u);
+
+    game->ReleaseAllProjectiles();
+    EXPECT_EQ(game->Projectiles().Size(), 0u);
+    ASSERT_EQ(game->ShotGroupLists().Size(), static_cast<std::size_t>(kActorGroupCount));
+    for (int list = 0; list < kActorGroupCount; ++list) {
+        EXPECT_TRUE(game->ShotGroupLists()[list].empty()) << list;
+        EXPECT_EQ(game->BreakingShots(list), 0u) << list;
+    }
+    EXPECT_TRUE(target.m_vecHomingShots.empty());
+    EXPECT_TRUE(Stage.Player[0].m_vecHomingShots.empty());
+
+    // A new shot joins and leaves the same target's list as on a fresh stage.
+    f.m_pTarget = &target;
+    cProjectile& again = Fire(f, clashing, Spawn(640, 700, 10, 0));
+    ASSERT_EQ(target.m_vecHomingShots.Size(), 1u);
+    EXPECT_EQ(again.m_nHomingSlot, 0);
+    EXPECT_EQ(game->BreakingShots(1), 1u);
+    EXPECT_TRUE(game->RemoveProjectile(again.Id()));
+    EXPECT_TRUE(target.m_vecHomingShots.empty());
+    f.m_pTarget = nullptr;
+}
+
 }  // namespace

@@ -212,10 +212,9 @@ public:
         return static_cast<std::int32_t>(std::int64_t{m_rcScreen.top} + m_nSpriteH / 2);
     }
 
-    // --- Fields, in order (but for the place: see below). ---
+    // --- Fields, in order (but for the motion and the place: see below). ---
     std::int32_t m_nSerial = 0;
     std::int32_t m_nLifeFrames = 0;
-    std::int32_t m_bFacingRight = 0;
     std::int16_t m_nCloneValue = 0;
     std::int32_t m_nGraphicNo = 0;
     cAnimPattern m_AnimPattern;
@@ -228,29 +227,33 @@ public:
     std::int32_t m_nBaseOffsetY = 0;
     std::int32_t m_nBaseSpriteW = 0;
     std::int32_t m_nBaseSpriteH = 0;
+    double m_dStopDecel = 0;
+    std::int32_t m_bDecelX = 0;
+    std::int32_t m_bDecelY = 0;
+    std::int32_t m_nBaseBoxW = 0;
+    std::int32_t m_nBaseBoxH = 0;
+    // What a tick moves and a walk over many objects reads lies together at the end, before
+    // the members of the derived classes: the velocities, the operator, group and cells, the
+    // box, the facing and the flight; then the place, the presence flags and the id, which the
+    // walks over every object of a large list (the presence pass, the hit pass, the draw) read
+    // and little else. A volley of a hundred thousand shots is walked a few times a tick, and
+    // the cost of a walk is the memory it touches.
+    double m_dVX = 0;
+    double m_dVY = 0;
+    double m_dMoveVX = 0;
+    double m_dMoveVY = 0;
     std::int32_t m_nOperator = 0;  // 0 player, 1 computer
     std::int32_t m_nGroup = 0;     // 0..7
     std::int32_t m_nCellLeft = 0;
     std::int32_t m_nCellTop = 0;
     std::int32_t m_nCellRight = 0;
     std::int32_t m_nCellBottom = 0;
-    double m_dVX = 0;
-    double m_dVY = 0;
-    double m_dMoveVX = 0;
-    double m_dMoveVY = 0;
-    double m_dStopDecel = 0;
-    std::int32_t m_bDecelX = 0;
-    std::int32_t m_bDecelY = 0;
+    std::int32_t m_bFacingRight = 0;
     std::int32_t m_bScrollSync = 0;
     std::int32_t m_nBoxW = 0;
     std::int32_t m_nBoxH = 0;
-    std::int32_t m_nBaseBoxW = 0;
-    std::int32_t m_nBaseBoxH = 0;
     std::int32_t m_bFlying = 0;
     std::uint8_t m_nBlockMode = 0;  // 0 passes through blocks, 1 collides, 2 dies on contact
-    // The place, the presence flags and the id lie together at the end, before the members of
-    // the derived classes: the walks over every object of a large list (the presence pass,
-    // the hit pass, the draw) read these and little else.
     double m_dX = 0;
     double m_dY = 0;
     double m_dRight = 0;

@@ -148,7 +148,9 @@ cScene* NewGameScene() {
 cGameScene::~cGameScene() {
     // Cleared first: nothing may reach the scene through lpGame while it is destroyed.
     if (lpGame == this) lpGame = nullptr;
-    // The objects of the stage go with the scene; they point at its lists and axes.
+    // The objects of the stage go with the scene; they point at its lists and axes. The
+    // projectiles first, while the actors they home on are there to forget them all at once.
+    ReleaseAllProjectiles();
     Stage.CharaList.Clear();
     Stage.ItemList.Clear();
     Stage.Player.Clear();

@@ -256,6 +256,8 @@ public:
     void RunProjectiles();
     // The projectiles on screen of the Z pass (-1: all).
     void DrawProjectiles(int pass, int frozen);
+    // Every projectile goes, with the stage's actors about to go too.
+    void ReleaseAllProjectiles();
 
     // --- Drawing (play_draw.cpp). ---
     // The hero: dying, its death animation, and at its end the hero-down decision; living,

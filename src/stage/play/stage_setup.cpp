@@ -250,10 +250,7 @@ void cGameScene::SetStage(int restart, int fresh) {
 
 // Every run-time list is emptied; characters go before the lists that point at them.
 void cGameScene::EmptyRunTimeLists() {
-    m_vecShotGroupList.Clear();
-    m_vecShotGroupList.resize(kActorGroupCount);
-    m_aBreakingShots = {};
-    m_listProjectile.Clear();
+    ReleaseAllProjectiles();
     m_vecGroupList.Clear();
     m_vecGroupList.resize(kActorGroupCount);
     Stage.CharaList.Clear();

@@ -148,6 +148,11 @@ void cProjectile::Init(int serial, cActorBase& firer, int type, const cEdShot& s
     const std::int32_t g = GiantScale(shot.nGiant);
     m_Shot = shot;
     m_Shot.nGiant = static_cast<std::int8_t>(g);
+    m_nHomingKind = shot.nHomingKind;
+    m_bLifeLimit = shot.bLifeLimit;
+    m_bRangeLimit = shot.bRangeLimit;
+    m_bStopAtRange = shot.bStopAtRange;
+    m_nShotBlockMode = shot.nBlockMode;
 
     const std::int32_t facing = spawn.dVX > 0 ? 1 : (spawn.dVX == 0 ? firer.m_bFacingRight : 0);
     const bool sword = type == kCmdSword;
@@ -251,7 +256,7 @@ int cProjectile::Update() {
     if (m_bFlying) m_dVY = sync ? ActiveScrollSpeed(GeomAxisY()) : 0.0;
 
     // A straight shot has no homing step (its entry in the table does nothing).
-    if (m_Shot.nHomingKind != kHomingStraight) RunHoming(*this);
+    if (m_nHomingKind != kHomingStraight) RunHoming(*this);
 
     if (m_bAccel) {
         m_dOwnVX += m_dMoveVX;
@@ -263,21 +268,21 @@ int cProjectile::Update() {
     m_dVX += m_dOwnVX;
     if (m_bFlying) m_dVY += m_dOwnVY;
 
-    if (m_Shot.bLifeLimit) {
+    if (m_bLifeLimit) {
         if (m_nLifeTicks < 1) return 1;
         --m_nLifeTicks;
     }
     if (m_dVX != 0) m_bFacingRight = m_dVX >= 0 ? 1 : 0;
 
-    if (m_Shot.bRangeLimit) {
+    if (m_bRangeLimit) {
         if (m_nRangeTicks >= 1) {
             --m_nRangeTicks;
-        } else if (!m_Shot.bStopAtRange) {
+        } else if (!m_bStopAtRange) {
             return 1;
         } else {
             // Stopped for good where its range ended; it only drifts with the scroll.
             m_dOwnVX = m_dOwnVY = 0;
-            m_Shot.nHomingKind = kHomingStraight;
+            m_Shot.nHomingKind = m_nHomingKind = kHomingStraight;
             if (m_bScrollSync) {
                 const ScrollAxis& ax = GeomAxisX();
                 const ScrollAxis& ay = GeomAxisY();
@@ -414,7 +419,7 @@ int cProjectile::UpdateSword() {
 }
 
 int cProjectile::HitsBlock() {
-    if (m_Shot.nBlockMode == 1) return 0;
+    if (m_nShotBlockMode == 1) return 0;
     if (m_nBoxW > kBlockDots) return WideBoxHitsBlock(*this) ? 1 : 0;
     return Stage.BlockMap.CornersHit(m_dX, m_dY, m_dX + m_nBoxW - 1, m_dY + m_nBoxH - 1, m_nGroup)
                ? 1

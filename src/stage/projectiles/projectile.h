@@ -73,13 +73,11 @@ public:
     void UpdateHitBoxX() override { m_HitBox.FollowX(m_dX); }
     void UpdateHitBoxY() override { m_HitBox.FollowY(m_dY); }
 
-    // The box that hits actors. First, beside the root's on-screen flag and id: the hit pass
-    // reads these three of every shot in every tick, and nothing else of the shots that meet
-    // no one.
-    HitBoxSet m_HitBox;
-    // What a shot's tick reads and writes follows, up to the flags of its own copy of the shot
-    // parameters, in as few bytes as the record allows: a volley of a hundred thousand shots
-    // is walked a few times a tick, and the cost of a walk is the memory it touches.
+    // What a shot's tick reads and writes follows the root's motion and place (game_object.h)
+    // without a gap, so that a tick of a shot that flies straight touches four cache lines of
+    // it, one after the other: a volley of a hundred thousand shots is walked a few times a
+    // tick, and the cost of a walk is the memory it touches. What only a sword, a homing shot,
+    // the draw or a hit reads lies after it.
     //
     // The scene's shot list it joined (-1: none), so that it leaves the list it joined even
     // when its group is changed afterwards. Beside the hit box: the projectiles' pass notes the
@@ -88,41 +86,54 @@ public:
     // 1 a shot, 0 a sword. A shot that hits is spent unless it pierces; a sword stays. Only
     // shots leave by their area.
     std::int32_t m_bIsShot = 0;
+    // The box that hits actors: beside the root's on-screen flag and id, which the hit pass
+    // reads of every shot in every tick, and nothing else of the shots that meet no one.
+    HitBoxSet m_HitBox;
     std::int32_t m_nRangeTicks = 0;
     std::int32_t m_nLifeTicks = 0;
     // Shot: ticks since its homing started counting; sword: ticks in the current frame.
     std::int32_t m_nTick = 0;
     std::int32_t m_bAccel = 0;
+    // The switches of the shot parameters that every tick reads, copied from them by Init:
+    // the parameters themselves lie far out. The homing kind is the parameters' own
+    // (m_Shot.nHomingKind) in every tick; a shot stopped by its range turns both straight.
+    std::int8_t m_nHomingKind = 0;
+    std::int8_t m_bLifeLimit = 0;
+    std::int8_t m_bRangeLimit = 0;
+    std::int8_t m_bStopAtRange = 0;
+    std::int8_t m_nShotBlockMode = 0;
     // Its own velocity, to which the auto-scroll part is added every tick.
     double m_dOwnVX = 0;
     double m_dOwnVY = 0;
-    // Its own copy of the shot parameters.
-    cEdShot m_Shot;
+
+    // What a homing shot's tick reads besides.
+    std::int32_t m_bHomingDone = 0;
+    std::int32_t m_nHomingStart = 0;
+    std::int32_t m_nHomingEnd = 0;
     // Its place in the target's homing list (-1: not there), so that it leaves the list at
     // once however many shots home on the target. The list's order is nobody's concern: the
     // one who reads it lets every shot in it go.
     std::int32_t m_nHomingSlot = -1;
-    // The serial of the actor that fired or swings it, and a sword's owner as last found.
-    std::int32_t m_nOwnerSerial = 0;
-    HeldSerial m_HeldOwner;
-    std::int32_t m_nSwordFrame = 0;
-    std::int32_t m_nHomingStart = 0;
-    std::int32_t m_nHomingEnd = 0;
-    std::int32_t m_bHomingDone = 0;
-    // Acceleration per tick; the acceleration fields of the root hold it per axis.
-    double m_dAccel = 0;
     // Speed per tick of aiming and homing.
     double m_dHomingSpeed = 0;
     double m_dWavePhase = 0;
     double m_dWaveSpare = 0;
     double m_dWaveSin = 0;
     double m_dWaveCos = 0;
-    // The actors it has hit and will not hit again, by id: one may be gone before the
-    // projectile is.
-    CheckedList<ObjectId> m_listHit;
+    // Acceleration per tick; the acceleration fields of the root hold it per axis.
+    double m_dAccel = 0;
     // The actor it homes on (homing kinds 3 and 6), null otherwise or once that actor died
     // or went. Set only through SetHomingTarget, so that the actor lists it.
     cActorBase* m_pTarget = nullptr;
+    // Its own copy of the shot parameters.
+    cEdShot m_Shot;
+    // The serial of the actor that fired or swings it, and a sword's owner as last found.
+    std::int32_t m_nOwnerSerial = 0;
+    std::int32_t m_nSwordFrame = 0;
+    HeldSerial m_HeldOwner;
+    // The actors it has hit and will not hit again, by id: one may be gone before the
+    // projectile is.
+    CheckedList<ObjectId> m_listHit;
     // Its place in the shot list it joined, so that it leaves that list at once however long
     // the list is. Whoever takes it out of that list destroys it too.
     CheckedList<cProjectile*>::iterator m_itShotList{};

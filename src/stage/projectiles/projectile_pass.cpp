@@ -13,6 +13,7 @@
 #include "gfx/display/display.h"
 #include "platform/os/threads.h"
 #include "stage/play/game_scene.h"
+#include "stage/play/stage_state.h"
 #include "stage/play/z_passes.h"
 #include "stage/projectiles/projectile.h"
 
@@ -62,10 +63,10 @@ void cGameScene::RunProjectiles() {
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
     const std::size_t count = shots.size();
     m_ShotBounds.Start(m_vecShotGroupList.Size());
-    // What a shot's tick reads lies together (projectile.h), from its operator and group to the
-    // flags of its shot copy: that is what the walk asks for ahead, and not the rest.
-    const std::size_t from = count ? MemberOffset(*shots[0], shots[0]->m_nOperator) : 0;
-    const std::size_t to = count ? MemberOffset(*shots[0], shots[0]->m_Shot.nBlockMode) + 1 : 0;
+    // What a shot's tick reads lies together (projectile.h), from the root's velocities to the
+    // shot's own: that is what the walk asks for ahead, and not the rest.
+    const std::size_t from = count ? MemberOffset(*shots[0], shots[0]->m_dVX) : 0;
+    const std::size_t to = count ? MemberOffset(*shots[0], shots[0]->m_dOwnVY) + sizeof(double) : 0;
     for (std::size_t i = 0; i < count; ++i) {
         plat::ExitPointEvery(i);
         PrefetchAhead(shots, i, from, to);
@@ -90,6 +91,19 @@ void cGameScene::RunProjectiles() {
         }
     }
     m_ShotBounds.Finish(m_listProjectile.Stamp());
+}
+
+void cGameScene::ReleaseAllProjectiles() {
+    // The actors go with the shots, so none needs telling, shot by shot, which shots homed on
+    // it: each forgets its list at once. A shot's target then no longer holds its place, and
+    // the shot goes without writing to any other shot; only a target outside the stage's
+    // lists, should there be one, is still told by the shot itself.
+    for (cHeroActor& hero : Stage.Player) hero.m_vecHomingShots.Clear();
+    for (cCharaActor& chara : Stage.CharaList) chara.m_vecHomingShots.Clear();
+    m_vecShotGroupList.Clear();
+    m_vecShotGroupList.resize(kActorGroupCount);
+    m_aBreakingShots = {};
+    m_listProjectile.Clear();
 }
 
 void cGameScene::DrawProjectiles(int pass, int frozen) {
