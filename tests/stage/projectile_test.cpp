@@ -192,6 +192,76 @@ TEST_F(ProjectileTest, SwordEndsWhenItsOwnerIsGone) {
     EXPECT_EQ(sword.Update(), 1);
 }
 
+// A sword follows the first character holding its owner's serial, whoever that is now: the
+// answer held from its last tick stands only while nobody came or went and the character
+// still holds the serial.
+TEST_F(ProjectileTest, ASwordFollowsWhoeverHoldsItsOwnersSerialNow) {
+    enum class Change {
+        kNone,
+        kOwnerRenamed,
+        kOwnerRenamedAlone,
+        kOwnerGone,
+        kOwnerGoneNewcomer,
+        kHeroTakesIt
+    };
+    struct Case {
+        const char* name;
+        Change change;
+        int follows;  // 0 the owner, 1 the later character, 2 the hero, -1 nobody: it ends
+    };
+    const Case cases[] = {
+        {"unchanged", Change::kNone, 0},
+        {"the owner gives the serial up", Change::kOwnerRenamed, 1},
+        {"the owner gives it up, nobody else has it", Change::kOwnerRenamedAlone, -1},
+        {"the owner goes", Change::kOwnerGone, 1},
+        // The newcomer, at the list's end, may take the owner's memory, but comes after.
+        {"the owner goes, a newcomer takes the serial", Change::kOwnerGoneNewcomer, 1},
+        {"the hero takes the serial", Change::kHeroTakesIt, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwordType(3);
+        cCharaActor& owner = Chara(7, 1, 640, 640);
+        const bool alone = c.change == Change::kOwnerRenamedAlone;
+        // After the owner in the list: it holds the serial once the owner does not.
+        Chara(alone ? 8 : 7, 1, 800, 320);
+        cEdShot record = Record();
+        record.nHomingKind = 1;
+        cProjectile& sword = game->Projectiles().Add();
+        sword.Init(0, owner, kCmdSword, record, SpawnInfo{});
+        ASSERT_EQ(sword.Update(), 0);
+        const int heroSerial = Stage.Player[0].m_nSerial;
+        switch (c.change) {
+            case Change::kNone:
+                break;
+            case Change::kOwnerRenamed:
+            case Change::kOwnerRenamedAlone:
+                owner.m_nSerial = 9;
+                break;
+            case Change::kOwnerGone:
+                game->RemoveChara(owner);
+                break;
+            case Change::kOwnerGoneNewcomer:
+                game->RemoveChara(owner);
+                Chara(7, 1, 480, 320);
+                break;
+            case Change::kHeroTakesIt:
+                Stage.Player[0].m_nSerial = 7;
+                break;
+        }
+        const int ends = sword.Update();
+        Stage.Player[0].m_nSerial = heroSerial;
+        EXPECT_EQ(ends, c.follows < 0 ? 1 : 0);
+        // In front of the one it follows, who faces left: its right edge one dot before theirs.
+        const double followedX[] = {640, 800, 900};
+        if (c.follows >= 0) {
+            EXPECT_EQ(sword.m_dRight, followedX[c.follows] - 1);
+        }
+        game->Projectiles().Clear();
+        ClearCharas();
+    }
+}
+
 TEST_F(ProjectileTest, SwordFramesAttachToTheOwnerWithMirroredOffsets) {
     // The owner: 32 × 32 at map (640, 640); the frame 20 × 10 with offsets (4, 2).
     struct Case {

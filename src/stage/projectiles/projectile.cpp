@@ -348,8 +348,24 @@ void cProjectile::AimAccel(double vx, double vy) {
     }
 }
 
+namespace {
+
+// A sword's owner, as FindActorBySerial finds it: a hero of the serial first, then the
+// character held from the last search while the list has gained and lost nobody and that
+// character still holds the serial. Asked here first, as every sword asks in every tick; any
+// other answer is that function's.
+cActorBase* SwordOwner(std::int32_t serial, HeldSerial& held) {
+    for (cHeroActor& hero : Stage.Player)
+        if (hero.m_nSerial == serial) return &hero;
+    if (held.chara && held.stamp == Stage.CharaList.Stamp() && held.chara->m_nSerial == serial)
+        return held.chara;
+    return FindActorBySerial(serial, held);
+}
+
+}  // namespace
+
 int cProjectile::UpdateSword(bool placeAlways) {
-    cActorBase* owner = FindActorBySerial(m_nOwnerSerial, m_HeldOwner);
+    cActorBase* owner = SwordOwner(m_nOwnerSerial, m_HeldOwner);
     if (!owner) return 1;
     cEdSwordType& type = SwordType(m_Shot.nHomingKind);
     // A type without frames shows nothing and ends at once.
