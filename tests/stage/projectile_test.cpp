@@ -192,6 +192,76 @@ TEST_F(ProjectileTest, SwordEndsWhenItsOwnerIsGone) {
     EXPECT_EQ(sword.Update(), 1);
 }
 
+// A sword follows the first character holding its owner's serial, whoever that is now: the
+// answer held from its last tick stands only while nobody came or went and the character
+// still holds the serial.
+TEST_F(ProjectileTest, ASwordFollowsWhoeverHoldsItsOwnersSerialNow) {
+    enum class Change {
+        kNone,
+        kOwnerRenamed,
+        kOwnerRenamedAlone,
+        kOwnerGone,
+        kOwnerGoneNewcomer,
+        kHeroTakesIt
+    };
+    struct Case {
+        const char* name;
+        Change change;
+        int follows;  // 0 the owner, 1 the later character, 2 the hero, -1 nobody: it ends
+    };
+    const Case cases[] = {
+        {"unchanged", Change::kNone, 0},
+        {"the owner gives the serial up", Change::kOwnerRenamed, 1},
+        {"the owner gives it up, nobody else has it", Change::kOwnerRenamedAlone, -1},
+        {"the owner goes", Change::kOwnerGone, 1},
+        // The newcomer, at the list's end, may take the owner's memory, but comes after.
+        {"the owner goes, a newcomer takes the serial", Change::kOwnerGoneNewcomer, 1},
+        {"the hero takes the serial", Change::kHeroTakesIt, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwordType(3);
+        cCharaActor& owner = Chara(7, 1, 640, 640);
+        const bool alone = c.change == Change::kOwnerRenamedAlone;
+        // After the owner in the list: it holds the serial once the owner does not.
+        Chara(alone ? 8 : 7, 1, 800, 320);
+        cEdShot record = Record();
+        record.nHomingKind = 1;
+        cProjectile& sword = game->Projectiles().Add();
+        sword.Init(0, owner, kCmdSword, record, SpawnInfo{});
+        ASSERT_EQ(sword.Update(), 0);
+        const int heroSerial = Stage.Player[0].m_nSerial;
+        switch (c.change) {
+            case Change::kNone:
+                break;
+            case Change::kOwnerRenamed:
+            case Change::kOwnerRenamedAlone:
+                owner.m_nSerial = 9;
+                break;
+            case Change::kOwnerGone:
+                game->RemoveChara(owner);
+                break;
+            case Change::kOwnerGoneNewcomer:
+                game->RemoveChara(owner);
+                Chara(7, 1, 480, 320);
+                break;
+            case Change::kHeroTakesIt:
+                Stage.Player[0].m_nSerial = 7;
+                break;
+        }
+        const int ends = sword.Update();
+        Stage.Player[0].m_nSerial = heroSerial;
+        EXPECT_EQ(ends, c.follows < 0 ? 1 : 0);
+        // In front of the one it follows, who faces left: its right edge one dot before theirs.
+        const double followedX[] = {640, 800, 900};
+        if (c.follows >= 0) {
+            EXPECT_EQ(sword.m_dRight, followedX[c.follows] - 1);
+        }
+        game->Projectiles().Clear();
+        ClearCharas();
+    }
+}
+
 TEST_F(ProjectileTest, SwordFramesAttachToTheOwnerWithMirroredOffsets) {
     // The owner: 32 × 32 at map (640, 640); the frame 20 × 10 with offsets (4, 2).
     struct Case {
@@ -236,6 +306,82 @@ TEST_F(ProjectileTest, SwordFramesAttachToTheOwnerWithMirroredOffsets) {
         game->Projectiles().Clear();
         ClearCharas();
     }
+}
+
+// A sword whose owner stands still skips its clamps; it must end each tick exactly as the
+// sword that is placed and clamped in every tick. Two swords of one owner swing side by side
+// through frames of changing sizes and places (the unnamed place keeps the sword where it is),
+// the owner now still, now stepping or turning, the view moving, the map sometimes narrower
+// than the blade.
+TEST_F(ProjectileTest, ASwordHeldStillEndsEveryTickAsOnePlacedAnew) {
+    std::mt19937 random(20261214);
+    auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int run = 0; run < 200; ++run) {
+        SCOPED_TRACE(run);
+        const bool narrow = pick(0, 3) == 0;
+        Axis(game->ScrollX(), narrow ? pick(8, 40) : kMapW);
+        Axis(game->ScrollY(), narrow ? pick(8, 40) : kMapH);
+        EdDatabase.vecSwordType.resize(2);
+        cEdSwordType& type = EdDatabase.vecSwordType[1];
+        type.vecFrame.Clear();
+        type.vecFrame.resize(pick(1, 4));
+        for (cEdSwordFrame& frame : type.vecFrame) {
+            frame.nCutWidth = pick(1, 48);
+            frame.nCutHeight = pick(1, 48);
+            frame.nTime = pick(0, 2);
+            frame.nPlace = pick(0, 4);
+            frame.nOffsetX = pick(0, 2) == 0 ? pick(-3, 3) : 0;
+            frame.nOffsetY = pick(0, 2) == 0 ? pick(-3, 3) : 0;
+            frame.bFlipX = pick(0, 1);
+            frame.bFlipY = pick(0, 1);
+        }
+        cCharaActor& owner = Chara(7, 1, pick(0, 60) * 16, pick(0, 40) * 16, pick(0, 1));
+        cEdShot record = Record();
+        record.nHomingKind = 1;
+        record.nGiant = static_cast<std::int8_t>(pick(0, 2));
+        cProjectile& quick = game->Projectiles().Add();
+        cProjectile& placed = game->Projectiles().Add();
+        quick.Init(0, owner, kCmdSword, record, SpawnInfo{});
+        placed.Init(1, owner, kCmdSword, record, SpawnInfo{});
+        for (int tick = 0;; ++tick) {
+            SCOPED_TRACE(tick);
+            if (pick(0, 2) == 0) {
+                owner.m_dX += pick(-2, 2) * 8;
+                owner.m_dY += pick(-1, 1) * 8;
+                owner.m_bFacingRight = pick(0, 1);
+            }
+            if (pick(0, 9) == 0) game->ScrollX().m_dPos = kView + pick(-4, 4) * 0.5;
+            const int quickEnds = quick.UpdateSword();
+            ASSERT_EQ(quickEnds, placed.UpdateSword(true));
+            if (quickEnds) break;
+            EXPECT_EQ(quick.m_nTick, placed.m_nTick);
+            EXPECT_EQ(quick.m_nSwordFrame, placed.m_nSwordFrame);
+            EXPECT_EQ(quick.m_bFacingRight, placed.m_bFacingRight);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(quick.m_dX),
+                      std::bit_cast<std::uint64_t>(placed.m_dX));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(quick.m_dY),
+                      std::bit_cast<std::uint64_t>(placed.m_dY));
+            EXPECT_EQ(quick.m_dRight, placed.m_dRight);
+            EXPECT_EQ(quick.m_dBottom, placed.m_dBottom);
+            EXPECT_EQ(quick.m_nBoxW, placed.m_nBoxW);
+            EXPECT_EQ(quick.m_nBoxH, placed.m_nBoxH);
+            EXPECT_EQ(quick.m_HitBox.dLeft, placed.m_HitBox.dLeft);
+            EXPECT_EQ(quick.m_HitBox.dTop, placed.m_HitBox.dTop);
+            EXPECT_EQ(quick.m_HitBox.dRight, placed.m_HitBox.dRight);
+            EXPECT_EQ(quick.m_HitBox.dBottom, placed.m_HitBox.dBottom);
+            EXPECT_EQ(quick.m_nCellLeft, placed.m_nCellLeft);
+            EXPECT_EQ(quick.m_nCellTop, placed.m_nCellTop);
+            EXPECT_EQ(quick.m_nCellRight, placed.m_nCellRight);
+            EXPECT_EQ(quick.m_nCellBottom, placed.m_nCellBottom);
+            if (HasFailure()) return;
+        }
+        game->Projectiles().Clear();
+        ClearCharas();
+    }
+    Axis(game->ScrollX(), kMapW);
+    Axis(game->ScrollY(), kMapH);
 }
 
 // --- Blocks and the area ---
@@ -375,8 +521,7 @@ TEST_F(ProjectileTest, ASwordInAWallEndsThereUnlessItsRecordPassesThroughBlocks)
         // Solid blocks all around the hero (map 900, 640): columns 25 to 34, rows 17 to 23.
         ASSERT_TRUE(Stage.BlockMap.Build(40, 20));
         for (int column = 25; column < 35; ++column)
-            for (int row = 17; row < 24; ++row)
-                SetCellHitType(column, row, kHitSolid);
+            for (int row = 17; row < 24; ++row) SetCellHitType(column, row, kHitSolid);
         // In front of the hero, who faces left: where the sword swings.
         cCharaActor& victim = Chara(7, 1, 870, 640);
         victim.m_Chara.nMaxHp = victim.m_nHp = 10;

@@ -51,6 +51,10 @@ constexpr int kArmyPitch = 6;
 constexpr int kArmyFirst = 6;
 constexpr int kArmyRangeHbl = 8;
 constexpr int kArmyPause = 1;
+// The sword pile: its cells, and a swing of three tenths started every half second.
+constexpr int kSwordPileFirstColumn = 8;
+constexpr int kSwordPileSide = 8;
+constexpr int kSwordPilePause = 2;
 
 // Places of a kind: the even layout by index, or drawn at random from the seed.
 class Layout {
@@ -141,6 +145,14 @@ CheckedVector<cEdFlow> SwingingFlows() {
     return flows;
 }
 
+// A harmless swing of the sample hero's sword after every pause of `pauseTenths`.
+CheckedVector<cEdFlow> HarmlessSwingFlows(int pauseTenths) {
+    CheckedVector<cEdFlow> flows = SwingingFlows();
+    flows[0].vecCommand[0].nTime = static_cast<std::int16_t>(pauseTenths);
+    flows[0].vecCommand[1].spShot->nPower = 0;
+    return flows;
+}
+
 // Walks left for as long as it lives: the hero's walk on the left arrow, with no key asked.
 CheckedVector<cEdFlow> WalkLeftFlows() {
     CheckedVector<cEdFlow> flows;
@@ -218,6 +230,18 @@ cEdStage BusyStage(int n, std::uint32_t seed, CheckedVector<cEdFlow> flows) {
     busy.vecFlow = std::move(flows);
     const int index = AddToPalette(stage, std::move(busy));
     PlaceCrowd(stage, Layout(seed, 4, kBusyWidth - 2, 1, kFloorRow), index, n);
+    return stage;
+}
+
+cEdStage SwordPileStage(int n, std::uint32_t seed) {
+    cEdStage stage = WithHero(kScreenWidth);
+    cEdChara swinger = Active(Walker(stage));
+    swinger.vecFlow = HarmlessSwingFlows(kSwordPilePause);
+    const int index = AddToPalette(stage, OfSide(std::move(swinger), kSideOne, kFacingLeft));
+    PlaceCrowd(stage,
+               Layout(seed, kSwordPileFirstColumn, kSwordPileFirstColumn + kSwordPileSide - 1,
+                      kFloorRow - kSwordPileSide + 1, kFloorRow),
+               index, n);
     return stage;
 }
 
@@ -301,6 +325,7 @@ cEdStage CrowdOfKind(const std::string& kind, int n, std::uint32_t seed, bool* k
     if (kind == "shooters")
         return BusyStage(n, seed, FiringFlows(kCrowdShotRangeHbl, kTurretShotSpeed, kDuelPause));
     if (kind == "swords") return BusyStage(n, seed, SwingingFlows());
+    if (kind == "sword_pile") return SwordPileStage(n, seed);
     if (kind == "apart")
         return TwoGroupsStage(n, seed, OfSide(walker, kSideOne, kFacingRight),
                               OfSide(walker, kSideTwo, kFacingLeft), 6, 15);

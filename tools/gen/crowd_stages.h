@@ -31,11 +31,15 @@ namespace gen {
 //   harmless      the same lines firing shots of power 0, which pass through their targets
 //   breakable     the same lines, the first group's shots breakable by the second group's,
 //                 which hurt
+//   sword_pile    N characters of one group placed in a pile 8 blocks wide and 8 high on the
+//                 first screen, out of the hero's reach, each swinging a harmless sword of three
+//                 tenths of a second every half second
 // Every character that acts acts wherever the view is. `seed` 0 gives the kind's even layout;
 // another seed draws each character's place at random within the kind's area.
-inline constexpr const char* kCrowdKinds[] = {
-    "spread",  "pile",     "spread_block", "blocks", "shooters", "apart",    "riders",   "swords",
-    "at_hero", "touching", "crossfire",    "pit",    "hurting",  "harmless", "breakable"};
+inline constexpr const char* kCrowdKinds[] = {"spread",   "pile",     "spread_block", "blocks",
+                                              "shooters", "apart",    "riders",       "swords",
+                                              "at_hero",  "touching", "crossfire",    "pit",
+                                              "hurting",  "harmless", "breakable",    "sword_pile"};
 
 // False for an unknown kind.
 bool MakeCrowdStage(const std::string& kind, int n, std::uint32_t seed, cEdStage* stage);

@@ -1,6 +1,7 @@
 #include "stage/projectiles/projectile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -352,8 +353,24 @@ void cProjectile::AimAccel(double vx, double vy) {
     }
 }
 
-int cProjectile::UpdateSword() {
-    cActorBase* owner = FindActorBySerial(m_nOwnerSerial, m_HeldOwner);
+namespace {
+
+// A sword's owner, as FindActorBySerial finds it: a hero of the serial first, then the
+// character held from the last search while the list has gained and lost nobody and that
+// character still holds the serial. Asked here first, as every sword asks in every tick; any
+// other answer is that function's.
+cActorBase* SwordOwner(std::int32_t serial, HeldSerial& held) {
+    for (cHeroActor& hero : Stage.Player)
+        if (hero.m_nSerial == serial) return &hero;
+    if (held.chara && held.stamp == Stage.CharaList.Stamp() && held.chara->m_nSerial == serial)
+        return held.chara;
+    return FindActorBySerial(serial, held);
+}
+
+}  // namespace
+
+int cProjectile::UpdateSword(bool placeAlways) {
+    cActorBase* owner = SwordOwner(m_nOwnerSerial, m_HeldOwner);
     if (!owner) return 1;
     cEdSwordType& type = SwordType(m_Shot.nHomingKind);
     // A type without frames shows nothing and ends at once.
@@ -377,23 +394,26 @@ int cProjectile::UpdateSword() {
     const double top = owner->m_rcScreen.top + sy;
     const double bottom = owner->m_rcScreen.bottom + sy;
     const bool right_ = owner->m_bFacingRight != 0;
+    // A place the frame does not name keeps the sword where it is, its offset added again.
+    double x = m_dX;
+    double y = m_dY;
     switch (f.nPlace) {
         case kAttachFront:
-            m_dX = right_ ? right + 1 : left - m_nSpriteW;
-            m_dY = top + (owner->m_nSpriteH >> 1) - (m_nSpriteH >> 1);
+            x = right_ ? right + 1 : left - m_nSpriteW;
+            y = top + (owner->m_nSpriteH >> 1) - (m_nSpriteH >> 1);
             break;
         case kAttachBehind:
             m_bFacingRight = right_ ? 0 : 1;
-            m_dX = right_ ? left - m_nSpriteW : right + 1;
-            m_dY = top + (owner->m_nSpriteH >> 1) - (m_nSpriteH >> 1);
+            x = right_ ? left - m_nSpriteW : right + 1;
+            y = top + (owner->m_nSpriteH >> 1) - (m_nSpriteH >> 1);
             break;
         case kAttachAbove:
-            m_dX = left + (owner->m_nSpriteW >> 1) - (m_nSpriteW >> 1);
-            m_dY = top - m_nSpriteH;
+            x = left + (owner->m_nSpriteW >> 1) - (m_nSpriteW >> 1);
+            y = top - m_nSpriteH;
             break;
         case kAttachBelow:
-            m_dX = left + (owner->m_nSpriteW >> 1) - (m_nSpriteW >> 1);
-            m_dY = bottom + 1;
+            x = left + (owner->m_nSpriteW >> 1) - (m_nSpriteW >> 1);
+            y = bottom + 1;
             break;
         default:
             break;
@@ -401,14 +421,20 @@ int cProjectile::UpdateSword() {
     const double ox = static_cast<double>(f.nOffsetX) * g;
     const double oy = static_cast<double>(f.nOffsetY) * g;
     if (!right_) {
-        m_dX += ox;
-        m_dY += oy;
+        x += ox;
+        y += oy;
     } else {
-        m_dX += f.bFlipX ? -ox : ox;
-        m_dY += f.bFlipY ? -oy : oy;
+        x += f.bFlipX ? -ox : ox;
+        y += f.bFlipY ? -oy : oy;
     }
-    ClampStageX();
-    ClampY(2);
+    // A sword held still is where its last tick left it: its far edges, hit box and cells,
+    // which only follow the place and the sizes, stand as they are.
+    if (placeAlways || !SwordStaysPut(x, y)) {
+        m_dX = x;
+        m_dY = y;
+        ClampStageX();
+        ClampY(2);
+    }
 
     ++m_nTick;
     if (m_nTick > std::int64_t{f.nTime} * Speed().nSubSteps6) {
@@ -416,6 +442,20 @@ int cProjectile::UpdateSword() {
         if (++m_nSwordFrame >= static_cast<int>(type.vecFrame.size())) return 1;
     }
     return 0;
+}
+
+bool cProjectile::SwordStaysPut(double x, double y) const {
+    // The sizes change as a frame begins, and the box follows them. The place is compared bit
+    // for bit: a zero of the other sign would be stored anew.
+    auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    if (m_nTick == 0 || !same(x, m_dX) || !same(y, m_dY)) return false;
+    // Inside the map the clamps move nothing; only then does the rest follow the place alone.
+    auto inMap = [](double pos, std::int32_t size, std::int32_t extent) {
+        return pos >= 0 && pos + size - 1 < extent;
+    };
+    return inMap(x, m_nBoxW, GeomAxisX().m_nExtent) && inMap(y, m_nBoxH, GeomAxisY().m_nExtent);
 }
 
 int cProjectile::HitsBlock() {

@@ -50,8 +50,13 @@ public:
     int HitsBlock();
     // The projectile onto the target; hold keeps the shot's animation still.
     void Draw(DDSURFACEDATA* target, int hold);
-    // A sword's tick: follows its owner, advances its frames; 1 when over.
-    int UpdateSword();
+    // A sword's tick: follows its owner, advances its frames; 1 when over. A sword that stays
+    // put keeps its edges, box and cells as they stand, unless `placeAlways` asks for the clamps
+    // that would find them so (the general path, against which the other is tested).
+    int UpdateSword(bool placeAlways = false);
+    // Whether a sword placed at (x, y) in this tick is where it stands, inside the map, in the
+    // frame it was in: its clamps would then change nothing.
+    bool SwordStaysPut(double x, double y) const;
     // The acceleration fields along (vx, vy) at the projectile's acceleration.
     void AimAccel(double vx, double vy);
 
