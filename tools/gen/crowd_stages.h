@@ -31,11 +31,14 @@ namespace gen {
 //   harmless      the same lines firing shots of power 0, which pass through their targets
 //   breakable     the same lines, the first group's shots breakable by the second group's,
 //                 which hurt
+//   at_hero_gauges  the walkers of at_hero, each showing its mark and, losing one HP a
+//                 second, its HP gauge
 // Every character that acts acts wherever the view is. `seed` 0 gives the kind's even layout;
 // another seed draws each character's place at random within the kind's area.
 inline constexpr const char* kCrowdKinds[] = {
-    "spread",  "pile",     "spread_block", "blocks", "shooters", "apart",    "riders",   "swords",
-    "at_hero", "touching", "crossfire",    "pit",    "hurting",  "harmless", "breakable"};
+    "spread",  "pile",     "spread_block", "blocks",        "shooters",  "apart",
+    "riders",  "swords",   "at_hero",      "touching",      "crossfire", "pit",
+    "hurting", "harmless", "breakable",    "at_hero_gauges"};
 
 // False for an unknown kind.
 bool MakeCrowdStage(const std::string& kind, int n, std::uint32_t seed, cEdStage* stage);
