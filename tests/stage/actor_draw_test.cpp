@@ -3,6 +3,7 @@
 // the gauges with their change animation, the carried item's icon, items and the sight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -453,6 +454,63 @@ TEST_F(GaugeTest, ChangeShrinksForSixtyFramesThenGoesAndTheGaugeHides) {
     m_chara.DrawHpGauge(&m_target, 0);
     EXPECT_EQ(Count(0, 0, kSize, kSize, kBackground), kSize * kSize);
     EXPECT_EQ(m_chara.m_HpGauge.nFrames, 50);
+}
+
+// The gauge against its three blits asked for as they always were, parts of no dots
+// included, over random lengths, changes (a dot or less among them), thresholds, sheets with
+// keyed dots in their rows and places partly off the target: the same pixels.
+TEST_F(GaugeTest, SkippedEmptyPartsLeaveThePixelsOfTheThreeBlits) {
+    DDSURFACEDATA general;
+    ASSERT_TRUE(DDCreateSurface(&general, kSize, kSize, 0, 0, 0, nullptr, 0));
+    std::mt19937 rng(2718);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int small = 0, empty = 0;
+    for (int round = 0; round < 400 && !HasFailure(); ++round) {
+        SCOPED_TRACE(round);
+        const int height = pick(0, 1) ? 256 : 200;
+        Rows(height);
+        const int r = height > 208 ? 208 : 128, s = height > 208 ? 2 : 16;
+        for (int i = 0; i < 5; ++i)
+            DDFillRect(&StdSD[kAccessorySurface], pick(0, 49), r + i * s, 1, 2, 0);
+        EdSystem.vecHudItems[2].nLowThreshold = pick(0, 100);
+        // Whole dots, a dot or less either way, or a fraction of one.
+        const int form = pick(0, 2);
+        const double shown = form == 0   ? pick(-60, 60)
+                             : form == 1 ? pick(-10, 10) / 10.0
+                                         : pick(-60, 60) + pick(1, 9) / 10.0;
+        const int length = pick(-3, 53);
+        const int left = pick(-40, kSize), top = pick(-2, kSize);
+        m_chara.m_rcScreen = {left, top, left + 31, top + 31};
+        m_chara.m_HpGauge = GaugeAnim{120, shown, 0.1, length};
+        DDFillSurface(&m_target, kBackground);
+        DDFillSurface(&general, kBackground);
+        m_chara.DrawHpGauge(&m_target, 1);
+
+        DDSURFACEDATA* sheet = &StdSD[kAccessorySurface];
+        const int x = m_chara.CenterX() - 25, y = top - 3;
+        const int low = EdSystem.CheckThreshold(2, m_chara.m_nHp, m_chara.m_Chara.nMaxHp);
+        const int bar = length < 0 ? 0 : (length > 50 ? 50 : length);
+        DDBltRect(&general, x, y, 50, 2, sheet, 0, r, DDBLT_COLORKEY);
+        DDBltRect(&general, x, y, bar, 2, sheet, 0, low ? r + 2 * s : r + s, DDBLT_COLORKEY);
+        int part;
+        if (shown >= 0) {
+            part = std::min(static_cast<int>(shown), bar);
+            DDBltRect(&general, x + bar - part, y, part, 2, sheet, bar - part, r + 4 * s,
+                      DDBLT_COLORKEY);
+        } else {
+            part = std::min(static_cast<int>(-shown), 50 - bar);
+            DDBltRect(&general, x + bar, y, part, 2, sheet, bar, r + 3 * s, DDBLT_COLORKEY);
+        }
+        for (int py = 0; py < kSize; ++py)
+            for (int px = 0; px < kSize; ++px)
+                ASSERT_EQ(RawPixel(&m_target, px, py), RawPixel(&general, px, py))
+                    << px << "," << py;
+        small += part == 1 ? 1 : 0;
+        empty += part == 0 || bar == 0 ? 1 : 0;
+    }
+    DDReleaseSurface(&general);
+    EXPECT_GT(small, 10);
+    EXPECT_GT(empty, 50);
 }
 
 TEST_F(DrawPixelTest, CarriedIconShowsThirtyTwoOfEveryNinetySixFrames) {

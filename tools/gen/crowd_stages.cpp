@@ -55,6 +55,11 @@ constexpr int kArmyPause = 1;
 constexpr int kSwordPileFirstColumn = 8;
 constexpr int kSwordPileSide = 8;
 constexpr int kSwordPilePause = 2;
+// Flow commands as the editor numbers them.
+constexpr int kCmdWait = 1;
+constexpr int kCmdRunCode = 37;
+// A gauge shows for two seconds after each change: a loss every second keeps it up.
+constexpr int kGaugeKeptTenths = 10;
 
 // Places of a kind: the even layout by index, or drawn at random from the seed.
 class Layout {
@@ -161,6 +166,25 @@ CheckedVector<cEdFlow> WalkLeftFlows() {
     return flows;
 }
 
+// Walks left as above, and loses one HP a second from its first tick, so that its HP gauge
+// shows all the time.
+CheckedVector<cEdFlow> WalkLeftGaugedFlows() {
+    CheckedVector<cEdFlow> flows = WalkLeftFlows();
+    cEdFlow lose;
+    lose.nTrigger = kTriggerAlways;
+    lose.bKeyLevel = 1;
+    cEdCommand code;
+    code.nCmdType = kCmdRunCode;
+    code.strText = "hp = hp - 1";
+    lose.vecCommand.push_back(std::move(code));
+    cEdCommand wait;
+    wait.nCmdType = kCmdWait;
+    wait.nTime = kGaugeKeptTenths;
+    lose.vecCommand.push_back(std::move(wait));
+    flows.push_back(std::move(lose));
+    return flows;
+}
+
 // A stage of `width` blocks with the hero at its place; the hero stands what the crowd does
 // to it, so that no run ends in its fall.
 cEdStage WithHero(int width, std::initializer_list<int> pits = {}) {
@@ -261,12 +285,17 @@ cEdStage TwoGroupsStage(int n, std::uint32_t seed, const cEdChara& first, const 
     return stage;
 }
 
-cEdStage AtHeroStage(int n, std::uint32_t seed) {
+cEdStage AtHeroStage(int n, std::uint32_t seed, bool gauged) {
     // The crowd's touches cost the hero nothing (their power is its defence), but they still
     // touch.
     cEdStage stage = WithHero(kScreenWidth);
     cEdChara walker = Walker(stage);
     walker.vecFlow = WalkLeftFlows();
+    // Each with its mark (the walker's own) and its HP gauge.
+    if (gauged) {
+        walker = Enduring(std::move(walker));
+        walker.vecFlow = WalkLeftGaugedFlows();
+    }
     const int index = AddToPalette(stage, std::move(walker));
     PlaceCrowd(stage, Layout(seed, 5, kScreenWidth - 2, 1, kFloorRow), index, n);
     return stage;
@@ -318,7 +347,8 @@ cEdStage CrowdOfKind(const std::string& kind, int n, std::uint32_t seed, bool* k
     if (kind == "pile") return PileStage(n);
     if (kind == "blocks") return BlocksStage(n, seed);
     if (kind == "riders") return RidersStage(n, seed);
-    if (kind == "at_hero") return AtHeroStage(n, seed);
+    if (kind == "at_hero") return AtHeroStage(n, seed, false);
+    if (kind == "at_hero_gauges") return AtHeroStage(n, seed, true);
     if (kind == "pit") return PitStage(n, seed);
     cEdStage frame = WalledSampleStage(kScreenWidth, "crowd", 1);
     const cEdChara walker = Walker(frame);

@@ -34,12 +34,14 @@ namespace gen {
 //   sword_pile    N characters of one group placed in a pile 8 blocks wide and 8 high on the
 //                 first screen, out of the hero's reach, each swinging a harmless sword of three
 //                 tenths of a second every half second
+//   at_hero_gauges  the walkers of at_hero, each showing its mark and, losing one HP a
+//                 second, its HP gauge
 // Every character that acts acts wherever the view is. `seed` 0 gives the kind's even layout;
 // another seed draws each character's place at random within the kind's area.
-inline constexpr const char* kCrowdKinds[] = {"spread",   "pile",     "spread_block", "blocks",
-                                              "shooters", "apart",    "riders",       "swords",
-                                              "at_hero",  "touching", "crossfire",    "pit",
-                                              "hurting",  "harmless", "breakable",    "sword_pile"};
+inline constexpr const char* kCrowdKinds[] = {
+    "spread",  "pile",     "spread_block", "blocks",     "shooters",      "apart",
+    "riders",  "swords",   "at_hero",      "touching",   "crossfire",     "pit",
+    "hurting", "harmless", "breakable",    "sword_pile", "at_hero_gauges"};
 
 // False for an unknown kind.
 bool MakeCrowdStage(const std::string& kind, int n, std::uint32_t seed, cEdStage* stage);

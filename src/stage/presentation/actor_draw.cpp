@@ -315,17 +315,24 @@ void cActorBase::DrawGauge(DDSURFACEDATA* surface, GaugeAnim& gauge, int isSp, i
     const int max = isSp ? m_Chara.nMaxSp : m_Chara.nMaxHp;
     const int low = EdSystem.CheckThreshold(isSp ? 3 : 2, value, max);
     const int length = gauge.nLength < 0 ? 0 : (gauge.nLength > 50 ? 50 : gauge.nLength);
-    DDBltRect(surface, x, y, length, 2, sheet, sx, low ? r + 2 * s : r + s, DDBLT_COLORKEY);
+    // A part of no dots (an empty bar; a gain or a loss under a dot, as in the last of a
+    // change's frames or after a change too small for a dot) draws nothing: no blit is asked
+    // for it.
+    if (length > 0)
+        DDBltRect(surface, x, y, length, 2, sheet, sx, low ? r + 2 * s : r + s, DDBLT_COLORKEY);
     // A gain is the end of the bar; a loss is the part just lost, right of it.
     if (gauge.dShown >= 0) {
         int gain = static_cast<int>(gauge.dShown);
         if (gain > length) gain = length;
-        DDBltRect(surface, x + length - gain, y, gain, 2, sheet, sx + length - gain, r + 4 * s,
-                  DDBLT_COLORKEY);
+        if (gain > 0)
+            DDBltRect(surface, x + length - gain, y, gain, 2, sheet, sx + length - gain, r + 4 * s,
+                      DDBLT_COLORKEY);
     } else {
         int loss = static_cast<int>(-gauge.dShown);
         if (loss > 50 - length) loss = 50 - length;
-        DDBltRect(surface, x + length, y, loss, 2, sheet, sx + length, r + 3 * s, DDBLT_COLORKEY);
+        if (loss > 0)
+            DDBltRect(surface, x + length, y, loss, 2, sheet, sx + length, r + 3 * s,
+                      DDBLT_COLORKEY);
     }
     if (paused) return;
     --gauge.nFrames;
