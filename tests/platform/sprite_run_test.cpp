@@ -541,7 +541,8 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     std::string name;
     bool upper = true;
     for (const char* ch = info.param.name; *ch; ++ch) {
-        if (*ch == ' ' || *ch == ',' || *ch == '\'') {
+        if (*ch == '\'') continue;
+        if (*ch == ' ' || *ch == ',') {
             upper = true;
             continue;
         }
