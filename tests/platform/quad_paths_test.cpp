@@ -934,6 +934,45 @@ TEST_F(QuadPaths, TheSpriteShadingKeptFromTheQuadBeforeFollowsEveryStateChange) 
     EXPECT_GT(refused, 100);
 }
 
+// What the device keeps from one quad to the next stands while its count of state changes does,
+// which the render target and the texture do not raise: each answer keys what it reads of them
+// itself. A quad drawn in the states of the one before, after only the render target, the
+// texture or the texture addressing changed, gives the general path's pixels.
+TEST_F(QuadPaths, AQuadAfterOnlyTheTargetTheTextureOrTheAddressingChangedIsDrawnAnew) {
+    struct Case {
+        const char* name;
+        D3DFORMAT target, texture;
+        DWORD address;
+    };
+    const Case cases[] = {
+        {"a render target of 16 bits", D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, D3DTADDRESS_WRAP},
+        {"a texture of 16 bits", D3DFMT_X8R8G8B8, D3DFMT_A1R5G5B5, D3DTADDRESS_WRAP},
+        {"texels clamped", D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DTADDRESS_CLAMP},
+    };
+    const D3DCOLOR white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, 16, 8);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        SetStage(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+                 D3DTA_DIFFUSE);
+        for (const DWORD side : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV})
+            device->SetSamplerState(0, side, D3DTADDRESS_WRAP);
+        // The answer for a sprite of 32-bit texels onto a 32-bit target, kept.
+        ASSERT_EQ(Draw(false, 1.5f, 1.5f, 9.5f, 5.5f, 0, 0.5f, white, 0, 0.5f), Path::SpriteWhole);
+        Make(c.target, c.texture, 16, 8);
+        for (const DWORD side : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV})
+            device->SetSamplerState(0, side, c.address);
+        // Texels from a quarter of the texture left of it and above it on.
+        PaintTargets(3);
+        Draw(true, 1.5f, 1.5f, 13.5f, 9.5f, -0.25f, 0.5f, white, -0.25f, 0.75f);
+        Draw(false, 1.5f, 1.5f, 13.5f, 9.5f, -0.25f, 0.5f, white, -0.25f, 0.75f);
+        EXPECT_EQ(Differences(), 0);
+    }
+}
+
 // A sprite blit in one call sets the stage and the texture and draws as the separate calls
 // do, from any states before: the texture set, the one before it (kept to swap back), the
 // stage and the blend. A probe quad of vertices after each shows the states it left.

@@ -485,7 +485,11 @@ HRESULT IDirect3DDevice9::GetRenderState(DWORD state, DWORD* value) {
 
 HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, DWORD type, DWORD value) {
     if (sampler >= 16 || type >= sampler0_.size()) return D3DERR_INVALIDCALL;
-    if (sampler == 0) sampler0_[type] = value;
+    // Only sampler 0 takes part in drawing.
+    if (sampler == 0 && sampler0_[type] != value) {
+        sampler0_[type] = value;
+        ++stateChanges_;
+    }
     return D3D_OK;
 }
 

@@ -381,9 +381,13 @@ private:
     std::array<DWORD, 256> renderStates_{};
     std::array<DWORD, 33> stage0_{};
     std::array<DWORD, 14> sampler0_{};
-    // Counts the changes to renderStates_ and stage0_: every sprite of a crowd asks
-    // SpriteShadingOf in the same states, and the answer it gave last stands while the count,
-    // the formats and the vertex colour are the same.
+    // Counts the changes to renderStates_, stage0_ and sampler0_ (ResetStates included), and
+    // to nothing else. Every answer kept from one quad to the next (shadingAnswer_,
+    // spriteStage_, spriteLane_) stands while the count does, so each must key for itself
+    // whatever else it reads: the render target and the texture are not counted, because
+    // SetRenderTarget and SetTexture come around nearly every sprite of a crowd and would end
+    // its run; shadingAnswer_ keys the formats of both, spriteLane_ its target object and
+    // format (and DrawRunSprite looks at the texture anew), spriteStage_ reads neither.
     std::uint64_t stateChanges_ = 0;
     // The stage SetSpriteStage set last, and stateChanges_ once it was set.
     struct SpriteStage {
