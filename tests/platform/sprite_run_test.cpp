@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device_fixture.h"
 #include "platform/device/d3d9.h"
 #include "platform/device/soft_device.h"
 #include "platform/os/platform_state.h"
@@ -61,23 +62,8 @@ public:
     }
 
     void Start() {
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.Windowed = 1;
-        pp.BackBufferWidth = 8;
-        pp.BackBufferHeight = 6;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        params = pp;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                    &pp, &device),
-                  D3D_OK);
-        ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(D3DTLVERTEX), D3DUSAGE_WRITEONLY,
-                                             D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
-                                             D3DPOOL_MANAGED, &vb, nullptr),
-                  D3D_OK);
+        OpenHeadlessDevice(0, &d3d, &device, &back, &vb, &params);
+        if (::testing::Test::HasFatalFailure()) return;
         device->SetStreamSource(0, vb, 0, sizeof(D3DTLVERTEX));
         device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
         std::uint32_t seed = 17;
