@@ -17,6 +17,7 @@
 
 #include "draw_fixture.h"
 #include "gfx/display/display.h"
+#include "gfx/display/restore.h"
 #include "gfx/drawing/batch.h"
 #include "gfx/drawing/blit.h"
 #include "platform/device/d3d9.h"
@@ -29,7 +30,7 @@ constexpr int kScreenW = 64, kScreenH = 40;
 
 // The surfaces of one play, made anew for it, and what its blits answered and left.
 struct Play {
-    DDSURFACEDATA keyed, opaque, mirror, target, second, system;
+    DDSURFACEDATA keyed, opaque, mirror, target, second, system, unloaded;
     std::vector<int> seen;  // per blit: its answer, the screen the render target, in a scene
     bool reached = false;   // the run stood after Run
 
@@ -85,15 +86,8 @@ const LaneCase kCases[] = {
         "tinted", [](Play& p) { p.Sprite(); }, [](Play&) { D3DSetDiffuse(0xFFFF8080u); },
         [](Play&) { D3DResetDiffuse(); }),
     After(
-        "faint, its coverage the vertex alpha", [](Play& p) { p.Sprite(); },
-        [](Play&) {
-            D3DSetAlphaOp(plat::D3DTOP_DISABLE);
-            D3DSetDiffuse(0x80FFFFFFu);
-        },
-        [](Play&) {
-            D3DResetAlphaOp();
-            D3DResetDiffuse();
-        }),
+        "its coverage the vertex alpha", [](Play& p) { p.Sprite(); },
+        [](Play&) { D3DSetAlphaOp(plat::D3DTOP_DISABLE); }, [](Play&) { D3DResetAlphaOp(); }),
     After(
         "its colour the vertex colour", [](Play& p) { p.Sprite(); },
         [](Play&) { D3DSetColorOp(plat::D3DTOP_SELECTARG2); }, [](Play&) { D3DResetColorOp(); }),
@@ -110,6 +104,14 @@ const LaneCase kCases[] = {
     After(
         "mirrored down", [](Play& p) { p.Sprite(nullptr, 5, 3, &p.mirror, 16, 0, 16, 16); },
         [](Play& p) { p.mirror.nMirrorHeight = 16; }, [](Play& p) { p.mirror.nMirrorHeight = 0; }),
+    // The block of a mirrored cell turned round is kept for the next sprite of that cell: one
+    // of the cell left of it is another cell.
+    {"mirrored, the cell left of the one turned round before",
+     [](Play& p) {
+         p.Run();
+         for (int i = 0; i < 3; ++i) p.Scaled(&p.target, 5, 3, 12, 9, &p.keyed, 32, 4, -12, 9);
+         p.Scaled(&p.target, 20, 10, 12, 9, &p.keyed, 20, 4, -12, 9);
+     }},
     After("mirrored, stretched",
           [](Play& p) { p.Scaled(&p.target, 5, 3, 14, 9, &p.mirror, 24, 4, -12, 9); }),
     After("mirrored, reading left of the sheet",
@@ -126,6 +128,11 @@ const LaneCase kCases[] = {
     After("reaching out of the target's right", [](Play& p) { p.Sprite(nullptr, kTargetW - 5); }),
     After("reaching out of the target's bottom",
           [](Play& p) { p.Sprite(nullptr, 5, kTargetH - 4); }),
+    // Wholly outside, it draws nothing and says so.
+    After("wholly left of the target", [](Play& p) { p.Sprite(nullptr, -20); }),
+    After("wholly above the target", [](Play& p) { p.Sprite(nullptr, 5, -12); }),
+    After("wholly right of the target", [](Play& p) { p.Sprite(nullptr, kTargetW + 2); }),
+    After("wholly below the target", [](Play& p) { p.Sprite(nullptr, 5, kTargetH + 2); }),
     After("reading left of the sheet", [](Play& p) { p.Sprite(nullptr, 5, 3, nullptr, -3); }),
     After("reading above the sheet", [](Play& p) { p.Sprite(nullptr, 5, 3, nullptr, 8, -2); }),
     After("reading right of the sheet",
@@ -137,14 +144,39 @@ const LaneCase kCases[] = {
     After("no pixels across",
           [](Play& p) { p.Scaled(&p.target, 5, 3, 0, 9, &p.keyed, 8, 4, 0, 9); }),
     After("no rows", [](Play& p) { p.Scaled(&p.target, 5, 3, 12, 0, &p.keyed, 8, 4, 12, 0); }),
+    // The sheet's texture taken for larger than the device made it: read by that size.
+    After(
+        "from the sheet taken for twice its width", [](Play& p) { p.Sprite(); },
+        [](Play& p) { p.keyed.nTexWidth *= 2; }, [](Play& p) { p.keyed.nTexWidth /= 2; }),
+    After(
+        "from the sheet taken for twice its height", [](Play& p) { p.Sprite(); },
+        [](Play& p) { p.keyed.nTexHeight *= 2; }, [](Play& p) { p.keyed.nTexHeight /= 2; }),
     // Where it is drawn from and onto.
     After("from a system-memory sheet",
           [](Play& p) { p.Sprite(nullptr, 5, 3, &p.system, 8, 4, 12, 9); }),
     After("onto a texture that is no render target",
           [](Play& p) { p.Sprite(&p.system, 5, 3, &p.keyed); }),
-    {"onto another target than the run's, begun on the back buffer",
+    // Nothing to draw with: the back buffer is no texture, nor is a sheet whose image did not
+    // load, and a restore that found the device not yet resettable gave back every texture and
+    // target in video memory (the system-memory sheet keeps its texture).
+    After("from the back buffer",
+          [](Play& p) { p.Sprite(nullptr, 5, 3, &Screen.BackBuffer, 8, 4, 12, 9, 0); }),
+    After("from a sheet whose image did not load",
+          [](Play& p) { p.Sprite(nullptr, 5, 3, &p.unloaded); }),
+    {"after a restore that found the device not yet resettable",
      [](Play& p) {
-         p.Run(&Screen.BackBuffer);
+         p.Run();
+         Screen.lpDevice->SimulateDeviceLoss();
+         p.Note(DDRestoreSurface());
+         p.Note(D3DBeginScene());
+         p.Sprite(nullptr, 5, 3, &p.system);
+         p.Sprite(&Screen.BackBuffer, 5, 3, &p.system);
+         // Restored, so that there are pixels to compare.
+         p.Note(DDRestoreSurface());
+     }},
+    {"onto another target than the run's, begun on the screen",
+     [](Play& p) {
+         p.Run(Screen.lpDTCon->lpScreenSD);
          p.Sprite();
      }},
     // What stands around it changed since the run began.
@@ -208,7 +240,8 @@ protected:
         UseGeneralBlitPath(false);
         plat::UseGeneralQuadPath(false);
         p.mirror.lpShareSD = nullptr;
-        for (DDSURFACEDATA* sd : {&p.keyed, &p.opaque, &p.mirror, &p.target, &p.second, &p.system})
+        for (DDSURFACEDATA* sd :
+             {&p.keyed, &p.opaque, &p.mirror, &p.target, &p.second, &p.system, &p.unloaded})
             DDReleaseSurface(sd);
         return out;
     }
@@ -223,6 +256,9 @@ protected:
         ASSERT_TRUE(
             DDCreateSurface(&p.system, kSheetW, kSheetH, 1, 1, DTMEMORYTYPE_SYSTEM, nullptr, 0));
         ASSERT_EQ(p.system.lpDT->bRenderTarget, 0);
+        ASSERT_EQ(DDCreateSurfaceFromFile(&p.unloaded, "bmp\\none.bmp", 1, Screen.nBpp, 0, 0,
+                                          nullptr, nullptr, 0, 0, 0),
+                  8);
         // The mirrored sheet draws cells of 16 across from the keyed one's texture.
         p.mirror.lpShareSD = &p.keyed;
         p.mirror.nMirrorWidth = 16;
@@ -274,6 +310,7 @@ std::string Name(const ::testing::TestParamInfo<std::tuple<DisplayConfig, LaneCa
     name += '_';
     bool upper = true;
     for (const char* ch = std::get<1>(info.param).name; *ch; ++ch) {
+        if (*ch == '\'') continue;
         if (!std::isalnum(static_cast<unsigned char>(*ch))) {
             upper = true;
             continue;
