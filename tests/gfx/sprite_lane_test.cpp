@@ -122,7 +122,7 @@ const LaneCase kCases[] = {
           [](Play& p) { p.Scaled(&p.target, INT_MAX - 5, 3, 12, 9, &p.keyed, 20, 4, -12, 9); }),
     After("mirrored, its bottom edge past the largest position",
           [](Play& p) { p.Scaled(&p.target, 5, INT_MAX - 5, 12, 9, &p.keyed, 20, 4, -12, 9); }),
-    // Where it lies: each side out of the target or the sheet, stretched, and empty.
+    // Where it lies: each side out of the target or the sheet, squeezed, and empty.
     After("reaching out of the target's left", [](Play& p) { p.Sprite(nullptr, -3); }),
     After("reaching out of the target's top", [](Play& p) { p.Sprite(nullptr, 5, -2); }),
     After("reaching out of the target's right", [](Play& p) { p.Sprite(nullptr, kTargetW - 5); }),
@@ -139,8 +139,7 @@ const LaneCase kCases[] = {
           [](Play& p) { p.Sprite(nullptr, 5, 3, nullptr, kSheetW - 5); }),
     After("reading below the sheet",
           [](Play& p) { p.Sprite(nullptr, 5, 3, nullptr, 8, kSheetH - 4); }),
-    After("stretched down",
-          [](Play& p) { p.Scaled(&p.target, 5, 3, 12, 11, &p.keyed, 8, 4, 12, 9); }),
+    After("squeezed", [](Play& p) { p.Scaled(&p.target, 5, 3, 12, 7, &p.keyed, 8, 4, 12, 9); }),
     After("no pixels across",
           [](Play& p) { p.Scaled(&p.target, 5, 3, 0, 9, &p.keyed, 8, 4, 0, 9); }),
     After("no rows", [](Play& p) { p.Scaled(&p.target, 5, 3, 12, 0, &p.keyed, 8, 4, 12, 0); }),
@@ -169,6 +168,7 @@ const LaneCase kCases[] = {
          Screen.lpDevice->SimulateDeviceLoss();
          p.Note(DDRestoreSurface());
          p.Note(D3DBeginScene());
+         p.Sprite();
          p.Sprite(nullptr, 5, 3, &p.system);
          p.Sprite(&Screen.BackBuffer, 5, 3, &p.system);
          // Restored, so that there are pixels to compare.
@@ -234,6 +234,7 @@ protected:
         out.answers = p.seen;
         out.reached = p.reached;
         for (DDSURFACEDATA* sd : {&p.target, &p.second}) Read(sd, kTargetW, kTargetH, &out.pixels);
+        Read(&p.system, kSheetW, kSheetH, &out.pixels);
         Read(&Screen.BackBuffer, kScreenW, kScreenH, &out.pixels);
         Read(&Screen.VirBackBuffer, kScreenW, kScreenH, &out.pixels);
         D3DEndScene();
