@@ -30,7 +30,7 @@ constexpr int kScreenW = 64, kScreenH = 40;
 
 // The surfaces of one play, made anew for it, and what its blits answered and left.
 struct Play {
-    DDSURFACEDATA keyed, opaque, mirror, target, second, system, unloaded;
+    DDSURFACEDATA keyed, opaque, mirror, target, second, system, unloaded, empty;
     std::vector<int> seen;  // per blit: its answer, the screen the render target, in a scene
     bool reached = false;   // the run stood after Run
 
@@ -155,13 +155,17 @@ const LaneCase kCases[] = {
           [](Play& p) { p.Sprite(nullptr, 5, 3, &p.system, 8, 4, 12, 9); }),
     After("onto a texture that is no render target",
           [](Play& p) { p.Sprite(&p.system, 5, 3, &p.keyed); }),
-    // Nothing to draw with: the back buffer is no texture, nor is a sheet whose image did not
-    // load, and a restore that found the device not yet resettable gave back every texture and
+    // Nothing to draw with or onto: the back buffer is no texture, nor is a sheet whose image
+    // did not load, and a restore that found the device not yet resettable gave back every texture
+    // and
     // target in video memory (the system-memory sheet keeps its texture).
     After("from the back buffer",
           [](Play& p) { p.Sprite(nullptr, 5, 3, &Screen.BackBuffer, 8, 4, 12, 9, 0); }),
     After("from a sheet whose image did not load",
           [](Play& p) { p.Sprite(nullptr, 5, 3, &p.unloaded); }),
+    // A surface of a record that names no image holds nothing at all.
+    After("from a surface that holds nothing", [](Play& p) { p.Sprite(nullptr, 5, 3, &p.empty); }),
+    After("onto a surface that holds nothing", [](Play& p) { p.Sprite(&p.empty); }),
     {"after a restore that found the device not yet resettable",
      [](Play& p) {
          p.Run();
