@@ -273,6 +273,8 @@ const Case kCases[] = {
     After("reading above the sheet", [](Sprite& s) { s.sy = -2; }),
     After("reading right of the sheet", [](Sprite& s) { s.sx = kSheetW - 5; }),
     After("reading below the sheet", [](Sprite& s) { s.sy = kSheetH - 4; }),
+    // Far enough below that the rows' bits would be read from past their last word.
+    After("reading below the sheet, past its 64th row", [](Sprite& s) { s.sy = 60; }),
     After("no pixels across", [](Sprite& s) { s.w = 0; }),
     After("no rows", [](Sprite& s) { s.h = 0; }),
     // What stands around it changed since the run began.
