@@ -1,6 +1,7 @@
-// The mark and the gauges over a character, drawn as keyed cells of their sheets (the lean way
-// a crowd's run of keyed sprites takes them), against the same draws with every blit on the
-// drawing layer's general path and the device's general arithmetic: exact pixels.
+// The mark and the gauges over a character, the way a crowd's run of keyed sprites takes them
+// (the mark a sprite of the run, a gauge's parts keyed cells of their sheet drawn together),
+// against the same draws with every blit on the drawing layer's general path and the device's
+// general arithmetic: exact pixels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,16 +57,16 @@ std::uint64_t StorageHash(DDSURFACEDATA* sd) {
 // off it, at both corners. Now and then something a run must not survive: a texel of a sheet's
 // cell half transparent (its rows no longer keyed), a sheet or the back buffer locked, an open
 // sprite batch, the virtual back buffer, the scene ended, a sheet taken for twice its width,
-// the mark sheet drawing with another's texture, the blend off, a tint over the mark and
+// the sheets drawing with another's texture, the blend off, a tint over the mark and
 // gauges. Played once through the cells and once with every blit general: the pixels after
 // every round (of the whole storage) and the gauges' animations must agree.
 TEST_P(MarkGaugeCells, DrawTheGeneralPathsPixels) {
     DDSURFACEDATA* const target = &Screen.BackBuffer;
     const int width = target->nWidth, height = target->nHeight;
-    DDSURFACEDATA chara, mirror, otherMarks;
+    DDSURFACEDATA chara, mirror, otherSheet;
     ASSERT_TRUE(DDCreateSurface(&chara, 64, 32, 1, 0, 0, nullptr, 0));
     ASSERT_TRUE(DDCreateSurface(&mirror, 64, 32, 1, 0, 0, nullptr, 0));
-    ASSERT_TRUE(DDCreateSurface(&otherMarks, 256, 480, 1, 0, 0, nullptr, 0));
+    ASSERT_TRUE(DDCreateSurface(&otherSheet, 256, 480, 1, 0, 0, nullptr, 0));
     mirror.lpShareSD = &chara;
     mirror.nMirrorWidth = 32;
     DDSURFACEDATA* const marks = &StdSD[kMarkSheet];
@@ -91,7 +92,7 @@ TEST_P(MarkGaugeCells, DrawTheGeneralPathsPixels) {
         for (DDSURFACEDATA* sd : {marks, accessories}) DDReleaseSurface(sd);
         EXPECT_TRUE(DDCreateSurface(marks, 256, 480, 1, 0, 0, nullptr, 0));
         EXPECT_TRUE(DDCreateSurface(accessories, 128, sheetHeight, 1, 0, 0, nullptr, 0));
-        for (DDSURFACEDATA* sd : {marks, accessories, &chara, &otherMarks}) {
+        for (DDSURFACEDATA* sd : {marks, accessories, &chara, &otherSheet}) {
             plat::SoftSurface* s = Storage(sd);
             for (int y = 0; y < sd->nHeight; ++y)
                 for (int x = 0; x < sd->nWidth; ++x) texel(s, x, y, pick(0, 3) ? 0xFFu : 0u);
@@ -140,7 +141,7 @@ TEST_P(MarkGaugeCells, DrawTheGeneralPathsPixels) {
                     accessories->nTexWidth *= 2;
                     break;
                 case 8:
-                    marks->lpShareSD = &otherMarks;
+                    marks->lpShareSD = accessories->lpShareSD = &otherSheet;
                     break;
                 case 9:
                     Screen.lpDevice->SetRenderState(plat::D3DRS_ALPHABLENDENABLE, 0);
@@ -214,7 +215,7 @@ TEST_P(MarkGaugeCells, DrawTheGeneralPathsPixels) {
                     accessories->nTexWidth /= 2;
                     break;
                 case 8:
-                    marks->lpShareSD = nullptr;
+                    marks->lpShareSD = accessories->lpShareSD = nullptr;
                     break;
                 case 9:
                     Screen.lpDevice->SetRenderState(plat::D3DRS_ALPHABLENDENABLE, 1);
@@ -247,7 +248,7 @@ TEST_P(MarkGaugeCells, DrawTheGeneralPathsPixels) {
         }
     }
     mirror.lpShareSD = nullptr;
-    for (DDSURFACEDATA* sd : {&chara, &mirror, &otherMarks}) DDReleaseSurface(sd);
+    for (DDSURFACEDATA* sd : {&chara, &mirror, &otherSheet}) DDReleaseSurface(sd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Direct3D, MarkGaugeCells, ::testing::Values(kD3D32Window, kD3D16Window),

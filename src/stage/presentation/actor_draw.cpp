@@ -195,9 +195,10 @@ void cActorBase::DrawMark(DDSURFACEDATA* surface) const {
         DrawStretchedMark(*this, surface, m);
         return;
     }
-    // A keyed cell of the mark sheet, a sprite of the run the character's own sprite began.
-    const DDKEYEDCELL mark{m_rcScreen.left, m_rcScreen.top, 32, 32, MarkX(m), MarkY(m)};
-    DDBltKeyedCells(surface, &StdSD[kMarkSheet], &mark, 1);
+    // A sprite of the run the character's own sprite began, when it is one: the sprite lane
+    // takes it as it is (as a cell of its own it would cost a few instructions more).
+    DDBltRect(surface, m_rcScreen.left, m_rcScreen.top, 32, 32, &StdSD[kMarkSheet], MarkX(m),
+              MarkY(m), DDBLT_COLORKEY);
 }
 
 int cActorBase::AdvanceEffect(int paused) {
