@@ -455,6 +455,38 @@ constexpr int kNotInLane = -1;
     return LaneOntoTarget(target, lpDst, lpSrc, dx, dy, dw, dh, sx, sy, sw, sh, dwFlags);
 }
 
+// DDBltKeyedCells' cells from the first on that the run of keyed sprites going on takes
+// whole: SpriteLane's look at the surfaces and the state once for all of them, each cell's
+// geometry as it bounds it, then the device's look at each. Those drawn: their count. (A
+// mirrored sheet, which SpriteLane turns round, is left to DDBltRect.)
+int KeyedCellsOfRun(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, const DDKEYEDCELL* cells,
+                    int count) {
+    DTCONTEXT& con = *Screen.lpDTCon;
+    plat::IDirect3DDevice9* const device = Screen.lpDevice;
+    if (!lpDst || !lpSrc || lpDst->lpShareSD || lpSrc->lpShareSD || !device) return 0;
+    if ((con.bVirCopy | con.bVirBackBuffer | SpriteBatch.bActive) != 0 || !con.bInScene ||
+        generalBlitPath.load(std::memory_order_relaxed))
+        return 0;
+    const DDTEXTUREDATA* const dt = lpDst->lpDT;
+    const DDTEXTUREDATA* const st = lpSrc->lpDT;
+    if (!dt || !st || !dt->bRenderTarget || st->nMemoryType == DTMEMORYTYPE_SYSTEM ||
+        !st->lpTexture || !st->lpVB || !dt->lpSurface ||
+        !device->InSpriteRun(dt->lpSurface, con.dwColorOp, con.dwAlphaOp, con.dwDiffuse))
+        return 0;
+    int whole = 0, lo;
+    while (whole < count) {
+        const DDKEYEDCELL& c = cells[whole];
+        if (!LaneGeometry(*lpDst, c.x, c.y, c.w, c.h, *lpSrc, c.sx, c.sy, c.w, c.h, &lo)) break;
+        ++whole;
+    }
+    if (whole == 0) return 0;
+    const int drawn =
+        device->DrawRunSprites(st->lpTexture, lpSrc->nTexWidth, lpSrc->nTexHeight, cells, whole);
+    // Drawing them left the render target as it was: one look puts the screen back.
+    if (drawn > 0) BackToScreenTarget(con);
+    return drawn;
+}
+
 }  // namespace
 
 void UseGeneralBlitPath(bool general) {
@@ -582,6 +614,17 @@ int DDBltRect(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* l
     }
     if (Screen.lpDDCon) return DirectDrawBltRect(lpDst, x, y, w, h, lpSrc, sx, sy, dwFlags);
     return 0;
+}
+
+void DDBltKeyedCells(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, const DDKEYEDCELL* cells,
+                     int count) {
+    int i = 0;
+    while (i < count) {
+        if (Screen.lpDTCon) i += KeyedCellsOfRun(lpDst, lpSrc, cells + i, count - i);
+        if (i == count) return;
+        const DDKEYEDCELL& c = cells[i++];
+        DDBltRect(lpDst, c.x, c.y, c.w, c.h, lpSrc, c.sx, c.sy, DDBLT_COLORKEY);
+    }
 }
 
 int DDBltScale(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc, int sx,

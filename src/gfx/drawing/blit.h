@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "gfx/surfaces/surface.h"
+#include "platform/device/d3d9_types.h"
 
 // Blit flags: 0 opaque copy, 1 the source's transparent colour is left out.
 constexpr std::uint32_t DDBLT_COLORKEY = 1;
@@ -36,6 +37,15 @@ int DDBltBlend(DDSURFACEDATA* lpDst, int x, int y, int w, int h, DDSURFACEDATA* 
                int sy, std::uint32_t dwFlags, const DDBLEND* lpBlend);
 int DDBltScaleBlend(DDSURFACEDATA* lpDst, int dx, int dy, int dw, int dh, DDSURFACEDATA* lpSrc,
                     int sx, int sy, int sw, int sh, std::uint32_t dwFlags, const DDBLEND* lpBlend);
+
+// A cell of a sheet drawn unscaled: w x h at (x, y) from (sx, sy).
+using DDKEYEDCELL = plat::RunSprite;
+// The cells in order, each as DDBltRect(lpDst, x, y, w, h, lpSrc, sx, sy, DDBLT_COLORKEY)
+// draws it: the few small parts one sheet gives every character of a crowd (the bars of a
+// gauge). The cells that the run of keyed sprites going on takes whole go to the device
+// together, the surfaces, the state and the run looked at once; any other takes DDBltRect.
+void DDBltKeyedCells(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, const DDKEYEDCELL* cells,
+                     int count);
 
 // Tests: every Direct3D blit takes the general path (true), the reference that the lane of
 // the common sprite blit is held to, or the lane where it applies (false).

@@ -225,6 +225,12 @@ public:
     // sprite of a run to the next is handed over, in registers where they reach.
     bool DrawRunSprite(IDirect3DTexture9* texture, int x, int y, int w, int h, int lo, int sy,
                        int texWidth, int texHeight, bool mirrored);
+    // Several sprites of one texture in that run, read forwards, in order: each drawn as
+    // DrawRunSprite draws it, the texture and the target looked at once for all of them and
+    // each sprite's bounds and rows for itself. Those before the first it does not take are
+    // drawn; their count (0: nothing is done).
+    int DrawRunSprites(IDirect3DTexture9* texture, int texWidth, int texHeight,
+                       const RunSprite* sprites, int count);
     // True when target is the render target already, so that SetRenderTarget(0, target)
     // would change nothing.
     bool IsRenderTargetNow(const IDirect3DSurface9* target) const {

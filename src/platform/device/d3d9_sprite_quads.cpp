@@ -363,6 +363,42 @@ bool IDirect3DDevice9::DrawRunSprite(IDirect3DTexture9* texture, int x, int y, i
     return ChosenRowLoops().keyedWide(runRows_);
 }
 
+int IDirect3DDevice9::DrawRunSprites(IDirect3DTexture9* texture, int texWidth, int texHeight,
+                                     const RunSprite* sprites, int count) {
+    const IDirect3DSurface9& target = *spriteLane_.target;
+    if (count <= 0 || !texture || !target.IsRenderTarget() ||
+        generalQuadPath.load(std::memory_order_relaxed) ||
+        triangleQuadPath.load(std::memory_order_relaxed))
+        return 0;
+    SoftSurface& rt = *target.pixels_;
+    const SoftSurface& tex = *texture->pixels_;
+    if (rt.Format() != spriteLane_.rf || rt.IsLocked() || &tex == &rt || tex.IsLocked() ||
+        tex.Format() != D3DFMT_A8R8G8B8 || tex.Width() != texWidth || tex.Height() != texHeight)
+        return 0;
+    // Drawing changes neither surface's format, size or lock, nor the texture's rows.
+    using u32 = std::uint32_t;
+    int drawn = 0;
+    for (; drawn < count; ++drawn) {
+        const RunSprite& s = sprites[drawn];
+        // As DrawRunSprite bounds its sprite, lo being sx.
+        if ((s.x | s.y | s.sx | s.sy | static_cast<int>(u32(s.w) - 1) |
+             static_cast<int>(u32(s.h) - 1)) < 0 ||
+            u32(s.x) + u32(s.w) > u32(rt.Width()) || u32(s.y) + u32(s.h) > u32(rt.Height()) ||
+            u32(s.sx) + u32(s.w) > u32(texWidth) || u32(s.sy) + u32(s.h) > u32(texHeight))
+            break;
+        const std::uint8_t* texels;
+        std::size_t texelPitch;
+        if (!KnownKeyedTexels(tex, s.sx, s.sy, s.w, s.h, false, &texels, &texelPitch)) break;
+        KnownKeyedRows(rt, s.x, s.y, s.w, s.h, texels, texelPitch, &runRows_);
+        ChosenRowLoops().keyedWide(runRows_);
+    }
+    if (drawn > 0) {
+        BindTexture(texture);
+        lastQuadPath_ = QuadPath::SpriteKeyed;
+    }
+    return drawn;
+}
+
 bool IDirect3DDevice9::DrawSpriteBlit(const SpriteBlit& blit) {
     if (blit.whole && !blit.clear &&
         InSpriteRun(blit.target, blit.colorOp, blit.alphaOp, blit.diffuse)) {

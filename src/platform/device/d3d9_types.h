@@ -12,6 +12,11 @@ namespace plat {
 
 using D3DCOLOR = DWORD;
 
+// One unscaled sprite of a texture: w by h at (x, y) of the target from texel (sx, sy) on.
+struct RunSprite {
+    int x, y, w, h, sx, sy;
+};
+
 constexpr HRESULT MakeD3DResult(int code) {
     return static_cast<HRESULT>(0x88760000u + code);
 }

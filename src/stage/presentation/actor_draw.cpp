@@ -195,6 +195,8 @@ void cActorBase::DrawMark(DDSURFACEDATA* surface) const {
         DrawStretchedMark(*this, surface, m);
         return;
     }
+    // A sprite of the run the character's own sprite began, when it is one: the sprite lane
+    // takes it as it is (as a cell of its own it would cost a few instructions more).
     DDBltRect(surface, m_rcScreen.left, m_rcScreen.top, 32, 32, &StdSD[kMarkSheet], MarkX(m),
               MarkY(m), DDBLT_COLORKEY);
 }
@@ -310,30 +312,31 @@ void cActorBase::DrawGauge(DDSURFACEDATA* surface, GaugeAnim& gauge, int isSp, i
     const int sx = isSp ? 64 : 0;
     const int x = Wrap32(std::int64_t{CenterX()} - 25);
     const int y = Wrap32(std::int64_t{m_rcScreen.top} - (isSp ? 7 : 3));
-    DDBltRect(surface, x, y, 50, 2, sheet, sx, r, DDBLT_COLORKEY);
     const int value = isSp ? m_nSp : m_nHp;
     const int max = isSp ? m_Chara.nMaxSp : m_Chara.nMaxHp;
     const int low = EdSystem.CheckThreshold(isSp ? 3 : 2, value, max);
     const int length = gauge.nLength < 0 ? 0 : (gauge.nLength > 50 ? 50 : gauge.nLength);
-    // A part of no dots (an empty bar; a gain or a loss under a dot, as in the last of a
-    // change's frames or after a change too small for a dot) draws nothing: no blit is asked
-    // for it.
-    if (length > 0)
-        DDBltRect(surface, x, y, length, 2, sheet, sx, low ? r + 2 * s : r + s, DDBLT_COLORKEY);
+    // The frame, the bar over it and the change over that, as keyed cells of the sheet in
+    // that order. A part of no dots (an empty bar; a gain or a loss under a dot, as in the
+    // last of a change's frames or after a change too small for a dot) draws nothing: no
+    // cell is asked for it.
+    DDKEYEDCELL parts[3];
+    int count = 0;
+    parts[count++] = DDKEYEDCELL{x, y, 50, 2, sx, r};
+    if (length > 0) parts[count++] = DDKEYEDCELL{x, y, length, 2, sx, low ? r + 2 * s : r + s};
     // A gain is the end of the bar; a loss is the part just lost, right of it.
     if (gauge.dShown >= 0) {
         int gain = static_cast<int>(gauge.dShown);
         if (gain > length) gain = length;
         if (gain > 0)
-            DDBltRect(surface, x + length - gain, y, gain, 2, sheet, sx + length - gain, r + 4 * s,
-                      DDBLT_COLORKEY);
+            parts[count++] =
+                DDKEYEDCELL{x + length - gain, y, gain, 2, sx + length - gain, r + 4 * s};
     } else {
         int loss = static_cast<int>(-gauge.dShown);
         if (loss > 50 - length) loss = 50 - length;
-        if (loss > 0)
-            DDBltRect(surface, x + length, y, loss, 2, sheet, sx + length, r + 3 * s,
-                      DDBLT_COLORKEY);
+        if (loss > 0) parts[count++] = DDKEYEDCELL{x + length, y, loss, 2, sx + length, r + 3 * s};
     }
+    DDBltKeyedCells(surface, sheet, parts, count);
     if (paused) return;
     --gauge.nFrames;
     if (gauge.nFrames >= 60)
