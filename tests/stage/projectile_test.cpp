@@ -308,6 +308,48 @@ TEST_F(ProjectileTest, SwordFramesAttachToTheOwnerWithMirroredOffsets) {
     }
 }
 
+// Every tick of a sword brings its owner's screen rectangle up to date, as the flows that ask
+// where a character stands on screen then find it: the view's whole dots, not its fractions,
+// are taken from the owner's place. The tick in which the sword stays where it stood must do
+// so as well, over a rectangle that another pass left otherwise (a draw at a fixed screen
+// place).
+TEST_F(ProjectileTest, EverySwordTickPutsItsOwnersScreenRectangleRight) {
+    struct Case {
+        const char* name;
+        double sx, sy;
+        IntRect rect;  // the owner's, 32 x 32 at map (640.2, 640.7)
+        double x, y;   // the sword's: 20 x 10, in front of the owner, who faces left
+    };
+    const Case cases[] = {
+        {"whole view", 320, 320, {320, 320, 351, 351}, 620, 651},
+        {"view between dots", 320.5, 319.75, {320, 321, 351, 352}, 620.5, 651.75},
+        {"view further on", 331.5, 300.25, {309, 340, 340, 371}, 620.5, 651.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SwordType(3);
+        game->ScrollX().m_dPos = c.sx;
+        game->ScrollY().m_dPos = c.sy;
+        cCharaActor& owner = Chara(7, 1, 640.2, 640.7);
+        cEdShot record = Record();
+        record.nHomingKind = 1;
+        cProjectile& sword = game->Projectiles().Add();
+        sword.Init(0, owner, kCmdSword, record, SpawnInfo{});
+        for (int tick = 0; tick < 2; ++tick) {
+            SCOPED_TRACE(tick);
+            owner.m_rcScreen = {-1, -1, -1, -1};
+            ASSERT_EQ(sword.Update(), 0);
+            EXPECT_EQ(owner.m_rcScreen, c.rect);
+            EXPECT_EQ(sword.m_dX, c.x);
+            EXPECT_EQ(sword.m_dY, c.y);
+        }
+        game->Projectiles().Clear();
+        ClearCharas();
+    }
+    Axis(game->ScrollX(), kMapW);
+    Axis(game->ScrollY(), kMapH);
+}
+
 // A sword whose owner stands still skips its clamps; it must end each tick exactly as the
 // sword that is placed and clamped in every tick. Two swords of one owner swing side by side
 // through frames of changing sizes and places (the unnamed place keeps the sword where it is),

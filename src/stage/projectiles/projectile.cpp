@@ -376,7 +376,13 @@ int cProjectile::UpdateSword(bool placeAlways) {
     // A type without frames shows nothing and ends at once.
     if (m_nSwordFrame < 0 || m_nSwordFrame >= static_cast<int>(type.vecFrame.size())) return 1;
 
-    owner->UpdateScreenRect();
+    // The owner's screen rectangle as UpdateScreenRect makes it, the view asked once for both.
+    ViewPlace view;
+    view.sx = GeomAxisX().m_dPos;
+    view.sy = GeomAxisY().m_dPos;
+    view.ix = plat::TruncToInt(view.sx);
+    view.iy = plat::TruncToInt(view.sy);
+    owner->UpdateScreenRect(view);
     m_bFacingRight = owner->m_bFacingRight;
     const cEdSwordFrame& f = type.vecFrame[m_nSwordFrame];
     const std::int32_t g = GiantScale(m_Shot.nGiant);
@@ -387,8 +393,8 @@ int cProjectile::UpdateSword(bool placeAlways) {
         m_nSpriteH = m_nBoxH = m_HitBox.nHeight = WrapMul(f.nCutHeight, g);
     }
 
-    const double sx = GeomAxisX().m_dPos;
-    const double sy = GeomAxisY().m_dPos;
+    const double sx = view.sx;
+    const double sy = view.sy;
     const double left = owner->m_rcScreen.left + sx;
     const double right = owner->m_rcScreen.right + sx;
     const double top = owner->m_rcScreen.top + sy;
