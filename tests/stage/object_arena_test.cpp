@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/os/large_pages.h"
+#include "stage/actors/game_object.h"
+#include "stage/projectiles/projectile.h"
 
 namespace {
 
@@ -185,6 +187,7 @@ TEST(ObjectArena, AListWalksUpThroughMemoryUnderVolleys) {
         std::vector<void*> order;
         std::uint64_t last = 0;
         for (Shot& shot : shots) {
+            EXPECT_EQ(At(&shot) % 64, 0u);
             order.push_back(&shot);
             EXPECT_TRUE(order.size() == 1 || shot.n > last);
             last = shot.n;
@@ -196,6 +199,22 @@ TEST(ObjectArena, AListWalksUpThroughMemoryUnderVolleys) {
     moved.clear();
     shots.push_back(Shot{1, {}});
     EXPECT_EQ(shots.size(), 1u);
+}
+
+// The shots' own list: each shot starts on a line past its node's links, so that what a walk
+// reads of every shot lies on the same lines of each, and the shots lie in list order.
+TEST(ObjectArena, TheShotsListPutsEachShotOnALineInListOrder) {
+    ObjectList<cProjectile> shots;
+    std::vector<void*> order;
+    for (int i = 0; i < 5000; ++i) order.push_back(&shots.Add());
+    for (std::size_t i = 0; i < order.size(); i += 2) shots.Remove(shots.IdsInOrder()[i / 2]);
+    order.clear();
+    for (int i = 0; i < 5000; ++i) shots.Add();
+    for (cProjectile* shot : shots.InOrder()) {
+        EXPECT_EQ(At(shot) % 64, 0u);
+        order.push_back(shot);
+    }
+    EXPECT_LE(Descents(order), 1u);
 }
 
 }  // namespace

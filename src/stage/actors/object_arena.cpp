@@ -50,9 +50,10 @@ bool ObjectArena::Serves(std::size_t bytes, std::size_t alignment) const {
     return m_bytes == 0 ? bytes <= kMaxSlotBytes : bytes == m_bytes;
 }
 
-void ObjectArena::Layout(std::size_t bytes) {
+void ObjectArena::Layout(std::size_t bytes, std::size_t lead) {
     m_bytes = bytes;
-    m_stride = RoundUp(bytes, kLine);
+    m_pad = (kLine - lead % kLine) % kLine;
+    m_stride = RoundUp(m_pad + bytes, kLine);
     auto first = [](std::size_t slots) {
         return RoundUp(sizeof(Block) + (slots + 63) / 64 * sizeof(std::uint64_t), kLine);
     };
@@ -62,9 +63,9 @@ void ObjectArena::Layout(std::size_t bytes) {
     m_first = first(slots);
 }
 
-void* ObjectArena::Allocate(std::size_t bytes, std::size_t alignment) {
+void* ObjectArena::Allocate(std::size_t bytes, std::size_t alignment, std::size_t lead) {
     if (!Serves(bytes, alignment)) return HeapAllocate(bytes, alignment);
-    if (m_bytes == 0) Layout(bytes);
+    if (m_bytes == 0) Layout(bytes, lead);
     for (;;) {
         if (m_cursorBlock < m_blocks.size()) {
             Block& block = *m_blocks[m_cursorBlock];
@@ -74,7 +75,7 @@ void* ObjectArena::Allocate(std::size_t bytes, std::size_t alignment) {
                 --block.freeSlots;
                 --m_free;
                 m_cursorSlot = slot + 1;
-                char* object = reinterpret_cast<char*>(&block) + m_first + slot * m_stride;
+                char* object = reinterpret_cast<char*>(&block) + m_first + slot * m_stride + m_pad;
                 ASAN_UNPOISON_MEMORY_REGION(object, m_bytes);
                 return object;
             }
@@ -104,7 +105,7 @@ void ObjectArena::Free(void* object, std::size_t bytes, std::size_t alignment) {
     block->Bits()[slot / 64] |= std::uint64_t{1} << (slot % 64);
     ++block->freeSlots;
     ++m_free;
-    ASAN_POISON_MEMORY_REGION(object, m_stride);
+    ASAN_POISON_MEMORY_REGION(object, m_bytes);
     // Empty blocks go while the others would keep half of their slots free without them; the
     // last one stays, so that a list of a few objects that come and go does not map a block
     // for each. They are looked for when a block empties: one that emptied before, when the

@@ -33,9 +33,11 @@ public:
     ObjectArena& operator=(const ObjectArena&) = delete;
     ~ObjectArena();
 
-    // Memory for one object of `bytes`. The first request fixes the size of a slot; a request
-    // of another size, or an alignment a line does not give, is the general heap's.
-    void* Allocate(std::size_t bytes, std::size_t alignment);
+    // Memory for one object of `bytes`, whose first `lead` bytes are a container's own (the
+    // links of a list's node): what follows them starts on a line. The first request fixes the
+    // size of a slot and the lead; a request of another size, or an alignment a line does not
+    // give, is the general heap's.
+    void* Allocate(std::size_t bytes, std::size_t alignment, std::size_t lead = 0);
     // Gives back what Allocate gave for that size and alignment.
     void Free(void* object, std::size_t bytes, std::size_t alignment);
 
@@ -48,7 +50,7 @@ private:
     struct Block;
 
     bool Serves(std::size_t bytes, std::size_t alignment) const;
-    void Layout(std::size_t bytes);
+    void Layout(std::size_t bytes, std::size_t lead);
     void AddBlock();
     void ReleaseBlock(std::size_t index);
     // The first free slot of the block at or after `from`; false when none.
@@ -56,6 +58,7 @@ private:
 
     std::size_t m_bytes = 0;   // the size a slot serves (0: none asked yet)
     std::size_t m_stride = 0;  // the distance between slots
+    std::size_t m_pad = 0;     // from the start of a slot (on a line) to the object
     std::size_t m_slots = 0;   // slots in a block
     std::size_t m_first = 0;   // the place of the first slot in a block
     std::vector<Block*> m_blocks;
@@ -68,8 +71,9 @@ private:
 
 // The allocator of a container whose elements are served by one store. Copies share it (a
 // container moved takes its store along, and the elements stay where they are); a default
-// one makes a store of its own.
-template <class T>
+// one makes a store of its own. `Value` is the element: a container that allocates nodes
+// around it (a list's links before it) gets them placed so that the element starts on a line.
+template <class T, class Value = T>
 class ArenaAllocator {
 public:
     using value_type = T;
@@ -83,18 +87,20 @@ public:
     ArenaAllocator(const ArenaAllocator&) = default;
     ArenaAllocator& operator=(const ArenaAllocator&) = default;
     template <class U>
-    ArenaAllocator(const ArenaAllocator<U>& other) : m_arena(other.Arena()) {}
+    ArenaAllocator(const ArenaAllocator<U, Value>& other) : m_arena(other.Arena()) {}
 
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(m_arena->Allocate(n * sizeof(T), alignof(T)));
+        // The node's own part lies before the element.
+        constexpr std::size_t kLead = sizeof(T) > sizeof(Value) ? sizeof(T) - sizeof(Value) : 0;
+        return static_cast<T*>(m_arena->Allocate(n * sizeof(T), alignof(T), kLead));
     }
     void deallocate(T* p, std::size_t n) { m_arena->Free(p, n * sizeof(T), alignof(T)); }
 
     const std::shared_ptr<ObjectArena>& Arena() const { return m_arena; }
 
     template <class U>
-    friend bool operator==(const ArenaAllocator& a, const ArenaAllocator<U>& b) {
+    friend bool operator==(const ArenaAllocator& a, const ArenaAllocator<U, Value>& b) {
         return a.m_arena == b.Arena();
     }
 
