@@ -118,11 +118,11 @@ TEST(ObjectArena, EmptyBlocksGoBackButTheLastStays) {
     while (arena.Blocks() < 4) objects.push_back(arena.Allocate(kBytes, kAlign));
     const std::size_t perBlock = arena.Capacity() / arena.Blocks();
     // Everything goes, from the last object back: the blocks go one by one while the store holds
-    // more than twice what its objects need, but the last one.
+    // more than four times what its objects need, but the last one.
     while (!objects.empty()) {
         arena.Free(objects.back(), kBytes, kAlign);
         objects.pop_back();
-        EXPECT_LE(arena.Capacity(), 2 * (objects.size() + perBlock)) << objects.size();
+        EXPECT_LE(arena.Capacity(), 4 * (objects.size() + perBlock)) << objects.size();
     }
     EXPECT_EQ(arena.Blocks(), 1u);
     EXPECT_EQ(arena.FreeSlots(), arena.Capacity());

@@ -106,12 +106,14 @@ void ObjectArena::Free(void* object, std::size_t bytes, std::size_t alignment) {
     ++block->freeSlots;
     ++m_free;
     ASAN_POISON_MEMORY_REGION(object, m_bytes);
-    // Empty blocks go while the others would keep half of their slots free without them; the
+    // Empty blocks go while the others would keep three quarters of their slots free without
+    // them (a volley that leaves and comes back every few ticks would otherwise have its blocks
+    // mapped and cleared anew each time); the
     // last one stays, so that a list of a few objects that come and go does not map a block
     // for each. They are looked for when a block empties: one that emptied before, when the
     // others were fuller, may go now.
     if (block->freeSlots == m_slots) {
-        while (m_blocks.size() > 1 && (m_free - m_slots) * 2 >= m_capacity - m_slots) {
+        while (m_blocks.size() > 1 && (m_free - m_slots) * 4 >= 3 * (m_capacity - m_slots)) {
             const auto empty = std::find_if(m_blocks.begin(), m_blocks.end(), [&](const Block* b) {
                 return b->freeSlots == m_slots;
             });

@@ -11,8 +11,9 @@
 // again from the first while a quarter of all slots are free (filling the gaps in address
 // order, so that a walk still goes up through memory, in a few long sweeps), and adds a block
 // otherwise.
-// A block whose objects are all gone is given back while half of the slots of the others
-// would still be free without it: the store holds at most about twice what its objects need.
+// A block whose objects are all gone is given back while three quarters of the slots of the
+// others would still be free without it: the store holds at most about four times what its
+// objects need.
 //
 // A slot is a whole number of cache lines and starts on a line, so that the members of every
 // object lie on the same lines of its slot, and a walk that reads a few members reads the
