@@ -15,12 +15,14 @@
 #include <cstdint>
 #include <iterator>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "gfx/timing/anim_pattern.h"
 #include "platform/os/trunc.h"
+#include "stage/actors/object_arena.h"
 
 class cCommandInstance;
 class cActorBase;
@@ -293,11 +295,28 @@ inline DoubleRect BoxOf(const cGameObject& object) {
 // arrays (InOrder, IdsInOrder, CollectIds, SubList) or by an Add that finds them full: a
 // reader that reads once per pass pays once for all the removals of that pass, and what it
 // reads never holds a gap.
+//
+// Its objects come from the general heap, unless their class names another allocator by
+// ObjectListAllocator: a class of which a list holds hundreds of thousands, walked a few times a
+// tick, keeps them in list order in memory (object_arena.h).
+template <class T>
+struct ObjectListAllocator {
+    using type = std::allocator<T>;
+};
+// The shots: a volley holds hundreds of thousands, and they come and go by the thousand every
+// tick. Named here, beside the list, so that every list of them is the same type.
+class cProjectile;
+template <>
+struct ObjectListAllocator<cProjectile> {
+    using type = ArenaAllocator<cProjectile>;
+};
+
 template <class T>
 class ObjectList {
 public:
-    using iterator = typename std::list<T>::iterator;
-    using const_iterator = typename std::list<T>::const_iterator;
+    using Items = std::list<T, typename ObjectListAllocator<T>::type>;
+    using iterator = typename Items::iterator;
+    using const_iterator = typename Items::const_iterator;
 
     ObjectList() = default;
     // The index points into this list's own nodes: a list is never copied.
@@ -478,7 +497,7 @@ private:
     void CloseGaps() const { Compact(m_orderIds, m_order, m_gaps, m_firstGap); }
     void CloseSubGaps() const { Compact(m_subIds, m_subList, m_subGaps, m_subFirstGap); }
 
-    std::list<T> m_items;
+    Items m_items;
     std::unordered_map<ObjectId, iterator> m_index;
     // The sub-list and its ids, with the gaps of removals not yet closed (null objects).
     mutable std::vector<T*> m_subList;
