@@ -666,11 +666,12 @@ bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
     return leashes.StillSynced(charas, syncs) && BoxOf(actor) == box;
 }
 
-}  // namespace
-
-int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas, BlockCharaLeashes& leashes,
-                     const std::vector<cCharaActor*>& near, std::uint64_t syncs,
-                     const DoubleRect& start) {
+// CollideHeldClear's work, for the box `start` and the comparison `syncs` the held answer was
+// found at.
+[[gnu::always_inline]] inline int HeldClearStep(cActorBase& actor, ObjectList<cCharaActor>& charas,
+                                                BlockCharaLeashes& leashes,
+                                                const std::vector<cCharaActor*>& near,
+                                                std::uint64_t syncs, const DoubleRect& start) {
     RaiseWalkerTriggers(actor, false);
     const bool held = StillAsHeld(actor, charas, leashes, syncs, start);
     int result = kCollideOk;
@@ -690,6 +691,23 @@ int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas, BlockCh
         }
     }
     return result;
+}
+
+// CollideHeldClear of a walker whose held answer was found just now, for its box as it is.
+// Out of line and taking what it was found for itself, so that the quiet call keeps nothing
+// for it.
+[[gnu::noinline]] int CollideHeldClearNow(cActorBase& actor, ObjectList<cCharaActor>& charas,
+                                          BlockCharaLeashes& leashes,
+                                          const std::vector<cCharaActor*>& near) {
+    return HeldClearStep(actor, charas, leashes, near, leashes.Syncs(), BoxOf(actor));
+}
+
+}  // namespace
+
+int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas, BlockCharaLeashes& leashes,
+                     const std::vector<cCharaActor*>& near, std::uint64_t syncs,
+                     const DoubleRect& start) {
+    return HeldClearStep(actor, charas, leashes, near, syncs, start);
 }
 
 namespace {
@@ -730,8 +748,7 @@ std::uint64_t g_quietWalkerTurns = 0;
     StripFinds feet;
     if (!HeldNear(actor, charas, leashes, near) || !ScanHeld(actor, *near, true, feet))
         return CollideWithBlockCharas(actor, charas);
-    if (!IsQuietWalker(actor))
-        return CollideHeldClear(actor, charas, *leashes, *near, leashes->Syncs(), BoxOf(actor));
+    if (!IsQuietWalker(actor)) return CollideHeldClearNow(actor, charas, *leashes, *near);
     ++g_quietWalkerTurns;
     if (actor.m_bRiding != 0) KeepRideFound(actor, charas, *leashes, feet);
     return kCollideOk;

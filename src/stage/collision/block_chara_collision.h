@@ -41,11 +41,9 @@ int CollideBlockCharasInFull(cActorBase& actor, ObjectList<cCharaActor>& charas)
 // the leashes' comparison `syncs`. The general way, each part answered by that answer while the
 // box and the block characters are as they were then; the call's triggers come first, and
 // should a flow of theirs move the walker or a block character, the parts after them ask anew.
-// Out of line, so that the quiet call keeps nothing for it.
-[[gnu::noinline]] int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas,
-                                       BlockCharaLeashes& leashes,
-                                       const std::vector<cCharaActor*>& near, std::uint64_t syncs,
-                                       const DoubleRect& start);
+int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas, BlockCharaLeashes& leashes,
+                     const std::vector<cCharaActor*>& near, std::uint64_t syncs,
+                     const DoubleRect& start);
 
 // Whether any of the four contact flags of the block collision is up.
 inline bool HasContact(const cActorBase& actor) {
