@@ -614,15 +614,11 @@ public:
     // its giant size, kept inside the block map.
     void PlaceOnBlock(int column, int row);
     // --- The presence decision of a tick (one character), written once for every walk. ---
-    // `Ask` answers the questions of the view and of the activation groups, as the walk that
-    // calls it answers them (PresenceAsk below for one character, another for a whole crowd):
-    //   int OnScreen(const cCharaActor&)                 IsOnScreen of the box as it is
-    //   int InView(const cCharaActor&, int ix, int iy)   IsInView, asked only when an axis is
-    //   ignored void SetScreenRect(cCharaActor&)                 UpdateScreenRect kGroups, and
-    //   GroupFlags() when it is true        the activation groups' flags (a walk of
-    //                                                    characters without an activation group
-    //                                                    has none)
-    // The first half: present when `present` (its appearance conditions hold), then on screen,
+    // `Ask` answers the questions of the view and the groups as the walk that calls it does
+    // (PresenceAsk below, one character at a time; the one walk of plain presence, a crowd at
+    // once): OnScreen (IsOnScreen), InView (IsInView, asked only with an axis ignored),
+    // SetScreenRect (UpdateScreenRect) and, when kGroups, GroupFlags (the activation groups).
+    // The first half: present when `present` (the appearance conditions hold), then on screen,
     // and in view when on screen or, with an axis ignored, within the view on the other; a
     // character in view raises its activation group's flag. One not present is neither on
     // screen nor present, and keeps its view flag. 1 in view.
