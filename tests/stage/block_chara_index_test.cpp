@@ -310,4 +310,52 @@ TEST(BlockCharaTurnTest, AnotherActorAskingBeforeTheBlockCharactersHaveMovedStop
     CheckBlockCharaQuestion(false);
 }
 
+// The one warm-up of both parts of the index: the questions of a start before it builds what it
+// keeps, and the starts that skip it because the last start of their sort went past it.
+TEST(BlockCharaWarmUpTest, AStartWarmsUpUnlessTheLastOfItsSortWentPast) {
+    constexpr std::uint32_t n = BlockCharaWarmUp::kQuestions;
+    // The first question past the warm-up of each start, in order (0: none of `asked` is).
+    struct Start {
+        bool blockCharas;
+        std::uint32_t asked;
+        std::uint32_t firstPast;
+    };
+    const Start starts[] = {
+        {false, n, 0},          // a few questions: walked
+        {false, n + 3, n + 1},  // the last one went short: a warm-up again
+        {true, 2, 0},           // the block characters' sort has no past of its own yet
+        {false, 1, 1},          // the last of its sort went past: at once
+        {true, n + 1, n + 1},   // the last of its sort went short
+        {true, 1, 1},           // the last of its sort went past
+        {false, 2, 1},          // a start past at once counts as past for the next
+        {false, 1, 1},
+    };
+    BlockCharaWarmUp warmUp;
+    int i = 0;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(::testing::Message() << "start " << i++);
+        warmUp.Start(start.blockCharas);
+        for (std::uint32_t q = 1; q <= start.asked; ++q)
+            EXPECT_EQ(warmUp.Past(), start.firstPast != 0 && q >= start.firstPast)
+                << "question " << q;
+    }
+}
+
+TEST(BlockCharaWarmUpTest, BuildingDuringTheWarmUpStops) {
+    if (!kCheckBlockCharaTurn) GTEST_SKIP() << "checked in the debug and sanitizer builds";
+    EXPECT_DEATH(
+        {
+            BlockCharaWarmUp warmUp;
+            warmUp.Start(false);
+            warmUp.Past();
+            warmUp.CheckPast();
+        },
+        "during its warm-up");
+    BlockCharaWarmUp warmUp;
+    warmUp.Start(false);
+    while (!warmUp.Past()) {
+    }
+    warmUp.CheckPast();
+}
+
 }  // namespace

@@ -394,4 +394,88 @@ TEST_F(BlockCharaLeashesTest, NoComparisonServesOnceSwitchedOffOrABlockCharacter
     EXPECT_GT(leashes->Syncs(), syncs);
 }
 
+// A walker's call answered by what it holds stays right when a flow of the call's triggers moves
+// the walker or a block character (starting a flow of those triggers runs no command today; the
+// step must not rely on it). Each case makes one change after the answer was found and before
+// the step: a crush that the held answer cannot see must still be found, and with nothing
+// changed the answer keeps the ride.
+TEST_F(BlockCharaLeashesTest, AWalkersHeldAnswerServesOnlyWhileNothingMovedSinceItWasFound) {
+    enum class Change { kNone, kWalkerMoved, kBlockCharaMoved, kBlockCharaMovedAndCompared };
+    struct Case {
+        const char* what;
+        Change change;
+        int result;
+    };
+    const Case cases[] = {
+        {"nothing moved", Change::kNone, kCollideOk},
+        {"the walker moved into a block character", Change::kWalkerMoved, kCollideDeath},
+        {"a block character moved over the walker", Change::kBlockCharaMoved, kCollideDeath},
+        {"... and the leashes were compared again since", Change::kBlockCharaMovedAndCompared,
+         kCollideDeath},
+    };
+    EdStageWork.SetGameSpeed(1);
+    ASSERT_TRUE(Stage.BlockMap.Build(30, 20));
+    SetAxis(m_axisX, 1600);
+    SetAxis(m_axisY, 1280);
+    SetGeometryAxes(&m_axisX, &m_axisY);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Stage.CharaList.Clear();
+        lpGame->SetTickTotal(lpGame->TickTotal() + 1);
+        // The walker's lift, and a large block character far from it.
+        auto addLift = [](std::int32_t serial, double x, double y, int w, int h) -> cCharaActor& {
+            cCharaActor& lift = Stage.CharaList.Add();
+            lift.Init(serial, kComputer, 1, 1, nullptr, 0, 0, 0, w, h, 32, 32, 0, kWalk, 0);
+            lift.m_Chara.b32Mode = 1;
+            NoteBlockCharaFlag(Stage.CharaList, lift);
+            lift.m_bPresent = 1;
+            PlaceBox(lift, x, y);
+            lift.SavePosition();
+            return lift;
+        };
+        addLift(1, 100, 200, 64, 16);
+        cCharaActor& far = addLift(2, 600, 600, 64, 64);
+        cCharaActor& walker = Stage.CharaList.Add();
+        walker.Init(50, kComputer, 0, 1, nullptr, 0, 0, 0, 16, 24, 16, 24, 1, kWalk, 0);
+        PlaceBox(walker, 120, 176);
+        walker.SavePosition();
+        walker.m_bRiding = 1;
+        walker.m_nRideSerial = 1;
+        // Enough questions in the tick for the walker to hold its answer.
+        for (int call = 0; call < 12; ++call)
+            ASSERT_EQ(CollideBlockCharas(walker, Stage.CharaList), kCollideOk);
+        ASSERT_EQ(walker.m_bRiding, 1);
+
+        BlockCharaLeashes* leashes = BlockCharaIndex::Held(Stage.CharaList, walker);
+        ASSERT_NE(leashes, nullptr);
+        const DoubleRect start = BoxOf(walker);
+        const std::vector<cCharaActor*>* near =
+            leashes->NearInOrder({start.left, start.top, start.right, start.bottom + 5}, walker);
+        ASSERT_NE(near, nullptr);
+        const std::uint64_t syncs = leashes->Syncs();
+
+        switch (test.change) {
+            case Change::kNone:
+                break;
+            case Change::kWalkerMoved:
+                PlaceBox(walker, 620, 620);
+                break;
+            case Change::kBlockCharaMoved:
+            case Change::kBlockCharaMovedAndCompared:
+                NoteBlockCharaMoves();
+                PlaceBox(far, start.left - 20, start.top - 20);
+                if (test.change == Change::kBlockCharaMovedAndCompared) {
+                    ASSERT_EQ(BlockCharaIndex::Held(Stage.CharaList, walker), leashes);
+                }
+                break;
+        }
+        EXPECT_EQ(CollideHeldClear(walker, Stage.CharaList, *leashes, *near, syncs, start),
+                  test.result);
+        if (test.change == Change::kNone) {
+            EXPECT_EQ(walker.m_bRiding, 1);
+            EXPECT_EQ(walker.m_nRideSerial, 1);
+        }
+    }
+}
+
 }  // namespace

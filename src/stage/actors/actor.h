@@ -613,37 +613,71 @@ public:
     // Puts the character on stage block (column, row) as the scale-1 box, then grown to
     // its giant size, kept inside the block map.
     void PlaceOnBlock(int column, int row);
-    // The view test of this tick; a character in view raises its activation group's flag
-    // (groupFlags, one per group, cleared every tick). 1 in view. `onScreen` is IsOnScreen's
-    // answer for the box as it is: the view test itself while neither axis is ignored.
-    int UpdateInView(CheckedVector<std::uint8_t>& groupFlags, int onScreen);
-    // 1 when the character runs this tick: in view, its activation group raised, or (a
-    // walker) jumping or falling after having been activated once.
-    int ActivateCheck(const CheckedVector<std::uint8_t>& groupFlags);
-    // The same two with the view's place given: the presence pass asks the axes once for a
-    // whole crowd, and runs these for every character of it.
-    int UpdateInView(CheckedVector<std::uint8_t>& groupFlags, int onScreen, const ViewPlace& view) {
+    // --- The presence decision of a tick (one character), written once for every walk. ---
+    // `Ask` answers the questions of the view and the groups as the walk that calls it does
+    // (PresenceAsk below, one character at a time; the one walk of plain presence, a crowd at
+    // once): OnScreen (IsOnScreen), InView (IsInView, asked only with an axis ignored),
+    // SetScreenRect (UpdateScreenRect) and, when kGroups, GroupFlags (the activation groups).
+    // The first half: present when `present` (the appearance conditions hold), then on screen,
+    // and in view when on screen or, with an axis ignored, within the view on the other; a
+    // character in view raises its activation group's flag. One not present is neither on
+    // screen nor present, and keeps its view flag. 1 in view.
+    template <class Ask>
+    [[gnu::always_inline]] int DecideInView(bool present, const Ask& ask) {
+        if (!present) {
+            m_bPresent = 0;
+            m_bOnScreen = 0;
+            return 0;
+        }
+        m_bPresent = 1;
+        const int onScreen = ask.OnScreen(*this);
+        m_bOnScreen = onScreen;
+        return DecideInViewOnScreen(onScreen, ask);
+    }
+    // The view flag of a present character whose screen test gave `onScreen`.
+    template <class Ask>
+    [[gnu::always_inline]] int DecideInViewOnScreen(int onScreen, const Ask& ask) {
         const bool ignores = m_bIgnoreViewX || m_bIgnoreViewY;
-        if (!(ignores ? IsInView(m_bIgnoreViewX, m_bIgnoreViewY, view) : onScreen)) {
+        if (!(ignores ? ask.InView(*this, m_bIgnoreViewX, m_bIgnoreViewY) : onScreen)) {
             m_bInView = 0;
             return 0;
         }
         m_bInView = 1;
-        if (m_Chara.bActiveGroup) RaiseActivationGroup(groupFlags);
+        if constexpr (Ask::kGroups)
+            if (m_Chara.bActiveGroup) RaiseActivationGroup(ask.GroupFlags());
         return 1;
     }
-    int ActivateCheck(const CheckedVector<std::uint8_t>& groupFlags, const ViewPlace& view) {
-        if (!m_bInView && !(m_Chara.bActiveGroup && ActivationGroupRaised(groupFlags)) &&
-            !RunsOutOfView())
-            return 0;
+    // The second half, once every character's first half has raised its group: a present
+    // character runs when in view, its activation group raised, or (a walker) jumping or
+    // falling after having been activated once; m_bRunning says whether. One that runs is
+    // activated (activation mode 1 then ignores both axes of the view from now on) and takes
+    // its screen rectangle of this tick. Whether it runs.
+    template <class Ask>
+    [[gnu::always_inline]] bool DecideRunning(const Ask& ask) {
+        const bool runs = m_bPresent && DecideActivated(ask);
+        m_bRunning = runs ? 1 : 0;
+        return runs;
+    }
+    // DecideRunning's test and activation without the presence and the running flag: 1 when
+    // the character runs.
+    template <class Ask>
+    [[gnu::always_inline]] int DecideActivated(const Ask& ask) {
+        bool runs = m_bInView != 0;
+        if constexpr (Ask::kGroups)
+            runs = runs || (m_Chara.bActiveGroup && ActivationGroupRaised(ask.GroupFlags()));
+        if (!runs && !RunsOutOfView()) return 0;
         m_bActivated = 1;
         if (m_Chara.nActiveMode == 1) {
             m_bIgnoreViewX = 1;
             m_bIgnoreViewY = 1;
         }
-        UpdateScreenRect(view);
+        ask.SetScreenRect(*this);
         return 1;
     }
+    // The two halves one character at a time with the view's place and the group flags given
+    // (tests and the set-up ask so): DecideInViewOnScreen and DecideActivated.
+    int UpdateInView(CheckedVector<std::uint8_t>& groupFlags, int onScreen);
+    int ActivateCheck(CheckedVector<std::uint8_t>& groupFlags);
     // A walker in the air goes on moving until it lands, also out of view.
     bool RunsOutOfView() const {
         // Activated first: a crowd that was never in view often stands in the air.
@@ -744,6 +778,21 @@ private:
     // The flag of the record's activation group (none for a damaged group number).
     void RaiseActivationGroup(CheckedVector<std::uint8_t>& groupFlags) const;
     bool ActivationGroupRaised(const CheckedVector<std::uint8_t>& groupFlags) const;
+};
+
+// The presence decision's questions asked one character at a time, of the view's place and the
+// flags of the activation groups.
+struct PresenceAsk {
+    static constexpr bool kGroups = true;
+    const ViewPlace& view;
+    CheckedVector<std::uint8_t>& groupFlags;
+
+    int OnScreen(const cCharaActor& chara) const { return chara.IsOnScreen(view); }
+    int InView(const cCharaActor& chara, int ignoreX, int ignoreY) const {
+        return chara.IsInView(ignoreX, ignoreY, view);
+    }
+    void SetScreenRect(cCharaActor& chara) const { chara.UpdateScreenRect(view); }
+    CheckedVector<std::uint8_t>& GroupFlags() const { return groupFlags; }
 };
 
 // Whether a character of this record may, in its presence test, read what the bookkeeping of

@@ -143,11 +143,11 @@ void cCharaActor::PlaceOnBlock(int column, int row) {
 }
 
 int cCharaActor::UpdateInView(CheckedVector<std::uint8_t>& groupFlags, int onScreen) {
-    return UpdateInView(groupFlags, onScreen, CurrentViewPlace());
+    return DecideInViewOnScreen(onScreen, PresenceAsk{CurrentViewPlace(), groupFlags});
 }
 
-int cCharaActor::ActivateCheck(const CheckedVector<std::uint8_t>& groupFlags) {
-    return ActivateCheck(groupFlags, CurrentViewPlace());
+int cCharaActor::ActivateCheck(CheckedVector<std::uint8_t>& groupFlags) {
+    return DecideActivated(PresenceAsk{CurrentViewPlace(), groupFlags});
 }
 
 void cCharaActor::RaiseActivationGroup(CheckedVector<std::uint8_t>& groupFlags) const {

@@ -666,13 +666,12 @@ bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
     return leashes.StillSynced(charas, syncs) && BoxOf(actor) == box;
 }
 
-// CollideWithBlockCharas of a walker whose held answer `near` says that its box meets no block
-// character. Out of line, so that the quiet call keeps nothing for it.
-[[gnu::noinline]] int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas,
-                                       BlockCharaLeashes& leashes,
-                                       const std::vector<cCharaActor*>& near) {
-    const std::uint64_t syncs = leashes.Syncs();
-    const DoubleRect start = BoxOf(actor);
+// CollideHeldClear's work, for the box `start` and the comparison `syncs` the held answer was
+// found at.
+[[gnu::always_inline]] inline int HeldClearStep(cActorBase& actor, ObjectList<cCharaActor>& charas,
+                                                BlockCharaLeashes& leashes,
+                                                const std::vector<cCharaActor*>& near,
+                                                std::uint64_t syncs, const DoubleRect& start) {
     RaiseWalkerTriggers(actor, false);
     const bool held = StillAsHeld(actor, charas, leashes, syncs, start);
     int result = kCollideOk;
@@ -693,6 +692,25 @@ bool StillAsHeld(const cActorBase& actor, const ObjectList<cCharaActor>& charas,
     }
     return result;
 }
+
+// CollideHeldClear of a walker whose held answer was found just now, for its box as it is.
+// Out of line and taking what it was found for itself, so that the quiet call keeps nothing
+// for it.
+[[gnu::noinline]] int CollideHeldClearNow(cActorBase& actor, ObjectList<cCharaActor>& charas,
+                                          BlockCharaLeashes& leashes,
+                                          const std::vector<cCharaActor*>& near) {
+    return HeldClearStep(actor, charas, leashes, near, leashes.Syncs(), BoxOf(actor));
+}
+
+}  // namespace
+
+int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas, BlockCharaLeashes& leashes,
+                     const std::vector<cCharaActor*>& near, std::uint64_t syncs,
+                     const DoubleRect& start) {
+    return HeldClearStep(actor, charas, leashes, near, syncs, start);
+}
+
+namespace {
 
 // The block characters the walker holds for its box and the strip under its feet, when it
 // holds an answer for them (false otherwise).
@@ -730,7 +748,7 @@ std::uint64_t g_quietWalkerTurns = 0;
     StripFinds feet;
     if (!HeldNear(actor, charas, leashes, near) || !ScanHeld(actor, *near, true, feet))
         return CollideWithBlockCharas(actor, charas);
-    if (!IsQuietWalker(actor)) return CollideHeldClear(actor, charas, *leashes, *near);
+    if (!IsQuietWalker(actor)) return CollideHeldClearNow(actor, charas, *leashes, *near);
     ++g_quietWalkerTurns;
     if (actor.m_bRiding != 0) KeepRideFound(actor, charas, *leashes, feet);
     return kCollideOk;

@@ -15,12 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
 #include "stage/actors/stage_objects.h"
 #include "stage/collision/block_collision.h"
 
+class BlockCharaLeashes;
 class cCharaActor;
 
 // The actor against the active block characters of `charas`: contact flags, pushes, landing
@@ -33,6 +35,15 @@ int CollideBlockCharas(cActorBase& actor, ObjectList<cCharaActor>& charas);
 // characters leave the actor alone, nor answering a walker by its held answer. What the
 // shortcuts of CollideBlockCharas and CollideBlockCharasThenRecheck must equal.
 int CollideBlockCharasInFull(cActorBase& actor, ObjectList<cCharaActor>& charas);
+
+// The rest of a walker's call once the answer it holds said that its box meets no block
+// character: `near`, the block characters it holds (of `leashes`), found for the box `start` at
+// the leashes' comparison `syncs`. The general way, each part answered by that answer while the
+// box and the block characters are as they were then; the call's triggers come first, and
+// should a flow of theirs move the walker or a block character, the parts after them ask anew.
+int CollideHeldClear(cActorBase& actor, ObjectList<cCharaActor>& charas, BlockCharaLeashes& leashes,
+                     const std::vector<cCharaActor*>& near, std::uint64_t syncs,
+                     const DoubleRect& start);
 
 // Whether any of the four contact flags of the block collision is up.
 inline bool HasContact(const cActorBase& actor) {

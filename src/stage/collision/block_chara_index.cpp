@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::uint32_t kNoPlace = UINT32_MAX;
 
-// The queries after a start answered by a walk over the block characters as they are then,
-// before the grid is built: building it costs about as much as a dozen or two such walks.
-// Block characters that move while the hero alone asks start the index anew every tick, for
-// a query or two; a crowd that rides them asks thousands of times.
-constexpr std::uint32_t kScannedQueries = 4;
-
 // A table by serial is made when it is at most this many times the places, and a few more.
 constexpr std::int64_t kSerialSpanPerPlace = 4;
 constexpr std::int64_t kSerialSpanSlack = 64;
@@ -86,7 +80,7 @@ void BlockCharaIndex::StartAfterBlockCharas() {
     // question sees it.
     m_askers.assign(m_walkAskers.begin(), m_walkAskers.end());
     for (const std::uint32_t place : m_asked) m_askers.push_back(m_ids[place]);
-    Start(*m_key.list);
+    Start(*m_key.list, false);
     for (const ObjectId id : m_askers) {
         if (m_gridBuilt)
             NoteAsking(id);
@@ -95,8 +89,9 @@ void BlockCharaIndex::StartAfterBlockCharas() {
     }
 }
 
-void BlockCharaIndex::Start(const ObjectList<cCharaActor>& charas) {
+void BlockCharaIndex::Start(const ObjectList<cCharaActor>& charas, bool blockChara) {
     ++m_starts;
+    m_warmUp.Start(blockChara);
     m_key.Take(charas);
     const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
     m_charas.assign(blocks.begin(), blocks.end());
@@ -107,7 +102,6 @@ void BlockCharaIndex::Start(const ObjectList<cCharaActor>& charas) {
     m_gridBuilt = KeepGrid();
     m_lastAsking = kNoObject;
     m_askCursor = 0;
-    m_scans = 0;
 }
 
 bool BlockCharaIndex::KeepGrid() {
@@ -126,6 +120,7 @@ bool BlockCharaIndex::KeepGrid() {
 }
 
 void BlockCharaIndex::BuildGrid() {
+    m_warmUp.CheckPast();
     ++m_nBuilds;
     m_gridBuilt = true;
     m_gridKept = true;
@@ -159,10 +154,7 @@ void BlockCharaIndex::BuildGrid() {
 
 bool BlockCharaIndex::Walks() {
     if (m_gridBuilt) return false;
-    if (m_scans < kScannedQueries) {
-        ++m_scans;
-        return true;
-    }
+    if (!m_warmUp.Past()) return true;
     BuildGrid();
     return false;
 }

@@ -5,14 +5,15 @@
 // - The places (below): the block characters with a grid of their boxes (broad_phase.h). An
 //   actor's pass over the block characters (block_chara_collision.cpp) visits only those whose
 //   boxes may meet the box it asks about, in list order, instead of all of them, several times
-//   a tick for every actor. A change of the key starts the places again. The first few queries
-//   of a start walk the block characters as they are then; only a start asked more builds the
-//   grid (block characters that move while the hero alone asks start it anew every tick). The
-//   grid holds each box grown by a few dots, so that a later start whose block characters are
-//   the same, each still within its grown box, takes it as it is.
+//   a tick for every actor. A change of the key starts the places again. The queries of a
+//   start's warm-up walk the block characters as they are then; only a start asked more builds
+//   the grid. The grid holds each box grown by a few dots, so that a later start whose block
+//   characters are the same, each still within its grown box, takes it as it is.
 // - The held answers (block_chara_leashes.h): what an actor that is no block character holds
 //   from tick to tick about the block characters around it, kept valid by the leashes, which
 //   are compared with the boxes once per key.
+// Both parts keep what they build for a start only after its warm-up (BlockCharaWarmUp,
+// block_chara_key.h: one rule and one number of questions for both).
 //
 // The rule for when questions may be asked. Within their own turn at the start of a tick the
 // block characters move without a note. From the tick's start until they have all moved, only
@@ -47,7 +48,7 @@ public:
         CheckBlockCharaQuestion(asking.m_Chara.b32Mode != 0);
         BlockCharaIndex& index = s_index;
         const ObjectId id = asking.Id();
-        if (!index.Holds(charas, id)) index.Start(charas);
+        if (!index.Holds(charas, id)) index.Start(charas, asking.m_Chara.b32Mode != 0);
         // An actor asks several times in its turn; only its first question is noted.
         if (id != index.m_asking) index.NoteAsker(id, asking.m_Chara.b32Mode != 0);
         return index;
@@ -114,10 +115,11 @@ private:
     }
     // Whether every block character that asked since the grid was built is where it was.
     bool AskedStayed(ObjectId asking) const;
-    // A new start: the block characters of the list as they are now. The first queries walk
-    // them; a start asked more builds the grid. Out of line, as are the notes of a new asker,
-    // so that the common question (the same actor again, nothing moved) costs little.
-    [[gnu::noinline]] void Start(const ObjectList<cCharaActor>& charas);
+    // A new start, for a question of a block character or of another actor: the block
+    // characters of the list as they are now. The queries of its warm-up walk them; a start
+    // asked more builds the grid. Out of line, as are the notes of a new asker, so that the
+    // common question (the same actor again, nothing moved) costs little.
+    [[gnu::noinline]] void Start(const ObjectList<cCharaActor>& charas, bool blockChara);
     [[gnu::noinline]] void NoteAsker(ObjectId id, bool blockChara);
     // A new start for the first question of another actor after block characters asked, the
     // block characters that asked followed still.
@@ -151,9 +153,10 @@ private:
     // The key the places were started for, and the block characters then.
     BlockCharaKey m_key;
     std::vector<cCharaActor*> m_charas;
-    // Whether the grid and what follows are built for this start, and the walks so far.
+    // Whether the grid and what follows are built for this start, and the warm-up of the start
+    // (block_chara_key.h), counting the queries that walk.
     bool m_gridBuilt = false;
-    std::uint32_t m_scans = 0;
+    BlockCharaWarmUp m_warmUp;
     // The actor asking now (none yet since the start), and those that asked before the grid
     // was built (each once in a row).
     ObjectId m_asking = kNoObject;

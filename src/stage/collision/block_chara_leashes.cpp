@@ -25,9 +25,6 @@ constexpr double kLeashSlack = 4;
 // actor's moves of several ticks stay within it.
 constexpr double kHoldMargin = 6;
 
-// The questions after a change answered the general way before the leashes are compared.
-constexpr std::uint32_t kQuestionsBeforeSync = 8;
-
 using block_chara_boxes::Grown;
 using block_chara_boxes::Hull;
 using block_chara_boxes::Within;
@@ -74,15 +71,13 @@ std::int32_t CellOf(double at, double origin, double size, std::int32_t cells) {
 bool BlockCharaLeashes::SyncDue(const ObjectList<cCharaActor>& charas) {
     if (!m_waiting.Matches(charas)) {
         m_waiting.Take(charas);
-        // A crowd that asked enough to compare the leashes before asks as much again.
-        m_bBusy = m_bSyncedSinceWait || m_nWaiting > kQuestionsBeforeSync;
-        m_bSyncedSinceWait = false;
-        m_nWaiting = 0;
+        m_warmUp.Start(false);
     }
-    return m_bBusy || ++m_nWaiting > kQuestionsBeforeSync;
+    return m_warmUp.Past();
 }
 
 void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
+    m_warmUp.CheckPast();
     const std::vector<cCharaActor*>& blocks = BlockCharas(charas);
     const bool listChanged = m_compared != &charas || m_comparedStamp != charas.Stamp();
     bool rebuild = m_cells.empty() || !SameBlockCharas(blocks, listChanged);
@@ -110,7 +105,6 @@ void BlockCharaLeashes::Sync(const ObjectList<cCharaActor>& charas) {
     if (rebuild) Rebuild(blocks);
     ++m_nSyncs;
     if (rebuild || releashed) m_nGridSync = m_nSyncs;
-    m_bSyncedSinceWait = true;
     m_synced.Take(charas);
     m_compared = &charas;
     m_comparedStamp = charas.Stamp();

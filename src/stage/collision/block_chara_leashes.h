@@ -19,9 +19,10 @@
 // changed since the last comparison. A change of which characters are block characters (one
 // came, went, or changed kind) or of their serials starts all answers again. A block character
 // that asks moves in its own turn without a note, so its questions are answered the general
-// way and the leashes are compared again at the next question. The first few questions after
-// a change are answered the general way too, so that a tick in which only the hero asks does
-// not pay for a comparison. Outside a play frame no answer is held.
+// way and the leashes are compared again at the next question. The questions of the warm-up
+// after a change of the key (BlockCharaWarmUp, block_chara_key.h) are answered the general way
+// too, so that a tick in which only the hero asks does not pay for a comparison. Outside a
+// play frame no answer is held.
 #pragma once
 
 #include <algorithm>
@@ -40,9 +41,8 @@ public:
     // A block character asks: it moves in its own turn without a note, so the leashes are
     // compared again before the next answer is held.
     void Forget() { m_synced.list = nullptr; }
-    // Whether enough questions came since the key changed for the leashes to be compared, or
-    // came before the last such change: a comparison costs about what a dozen walks over the
-    // block characters do, and a tick in which only the hero asks asks a few times.
+    // Whether the warm-up of the key as it is now is over (a question of it counted), so that
+    // the leashes are compared.
     [[gnu::noinline]] bool SyncDue(const ObjectList<cCharaActor>& charas);
     [[gnu::noinline]] void Sync(const ObjectList<cCharaActor>& charas);
 
@@ -151,14 +151,9 @@ private:
     BlockCharaKey m_synced;
     const ObjectList<cCharaActor>* m_compared = nullptr;
     std::uint64_t m_comparedStamp = 0;
-    // The questions answered the general way since the key last changed, and the key they
-    // count for.
-    std::uint32_t m_nWaiting = 0;
+    // The key of the warm-up under way, and the warm-up.
     BlockCharaKey m_waiting;
-    // Whether the questions since the last change before this one were enough to compare the
-    // leashes (then they are compared at once), and whether they were compared since.
-    bool m_bBusy = false;
-    bool m_bSyncedSinceWait = false;
+    BlockCharaWarmUp m_warmUp;
     // Starts with every change of the block characters themselves; held answers of another
     // epoch serve no more (their block characters may be gone).
     std::uint64_t m_epoch = 1;

@@ -69,37 +69,18 @@ void RecordReplayFrame(const cInput& input) {
     return chara.m_bIgnoreViewX == 1 && chara.m_bIgnoreViewY == 1;
 }
 
-// MarkPresentChara and MarkRunning of a character of plain presence, in the one walk: present;
-// in view when on screen or ignoring the view; running when in view or moving on out of it, and
-// then activated, with the screen rectangle of this tick. Whether it runs.
-[[gnu::always_inline]] inline bool MarkPlainPresence(cCharaActor& chara, const PackedView& view,
-                                                     const PackedView::Place& place) {
-    if (view.OnScreen(place)) {
-        chara.m_bPresent = 1;
-        chara.m_bOnScreen = 1;
-        chara.m_bInView = 1;
-        chara.m_bRunning = 1;
-    } else if (chara.m_bIgnoreViewX) {
-        chara.m_bPresent = 1;
-        chara.m_bOnScreen = 0;
-        chara.m_bInView = 1;
-        chara.m_bRunning = 1;
-    } else {
-        chara.m_bPresent = 1;
-        chara.m_bOnScreen = 0;
-        chara.m_bInView = 0;
-        const bool runs = chara.RunsOutOfView();
-        chara.m_bRunning = runs ? 1 : 0;
-        if (!runs) return false;
-    }
-    chara.m_bActivated = 1;
-    if (chara.m_Chara.nActiveMode == 1) {
-        chara.m_bIgnoreViewX = 1;
-        chara.m_bIgnoreViewY = 1;
-    }
-    view.SetScreenRect(chara, place);
-    return true;
-}
+// The presence decision's questions for a character of plain presence in the one walk: the
+// view's both axes at once from the place read for the walk; with an axis ignored both are (so
+// the character is in view), and no activation group.
+struct PlainPresenceAsk {
+    static constexpr bool kGroups = false;
+    const PackedView& view;
+    const PackedView::Place& place;
+
+    int OnScreen(const cCharaActor&) const { return view.OnScreen(place) ? 1 : 0; }
+    int InView(const cCharaActor&, int, int) const { return 1; }
+    void SetScreenRect(cCharaActor& chara) const { view.SetScreenRect(chara, place); }
+};
 
 // The recorded input of the frame; 1 when the log has ended.
 int PlayReplayFrame(cInput& input) {
@@ -509,7 +490,9 @@ void cGameScene::KeepCharaBooks(bool countsLife) {
         // step of the walk reads the saved box, nor moves the character.)
         const PackedView::Place place = PackedView::PlaceOf(chara);
         PackedView::Save(place, chara.m_rcSaved);
-        if (MarkPlainPresence(chara, packed, place)) *next++ = {chara.Id(), &chara};
+        const PlainPresenceAsk ask{packed, place};
+        chara.DecideInView(true, ask);
+        if (chara.DecideRunning(ask)) *next++ = {chara.Id(), &chara};
         KeepTickCounters(chara, countsLife);
     }
     m_vecRunning.resize(static_cast<std::size_t>(next - first));
@@ -545,14 +528,8 @@ void cGameScene::ClearGroupFlags() {
 [[gnu::always_inline]] inline void cGameScene::MarkPresentChara(cCharaActor& chara,
                                                                 const ViewPlace& view) {
     // Most characters have no appearance conditions, and need not ask.
-    if (chara.m_Chara.vecCondition.empty() || TestCharaAppearance(chara)) {
-        chara.m_bPresent = 1;
-        chara.m_bOnScreen = chara.IsOnScreen(view);
-        chara.UpdateInView(m_vecGroupFlag, chara.m_bOnScreen, view);
-    } else {
-        chara.m_bPresent = 0;
-        chara.m_bOnScreen = 0;
-    }
+    const bool present = chara.m_Chara.vecCondition.empty() || TestCharaAppearance(chara);
+    chara.DecideInView(present, PresenceAsk{view, m_vecGroupFlag});
 }
 
 void cGameScene::ClearRunning() {
@@ -564,9 +541,7 @@ void cGameScene::ClearRunning() {
 
 [[gnu::always_inline]] inline bool cGameScene::MarkRunning(cCharaActor& chara,
                                                            const ViewPlace& view) {
-    const bool runs = chara.m_bPresent && chara.ActivateCheck(m_vecGroupFlag, view);
-    chara.m_bRunning = runs ? 1 : 0;
-    return runs;
+    return chara.DecideRunning(PresenceAsk{view, m_vecGroupFlag});
 }
 
 void cGameScene::GatherRunning(cCharaActor& chara) {
