@@ -11,8 +11,7 @@ void HeroVector::Reset(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) m_heroes.emplace_back();
 }
 
-cHeroActor& HeroVector::operator[](int index) {
-    if (index >= 0 && static_cast<std::size_t>(index) < m_heroes.size()) return m_heroes[index];
+cHeroActor& HeroVector::OutOfRange(int index) {
     checked_detail::ReportBadIndex('V', index, m_heroes.size(), sizeof(cHeroActor));
     if (!m_heroes.empty()) return m_heroes.front();
     return checked_detail::Standby<cHeroActor>();

@@ -26,13 +26,21 @@ public:
     // Every hero is destroyed, then `count` new default heroes are made.
     void Reset(std::size_t count);
     void Clear() { m_heroes.clear(); }
-    cHeroActor& operator[](int index);
+    // Inline: the tick asks for the hero dozens of times a frame.
+    cHeroActor& operator[](int index) {
+        if (__builtin_expect(index >= 0 && static_cast<std::size_t>(index) < m_heroes.size(), 1))
+            return m_heroes[static_cast<std::size_t>(index)];
+        return OutOfRange(index);
+    }
     std::size_t Size() const { return m_heroes.size(); }
     bool Empty() const { return m_heroes.empty(); }
     iterator begin() { return m_heroes.begin(); }
     iterator end() { return m_heroes.end(); }
 
 private:
+    // The logged report and the stand-in of an index outside the heroes.
+    cHeroActor& OutOfRange(int index);
+
     std::deque<cHeroActor> m_heroes;
 };
 
