@@ -13,6 +13,7 @@
 #include "base/window_requests.h"
 #include "data/database/database.h"
 #include "data/project/stage_record.h"
+#include "first_run_timetable.h"
 #include "gen/sample_sounds.h"
 #include "player_harness.h"
 #include "state_log_run.h"
@@ -23,15 +24,9 @@ using namespace e2e;
 
 const DisplayConfig& kConfig = kDD32Window;
 
-constexpr int kNewGame = 20;
-constexpr int kFirstStep = 50;
-constexpr int kTakeItOn = 70;
-// Right held from the start of play, the spikes jumped, the pit not.
-constexpr int kPlayFrom = 175;
-constexpr int kSpikeJump = kPlayFrom + 136;
-constexpr int kReleaseRight = 455;
-// The continue menu is up from this frame; its first item, "continue", is chosen.
-constexpr int kContinueMenu = 479;
+// The first run (first_run_timetable.h): the spikes jumped, the pit not; at the continue
+// menu its first item, "continue", is chosen.
+using namespace e2e::first_run;
 constexpr int kRetry = kContinueMenu + 10;
 constexpr int kRunFrames = kRetry + 200;
 

@@ -14,6 +14,7 @@
 
 #include "data/player/game_progress.h"
 #include "data/serial/record_io.h"
+#include "first_run_timetable.h"
 #include "player_harness.h"
 #include "state_log_run.h"
 #include "story_slot.h"
@@ -24,17 +25,9 @@ using namespace e2e;
 
 const DisplayConfig& kConfig = kDD32Window;
 
-// The first run's timetable: the title's new game, four steps to the forest, its "yes".
-constexpr int kNewGame = 20;
-constexpr int kFirstStep = 50;
-constexpr int kTakeItOn = 70;
-// The game scene: right is held from the start of play, the spikes are jumped, the pit not.
-constexpr int kPlayFrom = 175;
-constexpr int kSpikeJump = 175 + 136;
-// Right is let go while he falls.
-constexpr int kReleaseRight = 455;
-// The continue menu is up from this frame (pinned by the state log below).
-constexpr int kContinueMenu = 479;
+// The first run's timetable (first_run_timetable.h); the continue menu's frame is pinned by
+// the state log below.
+using namespace e2e::first_run;
 constexpr int kBackOnMap = kContinueMenu + 40;
 
 struct Timed {
