@@ -57,6 +57,16 @@ protected:
         TearDownWorld();
     }
 
+    // The block map of 30 × 20 cells, under axes of 1600 × 1280 dots: the field every case
+    // plays on.
+    bool BuildField() {
+        if (!Stage.BlockMap.Build(30, 20)) return false;
+        SetAxis(m_axisX, 1600);
+        SetAxis(m_axisY, 1280);
+        SetGeometryAxes(&m_axisX, &m_axisY);
+        return true;
+    }
+
     // The scene of `seed` played for a number of ticks, holding answers or not: the state of
     // every actor after every turn.
     std::vector<double> Play(std::uint32_t seed, bool held) {
@@ -73,10 +83,7 @@ protected:
 
         EdStageWork.SetGameSpeed(seed % 2 ? 10 : 1);
         const double b = EdStageWork.speed.dSubSteps;
-        EXPECT_TRUE(Stage.BlockMap.Build(30, 20));
-        SetAxis(m_axisX, 1600);
-        SetAxis(m_axisY, 1280);
-        SetGeometryAxes(&m_axisX, &m_axisY);
+        EXPECT_TRUE(BuildField());
         for (int i = 0; i < 12; ++i)
             SetCellHitType(12 + static_cast<int>(pick(30)), 12 + static_cast<int>(pick(20)),
                            kHitSolid);
@@ -315,10 +322,7 @@ TEST_F(BlockCharaLeashesTest, CornersOfABoxOutOfOrderAreAskedWhatItHolds) {
         {"no height", 16, 0, {{90, 49.5, 130, 60}, {90, 40, 130, 48.5}}},
     };
     EdStageWork.SetGameSpeed(10);
-    ASSERT_TRUE(Stage.BlockMap.Build(30, 20));
-    SetAxis(m_axisX, 1600);
-    SetAxis(m_axisY, 1280);
-    SetGeometryAxes(&m_axisX, &m_axisY);
+    ASSERT_TRUE(BuildField());
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         for (const bool held : {false, true}) {
@@ -355,10 +359,7 @@ TEST_F(BlockCharaLeashesTest, CornersOfABoxOutOfOrderAreAskedWhatItHolds) {
 // question is not answered by what was compared before.
 TEST_F(BlockCharaLeashesTest, NoComparisonServesOnceSwitchedOffOrABlockCharacterAsked) {
     EdStageWork.SetGameSpeed(10);
-    ASSERT_TRUE(Stage.BlockMap.Build(30, 20));
-    SetAxis(m_axisX, 1600);
-    SetAxis(m_axisY, 1280);
-    SetGeometryAxes(&m_axisX, &m_axisY);
+    ASSERT_TRUE(BuildField());
     Stage.CharaList.Clear();
     lpGame->SetTickTotal(lpGame->TickTotal() + 1);
     cCharaActor& lift = Stage.CharaList.Add();
@@ -414,10 +415,7 @@ TEST_F(BlockCharaLeashesTest, AWalkersHeldAnswerServesOnlyWhileNothingMovedSince
          kCollideDeath},
     };
     EdStageWork.SetGameSpeed(1);
-    ASSERT_TRUE(Stage.BlockMap.Build(30, 20));
-    SetAxis(m_axisX, 1600);
-    SetAxis(m_axisY, 1280);
-    SetGeometryAxes(&m_axisX, &m_axisY);
+    ASSERT_TRUE(BuildField());
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         Stage.CharaList.Clear();
