@@ -293,11 +293,11 @@ bool PlayForm(const std::string& project, const std::string& executable, const s
     perFrameOut->cpuMs = (to->second.cpuMs - from->second.cpuMs) / kFrames;
     perFrameOut->measure = Measure::FrameTimes;
     std::printf(
-        "%s (%s%s%s): %.2f ms per frame, %.2f CPU ms per frame (%s; the run: %.0f ms to frame "
-        "%d, %.0f ms in all), peak memory %.1f MiB, exit code %d\n",
+        "%s (%s%s%s): %.2f ms per frame, %.2f CPU ms per frame (%s; frames 1 to %d took %.0f "
+        "ms, the whole run %.0f ms), peak memory %.1f MiB, exit code %d\n",
         stage.c_str(), form.c_str(), executable.empty() ? "" : ", ", executable.c_str(),
-        perFrameOut->wallMs, perFrameOut->cpuMs, MeasureName(Measure::FrameTimes),
-        from->second.wallMs - run.frameTimes.begin()->second.wallMs, kFromFrame, run.cost.wallMs,
+        perFrameOut->wallMs, perFrameOut->cpuMs, MeasureName(Measure::FrameTimes), kFromFrame,
+        from->second.wallMs - run.frameTimes.begin()->second.wallMs, run.cost.wallMs,
         run.cost.maxRssKb / 1024.0, run.cost.exitCode);
     return run.cost.exitCode == 0;
 }
