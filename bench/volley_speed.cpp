@@ -177,12 +177,14 @@ FormRun RunPlayerFor(const std::string& project, const std::string& executable,
 // How a figure per frame was measured.
 enum class Measure { None, FrameTimes, TwoRuns };
 
-const char* MeasureName(Measure measure) {
+std::string MeasureName(Measure measure) {
     switch (measure) {
         case Measure::FrameTimes:
-            return "frames 150-175 of one run, from its frame times";
+            return "frames " + std::to_string(kFromFrame) + "-" + std::to_string(kToFrame) +
+                   " of one run, from its frame times";
         case Measure::TwoRuns:
-            return "the difference of a 200- and a 150-frame run";
+            return "the difference of a " + std::to_string(kLongRun) + "- and a " +
+                   std::to_string(kShortRun) + "-frame run";
         case Measure::None:
             break;
     }
@@ -258,7 +260,7 @@ bool PlayFormByTwoRuns(const std::string& project, const std::string& executable
         "%s (%s%s%s): %.2f ms per frame, %.2f CPU ms per frame (%s: %d frames: %.0f ms, "
         "%d frames: %.0f ms), peak memory %.1f MiB, exit codes %d and %d\n",
         StagePath(form).c_str(), form.c_str(), executable.empty() ? "" : ", ", executable.c_str(),
-        perFrameOut->wallMs, perFrameOut->cpuMs, MeasureName(Measure::TwoRuns), kLongRun,
+        perFrameOut->wallMs, perFrameOut->cpuMs, MeasureName(Measure::TwoRuns).c_str(), kLongRun,
         longRun.wallMs, kShortRun, shortRun.wallMs, longRun.maxRssKb / 1024.0, shortRun.exitCode,
         longRun.exitCode);
     return shortRun.exitCode == 0 && longRun.exitCode == 0;
@@ -275,6 +277,12 @@ bool PlayForm(const std::string& project, const std::string& executable, const s
     const FormRun run = RunPlayerFor(project, executable, form, kToFrame, limitSeconds, true);
     bool ok = false;
     if (EndedEarly(form, executable, limitSeconds, {{kToFrame, &run}}, &ok)) return ok;
+    if (!run.frameTimesFile && run.cost.exitCode != 0) {
+        std::printf("%s (%s%s%s): the player run failed with exit code %d\n",
+                    StagePath(form).c_str(), form.c_str(), executable.empty() ? "" : ", ",
+                    executable.c_str(), run.cost.exitCode);
+        return false;
+    }
     if (!run.frameTimesFile) {
         g_withoutFrameTimes.insert(executable);
         return PlayFormByTwoRuns(project, executable, form, limitSeconds, perFrameOut);
@@ -283,9 +291,9 @@ bool PlayForm(const std::string& project, const std::string& executable, const s
     const auto from = run.frameTimes.find(kFromFrame);
     const auto to = run.frameTimes.find(kToFrame);
     if (from == run.frameTimes.end() || to == run.frameTimes.end()) {
-        std::printf("%s (%s): the frame times hold no frame %d, exit code %d\n", stage.c_str(),
-                    form.c_str(), from == run.frameTimes.end() ? kFromFrame : kToFrame,
-                    run.cost.exitCode);
+        std::printf("%s (%s%s%s): the frame times hold no frame %d, exit code %d\n", stage.c_str(),
+                    form.c_str(), executable.empty() ? "" : ", ", executable.c_str(),
+                    from == run.frameTimes.end() ? kFromFrame : kToFrame, run.cost.exitCode);
         return false;
     }
     constexpr int kFrames = kToFrame - kFromFrame;
@@ -296,8 +304,8 @@ bool PlayForm(const std::string& project, const std::string& executable, const s
         "%s (%s%s%s): %.2f ms per frame, %.2f CPU ms per frame (%s; frames 1 to %d took %.0f "
         "ms, the whole run %.0f ms), peak memory %.1f MiB, exit code %d\n",
         stage.c_str(), form.c_str(), executable.empty() ? "" : ", ", executable.c_str(),
-        perFrameOut->wallMs, perFrameOut->cpuMs, MeasureName(Measure::FrameTimes), kFromFrame,
-        from->second.wallMs - run.frameTimes.begin()->second.wallMs, run.cost.wallMs,
+        perFrameOut->wallMs, perFrameOut->cpuMs, MeasureName(Measure::FrameTimes).c_str(),
+        kFromFrame, from->second.wallMs - run.frameTimes.begin()->second.wallMs, run.cost.wallMs,
         run.cost.maxRssKb / 1024.0, run.cost.exitCode);
     return run.cost.exitCode == 0;
 }
