@@ -47,8 +47,9 @@ struct ChildRun {
     std::string executable;
     int frames = 0;  // K4_QUIT_AFTER
     const char* desktopBpp = "32";
-    std::string stateLog;  // K4_STATE_LOG, or "" for none
-    std::string script;    // K4_SCRIPT (its boxes are logged to SCRIPT.log), or "" for none
+    std::string stateLog;    // K4_STATE_LOG, or "" for none
+    std::string frameTimes;  // K4_FRAME_TIMES, or "" for none
+    std::string script;      // K4_SCRIPT (its boxes are logged to SCRIPT.log), or "" for none
     // Runs in the child right before the player starts (its seams and clock set).
     std::function<void()> setUp;
     // The CPU seconds the run may spend (0: no bound); it may take kWallFactor times as long
@@ -84,6 +85,10 @@ inline ChildCost RunPlayerInChild(const ChildRun& run) {
             setenv("K4_STATE_LOG", run.stateLog.c_str(), 1);
         else
             unsetenv("K4_STATE_LOG");
+        if (!run.frameTimes.empty())
+            setenv("K4_FRAME_TIMES", run.frameTimes.c_str(), 1);
+        else
+            unsetenv("K4_FRAME_TIMES");
         if (!run.script.empty())
             setenv("K4_SCRIPT", run.script.c_str(), 1);
         else

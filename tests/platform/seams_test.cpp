@@ -1,14 +1,22 @@
-// The test seams: parsing the environment, the seams in force, and the K4_QUIT_AFTER close.
+// The test seams: parsing the environment, the seams in force, the K4_QUIT_AFTER close and the
+// K4_FRAME_TIMES lines.
 #include "platform/seams/seams.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "platform/os/messages.h"
 #include "platform/os/platform_state.h"
+#include "platform/seams/frame_times.h"
 #include "platform/window/frame.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -47,6 +55,7 @@ void ExpectSameSeams(const plat::Seams& a, const plat::Seams& b) {
     EXPECT_EQ(a.failSteps, b.failSteps);
     EXPECT_EQ(a.loseDeviceFrame, b.loseDeviceFrame);
     EXPECT_EQ(a.stateLogPath, b.stateLogPath);
+    EXPECT_EQ(a.frameTimesPath, b.frameTimesPath);
     EXPECT_EQ(a.desktopBpp, b.desktopBpp);
 }
 
@@ -65,6 +74,7 @@ const SeamsCase kSeamsCases[] = {
       {"K4_FAIL", "d3d_device,file_write"},
       {"K4_LOSE_DEVICE", "30"},
       {"K4_STATE_LOG", "/tmp/state.log"},
+      {"K4_FRAME_TIMES", "/tmp/run 1/frames.txt"},
       {"K4_DESKTOP_BPP", "16"}},
      [](plat::Seams& s) {
          s.headless = true;
@@ -78,11 +88,12 @@ const SeamsCase kSeamsCases[] = {
          s.failSteps = {"d3d_device", "file_write"};
          s.loseDeviceFrame = 30;
          s.stateLogPath = "/tmp/state.log";
+         s.frameTimesPath = "/tmp/run 1/frames.txt";
          s.desktopBpp = 16;
      },
      {}},
     {"empty values count as unset",
-     {{"K4_HEADLESS", ""}, {"K4_QUIT_AFTER", ""}, {"K4_CLOCK", ""}},
+     {{"K4_HEADLESS", ""}, {"K4_QUIT_AFTER", ""}, {"K4_CLOCK", ""}, {"K4_FRAME_TIMES", ""}},
      Nothing,
      {}},
     {"headless 0 is off", {{"K4_HEADLESS", "0"}}, Nothing, {}},
@@ -301,6 +312,126 @@ TEST_F(SeamsInForce, WithoutQuitAfterNoCloseIsPosted) {
     EXPECT_EQ(TakeCloses(window), 0);
     plat::SetMainWindow(nullptr);
     plat::DestroyWindow(window);
+}
+
+struct FrameTimeLine {
+    std::uint32_t frame = 0;
+    std::uint64_t wallNs = 0;
+    std::uint64_t cpuNs = 0;
+};
+
+// The lines of a frame-times file; a line that does not read back whole fails the test.
+std::vector<FrameTimeLine> ReadFrameTimes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string all = text.str();
+    EXPECT_TRUE(all.empty() || all.back() == '\n') << "a last line without its line end";
+    std::vector<FrameTimeLine> lines;
+    std::istringstream in(all);
+    for (std::string line; std::getline(in, line);) {
+        FrameTimeLine l;
+        char rest = 0;
+        const int read =
+            std::sscanf(line.c_str(), "frame=%" SCNu32 " wall_ns=%" SCNu64 " cpu_ns=%" SCNu64 "%c",
+                        &l.frame, &l.wallNs, &l.cpuNs, &rest);
+        EXPECT_EQ(read, 3) << line;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+std::uint64_t NowNs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+// Spends `ns` of the process's CPU time.
+void Spin(std::uint64_t ns) {
+    const std::uint64_t until = NowNs(CLOCK_PROCESS_CPUTIME_ID) + ns;
+    while (NowNs(CLOCK_PROCESS_CPUTIME_ID) < until) {
+    }
+}
+
+TEST_F(SeamsInForce, FrameTimesAreOneLinePerFrameInOrderOnTheRealClocks) {
+    TempDir dir;
+    plat::Seams seams;
+    seams.frameTimesPath = dir.path + "/frames.txt";
+    plat::SetSeams(seams);
+    plat::ResetFrames();
+    // More frames than one write holds, so that the lines cross a write.
+    constexpr int kFrames = 300;
+    constexpr std::uint64_t kSpinNs = 100000;
+    const std::uint64_t wallBefore = NowNs(CLOCK_MONOTONIC);
+    const std::uint64_t cpuBefore = NowNs(CLOCK_PROCESS_CPUTIME_ID);
+    for (int i = 0; i < kFrames; ++i) {
+        if (i % 100 == 50) Spin(kSpinNs);
+        plat::AdvanceFrame();
+    }
+    const std::uint64_t wallAfter = NowNs(CLOCK_MONOTONIC);
+    const std::uint64_t cpuAfter = NowNs(CLOCK_PROCESS_CPUTIME_ID);
+    plat::CloseFrameTimes();
+
+    const std::vector<FrameTimeLine> lines = ReadFrameTimes(seams.frameTimesPath);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kFrames));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].frame, i + 1);
+        if (i == 0) continue;
+        EXPECT_GE(lines[i].wallNs, lines[i - 1].wallNs);
+        EXPECT_GE(lines[i].cpuNs, lines[i - 1].cpuNs);
+    }
+    // The times are the monotonic clock and the process's CPU time, taken as each frame came.
+    EXPECT_GE(lines.front().wallNs, wallBefore);
+    EXPECT_LE(lines.back().wallNs, wallAfter);
+    EXPECT_GE(lines.front().cpuNs, cpuBefore);
+    EXPECT_LE(lines.back().cpuNs, cpuAfter);
+    // The CPU spent between frames 50 and 51 shows there.
+    EXPECT_GE(lines[50].cpuNs - lines[49].cpuNs, kSpinNs);
+}
+
+// Lines wait in memory, so that a frame costs no write, until the quit frame: from there each
+// is written as it comes, since the run may end by _exit at any moment. A new run (a reset)
+// starts the file anew.
+TEST_F(SeamsInForce, FrameTimesAreWrittenFromTheQuitFrameOnAndEachRunStartsAnew) {
+    TempDir dir;
+    plat::Seams seams;
+    seams.frameTimesPath = dir.path + "/frames.txt";
+    seams.quitAfter = 3;
+    plat::SetSeams(seams);
+    plat::ResetFrames();
+    std::vector<std::size_t> written;
+    for (int i = 0; i < 5; ++i) {
+        plat::AdvanceFrame();
+        written.push_back(ReadFrameTimes(seams.frameTimesPath).size());
+    }
+    EXPECT_EQ(written, (std::vector<std::size_t>{0, 0, 3, 4, 5}));
+
+    plat::ResetFrames();
+    plat::AdvanceFrame();
+    plat::FlushFrameTimes();
+    const std::vector<FrameTimeLine> lines = ReadFrameTimes(seams.frameTimesPath);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].frame, 1u);
+}
+
+TEST_F(SeamsInForce, FrameTimesToAFileThatCannotBeMadeAreSaidOnceAndPlayGoesOn) {
+    TempDir dir;
+    plat::Seams seams;
+    seams.frameTimesPath = dir.path + "/no such folder/frames.txt";
+    plat::SetSeams(seams);
+    plat::ResetFrames();
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) plat::AdvanceFrame();
+    plat::FlushFrameTimes();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plat::FrameCount(), 3u);
+    const std::string expected =
+        "kestrune4: K4_FRAME_TIMES: cannot open " + seams.frameTimesPath + " (";
+    ASSERT_NE(said.find(expected), std::string::npos) << said;
+    EXPECT_EQ(said.find(expected, said.find(expected) + 1), std::string::npos) << said;
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 //   K4_LOSE_DEVICE=N        the display device is lost at frame N
 //   K4_STATE_LOG=FILE       one line of the play state per game-scene frame is appended to FILE
 //   K4_AUDIO_OUT=FILE.wav   everything the mixer produced, as a WAV file
+//   K4_FRAME_TIMES=FILE     one line per presented frame, `frame=N wall_ns=W cpu_ns=C`: the
+//                           monotonic clock and the process's CPU time (all threads) when
+//                           frame N was presented (frame_times.h); FILE is rewritten per run
 //   K4_DESKTOP_BPP=16       the headless desktop has 16 bits per pixel
 //   K4_OBJECT_BUDGET_MIB=N  the live objects of a running stage get N MiB instead of their
 //                           budget, so that a run reaches it with few objects
@@ -36,6 +39,7 @@ struct Seams {
     int loseDeviceFrame = 0;          // 0 = never
     std::string stateLogPath;         // empty = no state log
     std::string audioOutPath;         // empty = no WAV file of the mix
+    std::string frameTimesPath;       // empty = no frame times
     int desktopBpp = 32;              // the headless desktop's depth: 16 or 32
     int objectBudgetMiB = 0;          // 0 = the live objects' own budget
     std::vector<std::string> errors;  // malformed values, reported at start

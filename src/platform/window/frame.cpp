@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio_mixer.h"
 #include "platform/os/messages.h"
+#include "platform/seams/frame_times.h"
 #include "platform/seams/scripted_input.h"
 #include "platform/seams/seams.h"
 
@@ -24,8 +25,11 @@ std::uint32_t FrameCount() {
 
 void AdvanceFrame() {
     std::uint32_t frame = ++g_frames;
-    ApplyInputAfterPresent(frame);
     int quitAfter = GetSeams().quitAfter;
+    // From the quit frame on the run may end at any moment, by _exit too: each line is written
+    // as it comes.
+    RecordFrameTime(frame, quitAfter > 0 && frame >= static_cast<std::uint32_t>(quitAfter));
+    ApplyInputAfterPresent(frame);
     if (quitAfter <= 0 || frame < static_cast<std::uint32_t>(quitAfter)) return;
     // Normally this is the frame itself. Should the main window not exist yet (a present
     // before start-up has set it), the request goes out with the first frame that has one,
@@ -36,6 +40,7 @@ void AdvanceFrame() {
 }
 
 void ResetFrames() {
+    CloseFrameTimes();
     g_frames = 0;
     g_closePosted = false;
     ForgetStartInput();

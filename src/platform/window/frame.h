@@ -11,12 +11,13 @@ namespace plat {
 
 // Frames presented so far (0 before the first present).
 std::uint32_t FrameCount();
-// Called by every present (and by tests that run without a display): counts the frame,
-// and posts WM_CLOSE to the main window once K4_QUIT_AFTER's frame has been presented.
-// The present then applies the script's lines for the next frame: once AdvanceFrame has
-// counted frame N-1, the input state takes ScriptInputsForFrame(FrameCount() + 1).
+// Called by every present (and by tests that run without a display): counts the frame, notes
+// its times for K4_FRAME_TIMES (frame_times.h), and posts WM_CLOSE to the main window once
+// K4_QUIT_AFTER's frame has been presented. The present then applies the script's lines for the
+// next frame: once AdvanceFrame has counted frame N-1, the input state takes
+// ScriptInputsForFrame(FrameCount() + 1).
 void AdvanceFrame();
-// Back to frame 0 (tests).
+// Back to frame 0, the frame-times file closed (tests; a benchmark's child process).
 void ResetFrames();
 
 // The loaded script's input lines for frame N (numbered from 1), in file order; empty
