@@ -328,6 +328,7 @@ bool Ends(int result) {
 }  // namespace
 
 int cGameScene::ResolveHits() {
+    SettleShotPresence();
     const bool shotTick = EdStageWork.nHitFrequency == 0 ||
                           (m_nTick >= 1 && m_nTick <= static_cast<int>(m_vecHitTicks.Size()) &&
                            m_vecHitTicks[m_nTick - 1] != 0);

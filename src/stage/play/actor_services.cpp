@@ -128,6 +128,7 @@ CheckedList<cActorBase*>& ActorGroupList(int group) {
 void DestroyGroupShots(int group, int everywhere) {
     if (!lpGame) return;
     cGameScene& scene = *lpGame;
+    scene.SettleShotPresence();
     // The ids first: removing a shot takes it out of the list being walked.
     std::vector<ObjectId> ids;
     for (const cProjectile* shot : scene.ShotGroupLists()[group])

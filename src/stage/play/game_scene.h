@@ -30,6 +30,7 @@
 #include "stage/presentation/screen_color.h"
 #include "stage/projectiles/projectile.h"
 #include "stage/projectiles/shot_bounds.h"
+#include "stage/projectiles/shot_presence.h"
 
 class GameProgress;
 class cActorBase;
@@ -196,7 +197,14 @@ public:
     const std::vector<RunningChara>& RunningCharas() const { return m_vecRunning; }
     const std::vector<ObjectId>& LifeIds() const { return m_vecLifeIds; }
     bool RunningStampKnown() const { return m_bRunningStampKnown; }
+    // Marks the items; notes the shots' marks, which the projectiles' pass writes
+    // (shot_presence.h), unless the general path is asked for.
     void MarkPresentItemsAndShots();
+    // Writes the shots' marks the last presence pass noted, if they are still to be written:
+    // everything that reads a shot's flags before the projectiles' pass asks for it first.
+    void SettleShotPresence();
+    // Tests: the presence pass writes the shots' marks itself, in a walk of its own.
+    void UseGeneralShotPresence(bool on) { m_bGeneralShotPresence = on; }
     // Whether the object's appearance conditions hold (with the latch of conditions that
     // stay true once true). A character is the subject of its own conditions; an item's
     // subject is the first hero.
@@ -542,6 +550,10 @@ private:
     ObjectList<cProjectile> m_listProjectile;
     // The hit boxes' bounds of each shot list after the projectiles' pass of the tick.
     ShotBounds m_ShotBounds;
+    // The shots' marks of the tick's presence pass, while the projectiles' pass has not yet
+    // written them.
+    PendingShotPresence m_ShotPresence;
+    bool m_bGeneralShotPresence = false;
     // One list per actor group 0..7, and one per projectile group.
     CheckedVector<CheckedList<cActorBase*>> m_vecGroupList;
     CheckedVector<CheckedList<cProjectile*>> m_vecShotGroupList;

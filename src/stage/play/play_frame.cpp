@@ -572,21 +572,27 @@ void cGameScene::MarkPresentItemsAndShots() {
         item.m_bPresent = TestItemAppearance(item);
         item.m_bOnScreen = item.m_bPresent ? item.IsOnScreen() : 0;
     }
+    // A note still pending is overwritten: this one covers every shot it covered.
+    m_ShotPresence = {};
+    const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
+    if (ids.empty()) return;
+    m_ShotPresence = {true, GeomAxisX().m_dPos, GeomAxisY().m_dPos, ids.back()};
+    if (m_bGeneralShotPresence) SettleShotPresence();
+}
+
+void cGameScene::SettleShotPresence() {
+    if (!m_ShotPresence.pending) return;
+    m_ShotPresence.pending = false;
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
+    const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
     if (shots.empty()) return;
-    // The place and the two flags are all this walk reads; a flag is written only when it
-    // changes, so that the shots whose flags stay as they were need not be written back.
+    // The place and the two flags are all this walk reads.
     const std::size_t from = MemberOffset(*shots[0], shots[0]->m_dX);
     const std::size_t to = MemberOffset(*shots[0], shots[0]->m_bOnScreen) + sizeof(std::int32_t);
-    const double sx = GeomAxisX().m_dPos;
-    const double sy = GeomAxisY().m_dPos;
-    for (std::size_t i = 0; i < shots.size(); ++i) {
+    const PendingShotPresence note = m_ShotPresence;
+    for (std::size_t i = 0; i < shots.size() && ids[i] <= note.lastId; ++i) {
         PrefetchAhead(shots, i, from, to);
-        cProjectile& shot = *shots[i];
-        if (shot.m_bPresent != 1) shot.m_bPresent = 1;
-        // IsOnScreen, the view's place asked once for all.
-        const int onScreen = shot.InViewX(sx) && shot.InViewY(sy) ? 1 : 0;
-        if (shot.m_bOnScreen != onScreen) shot.m_bOnScreen = onScreen;
+        MarkShotPresence(*shots[i], note.sx, note.sy);
     }
 }
 

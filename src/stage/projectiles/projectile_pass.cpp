@@ -3,6 +3,7 @@
 //
 // The projectile list is walked in place: nothing a projectile does in its tick adds or
 // removes another one, and the one that ends is removed at its own step.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -62,6 +63,16 @@ void cGameScene::RunProjectiles() {
     // gap in it, and nothing reads the array again before the walk ends.
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
     const std::size_t count = shots.size();
+    // The presence marks this tick's presence pass noted are written here, before each shot
+    // moves (shot_presence.h): the shots up to the last one it covered.
+    const PendingShotPresence presence = m_ShotPresence;
+    m_ShotPresence.pending = false;
+    const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
+    const std::size_t marked =
+        presence.pending ? static_cast<std::size_t>(
+                               std::upper_bound(ids.begin(), ids.end(), presence.lastId) -
+                               ids.begin())
+                         : 0;
     m_ShotBounds.Start(m_vecShotGroupList.Size());
     // What a shot's tick reads lies together (projectile.h), from the root's velocities to the
     // shot's own: that is what the walk asks for ahead, and not the rest.
@@ -71,6 +82,7 @@ void cGameScene::RunProjectiles() {
         plat::ExitPointEvery(i);
         PrefetchAhead(shots, i, from, to);
         cProjectile& shot = *shots[i];
+        if (i < marked) MarkShotPresence(shot, presence.sx, presence.sy);
         bool remove = shot.Update() != 0;
         if (!remove) {
             if (!shot.m_bFlying) shot.m_dVY += gravity;
@@ -104,9 +116,11 @@ void cGameScene::ReleaseAllProjectiles() {
     m_vecShotGroupList.resize(kActorGroupCount);
     m_aBreakingShots = {};
     m_listProjectile.Clear();
+    m_ShotPresence = {};
 }
 
 void cGameScene::DrawProjectiles(int pass, int frozen) {
+    SettleShotPresence();
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
     if (shots.empty()) return;
     // Most shots of a large volley are off screen: the flag is all this walk reads of them.
