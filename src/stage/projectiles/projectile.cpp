@@ -154,6 +154,9 @@ void cProjectile::Init(int serial, cActorBase& firer, int type, const cEdShot& s
     m_bRangeLimit = shot.bRangeLimit;
     m_bStopAtRange = shot.bStopAtRange;
     m_nShotBlockMode = shot.nBlockMode;
+    m_bInvisible = shot.bInvisible;
+    m_nGiant = static_cast<std::int8_t>(g);
+    m_nZ = shot.nZ;
 
     const std::int32_t facing = spawn.dVX > 0 ? 1 : (spawn.dVX == 0 ? firer.m_bFacingRight : 0);
     const bool sword = type == kCmdSword;
@@ -473,8 +476,8 @@ int cProjectile::HitsBlock() {
 }
 
 void cProjectile::Draw(DDSURFACEDATA* target, int hold) {
-    if (m_Shot.bInvisible) return;
-    const std::int32_t g = GiantScale(m_Shot.nGiant);
+    if (m_bInvisible) return;
+    const std::int32_t g = m_nGiant;
     const bool stretched = g > 1;
     DDSURFACEDATA* surface = nullptr;
     int sx = 0;

@@ -129,7 +129,7 @@ void cGameScene::DrawProjectiles(int pass, int frozen) {
         plat::ExitPointEvery(i);
         PrefetchAhead(shots, i, flag, flag + sizeof(shots[0]->m_bOnScreen));
         cProjectile& shot = *shots[i];
-        if (!shot.m_bOnScreen || (pass >= 0 && ZPassOrder::PassOf(shot.m_Shot.nZ) != pass))
+        if (!shot.m_bOnScreen || (pass >= 0 && ZPassOrder::PassOf(shot.m_nZ) != pass))
             continue;
         shot.UpdateScreenRect();
         shot.Draw(&Screen.BackBuffer, frozen);
