@@ -97,7 +97,7 @@ void cGameScene::RunProjectiles() {
         }
         if (remove) {
             LeaveShotList(*this, shot);
-            m_listProjectile.Remove(shot.Id());
+            m_listProjectile.RemoveAt(i);
         } else {
             m_ShotBounds.Add(shot.m_nShotList, shot.m_HitBox);
         }
