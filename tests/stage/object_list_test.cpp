@@ -3,6 +3,7 @@
 // checked against what a plain walk over the list finds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -179,6 +180,56 @@ TEST(ObjectListWalk, RandomRemovalsAndReadsKeepListOrder) {
         }
     }
     EXPECT_EQ(ListOrder(list), expect);
+}
+
+// A walk over the array that removes the objects it stands on by their place, with removals by
+// id of others in between, ends as the same walk removing by id: the same objects in the same
+// order, the sub-list alike. A place that is a gap (removed by id) or past the end removes
+// nothing and leaves the stamp as it is.
+TEST(ObjectListWalk, RemovingAtTheWalksPlaceIsRemovingByTheId) {
+    std::mt19937 rng(20261215);
+    for (int round = 0; round < 40; ++round) {
+        ObjectList<cItemObject> byPlace;
+        ObjectList<cItemObject> byId;
+        const std::size_t n = 1 + rng() % 60;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool inSub = rng() % 3 == 0;
+            byPlace.SetInSubList(byPlace.Add(), inSub);
+            byId.SetInSubList(byId.Add(), inSub);
+        }
+        const std::vector<cItemObject*>& walk = byPlace.InOrder();
+        const std::vector<ObjectId> placeIds = byPlace.IdsInOrder();
+        const std::vector<ObjectId> idIds = byId.IdsInOrder();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (rng() % 4 == 0) {
+                // Another one, anywhere, by its id.
+                const std::size_t other = rng() % n;
+                EXPECT_EQ(byPlace.Remove(placeIds[other]), byId.Remove(idIds[other]));
+            }
+            if (!walk[i]) {
+                const std::uint64_t stamp = byPlace.Stamp();
+                EXPECT_FALSE(byPlace.RemoveAt(i));
+                EXPECT_EQ(byPlace.Stamp(), stamp);
+                continue;
+            }
+            if (rng() % 2) {
+                EXPECT_TRUE(byPlace.RemoveAt(i));
+                EXPECT_TRUE(byId.Remove(idIds[i]));
+            }
+        }
+        EXPECT_FALSE(byPlace.RemoveAt(n));
+        // Where each object left stood at the start: the two lists' ids differ.
+        auto places = [](const std::vector<cItemObject*>& items, const std::vector<ObjectId>& ids) {
+            std::vector<std::size_t> at;
+            for (const cItemObject* item : items)
+                at.push_back(static_cast<std::size_t>(
+                    std::find(ids.begin(), ids.end(), item->Id()) - ids.begin()));
+            return at;
+        };
+        EXPECT_EQ(places(byPlace.InOrder(), placeIds), places(byId.InOrder(), idIds));
+        EXPECT_EQ(places(byPlace.SubList(), placeIds), places(byId.SubList(), idIds));
+        EXPECT_EQ(ListOrder(byPlace).size(), byId.Size());
+    }
 }
 
 // The first character in list order with a serial, by a plain walk.

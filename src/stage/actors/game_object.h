@@ -389,6 +389,23 @@ public:
         m_index.erase(found);
         return true;
     }
+    // Removes the object at `place` of InOrder(), as Remove of its id does; false when that
+    // place is a gap or past the end. The array must not have been read again since the caller
+    // took the place from it (a read closes the gaps and moves the objects down): a walk over
+    // it that removes the object it stands on knows its place without the search by halves of
+    // Remove, which in a list of hundreds of thousands waits for memory at most of its steps.
+    bool RemoveAt(std::size_t place) {
+        if (place >= m_order.size() || !m_order[place]) return false;
+        const ObjectId id = m_orderIds[place];
+        const auto found = m_index.find(id);
+        if (found == m_index.end()) return false;
+        m_stamp = NewObjectId();
+        if (!m_subIds.empty()) MarkGap(m_subIds, m_subList, m_subGaps, m_subFirstGap, id);
+        MakeGap(m_order, m_gaps, m_firstGap, place);
+        m_items.erase(found->second);
+        m_index.erase(found);
+        return true;
+    }
     // Puts an object of this list into the sub-list or takes it out; nothing when it is
     // already where it should be, or is not in this list.
     void SetInSubList(T& item, bool in) {
@@ -470,7 +487,11 @@ private:
                         std::size_t& gaps, std::size_t& first, ObjectId id) {
         auto at = std::lower_bound(ids.begin(), ids.end(), id);
         if (at == ids.end() || *at != id) return;
-        const auto place = static_cast<std::size_t>(at - ids.begin());
+        MakeGap(objects, gaps, first, static_cast<std::size_t>(at - ids.begin()));
+    }
+    // A gap at the place, unless there is one already.
+    static void MakeGap(std::vector<T*>& objects, std::size_t& gaps, std::size_t& first,
+                        std::size_t place) {
         T*& slot = objects[place];
         if (!slot) return;
         slot = nullptr;

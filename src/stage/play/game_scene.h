@@ -30,6 +30,7 @@
 #include "stage/presentation/screen_color.h"
 #include "stage/projectiles/projectile.h"
 #include "stage/projectiles/shot_bounds.h"
+#include "stage/projectiles/shot_draw_order.h"
 #include "stage/projectiles/shot_presence.h"
 
 class GameProgress;
@@ -205,6 +206,8 @@ public:
     void SettleShotPresence();
     // Tests: the presence pass writes the shots' marks itself, in a walk of its own.
     void UseGeneralShotPresence(bool on) { m_bGeneralShotPresence = on; }
+    // Tests: every Z pass of the draw walks every shot to pick out its own.
+    void UseGeneralShotDraw(bool on) { m_bGeneralShotDraw = on; }
     // Whether the object's appearance conditions hold (with the latch of conditions that
     // stay true once true). A character is the subject of its own conditions; an item's
     // subject is the first hero.
@@ -554,6 +557,11 @@ private:
     // written them.
     PendingShotPresence m_ShotPresence;
     bool m_bGeneralShotPresence = false;
+    // How many times shots' presence marks were written: a gathering of the shots on screen
+    // for the Z passes holds while it stays.
+    std::uint64_t m_nShotMarks = 0;
+    ShotDrawOrder m_ShotDrawOrder;
+    bool m_bGeneralShotDraw = false;
     // One list per actor group 0..7, and one per projectile group.
     CheckedVector<CheckedList<cActorBase*>> m_vecGroupList;
     CheckedVector<CheckedList<cProjectile*>> m_vecShotGroupList;

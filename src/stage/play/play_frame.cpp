@@ -583,6 +583,7 @@ void cGameScene::MarkPresentItemsAndShots() {
 void cGameScene::SettleShotPresence() {
     if (!m_ShotPresence.pending) return;
     m_ShotPresence.pending = false;
+    ++m_nShotMarks;
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
     const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
     if (shots.empty()) return;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/store_changed.h"
 #include "data/database/database.h"
 #include "data/player/system_ini.h"
 #include "data/project/stage_record.h"
@@ -154,6 +155,9 @@ void cProjectile::Init(int serial, cActorBase& firer, int type, const cEdShot& s
     m_bRangeLimit = shot.bRangeLimit;
     m_bStopAtRange = shot.bStopAtRange;
     m_nShotBlockMode = shot.nBlockMode;
+    m_bInvisible = shot.bInvisible;
+    m_nGiant = static_cast<std::int8_t>(g);
+    m_nZ = shot.nZ;
 
     const std::int32_t facing = spawn.dVX > 0 ? 1 : (spawn.dVX == 0 ? firer.m_bFacingRight : 0);
     const bool sword = type == kCmdSword;
@@ -252,22 +256,34 @@ void cProjectile::Init(int serial, cActorBase& firer, int type, const cEdShot& s
 int cProjectile::Update() {
     if (!m_bIsShot) return UpdateSword();
 
+    // The velocity of the tick is made in locals and stored only where it changed: a shot
+    // flying on at one speed then leaves the line of its velocities and cells clean
+    // (store_changed.h).
     const bool sync = EdSystem.bCompat214 == 0 && m_bScrollSync;
-    m_dVX = sync ? ActiveScrollSpeed(GeomAxisX()) : 0.0;
-    if (m_bFlying) m_dVY = sync ? ActiveScrollSpeed(GeomAxisY()) : 0.0;
+    double vx = sync ? ActiveScrollSpeed(GeomAxisX()) : 0.0;
+    double vy = !m_bFlying ? m_dVY : (sync ? ActiveScrollSpeed(GeomAxisY()) : 0.0);
 
-    // A straight shot has no homing step (its entry in the table does nothing).
-    if (m_nHomingKind != kHomingStraight) RunHoming(*this);
+    // A straight shot has no homing step (its entry in the table does nothing). Homing reads
+    // and sets the velocity members themselves.
+    if (m_nHomingKind != kHomingStraight) {
+        m_dVX = vx;
+        m_dVY = vy;
+        RunHoming(*this);
+        vx = m_dVX;
+        vy = m_dVY;
+    }
 
     if (m_bAccel) {
         m_dOwnVX += m_dMoveVX;
         if (m_bFlying)
             m_dOwnVY += m_dMoveVY;
         else
-            m_dVY += m_dMoveVY;
+            vy += m_dMoveVY;
     }
-    m_dVX += m_dOwnVX;
-    if (m_bFlying) m_dVY += m_dOwnVY;
+    vx += m_dOwnVX;
+    if (m_bFlying) vy += m_dOwnVY;
+    StoreChanged(m_dVX, vx);
+    StoreChanged(m_dVY, vy);
 
     if (m_bLifeLimit) {
         if (m_nLifeTicks < 1) return 1;
@@ -301,7 +317,7 @@ int cProjectile::StepX() {
     if (m_dMoveVX != 0) m_dVX += m_dMoveVX;
     if (m_dVX != 0) {
         const double vmax = Speed().dStepSpeedLimit;
-        m_dVX = std::clamp(m_dVX, -vmax, vmax);
+        StoreChanged(m_dVX, std::clamp(m_dVX, -vmax, vmax));
         m_dX += m_dVX;
         ClampStageX();
     }
@@ -322,8 +338,8 @@ int cProjectile::StepY() {
         HoldInMap(m_dY, m_nBoxH, end);
         m_dBottom = m_nBoxH + m_dY - 1;
         UpdateHitBoxY();
-        m_nCellTop = plat::TruncToInt(m_dY) >> 5;
-        m_nCellBottom = plat::TruncToInt(m_dBottom) >> 5;
+        StoreChanged(m_nCellTop, plat::TruncToInt(m_dY) >> 5);
+        StoreChanged(m_nCellBottom, plat::TruncToInt(m_dBottom) >> 5);
     }
     return 0;
 }
@@ -332,8 +348,8 @@ int cProjectile::ClampStageX() {
     const int code = HoldInMap(m_dX, m_nBoxW, GeomAxisX().m_nExtent) ? 3 : 0;
     m_dRight = m_dX + m_nBoxW - 1;
     UpdateHitBoxX();
-    m_nCellLeft = plat::TruncToInt(m_dX) >> 5;
-    m_nCellRight = plat::TruncToInt(m_dRight) >> 5;
+    StoreChanged(m_nCellLeft, plat::TruncToInt(m_dX) >> 5);
+    StoreChanged(m_nCellRight, plat::TruncToInt(m_dRight) >> 5);
     return code;
 }
 
@@ -473,8 +489,8 @@ int cProjectile::HitsBlock() {
 }
 
 void cProjectile::Draw(DDSURFACEDATA* target, int hold) {
-    if (m_Shot.bInvisible) return;
-    const std::int32_t g = GiantScale(m_Shot.nGiant);
+    if (m_bInvisible) return;
+    const std::int32_t g = m_nGiant;
     const bool stretched = g > 1;
     DDSURFACEDATA* surface = nullptr;
     int sx = 0;

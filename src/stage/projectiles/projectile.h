@@ -107,6 +107,12 @@ public:
     std::int8_t m_bRangeLimit = 0;
     std::int8_t m_bStopAtRange = 0;
     std::int8_t m_nShotBlockMode = 0;
+    // What the draw reads of the parameters, copied likewise: a volley draws hundreds of
+    // thousands of shots a frame, and the parameters lie on lines that nothing else of the draw
+    // reads. Nothing changes them after Init.
+    std::int8_t m_bInvisible = 0;
+    std::int8_t m_nGiant = 1;  // 1 to 10
+    std::int8_t m_nZ = 0;
     // Its own velocity, to which the auto-scroll part is added every tick.
     double m_dOwnVX = 0;
     double m_dOwnVY = 0;

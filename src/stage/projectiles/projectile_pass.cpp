@@ -67,6 +67,7 @@ void cGameScene::RunProjectiles() {
     // moves (shot_presence.h): the shots up to the last one it covered.
     const PendingShotPresence presence = m_ShotPresence;
     m_ShotPresence.pending = false;
+    if (presence.pending) ++m_nShotMarks;
     const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
     const std::size_t marked =
         presence.pending ? static_cast<std::size_t>(
@@ -97,7 +98,7 @@ void cGameScene::RunProjectiles() {
         }
         if (remove) {
             LeaveShotList(*this, shot);
-            m_listProjectile.Remove(shot.Id());
+            m_listProjectile.RemoveAt(i);
         } else {
             m_ShotBounds.Add(shot.m_nShotList, shot.m_HitBox);
         }
@@ -121,6 +122,19 @@ void cGameScene::ReleaseAllProjectiles() {
 
 void cGameScene::DrawProjectiles(int pass, int frozen) {
     SettleShotPresence();
+    auto draw = [this, frozen](cProjectile& shot) {
+        shot.UpdateScreenRect();
+        shot.Draw(&Screen.BackBuffer, frozen);
+    };
+    // A pass of a stage drawn by Z order draws the shots it finds in the gathering of the first
+    // (shot_draw_order.h).
+    if (pass >= 0 && !m_bGeneralShotDraw) {
+        if (!m_ShotDrawOrder.Holds(m_listProjectile.Stamp(), m_nShotMarks))
+            m_ShotDrawOrder.Gather(m_listProjectile.InOrder(), m_listProjectile.Stamp(),
+                                   m_nShotMarks);
+        m_ShotDrawOrder.ForEachOfPass(pass, draw);
+        return;
+    }
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
     if (shots.empty()) return;
     // Most shots of a large volley are off screen: the flag is all this walk reads of them.
@@ -129,9 +143,7 @@ void cGameScene::DrawProjectiles(int pass, int frozen) {
         plat::ExitPointEvery(i);
         PrefetchAhead(shots, i, flag, flag + sizeof(shots[0]->m_bOnScreen));
         cProjectile& shot = *shots[i];
-        if (!shot.m_bOnScreen || (pass >= 0 && ZPassOrder::PassOf(shot.m_Shot.nZ) != pass))
-            continue;
-        shot.UpdateScreenRect();
-        shot.Draw(&Screen.BackBuffer, frozen);
+        if (!shot.m_bOnScreen || (pass >= 0 && ZPassOrder::PassOf(shot.m_nZ) != pass)) continue;
+        draw(shot);
     }
 }
