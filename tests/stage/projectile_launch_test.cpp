@@ -100,7 +100,8 @@ void ExpectSameProjectile(const cProjectile& a, const cProjectile& b) {
     K4_SAME(m_listHit.size());
 #undef K4_SAME
     EXPECT_EQ(std::memcmp(&a.m_HitBox, &b.m_HitBox, sizeof a.m_HitBox), 0);
-    EXPECT_EQ(a.m_AnimPattern.m_vecSeq, b.m_AnimPattern.m_vecSeq);
+    EXPECT_EQ(a.m_AnimPattern.SharesTable(), b.m_AnimPattern.SharesTable());
+    EXPECT_EQ(a.m_AnimPattern.Sequences(), b.m_AnimPattern.Sequences());
     EXPECT_EQ(RecordBytes(a.m_Shot), RecordBytes(b.m_Shot));
 }
 
@@ -190,6 +191,53 @@ TEST_F(ProjectileLaunch, MadeWithItsRecordEqualsOneGivenItByInit) {
         EXPECT_TRUE(game->RemoveProjectile(launched.Id()));
         EXPECT_TRUE(game->RemoveProjectile(general.Id()));
         if (c.byChara) ClearCharas();
+    }
+}
+
+// A projectile reads its animation from the one copy of its step table that all projectiles
+// share: a shot alternates two cells of 8 steps for ever, a sword shows three of 7 steps and
+// ends. It runs as a pattern holding its own copy would, and so does an object copied from it
+// (CopyFrom, the root's assignment), also after the projectile is gone.
+TEST_F(ProjectileLaunch, SharedAnimationRunsAsAnOwnCopyAndSurvivesCopies) {
+    SwordType(3);
+    const ANIMSEQ swordSeq{{0, 7, 0}, {1, 7, 0}, {2, 7, 0}, {ANIM_ONESHOT_END, 0, 0}};
+    const ANIMSEQ shotSeq{{0, 8, 0}, {1, 8, 0}, {ANIM_RESTART, 0, 0}};
+    for (const int type : {kCmdShot, kCmdSword}) {
+        SCOPED_TRACE(type);
+        cEdShot record = Record();
+        if (type == kCmdSword) record.nHomingKind = 1;
+        ASSERT_TRUE(LaunchProjectile(game->Projectiles(), Stage.Player[0], type, record,
+                                     Spawn(600, 500, 3, 0)));
+        cProjectile& made = *game->Projectiles().InOrder().back();
+        const cAnimPattern& anim = made.m_AnimPattern;
+        ASSERT_TRUE(anim.SharesTable());
+        EXPECT_TRUE(anim.m_vecSeq.empty());
+        ASSERT_EQ(anim.Sequences().Size(), 2u);
+        EXPECT_EQ(anim.Sequences()[0], swordSeq);
+        EXPECT_EQ(anim.Sequences()[1], shotSeq);
+        EXPECT_EQ(anim.m_nSeq, type == kCmdShot ? 1 : 0);
+
+        cAnimPattern own;
+        own.m_vecSeq = anim.Sequences();
+        own.SetSeq(anim.m_nSeq, 1);
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(made.m_AnimPattern.Next(), own.Next());
+        cGameObject copied;
+        copied.CopyFrom(made);
+        cGameObject assigned;
+        assigned.Init(0, 0, 0, 0, nullptr, 0, 0, 0, 16, 16, 16, 16, 0, 0, 0);
+        assigned.m_AnimPattern.m_vecSeq = {ANIMSEQ{{9, 1, 0}, {ANIM_HOLD, 0, 0}}};
+        assigned = made;
+        EXPECT_TRUE(copied.m_AnimPattern.SharesTable());
+        EXPECT_TRUE(assigned.m_AnimPattern.SharesTable());
+        ASSERT_TRUE(game->RemoveProjectile(made.Id()));
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE(i);
+            const int expected = own.Next();
+            ASSERT_EQ(copied.m_AnimPattern.Next(), expected);
+            ASSERT_EQ(assigned.m_AnimPattern.Next(), expected);
+            ASSERT_EQ(copied.m_AnimPattern.m_nStep, own.m_nStep);
+            ASSERT_EQ(assigned.m_AnimPattern.m_nCount, own.m_nCount);
+        }
     }
 }
 
