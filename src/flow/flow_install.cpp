@@ -515,7 +515,7 @@ void SetAnimeSet(cActorBase& actor, int index, int force) {
     if (!force && index == actor.m_Chara.nAnimeSet) return;
     actor.m_Chara.nAnimeSet = static_cast<std::int16_t>(index);
     cAnimPattern& pattern = actor.m_AnimPattern;
-    pattern.m_vecSeq.Clear();
+    pattern.ClearSequences();
     // The record's field is 16 bits wide: a value with bit 15 set is a negative index.
     const cEdAnimeSet& set = EdDatabase.vecAnimeSet[actor.m_Chara.nAnimeSet];
     pattern.m_vecSeq.reserve(set.vecAnime.size());

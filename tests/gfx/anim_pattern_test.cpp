@@ -245,4 +245,101 @@ TEST_F(AnimPattern, NextAgreesWithTheGeneralPathInEveryState) {
     EXPECT_GT(general, 200);
 }
 
+// Tables of static storage, as SetShared asks: their sequences are read until the program ends.
+const ANIMSTEPDEF kLoopSteps[] = {{0, 2, 0}, {1, 3, 1}, {2, 1, 0}, {ANIM_RESTART, 0, 0}};
+const ANIMSTEPDEF kOnceSteps[] = {{5, 2, 0}, {6, 1, 0}, {ANIM_ONESHOT_END, 0, 0}};
+const ANIMSTEPDEF kHoldSteps[] = {{7, 1, 1}, {8, 2, 0}, {ANIM_HOLD, 0, 0}};
+const ANIMSTEPDEF kJumpSteps[] = {{9, 2, 0}, {ANIM_JUMP, 1, 0}};
+const ANIMSTEPDEF* const kTableA[] = {kLoopSteps, kOnceSteps, kHoldSteps, kJumpSteps, nullptr};
+const ANIMSTEPDEF* const kTableB[] = {kJumpSteps, kHoldSteps, kLoopSteps, nullptr};
+
+// One table per shared slot and one more: the last finds every slot taken.
+constexpr int kSpareTables = anim_detail::kSharedSlots + 1;
+ANIMSTEPDEF spareSteps[kSpareTables][2];
+const ANIMSTEPDEF* spareTables[kSpareTables][2];
+
+// A pattern that reads its table's shared sequences runs exactly as one holding its own copy,
+// step for step through every call, and so do copies of it (objects copy each other whole);
+// Set and Clear give it its own sequences again. Once the slots are all taken, SetShared is Set.
+TEST_F(AnimPattern, SharedTableRunsAsItsOwnCopyUntilTheSlotsRunOut) {
+    std::mt19937 rng(20261215);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    cAnimPattern sharedA;
+    sharedA.SetShared(kTableA);
+    for (const ANIMSTEPDEF* const* table : {kTableA, kTableB}) {
+        cAnimPattern own;
+        own.Set(table);
+        cAnimPattern shared;
+        shared.m_nCount = 5;
+        shared.SetShared(table);
+        ASSERT_TRUE(shared.SharesTable());
+        EXPECT_TRUE(shared.m_vecSeq.empty());  // nothing of its own
+        ASSERT_EQ(shared.Sequences(), own.m_vecSeq);
+        EXPECT_EQ(shared.m_nCount, 0);
+        const int n = static_cast<int>(own.m_vecSeq.size());
+        for (int call = 0; call < 400; ++call) {
+            const int op = pick(0, 9);
+            if (op <= 5) {
+                ASSERT_EQ(shared.Next(), own.Next()) << call;
+            } else if (op == 6 || op == 7) {
+                const int seq = pick(0, n - 1);
+                const int force = pick(0, 1);
+                ASSERT_EQ(op == 6 ? shared.SetSeq(seq, force) : shared.ChangeSeq(seq, force),
+                          op == 6 ? own.SetSeq(seq, force) : own.ChangeSeq(seq, force))
+                    << call;
+            } else if (op == 8) {
+                ASSERT_EQ(shared.GetPattern(), own.GetPattern()) << call;
+            } else {
+                // Copied into a new pattern, and assigned over one with sequences of its own.
+                cAnimPattern copy = shared;
+                ASSERT_TRUE(copy.SharesTable());
+                cAnimPattern other;
+                other.Set(kTableA == table ? kTableB : kTableA);
+                other = copy;
+                ASSERT_TRUE(other.SharesTable());
+                EXPECT_TRUE(other.m_vecSeq.empty());
+                shared = other;
+            }
+            ASSERT_EQ(shared.m_nSeq, own.m_nSeq) << call;
+            ASSERT_EQ(shared.m_nStep, own.m_nStep) << call;
+            ASSERT_EQ(shared.m_nCount, own.m_nCount) << call;
+        }
+        // Tables share nothing with each other.
+        if (table != kTableA) {
+            EXPECT_NE(shared.Sequences(), sharedA.Sequences());
+        }
+
+        cAnimPattern again = shared;
+        again.Set(kTableB);
+        EXPECT_FALSE(again.SharesTable());
+        EXPECT_EQ(again.m_vecSeq.Size(), 3u);
+        shared.Clear();
+        EXPECT_FALSE(shared.SharesTable());
+        EXPECT_TRUE(shared.Sequences().empty());
+        EXPECT_EQ(shared.Next(), 0);
+    }
+    EXPECT_EQ(PumpCloses(), 0);
+
+    // Every slot taken: the tables after that get their own copies, which run alike.
+    int sharing = 0;
+    for (int t = 0; t < kSpareTables; ++t) {
+        spareSteps[t][0] = ANIMSTEPDEF{t, 1, 0};
+        spareSteps[t][1] = ANIMSTEPDEF{ANIM_RESTART, 0, 0};
+        spareTables[t][0] = spareSteps[t];
+        spareTables[t][1] = nullptr;
+        cAnimPattern p;
+        p.SetShared(spareTables[t]);
+        sharing += p.SharesTable();
+        EXPECT_EQ(p.SharesTable(), p.m_vecSeq.empty());
+        ASSERT_EQ(p.Sequences().Size(), 1u);
+        EXPECT_EQ(p.Sequences()[0], (ANIMSEQ{{t, 1, 0}, {ANIM_RESTART, 0, 0}}));
+        EXPECT_EQ(p.Next(), t);
+    }
+    // The two tables above hold two slots (nothing else of this program shares a table).
+    EXPECT_EQ(sharing, anim_detail::kSharedSlots - 2);
+    cAnimPattern last;
+    last.SetShared(spareTables[kSpareTables - 1]);
+    EXPECT_FALSE(last.SharesTable());
+}
+
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(ItemFixture, ItemBlinksBetweenTwoPatternsEvery15Frames) {
     cEdItem rec;
     cItemObject item;
     item.Init(1, rec, 0);
-    ASSERT_EQ(item.m_AnimPattern.m_vecSeq.Size(), 1u);
-    const ANIMSEQ& seq = item.m_AnimPattern.m_vecSeq[0];
+    ASSERT_EQ(item.m_AnimPattern.Sequences().Size(), 1u);
+    const ANIMSEQ& seq = item.m_AnimPattern.Sequences()[0];
     ASSERT_EQ(seq.Size(), 3u);
     EXPECT_EQ(seq[0], (ANIMSTEP{0, 15, 0}));
     EXPECT_EQ(seq[1], (ANIMSTEP{1, 15, 0}));

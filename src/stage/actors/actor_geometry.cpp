@@ -109,7 +109,7 @@ void cGameObject::Init(int serial, int op, int group, int graphicNo,
     m_nGraphicNo = graphicNo;
     m_nLifeFrames = kLifeUnlimited;
     if (steps) {
-        m_AnimPattern.Set(steps);
+        m_AnimPattern.SetShared(steps);
         m_AnimPattern.SetSeq(firstSeq, 1);
     }
     m_nOffsetX = m_nBaseOffsetX = offsetX;

@@ -149,8 +149,9 @@ public:
     ObjectId Id() const { return m_Identity.Get(); }
 
     // --- Geometry and movement (actor_geometry.cpp). ---
-    // Stores the values, the life unlimited, the base animation built from the step table
-    // (when given) with its first sequence forced; both offset pairs, sprite and box sizes
+    // Stores the values, the life unlimited, the base animation of the step table (when given:
+    // a static constant, whose sequences every object made from it shares) with its first
+    // sequence forced; both offset pairs, sprite and box sizes
     // at scale 1 and current alike; both velocities 0, not present, not on screen; then
     // SetFlyMode.
     void Init(int serial, int op, int group, int graphicNo, const ANIMSTEPDEF* const* steps,

@@ -147,9 +147,9 @@ bool LaunchProjectile(ObjectList<cProjectile>& list, cActorBase& actor, int type
     cGameScene& scene = *lpGame;
     if (!RoomForLiveObject(LiveKind::Projectile)) return false;
     try {
-        cProjectile& made = list.Add();
+        cProjectile& made = list.Add(shot);
         try {
-            made.Init(scene.ShotSerial(), actor, type, shot, spawn);
+            made.Init(scene.ShotSerial(), actor, type, spawn);
             scene.AddProjectile(made);
         } catch (const std::bad_alloc&) {
             scene.RemoveProjectile(made.Id());

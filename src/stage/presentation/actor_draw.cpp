@@ -208,7 +208,7 @@ int cActorBase::AdvanceEffect(int paused) {
 
 void cActorBase::AnimateUndrawn(int paused) {
     // Most actors run their base animation alone, without an effect: the step is all.
-    if (!paused && m_listAnime.empty() && !m_AnimPattern.m_vecSeq.empty() &&
+    if (!paused && m_listAnime.empty() && !m_AnimPattern.Sequences().empty() &&
         EffectKind(*this) == 0) {
         m_AnimPattern.Next();
         return;
@@ -219,7 +219,7 @@ void cActorBase::AnimateUndrawn(int paused) {
 
 int cActorBase::GetDrawPattern(int paused) {
     // Without animation entries the base animation's step is the pattern.
-    if (!paused && m_listAnime.empty() && !m_AnimPattern.m_vecSeq.empty())
+    if (!paused && m_listAnime.empty() && !m_AnimPattern.Sequences().empty())
         return m_AnimPattern.Next();
     return DrawPatternOfEntries(paused);
 }
@@ -231,7 +231,7 @@ int cActorBase::DrawPatternOfEntries(int paused) {
     bool baseAnswered = false;
     if (!paused) {
         basePattern = m_AnimPattern.Next();
-        baseAnswered = !m_AnimPattern.m_vecSeq.empty();
+        baseAnswered = !m_AnimPattern.Sequences().empty();
         for (auto it = m_listAnime.begin(); it != m_listAnime.end();) {
             if (it->m_bPaused) {
                 ++it;

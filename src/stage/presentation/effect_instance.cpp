@@ -63,7 +63,7 @@ void EffectInstance::InitHit(std::int32_t number, const DoubleRect& a, const Dou
 }
 
 void EffectInstance::SetUpAnimation(std::int32_t number) {
-    Anim.m_vecSeq.Clear();
+    Anim.ClearSequences();
     Anim.m_vecSeq.resize(1);
     Anim.m_vecSeq[0] = Stage.EffectPatternTable[static_cast<std::uint16_t>(number)];
     Anim.SetSeq(0, 1);

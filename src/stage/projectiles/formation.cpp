@@ -275,8 +275,8 @@ int AimAngle(int x, int y, cActorBase& firer, const cEdShot& shot, SpawnInfo& sp
         // at the target with its speed in that scrolling frame, the shot's velocity is that
         // aim plus the scroll: on screen it flies straight at the target and meets it. (A
         // move of a project before version 214 adds the scroll the same way by itself.)
-        cProjectile probe;
-        probe.Init(0, firer, kCmdShot, shot, spawn);
+        cProjectile probe(shot);
+        probe.Init(0, firer, kCmdShot, spawn);
         const double b = EdStageWork.speed.dSubSteps;
         const double speed =
             b > 0 ? (shot.nSpeed + shot.nSpeedInc * static_cast<double>(probe.m_nCloneValue)) *

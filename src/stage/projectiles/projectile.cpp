@@ -146,9 +146,15 @@ void cProjectile::ReleaseTarget() {
 
 void cProjectile::Init(int serial, cActorBase& firer, int type, const cEdShot& shot,
                        const SpawnInfo& spawn) {
+    m_Shot = shot;
+    Init(serial, firer, type, spawn);
+}
+
+void cProjectile::Init(int serial, cActorBase& firer, int type, const SpawnInfo& spawn) {
+    // The record as given: its size and side are changed in place below, after their reads.
+    const cEdShot& shot = m_Shot;
     const double b = Speed().dSubSteps;
     const std::int32_t g = GiantScale(shot.nGiant);
-    m_Shot = shot;
     m_Shot.nGiant = static_cast<std::int8_t>(g);
     m_nHomingKind = shot.nHomingKind;
     m_bLifeLimit = shot.bLifeLimit;

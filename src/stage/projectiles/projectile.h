@@ -28,6 +28,10 @@ inline constexpr int kCmdSword = 12;
 class cProjectile final : public cGameObject {
 public:
     cProjectile() = default;
+    // A projectile made for a shot record starts with its parameters as a copy of it, so that
+    // no default record is built only to be overwritten: a volley makes thousands a tick. The
+    // Init without a record completes it.
+    explicit cProjectile(const cEdShot& shot) : m_Shot(shot) {}
     cProjectile(const cProjectile&) = delete;
     cProjectile& operator=(const cProjectile&) = delete;
     ~cProjectile() override;
@@ -38,6 +42,9 @@ public:
     // The firer's target is remembered but not joined: SetHomingTarget does that once the
     // projectile has its place in the scene's list.
     void Init(int serial, cActorBase& firer, int type, const cEdShot& shot, const SpawnInfo& spawn);
+    // The same from the record the projectile already holds (made with it, or set by the
+    // Init above, which runs this).
+    void Init(int serial, cActorBase& firer, int type, const SpawnInfo& spawn);
     // One tick: 1 when it is over and must be removed.
     int Update();
     // The motion of a tick along each axis (velocity plus acceleration, the speed limit,
