@@ -341,17 +341,10 @@ std::vector<FrameTimeLine> ReadFrameTimes(const std::string& path) {
     return lines;
 }
 
-std::uint64_t NowNs(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u +
-           static_cast<std::uint64_t>(t.tv_nsec);
-}
-
 // Spends `ns` of the process's CPU time.
 void Spin(std::uint64_t ns) {
-    const std::uint64_t until = NowNs(CLOCK_PROCESS_CPUTIME_ID) + ns;
-    while (NowNs(CLOCK_PROCESS_CPUTIME_ID) < until) {
+    const std::uint64_t until = plat::ClockNanoseconds(CLOCK_PROCESS_CPUTIME_ID) + ns;
+    while (plat::ClockNanoseconds(CLOCK_PROCESS_CPUTIME_ID) < until) {
     }
 }
 
@@ -364,14 +357,14 @@ TEST_F(SeamsInForce, FrameTimesAreOneLinePerFrameInOrderOnTheRealClocks) {
     // More frames than one write holds, so that the lines cross a write.
     constexpr int kFrames = 300;
     constexpr std::uint64_t kSpinNs = 100000;
-    const std::uint64_t wallBefore = NowNs(CLOCK_MONOTONIC);
-    const std::uint64_t cpuBefore = NowNs(CLOCK_PROCESS_CPUTIME_ID);
+    const std::uint64_t wallBefore = plat::ClockNanoseconds(CLOCK_MONOTONIC);
+    const std::uint64_t cpuBefore = plat::ClockNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
     for (int i = 0; i < kFrames; ++i) {
         if (i % 100 == 50) Spin(kSpinNs);
         plat::AdvanceFrame();
     }
-    const std::uint64_t wallAfter = NowNs(CLOCK_MONOTONIC);
-    const std::uint64_t cpuAfter = NowNs(CLOCK_PROCESS_CPUTIME_ID);
+    const std::uint64_t wallAfter = plat::ClockNanoseconds(CLOCK_MONOTONIC);
+    const std::uint64_t cpuAfter = plat::ClockNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
     plat::CloseFrameTimes();
 
     const std::vector<FrameTimeLine> lines = ReadFrameTimes(seams.frameTimesPath);

@@ -44,13 +44,6 @@ Recorder& TheRecorder() {
     return recorder;
 }
 
-std::uint64_t Nanoseconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u +
-           static_cast<std::uint64_t>(t.tv_nsec);
-}
-
 void Fail(Recorder& r, const char* what) {
     std::fprintf(stderr, "kestrune4: K4_FRAME_TIMES: cannot %s %s (%s)\n", what, r.path.c_str(),
                  std::strerror(errno));
@@ -87,10 +80,18 @@ void CloseLocked(Recorder& r) {
 
 }  // namespace
 
+std::uint64_t ClockNanoseconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+
 void RecordFrameTime(std::uint32_t frame, bool writeNow) {
     // The clocks first, so that nothing done here is counted in this frame's times.
-    const std::uint64_t wall = Nanoseconds(CLOCK_MONOTONIC);
-    const std::uint64_t cpu = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const std::uint64_t wall = ClockNanoseconds(CLOCK_MONOTONIC);
+    const std::uint64_t cpu = ClockNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
     const std::string& path = GetSeams().frameTimesPath;
     if (path.empty()) return;
     Recorder& r = TheRecorder();

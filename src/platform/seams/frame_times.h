@@ -18,9 +18,15 @@
 // opened or written is said once on stderr; the run goes on without its frame times.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 
 namespace plat {
+
+// The clock's time in nanoseconds (CLOCK_MONOTONIC and CLOCK_PROCESS_CPUTIME_ID are what the
+// lines hold).
+std::uint64_t ClockNanoseconds(clockid_t clock);
 
 // Notes frame `frame` into the file of the seams in force (nothing when the seam is off).
 // `writeNow` writes everything noted so far, this line included.
