@@ -203,7 +203,9 @@ public:
     void MarkPresentItemsAndShots();
     // Writes the shots' marks the last presence pass noted, if they are still to be written:
     // everything that reads a shot's flags before the projectiles' pass asks for it first.
-    void SettleShotPresence();
+    void SettleShotPresence() {
+        if (m_ShotPresence.pending) SettlePendingShotPresence();
+    }
     // Tests: the presence pass writes the shots' marks itself, in a walk of its own.
     void UseGeneralShotPresence(bool on) { m_bGeneralShotPresence = on; }
     // Tests: every Z pass of the draw walks every shot to pick out its own.
@@ -557,6 +559,8 @@ private:
     // written them.
     PendingShotPresence m_ShotPresence;
     bool m_bGeneralShotPresence = false;
+    // The walk of SettleShotPresence, while a note is pending.
+    void SettlePendingShotPresence();
     // How many times shots' presence marks were written: a gathering of the shots on screen
     // for the Z passes holds while it stays.
     std::uint64_t m_nShotMarks = 0;

@@ -580,8 +580,7 @@ void cGameScene::MarkPresentItemsAndShots() {
     if (m_bGeneralShotPresence) SettleShotPresence();
 }
 
-void cGameScene::SettleShotPresence() {
-    if (!m_ShotPresence.pending) return;
+void cGameScene::SettlePendingShotPresence() {
     m_ShotPresence.pending = false;
     ++m_nShotMarks;
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();

@@ -65,15 +65,16 @@ void cGameScene::RunProjectiles() {
     const std::size_t count = shots.size();
     // The presence marks this tick's presence pass noted are written here, before each shot
     // moves (shot_presence.h): the shots up to the last one it covered.
-    const PendingShotPresence presence = m_ShotPresence;
-    m_ShotPresence.pending = false;
-    if (presence.pending) ++m_nShotMarks;
-    const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
-    const std::size_t marked =
-        presence.pending ? static_cast<std::size_t>(
-                               std::upper_bound(ids.begin(), ids.end(), presence.lastId) -
-                               ids.begin())
-                         : 0;
+    std::size_t marked = 0;
+    const double sx = m_ShotPresence.sx;
+    const double sy = m_ShotPresence.sy;
+    if (m_ShotPresence.pending) {
+        m_ShotPresence.pending = false;
+        ++m_nShotMarks;
+        const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
+        marked = static_cast<std::size_t>(
+            std::upper_bound(ids.begin(), ids.end(), m_ShotPresence.lastId) - ids.begin());
+    }
     m_ShotBounds.Start(m_vecShotGroupList.Size());
     // What a shot's tick reads lies together (projectile.h), from the root's velocities to the
     // shot's own: that is what the walk asks for ahead, and not the rest.
@@ -83,7 +84,7 @@ void cGameScene::RunProjectiles() {
         plat::ExitPointEvery(i);
         PrefetchAhead(shots, i, from, to);
         cProjectile& shot = *shots[i];
-        if (i < marked) MarkShotPresence(shot, presence.sx, presence.sy);
+        if (i < marked) MarkShotPresence(shot, sx, sy);
         bool remove = shot.Update() != 0;
         if (!remove) {
             if (!shot.m_bFlying) shot.m_dVY += gravity;
@@ -121,8 +122,9 @@ void cGameScene::ReleaseAllProjectiles() {
 }
 
 void cGameScene::DrawProjectiles(int pass, int frozen) {
+    if (m_listProjectile.Empty()) return;
     SettleShotPresence();
-    auto draw = [this, frozen](cProjectile& shot) {
+    auto draw = [frozen](cProjectile& shot) {
         shot.UpdateScreenRect();
         shot.Draw(&Screen.BackBuffer, frozen);
     };
