@@ -573,10 +573,10 @@ void cGameScene::MarkPresentItemsAndShots() {
         item.m_bOnScreen = item.m_bPresent ? item.IsOnScreen() : 0;
     }
     // A note still pending is overwritten: this one covers every shot it covered.
-    m_ShotPresence = {};
     const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
-    if (ids.empty()) return;
-    m_ShotPresence = {true, GeomAxisX().m_dPos, GeomAxisY().m_dPos, ids.back()};
+    m_ShotPresence = ids.empty() ? PendingShotPresence{}
+                                 : PendingShotPresence{true, GeomAxisX().m_dPos,
+                                                       GeomAxisY().m_dPos, ids.back()};
     if (m_bGeneralShotPresence) SettleShotPresence();
 }
 
@@ -590,7 +590,8 @@ void cGameScene::SettlePendingShotPresence() {
     const std::size_t from = MemberOffset(*shots[0], shots[0]->m_dX);
     const std::size_t to = MemberOffset(*shots[0], shots[0]->m_bOnScreen) + sizeof(std::int32_t);
     const PendingShotPresence note = m_ShotPresence;
-    for (std::size_t i = 0; i < shots.size() && ids[i] <= note.lastId; ++i) {
+    const std::size_t covered = ShotsCovered(ids, note);
+    for (std::size_t i = 0; i < covered; ++i) {
         PrefetchAhead(shots, i, from, to);
         MarkShotPresence(*shots[i], note.sx, note.sy);
     }

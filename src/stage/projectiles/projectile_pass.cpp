@@ -3,7 +3,6 @@
 //
 // The projectile list is walked in place: nothing a projectile does in its tick adds or
 // removes another one, and the one that ends is removed at its own step.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -71,9 +70,7 @@ void cGameScene::RunProjectiles() {
     if (m_ShotPresence.pending) {
         m_ShotPresence.pending = false;
         ++m_nShotMarks;
-        const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
-        marked = static_cast<std::size_t>(
-            std::upper_bound(ids.begin(), ids.end(), m_ShotPresence.lastId) - ids.begin());
+        marked = ShotsCovered(m_listProjectile.IdsInOrder(), m_ShotPresence);
     }
     m_ShotBounds.Start(m_vecShotGroupList.Size());
     // What a shot's tick reads lies together (projectile.h), from the root's velocities to the

@@ -14,6 +14,11 @@
 // general walk over the shots it covers.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "base/store_changed.h"
 #include "stage/actors/game_object.h"
 #include "stage/projectiles/projectile.h"
 
@@ -27,11 +32,16 @@ struct PendingShotPresence {
     ObjectId lastId = kNoObject;
 };
 
+// How many shots of the list's ids (list order) a note covers: those up to its last one.
+inline std::size_t ShotsCovered(const std::vector<ObjectId>& ids, const PendingShotPresence& note) {
+    return static_cast<std::size_t>(std::upper_bound(ids.begin(), ids.end(), note.lastId) -
+                                    ids.begin());
+}
+
 // The marks of one shot: present, and on screen when it lies in the view at (sx, sy). A flag is
 // written only when it changes, so that a shot whose flags stay as they were is not written
 // back.
 [[gnu::always_inline]] inline void MarkShotPresence(cProjectile& shot, double sx, double sy) {
-    if (shot.m_bPresent != 1) shot.m_bPresent = 1;
-    const int onScreen = shot.InViewX(sx) && shot.InViewY(sy) ? 1 : 0;
-    if (shot.m_bOnScreen != onScreen) shot.m_bOnScreen = onScreen;
+    StoreChanged(shot.m_bPresent, 1);
+    StoreChanged(shot.m_bOnScreen, shot.InViewX(sx) && shot.InViewY(sy) ? 1 : 0);
 }
