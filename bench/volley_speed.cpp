@@ -10,8 +10,9 @@
 // the player (DirectDraw, 32 bits, in a window). The straight volley and its tenth are played
 // in turn, `--rounds=N` times (default 3), so that both meet the same load of a busy machine;
 // the best of each is then shown, and the whole volley's time per frame as a multiple of its
-// tenth's, in wall-clock and in CPU time (linear: 10). `--player=PATH` plays another build of
-// the player (a former commit's) in the same rounds, beside this one.
+// tenth's, in wall-clock and in CPU time (linear: 10); then that multiple in each round, whose
+// two forms met nearly the same load, and the median of the rounds. `--player=PATH` plays
+// another build of the player (a former commit's) in the same rounds, beside this one.
 //
 // The "standing" form is the homing volley with shots that do not move: fired every tenth of a
 // second, they pile up on the hero's homing list toward the live objects' budget (about 959 MiB
@@ -316,6 +317,19 @@ double Best(double best, double value) {
     return best < 0 || value < best ? value : best;
 }
 
+// The middle value (the mean of the two middle ones for an even count) of a non-empty list.
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string OneDecimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,17 +369,24 @@ int main(int argc, char** argv) {
     }
     // The whole straight volley and its tenth, in turn.
     std::map<std::string, std::map<std::string, PerFrame>> best;
+    // Each round's wall-clock ratio of the whole to its tenth, played one after the other.
+    std::map<std::string, std::vector<double>> roundRatios;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& player : players) {
+            std::map<std::string, PerFrame> thisRound;
             for (const char* form : {"straight", "tenth"}) {
                 if (!wanted(form)) continue;
                 PerFrame perFrame;
                 ok = PlayForm(project, player, form, limitSeconds, &perFrame) && ok;
+                thisRound[form] = perFrame;
                 PerFrame& b = best[player][form];
                 b.wallMs = Best(b.wallMs, perFrame.wallMs);
                 b.cpuMs = Best(b.cpuMs, perFrame.cpuMs);
                 if (perFrame.measure != Measure::None) b.measure = perFrame.measure;
             }
+            if (thisRound["straight"].wallMs > 0 && thisRound["tenth"].wallMs > 0)
+                roundRatios[player].push_back(thisRound["straight"].wallMs /
+                                              thisRound["tenth"].wallMs);
         }
     }
     for (const std::string& player : players) {
@@ -385,6 +406,15 @@ int main(int argc, char** argv) {
             "the best of %d rounds in turn, %s (linear: 10)\n",
             name(player).c_str(), whole.wallMs / tenth.wallMs, whole.wallMs, tenth.wallMs,
             whole.cpuMs / tenth.cpuMs, whole.cpuMs, tenth.cpuMs, rounds, measures.c_str());
+        // The bests above may pair a quiet round of one form with a busy round of the other;
+        // the two forms of one round met nearly the same load.
+        const std::vector<double>& ratios = roundRatios[player];
+        if (ratios.empty()) continue;
+        std::string each;
+        for (double ratio : ratios) each += (each.empty() ? "" : ", ") + OneDecimal(ratio);
+        std::printf("%s: round by round, the whole costs %s times its tenth in wall-clock time; "
+                    "median %.1f\n",
+                    name(player).c_str(), each.c_str(), Median(ratios));
     }
     std::filesystem::remove_all(scratch);
     return ok ? 0 : 1;
