@@ -2,6 +2,7 @@
 // the virtual clock, for a given number of frames, with what the run cost.
 #pragma once
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -55,6 +56,10 @@ struct ChildRun {
     // The CPU seconds the run may spend (0: no bound); it may take kWallFactor times as long
     // in real time, for a machine busy with other work. A run past either is ended.
     int cpuLimitSeconds = 0;
+    // The one processor the run is held to, or -1 for any: runs to be compared with each other
+    // are held to the same one, as the processors of a shared machine differ in speed from
+    // minute to minute.
+    int processor = -1;
 };
 
 struct ChildCost {
@@ -105,6 +110,12 @@ inline ChildCost RunPlayerInChild(const ChildRun& run) {
             const rlim_t limit = static_cast<rlim_t>(run.cpuLimitSeconds);
             const rlimit cpu{limit, limit + 1};
             setrlimit(RLIMIT_CPU, &cpu);
+        }
+        if (run.processor >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(run.processor, &one);
+            sched_setaffinity(0, sizeof one, &one);
         }
         if (run.setUp) run.setUp();
         if (!run.executable.empty()) {

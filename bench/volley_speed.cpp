@@ -11,8 +11,10 @@
 // in turn, `--rounds=N` times (default 3), so that both meet the same load of a busy machine;
 // the best of each is then shown, and the whole volley's time per frame as a multiple of its
 // tenth's, in wall-clock and in CPU time (linear: 10); then that multiple in each round, whose
-// two forms met nearly the same load, and the median of the rounds. `--player=PATH` plays
-// another build of the player (a former commit's) in the same rounds, beside this one.
+// two forms run one after the other on the same processor (the round's, the machine's taken in
+// turn: a shared machine's processors differ in speed, and by 1.6 times at a moment), and the
+// median of the rounds. `--player=PATH` plays another build of the player (a former commit's)
+// in the same rounds, beside this one.
 //
 // The "standing" form is the homing volley with shots that do not move: fired every tenth of a
 // second, they pile up on the hero's homing list toward the live objects' budget (about 959 MiB
@@ -33,6 +35,8 @@
 // the shots pass the live objects' budget) is shown with the box and the run it ended, and no
 // cost per frame. Exits 0 when every run ended by itself with exit code 0. `--forms=a,b` plays
 // only those forms.
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -143,8 +147,10 @@ std::map<int, FrameTime> ReadFrameTimes(const std::string& path) {
 }
 
 FormRun RunPlayerFor(const std::string& project, const std::string& executable,
-                     const std::string& form, int frames, int limitSeconds, bool frameTimes) {
+                     const std::string& form, int frames, int limitSeconds, int processor,
+                     bool frameTimes) {
     ChildRun run;
+    run.processor = processor;
     run.project = project;
     run.executable = executable;
     run.commandLine = StagePath(form);
@@ -242,12 +248,14 @@ bool EndedEarly(const std::string& form, const std::string& executable, int limi
 // The older measure, for a player without frame times: the difference of a long and a short
 // run, so that start-up and close drop out (and the noise of both stays in).
 bool PlayFormByTwoRuns(const std::string& project, const std::string& executable,
-                       const std::string& form, int limitSeconds, PerFrame* perFrameOut) {
+                       const std::string& form, int limitSeconds, int processor,
+                       PerFrame* perFrameOut) {
     const FormRun shortForm =
-        RunPlayerFor(project, executable, form, kShortRun, limitSeconds, false);
-    const FormRun longForm = shortForm.cost.cpuMs < 0 ? shortForm
-                                                      : RunPlayerFor(project, executable, form,
-                                                                     kLongRun, limitSeconds, false);
+        RunPlayerFor(project, executable, form, kShortRun, limitSeconds, processor, false);
+    const FormRun longForm =
+        shortForm.cost.cpuMs < 0
+            ? shortForm
+            : RunPlayerFor(project, executable, form, kLongRun, limitSeconds, processor, false);
     bool ok = false;
     if (EndedEarly(form, executable, limitSeconds, {{kShortRun, &shortForm}, {kLongRun, &longForm}},
                    &ok))
@@ -272,10 +280,11 @@ bool PlayFormByTwoRuns(const std::string& project, const std::string& executable
 // frames from kFromFrame to kToFrame of one run, from the times the player wrote at each
 // frame, or, for a player that writes none, the difference of two runs.
 bool PlayForm(const std::string& project, const std::string& executable, const std::string& form,
-              int limitSeconds, PerFrame* perFrameOut) {
+              int limitSeconds, int processor, PerFrame* perFrameOut) {
     if (g_withoutFrameTimes.count(executable))
-        return PlayFormByTwoRuns(project, executable, form, limitSeconds, perFrameOut);
-    const FormRun run = RunPlayerFor(project, executable, form, kToFrame, limitSeconds, true);
+        return PlayFormByTwoRuns(project, executable, form, limitSeconds, processor, perFrameOut);
+    const FormRun run =
+        RunPlayerFor(project, executable, form, kToFrame, limitSeconds, processor, true);
     bool ok = false;
     if (EndedEarly(form, executable, limitSeconds, {{kToFrame, &run}}, &ok)) return ok;
     if (!run.frameTimesFile && run.cost.exitCode != 0) {
@@ -286,7 +295,7 @@ bool PlayForm(const std::string& project, const std::string& executable, const s
     }
     if (!run.frameTimesFile) {
         g_withoutFrameTimes.insert(executable);
-        return PlayFormByTwoRuns(project, executable, form, limitSeconds, perFrameOut);
+        return PlayFormByTwoRuns(project, executable, form, limitSeconds, processor, perFrameOut);
     }
     const std::string stage = StagePath(form);
     const auto from = run.frameTimes.find(kFromFrame);
@@ -315,6 +324,17 @@ bool PlayForm(const std::string& project, const std::string& executable, const s
 double Best(double best, double value) {
     if (value < 0) return best;
     return best < 0 || value < best ? value : best;
+}
+
+// The processors this process may run on, in order (none when that cannot be asked).
+std::vector<int> OurProcessors() {
+    std::vector<int> processors;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
+    return processors;
 }
 
 // The middle value (the mean of the two middle ones for an even count) of a non-empty list.
@@ -364,20 +384,26 @@ int main(int argc, char** argv) {
         for (const std::string& form : Forms()) {
             if (form == "straight" || form == "tenth" || !wanted(form)) continue;
             PerFrame perFrame;
-            ok = PlayForm(project, player, form, limitSeconds, &perFrame) && ok;
+            ok = PlayForm(project, player, form, limitSeconds, -1, &perFrame) && ok;
         }
     }
     // The whole straight volley and its tenth, in turn.
     std::map<std::string, std::map<std::string, PerFrame>> best;
-    // Each round's wall-clock ratio of the whole to its tenth, played one after the other.
+    // Each round's wall-clock ratio of the whole to its tenth, played one after the other on
+    // the round's processor: the processors of the machine this is measured on are taken in
+    // turn, round by round.
     std::map<std::string, std::vector<double>> roundRatios;
+    const std::vector<int> processors = OurProcessors();
     for (int round = 0; round < rounds; ++round) {
+        const int processor = processors.empty()
+                                  ? -1
+                                  : processors[static_cast<std::size_t>(round) % processors.size()];
         for (const std::string& player : players) {
             std::map<std::string, PerFrame> thisRound;
             for (const char* form : {"straight", "tenth"}) {
                 if (!wanted(form)) continue;
                 PerFrame perFrame;
-                ok = PlayForm(project, player, form, limitSeconds, &perFrame) && ok;
+                ok = PlayForm(project, player, form, limitSeconds, processor, &perFrame) && ok;
                 thisRound[form] = perFrame;
                 PerFrame& b = best[player][form];
                 b.wallMs = Best(b.wallMs, perFrame.wallMs);
@@ -412,9 +438,10 @@ int main(int argc, char** argv) {
         if (ratios.empty()) continue;
         std::string each;
         for (double ratio : ratios) each += (each.empty() ? "" : ", ") + OneDecimal(ratio);
-        std::printf("%s: round by round, the whole costs %s times its tenth in wall-clock time; "
-                    "median %.1f\n",
-                    name(player).c_str(), each.c_str(), Median(ratios));
+        std::printf(
+            "%s: round by round, each on one processor, the whole costs %s times its "
+            "tenth in wall-clock time; median %.1f\n",
+            name(player).c_str(), each.c_str(), Median(ratios));
     }
     std::filesystem::remove_all(scratch);
     return ok ? 0 : 1;
