@@ -15,6 +15,7 @@
 
 #include "base/checked_list.h"
 #include "base/checked_vector.h"
+#include "base/store_changed.h"
 #include "data/palette/chara_record.h"
 #include "data/project/stage_record.h"
 #include "flow/flow_instance.h"
@@ -66,12 +67,28 @@ struct alignas(16) HitBoxSet {
     // Left and right (top and bottom) from the object's position: trunc(x) + offset,
     // + width − 1. Every move of every shot ends here.
     void FollowX(double x) {
-        dLeft = static_cast<double>(plat::TruncToInt(x)) + nOffsetX;
+        dLeft = EdgeAt(x, nOffsetX);
         dRight = dLeft + nWidth - 1;
     }
     void FollowY(double y) {
-        dTop = static_cast<double>(plat::TruncToInt(y)) + nOffsetY;
+        dTop = EdgeAt(y, nOffsetY);
         dBottom = dTop + nHeight - 1;
+    }
+    // The same, storing only the edges that change (store_changed.h): the box moves by whole
+    // dots, and a shot that moves less than a dot in a tick then leaves the line of its box
+    // clean.
+    void FollowXIfChanged(double x) {
+        const double left = EdgeAt(x, nOffsetX);
+        StoreChanged(dLeft, left);
+        StoreChanged(dRight, left + nWidth - 1);
+    }
+    void FollowYIfChanged(double y) {
+        const double top = EdgeAt(y, nOffsetY);
+        StoreChanged(dTop, top);
+        StoreChanged(dBottom, top + nHeight - 1);
+    }
+    static double EdgeAt(double position, std::int32_t offset) {
+        return static_cast<double>(plat::TruncToInt(position)) + offset;
     }
 };
 
