@@ -18,7 +18,9 @@ namespace gen {
 //   shooters      N characters of one group, each firing a shot forward now and then
 //   apart         two groups of N / 2 standing in two piles a screen's half apart
 //   riders        N / 2 shuttling block characters, each carrying a walker
-//   swords        N characters swinging a sword now and then
+//   swords        N characters spread over three screens, each swinging the sample hero's
+//                 sword (of its power) for three tenths of a second after every pause of
+//                 eight tenths
 //   at_hero       N walkers that walk to the hero and press on it (it loses no HP)
 //   touching      two groups of N / 2 in one pile, every body touching one of the other group
 //   crossfire     two groups of N / 2 on either side of a screen firing at each other
@@ -36,8 +38,12 @@ namespace gen {
 //                 tenths of a second every half second
 //   at_hero_gauges  the walkers of at_hero, each showing its mark and, losing one HP a
 //                 second, its HP gauge
-// Every character that acts acts wherever the view is. `seed` 0 gives the kind's even layout;
-// another seed draws each character's place at random within the kind's area.
+// Every character that acts acts wherever the view is. The characters of a crowd start their
+// flows in the same tick and so act in step: a count over fewer frames than a kind's rhythm
+// counts a part of it, which differs from kind to kind (the sword users hold their swords in
+// 18 frames of every 66, the sword pile in 18 of every 30), so two kinds compare over a whole
+// number of both rhythms. `seed` 0 gives the kind's even layout; another seed draws each
+// character's place at random within the kind's area.
 inline constexpr const char* kCrowdKinds[] = {
     "spread",  "pile",     "spread_block", "blocks",     "shooters",      "apart",
     "riders",  "swords",   "at_hero",      "touching",   "crossfire",     "pit",
