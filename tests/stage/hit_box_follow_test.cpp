@@ -1,10 +1,11 @@
-// A hit box that follows its object storing only the edges that change must end exactly as the
-// box that stores them all: the hit pass and the shot lists' bounds read those edges.
+// A hit box that follows its object down storing only the edges that change must end exactly
+// as the box that stores them all: the hit pass and the shot lists' bounds read those edges.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 
+#include "platform/os/trunc.h"
 #include "stage/actors/actor.h"
 
 namespace {
@@ -29,20 +30,18 @@ TEST(HitBoxFollow, StoringOnlyTheChangedEdgesEndsAsStoringThemAll) {
         {"within the same dot", 12.0, 2.75, 10, 1},
         {"to another dot", 12.0, 3.0, 10, 1},
         {"a wide box to another dot", 12.0, 40.5, -4, 24},
-        {"left of the map, truncated toward zero", 12.0, -3.5, 6, 8},
+        {"above the map, truncated toward zero", 12.0, -3.5, 6, 8},
         {"minus zero edges before", -0.0, 0.25, 0, 1},
         {"far out", 0.0, 2147483000.9, 16, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HitBoxSet plain{c.before, c.before, c.before, c.before};
-        plain.nOffsetX = plain.nOffsetY = c.offset;
-        plain.nWidth = plain.nHeight = c.size;
+        plain.nOffsetY = c.offset;
+        plain.nHeight = c.size;
         HitBoxSet changed = plain;
-        plain.FollowX(c.position);
-        plain.FollowY(c.position + 1);
-        changed.FollowXIfChanged(c.position);
-        changed.FollowYIfChanged(c.position + 1);
+        plain.FollowY(c.position);
+        changed.FollowDotYIfChanged(plat::TruncToInt(c.position));
         ExpectSameEdges(changed, plain);
     }
 }

@@ -67,28 +67,20 @@ struct alignas(16) HitBoxSet {
     // Left and right (top and bottom) from the object's position: trunc(x) + offset,
     // + width − 1. Every move of every shot ends here.
     void FollowX(double x) {
-        dLeft = EdgeAt(x, nOffsetX);
+        dLeft = static_cast<double>(plat::TruncToInt(x)) + nOffsetX;
         dRight = dLeft + nWidth - 1;
     }
     void FollowY(double y) {
-        dTop = EdgeAt(y, nOffsetY);
+        dTop = static_cast<double>(plat::TruncToInt(y)) + nOffsetY;
         dBottom = dTop + nHeight - 1;
     }
-    // The same, storing only the edges that change (store_changed.h): the box moves by whole
-    // dots, and a shot that moves less than a dot in a tick then leaves the line of its box
-    // clean.
-    void FollowXIfChanged(double x) {
-        const double left = EdgeAt(x, nOffsetX);
-        StoreChanged(dLeft, left);
-        StoreChanged(dRight, left + nWidth - 1);
-    }
-    void FollowYIfChanged(double y) {
-        const double top = EdgeAt(y, nOffsetY);
+    // FollowY from the position's dot (trunc(y)), storing only the edges that change
+    // (store_changed.h): the box moves by whole dots, and a shot that falls less than a dot in
+    // a tick then leaves the line of its box clean.
+    void FollowDotYIfChanged(std::int32_t y) {
+        const double top = static_cast<double>(y) + nOffsetY;
         StoreChanged(dTop, top);
         StoreChanged(dBottom, top + nHeight - 1);
-    }
-    static double EdgeAt(double position, std::int32_t offset) {
-        return static_cast<double>(plat::TruncToInt(position)) + offset;
     }
 };
 

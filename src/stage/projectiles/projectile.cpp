@@ -336,15 +336,16 @@ int cProjectile::StepY() {
         // MoveY (2), then ClampY (2): of what the root does there a projectile keeps the speed
         // limit, the step and the map's edges, and no code. The edges are held twice, as the
         // two clamps do: a box taller than the map goes above it at the first and back to 0
-        // at the second.
+        // at the second. A box the first left where it was, the second leaves there too.
         LimitSpeed(m_dVY, Speed().dStepSpeedLimit);
         m_dY += m_dVY;
         const std::int32_t end = GeomAxisY().m_nExtent;
-        HoldInMap(m_dY, m_nBoxH, end);
-        HoldInMap(m_dY, m_nBoxH, end);
+        if (HoldInMap(m_dY, m_nBoxH, end)) HoldInMap(m_dY, m_nBoxH, end);
         m_dBottom = m_nBoxH + m_dY - 1;
-        UpdateHitBoxY();
-        StoreChanged(m_nCellTop, plat::TruncToInt(m_dY) >> 5);
+        // What UpdateHitBoxY does, from the dot the top cell is found from too.
+        const std::int32_t dot = plat::TruncToInt(m_dY);
+        m_HitBox.FollowDotYIfChanged(dot);
+        StoreChanged(m_nCellTop, dot >> 5);
         StoreChanged(m_nCellBottom, plat::TruncToInt(m_dBottom) >> 5);
     }
     return 0;

@@ -80,11 +80,14 @@ public:
         m_dY -= WrapMul(newScale - oldScale, m_nBaseBoxH >> 1);
         ClampY(2);
     }
-    // The hit box follows the position, and is written only where it moved to another dot: a
-    // volley's walk then writes back the box's line only for the shots that did. SetPos,
-    // MoveTo and the centre operations stay the root's, which ignore a projectile.
-    void UpdateHitBoxX() override { m_HitBox.FollowXIfChanged(m_dX); }
-    void UpdateHitBoxY() override { m_HitBox.FollowYIfChanged(m_dY); }
+    // The hit box follows the position. Vertically it is written only when it moved to another
+    // dot: a falling volley's walk then writes back the box's line only for the shots that
+    // did, and StepY pays for the compares with the second hold it no longer makes.
+    // Horizontally nothing pays for them, and a shot that flies sideways is stored as it
+    // moves. SetPos, MoveTo and the centre operations stay the root's, which ignore a
+    // projectile.
+    void UpdateHitBoxX() override { m_HitBox.FollowX(m_dX); }
+    void UpdateHitBoxY() override { m_HitBox.FollowDotYIfChanged(plat::TruncToInt(m_dY)); }
 
     // What a shot's tick reads and writes follows the root's motion and place (game_object.h)
     // without a gap, so that a tick of a shot that flies straight touches four cache lines of
