@@ -61,6 +61,8 @@ TEST_F(ShotDrawOrderTest, EveryPassDrawsWhatItsOwnWalkOverEveryShotDraws) {
         Meanwhile meanwhile;
     } cases[] = {
         {"nothing in between", Meanwhile::Nothing},
+        // A gathering kept past the removal would draw the removed shot's slot, which happens
+        // to draw nothing here: the sanitizer build finds the read of the freed slot.
         {"a shot on screen removed after pass 2", Meanwhile::RemoveOnScreen},
         {"shots made on screen after pass 2, marked by a presence pass", Meanwhile::AddOnScreen},
         {"shots moved on and off the screen and marked after pass 2", Meanwhile::MarkAfterMoving},
