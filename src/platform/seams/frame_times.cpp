@@ -87,7 +87,6 @@ std::uint64_t ClockNanoseconds(clockid_t clock) {
            static_cast<std::uint64_t>(t.tv_nsec);
 }
 
-
 void RecordFrameTime(std::uint32_t frame, bool writeNow) {
     // The clocks first, so that nothing done here is counted in this frame's times.
     const std::uint64_t wall = ClockNanoseconds(CLOCK_MONOTONIC);

@@ -564,6 +564,13 @@ private:
     // How many times shots' presence marks were written: a gathering of the shots on screen
     // for the Z passes holds while it stays.
     std::uint64_t m_nShotMarks = 0;
+    // Takes the pending note to write its marks: no longer pending, the marks counted as
+    // written; how many shots of the list (list order) it covers.
+    std::size_t TakeShotPresenceNote() {
+        m_ShotPresence.pending = false;
+        ++m_nShotMarks;
+        return ShotsCovered(m_listProjectile.IdsInOrder(), m_ShotPresence);
+    }
     ShotDrawOrder m_ShotDrawOrder;
     bool m_bGeneralShotDraw = false;
     // One list per actor group 0..7, and one per projectile group.

@@ -581,16 +581,13 @@ void cGameScene::MarkPresentItemsAndShots() {
 }
 
 void cGameScene::SettlePendingShotPresence() {
-    m_ShotPresence.pending = false;
-    ++m_nShotMarks;
+    const PendingShotPresence note = m_ShotPresence;
     const std::vector<cProjectile*>& shots = m_listProjectile.InOrder();
-    const std::vector<ObjectId>& ids = m_listProjectile.IdsInOrder();
-    if (shots.empty()) return;
+    const std::size_t covered = TakeShotPresenceNote();
+    if (covered == 0) return;
     // The place and the two flags are all this walk reads.
     const std::size_t from = MemberOffset(*shots[0], shots[0]->m_dX);
     const std::size_t to = MemberOffset(*shots[0], shots[0]->m_bOnScreen) + sizeof(std::int32_t);
-    const PendingShotPresence note = m_ShotPresence;
-    const std::size_t covered = ShotsCovered(ids, note);
     for (std::size_t i = 0; i < covered; ++i) {
         PrefetchAhead(shots, i, from, to);
         MarkShotPresence(*shots[i], note.sx, note.sy);

@@ -67,11 +67,7 @@ void cGameScene::RunProjectiles() {
     std::size_t marked = 0;
     const double sx = m_ShotPresence.sx;
     const double sy = m_ShotPresence.sy;
-    if (m_ShotPresence.pending) {
-        m_ShotPresence.pending = false;
-        ++m_nShotMarks;
-        marked = ShotsCovered(m_listProjectile.IdsInOrder(), m_ShotPresence);
-    }
+    if (m_ShotPresence.pending) marked = TakeShotPresenceNote();
     m_ShotBounds.Start(m_vecShotGroupList.Size());
     // What a shot's tick reads lies together (projectile.h), from the root's velocities to the
     // shot's own: that is what the walk asks for ahead, and not the rest.
