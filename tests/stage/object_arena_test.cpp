@@ -201,9 +201,10 @@ TEST(ObjectArena, AListWalksUpThroughMemoryUnderVolleys) {
     EXPECT_EQ(shots.size(), 1u);
 }
 
-// The shots' own list: each shot starts on a line past its node's links, so that what a walk
-// reads of every shot lies on the same lines of each, and the shots lie in list order.
-TEST(ObjectArena, TheShotsListPutsEachShotOnALineInListOrder) {
+// The shots' own list: the run of members a shot's tick reads starts on a line (past the node's
+// links and the shot's members before it), so that the run takes its fewest lines, the same
+// lines of each shot, and the shots lie in list order.
+TEST(ObjectArena, TheShotsListPutsEachShotsTickOnLinesOfItsOwnInListOrder) {
     ObjectList<cProjectile> shots;
     std::vector<void*> order;
     for (int i = 0; i < 5000; ++i) order.push_back(&shots.Add());
@@ -211,7 +212,8 @@ TEST(ObjectArena, TheShotsListPutsEachShotOnALineInListOrder) {
     order.clear();
     for (int i = 0; i < 5000; ++i) shots.Add();
     for (cProjectile* shot : shots.InOrder()) {
-        EXPECT_EQ(At(shot) % 64, 0u);
+        EXPECT_EQ((At(shot) + kShotTickFirst) % 64, 0u);
+        EXPECT_EQ((At(shot) + kShotTickEnd - 1) / 64 - (At(shot) + kShotTickFirst) / 64, 2u);
         order.push_back(shot);
     }
     EXPECT_LE(Descents(order), 1u);

@@ -126,19 +126,33 @@ TEST_F(ProjectileTest, RangeAndTimeBecomeTicks) {
     }
 }
 
+// Along either axis: the step reads the acceleration only while the shot accelerates, and must
+// still find it then.
 TEST_F(ProjectileTest, AccelerationCountsTwiceInATick) {
-    cEdShot record = Record();
-    record.bAccel = 1;
-    record.nAccel = 6;  // tenths of a dot per frame
-    cProjectile& p = Fire(Stage.Player[0], record, Spawn(640, 640, 1.0 * kB, 0));
     const double a = PerFrameSpeed(6 * 0.1 / kB);
-    EXPECT_EQ(p.m_dMoveVX, a);
-    EXPECT_EQ(p.m_dMoveVY, 0.0);
-    ASSERT_EQ(p.Update(), 0);
-    EXPECT_EQ(p.m_dOwnVX, 1.0 + a);
-    p.StepX();
-    EXPECT_EQ(p.m_dVX, 1.0 + a + a);
-    EXPECT_EQ(p.m_dX, 640 + (1.0 + a + a));
+    for (const bool across : {true, false}) {
+        SCOPED_TRACE(across ? "across" : "down");
+        cEdShot record = Record();
+        record.bAccel = 1;
+        record.nAccel = 6;  // tenths of a dot per frame
+        const double v = 1.0 * kB;
+        cProjectile& p =
+            Fire(Stage.Player[0], record, across ? Spawn(640, 640, v, 0) : Spawn(640, 640, 0, v));
+        EXPECT_EQ(across ? p.m_dMoveVX : p.m_dMoveVY, a);
+        EXPECT_EQ(across ? p.m_dMoveVY : p.m_dMoveVX, 0.0);
+        ASSERT_EQ(p.Update(), 0);
+        EXPECT_EQ(across ? p.m_dOwnVX : p.m_dOwnVY, 1.0 + a);
+        if (across) {
+            p.StepX();
+            EXPECT_EQ(p.m_dVX, 1.0 + a + a);
+            EXPECT_EQ(p.m_dX, 640 + (1.0 + a + a));
+        } else {
+            p.StepY();
+            EXPECT_EQ(p.m_dVY, 1.0 + a + a);
+            EXPECT_EQ(p.m_dY, 640 + (1.0 + a + a));
+        }
+        game->Projectiles().Clear();
+    }
 }
 
 TEST_F(ProjectileTest, SyncedShotTakesTheAutoScrollAlong) {
@@ -519,6 +533,9 @@ TEST_F(ProjectileTest, VerticalStepMatchesTheRootsMoveAndClamp) {
             p->m_dY = y;
             p->m_dVY = vy;
             p->m_dMoveVY = ay;
+            // A shot has an acceleration only while it accelerates; one that accelerates may
+            // have none along this axis.
+            p->m_bAccel = static_cast<std::int8_t>(ay != 0 || round % 2 == 0);
             p->m_nBoxH = h;
             p->m_HitBox.nOffsetY = offset;
             p->m_HitBox.nHeight = h - 2;

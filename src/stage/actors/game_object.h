@@ -215,7 +215,7 @@ public:
         return static_cast<std::int32_t>(std::int64_t{m_rcScreen.top} + m_nSpriteH / 2);
     }
 
-    // --- Fields, in order (but for the motion and the place: see below). ---
+    // --- Fields, in order (but for the motion, the id and the place: see below). ---
     std::int32_t m_nSerial = 0;
     std::int32_t m_nLifeFrames = 0;
     std::int16_t m_nCloneValue = 0;
@@ -235,16 +235,25 @@ public:
     std::int32_t m_bDecelY = 0;
     std::int32_t m_nBaseBoxW = 0;
     std::int32_t m_nBaseBoxH = 0;
-    // What a tick moves and a walk over many objects reads lies together at the end, before
-    // the members of the derived classes: the velocities, the operator, group and cells, the
-    // box, the facing and the flight; then the place, the presence flags and the id, which the
-    // walks over every object of a large list (the presence pass, the hit pass, the draw) read
-    // and little else. A volley of a hundred thousand shots is walked a few times a tick, and
-    // the cost of a walk is the memory it touches.
-    double m_dVX = 0;
-    double m_dVY = 0;
+    // The velocity a move command builds up (a shot's acceleration per axis, 0 for a shot
+    // that has none, which then never reads it).
     double m_dMoveVX = 0;
     double m_dMoveVY = 0;
+
+private:
+    // The walks over a list find the ids in the list's own arrays, not here.
+    ObjectIdentity m_Identity;
+
+public:
+    // What a tick moves and a walk over many objects reads lies together at the end, before
+    // the members of the derived classes: the velocities, the operator, group and cells, the
+    // box, the facing and the flight; then the place and the presence flags, which the walks
+    // over every object of a large list (the presence pass, the hit pass, the draw) read and
+    // little else. A volley of a hundred thousand shots is walked a few times a tick, and the
+    // cost of a walk is the memory it touches: a shot's own members go on from here
+    // (projectile.h).
+    double m_dVX = 0;
+    double m_dVY = 0;
     std::int32_t m_nOperator = 0;  // 0 player, 1 computer
     std::int32_t m_nGroup = 0;     // 0..7
     std::int32_t m_nCellLeft = 0;
@@ -263,9 +272,6 @@ public:
     double m_dBottom = 0;
     std::int32_t m_bPresent = 0;
     std::int32_t m_bOnScreen = 0;
-
-private:
-    ObjectIdentity m_Identity;
 };
 
 // The object's box as the collision passes see it: its place and far edges, in stage dots.

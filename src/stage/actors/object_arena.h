@@ -17,7 +17,8 @@
 //
 // A slot is a whole number of cache lines and starts on a line, so that the members of every
 // object lie on the same lines of its slot, and a walk that reads a few members reads the
-// same few lines of each.
+// same few lines of each. Which byte of the object starts a line is the object's class's to
+// say (ArenaLineStart): its first, unless the walks read a run of members from its middle.
 #pragma once
 
 #include <cstddef>
@@ -34,8 +35,9 @@ public:
     ObjectArena& operator=(const ObjectArena&) = delete;
     ~ObjectArena();
 
-    // Memory for one object of `bytes`, whose first `lead` bytes are a container's own (the
-    // links of a list's node): what follows them starts on a line. The first request fixes the
+    // Memory for one object of `bytes` whose byte `lead` is to start a line: the bytes before
+    // it are a container's own (the links of a list's node) and those of the element that
+    // come before the run its walks read. The first request fixes the
     // size of a slot and the lead; a request of another size, or an alignment a line does not
     // give, is the general heap's.
     void* Allocate(std::size_t bytes, std::size_t alignment, std::size_t lead = 0);
@@ -70,10 +72,18 @@ private:
     std::size_t m_cursorSlot = 0;
 };
 
+// The byte of an element that starts a line: its first, unless its class names the first byte
+// of the run of members that the walks over its list read, which then takes the fewest lines.
+template <class Value>
+struct ArenaLineStart {
+    static constexpr std::size_t value = 0;
+};
+
 // The allocator of a container whose elements are served by one store. Copies share it (a
 // container moved takes its store along, and the elements stay where they are); a default
 // one makes a store of its own. `Value` is the element: a container that allocates nodes
-// around it (a list's links before it) gets them placed so that the element starts on a line.
+// around it (a list's links before it) gets them placed so that the element starts on a line
+// (or its ArenaLineStart byte does).
 template <class T, class Value = T>
 class ArenaAllocator {
 public:
@@ -93,7 +103,9 @@ public:
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         // The node's own part lies before the element.
-        constexpr std::size_t kLead = sizeof(T) > sizeof(Value) ? sizeof(T) - sizeof(Value) : 0;
+        constexpr std::size_t kLead = (sizeof(T) > sizeof(Value) ? sizeof(T) - sizeof(Value) : 0) +
+                                      ArenaLineStart<Value>::value;
+        static_assert(kLead % alignof(T) == 0, "a line start that keeps the node's alignment");
         return static_cast<T*>(m_arena->Allocate(n * sizeof(T), alignof(T), kLead));
     }
     void deallocate(T* p, std::size_t n) { m_arena->Free(p, n * sizeof(T), alignof(T)); }

@@ -75,7 +75,7 @@ void AddHeroBlockState(StateHash& h, const cHeroActor& hero) {
 
 void AddProjectile(StateHash& h, const cProjectile& p) {
     h.Add(p.m_nSerial);
-    h.Add(p.m_bIsShot);
+    h.Add(static_cast<std::int32_t>(p.m_bIsShot));  // four bytes: logs are compared across builds
     h.Add(p.m_dX);
     h.Add(p.m_dY);
     h.Add(p.m_dVX);

@@ -319,8 +319,10 @@ int cProjectile::Update() {
     return 0;
 }
 
+// The move velocities are read only while the shot accelerates: without, they are 0
+// (Init), and they lie outside the lines of the tick (projectile.h).
 int cProjectile::StepX() {
-    if (m_dMoveVX != 0) m_dVX += m_dMoveVX;
+    if (m_bAccel && m_dMoveVX != 0) m_dVX += m_dMoveVX;
     if (m_dVX != 0) {
         const double vmax = Speed().dStepSpeedLimit;
         StoreChanged(m_dVX, std::clamp(m_dVX, -vmax, vmax));
@@ -331,7 +333,7 @@ int cProjectile::StepX() {
 }
 
 int cProjectile::StepY() {
-    if (m_dMoveVY != 0) m_dVY += m_dMoveVY;
+    if (m_bAccel && m_dMoveVY != 0) m_dVY += m_dMoveVY;
     if (m_dVY != 0) {
         // MoveY (2), then ClampY (2): of what the root does there a projectile keeps the speed
         // limit, the step and the map's edges, and no code. The edges are held twice, as the

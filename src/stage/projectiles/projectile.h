@@ -10,6 +10,7 @@
 // once one is gone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/checked_list.h"
@@ -90,43 +91,47 @@ public:
     void UpdateHitBoxY() override { m_HitBox.FollowDotYIfChanged(plat::TruncToInt(m_dY)); }
 
     // What a shot's tick reads and writes follows the root's motion and place (game_object.h)
-    // without a gap, so that a tick of a shot that flies straight touches four cache lines of
-    // it, one after the other: a volley of a hundred thousand shots is walked a few times a
-    // tick, and the cost of a walk is the memory it touches. What only a sword, a homing shot,
-    // the draw or a hit reads lies after it.
-    //
-    // The scene's shot list it joined (-1: none), so that it leaves the list it joined even
-    // when its group is changed afterwards. Beside the hit box: the projectiles' pass notes the
-    // bounds of each list's boxes.
-    std::int32_t m_nShotList = -1;
-    // 1 a shot, 0 a sword. A shot that hits is spent unless it pierces; a sword stays. Only
-    // shots leave by their area.
-    std::int32_t m_bIsShot = 0;
-    // The box that hits actors: beside the root's on-screen flag and id, which the hit pass
-    // reads of every shot in every tick, and nothing else of the shots that meet no one.
-    HitBoxSet m_HitBox;
+    // without a gap, up to its hit box: three cache lines, and the shots' list puts the first
+    // of them at the start of a line (ArenaLineStart below), so that a tick of a shot that
+    // flies straight touches those three lines of it and no other. A volley of a hundred
+    // thousand shots is walked a few times a tick, and the cost of a walk is the memory it
+    // touches. The counters and switches are as narrow as their values allow, to fit. What
+    // only a sword, a homing shot, the draw or a hit reads lies after the box.
     std::int32_t m_nRangeTicks = 0;
     std::int32_t m_nLifeTicks = 0;
     // Shot: ticks since its homing started counting; sword: ticks in the current frame.
     std::int32_t m_nTick = 0;
-    std::int32_t m_bAccel = 0;
-    // The switches of the shot parameters that every tick reads, copied from them by Init:
-    // the parameters themselves lie far out. The homing kind is the parameters' own
+    // What the draw reads of the parameters, copied from them by Init: a volley draws hundreds
+    // of thousands of shots a frame, and the parameters lie on lines that nothing else of the
+    // draw reads. Nothing changes them after Init.
+    std::int8_t m_bInvisible = 0;
+    std::int8_t m_nGiant = 1;  // 1 to 10
+    std::int8_t m_nZ = 0;
+    // 1 a shot, 0 a sword. A shot that hits is spent unless it pierces; a sword stays. Only
+    // shots leave by their area.
+    std::int8_t m_bIsShot = 0;
+    // 1 while the shot accelerates: only then are the root's move velocities its acceleration
+    // per axis, and only then does its tick read them.
+    std::int8_t m_bAccel = 0;
+    // The scene's shot list it joined (-1: none), so that it leaves the list it joined even
+    // when its group is changed afterwards; the projectiles' pass notes the bounds of each
+    // list's boxes.
+    std::int8_t m_nShotList = -1;
+    // The switches of the shot parameters that every tick reads, copied likewise: the
+    // parameters themselves lie far out. The homing kind is the parameters' own
     // (m_Shot.nHomingKind) in every tick; a shot stopped by its range turns both straight.
     std::int8_t m_nHomingKind = 0;
     std::int8_t m_bLifeLimit = 0;
     std::int8_t m_bRangeLimit = 0;
     std::int8_t m_bStopAtRange = 0;
     std::int8_t m_nShotBlockMode = 0;
-    // What the draw reads of the parameters, copied likewise: a volley draws hundreds of
-    // thousands of shots a frame, and the parameters lie on lines that nothing else of the draw
-    // reads. Nothing changes them after Init.
-    std::int8_t m_bInvisible = 0;
-    std::int8_t m_nGiant = 1;  // 1 to 10
-    std::int8_t m_nZ = 0;
     // Its own velocity, to which the auto-scroll part is added every tick.
     double m_dOwnVX = 0;
     double m_dOwnVY = 0;
+    // The box that hits actors, which the hit pass reads of every shot in every tick (with
+    // the root's on-screen flag), and nothing else of the shots that meet no one. Its scale-1
+    // sizes, last in it, lie past the tick's lines.
+    HitBoxSet m_HitBox;
 
     // What a homing shot's tick reads besides.
     std::int32_t m_bHomingDone = 0;
@@ -159,6 +164,72 @@ public:
     // Its place in the shot list it joined, so that it leaves that list at once however long
     // the list is. Whoever takes it out of that list destroys it too.
     CheckedList<cProjectile*>::iterator m_itShotList{};
+};
+
+// The bytes of a shot that its tick reads: from the root's velocities to the hit box's current
+// sizes. (offsetof of a class with virtual members is an extension GCC and clang both give.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline constexpr std::size_t kShotTickFirst = offsetof(cProjectile, m_dVX);
+inline constexpr std::size_t kShotTickEnd =
+    offsetof(cProjectile, m_HitBox) + offsetof(HitBoxSet, nBaseOffsetX);
+static_assert(kShotTickEnd - kShotTickFirst <= 3 * 64, "a shot's tick reads three lines");
+static_assert(kShotTickFirst % alignof(cProjectile) == 0, "the first line keeps the alignment");
+namespace shot_tick_layout {
+constexpr bool Inside(std::size_t at, std::size_t size) {
+    return at >= kShotTickFirst && at + size <= kShotTickEnd;
+}
+// Every member a straight shot's tick reads or writes (RunProjectiles, Update, StepX, StepY,
+// HitsBlock, the presence marks).
+#define K4_SHOT_TICK_READS(member) \
+    static_assert(Inside(offsetof(cProjectile, member), sizeof(cProjectile::member)), #member)
+K4_SHOT_TICK_READS(m_dVX);
+K4_SHOT_TICK_READS(m_dVY);
+K4_SHOT_TICK_READS(m_nOperator);
+K4_SHOT_TICK_READS(m_nGroup);
+K4_SHOT_TICK_READS(m_nCellLeft);
+K4_SHOT_TICK_READS(m_nCellTop);
+K4_SHOT_TICK_READS(m_nCellRight);
+K4_SHOT_TICK_READS(m_nCellBottom);
+K4_SHOT_TICK_READS(m_bFacingRight);
+K4_SHOT_TICK_READS(m_bScrollSync);
+K4_SHOT_TICK_READS(m_nBoxW);
+K4_SHOT_TICK_READS(m_nBoxH);
+K4_SHOT_TICK_READS(m_bFlying);
+K4_SHOT_TICK_READS(m_dX);
+K4_SHOT_TICK_READS(m_dY);
+K4_SHOT_TICK_READS(m_dRight);
+K4_SHOT_TICK_READS(m_dBottom);
+K4_SHOT_TICK_READS(m_bPresent);
+K4_SHOT_TICK_READS(m_bOnScreen);
+K4_SHOT_TICK_READS(m_nRangeTicks);
+K4_SHOT_TICK_READS(m_nLifeTicks);
+K4_SHOT_TICK_READS(m_bIsShot);
+K4_SHOT_TICK_READS(m_bAccel);
+K4_SHOT_TICK_READS(m_nShotList);
+K4_SHOT_TICK_READS(m_nHomingKind);
+K4_SHOT_TICK_READS(m_bLifeLimit);
+K4_SHOT_TICK_READS(m_bRangeLimit);
+K4_SHOT_TICK_READS(m_bStopAtRange);
+K4_SHOT_TICK_READS(m_nShotBlockMode);
+K4_SHOT_TICK_READS(m_dOwnVX);
+K4_SHOT_TICK_READS(m_dOwnVY);
+K4_SHOT_TICK_READS(m_HitBox.dLeft);
+K4_SHOT_TICK_READS(m_HitBox.dTop);
+K4_SHOT_TICK_READS(m_HitBox.dRight);
+K4_SHOT_TICK_READS(m_HitBox.dBottom);
+K4_SHOT_TICK_READS(m_HitBox.nOffsetX);
+K4_SHOT_TICK_READS(m_HitBox.nOffsetY);
+K4_SHOT_TICK_READS(m_HitBox.nWidth);
+K4_SHOT_TICK_READS(m_HitBox.nHeight);
+#undef K4_SHOT_TICK_READS
+}  // namespace shot_tick_layout
+#pragma GCC diagnostic pop
+
+// The shots' list puts the first byte of the tick's lines at the start of a line.
+template <>
+struct ArenaLineStart<cProjectile> {
+    static constexpr std::size_t value = kShotTickFirst;
 };
 
 // The number of frames of the sword type (0 for a type outside the database's table).

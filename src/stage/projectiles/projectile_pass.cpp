@@ -44,7 +44,8 @@ void cGameScene::AddProjectile(cProjectile& shot) {
     CheckedList<cProjectile*>& shots = m_vecShotGroupList[list];
     shots.push_back(&shot);
     shot.m_itShotList = std::prev(shots.end());
-    shot.m_nShotList = list;
+    static_assert(kActorGroupCount <= 127, "a shot list's number fits the shot's byte");
+    shot.m_nShotList = static_cast<std::int8_t>(list);
     if (shot.m_Shot.bClash != 0) ++m_aBreakingShots[static_cast<std::size_t>(list)];
 }
 
@@ -69,10 +70,10 @@ void cGameScene::RunProjectiles() {
     const double sy = m_ShotPresence.sy;
     if (m_ShotPresence.pending) marked = TakeShotPresenceNote();
     m_ShotBounds.Start(m_vecShotGroupList.Size());
-    // What a shot's tick reads lies together (projectile.h), from the root's velocities to the
-    // shot's own: that is what the walk asks for ahead, and not the rest.
-    const std::size_t from = count ? MemberOffset(*shots[0], shots[0]->m_dVX) : 0;
-    const std::size_t to = count ? MemberOffset(*shots[0], shots[0]->m_dOwnVY) + sizeof(double) : 0;
+    // What a shot's tick reads lies together on three lines (projectile.h): that is what the
+    // walk asks for ahead, and not the rest.
+    const std::size_t from = kShotTickFirst;
+    const std::size_t to = kShotTickEnd;
     for (std::size_t i = 0; i < count; ++i) {
         plat::ExitPointEvery(i);
         PrefetchAhead(shots, i, from, to);
