@@ -36,10 +36,9 @@ public:
     ~ObjectArena();
 
     // Memory for one object of `bytes` whose byte `lead` is to start a line: the bytes before
-    // it are a container's own (the links of a list's node) and those of the element that
-    // come before the run its walks read. The first request fixes the
-    // size of a slot and the lead; a request of another size, or an alignment a line does not
-    // give, is the general heap's.
+    // it are a container's own (the links of a list's node) and those of the element that come
+    // before the run its walks read. The first request fixes the size of a slot and the lead;
+    // a request of another size, or an alignment a line does not give, is the general heap's.
     void* Allocate(std::size_t bytes, std::size_t alignment, std::size_t lead = 0);
     // Gives back what Allocate gave for that size and alignment.
     void Free(void* object, std::size_t bytes, std::size_t alignment);
@@ -102,7 +101,7 @@ public:
 
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        // The node's own part lies before the element.
+        // The node's own part lies before the element, and the element's line start in it.
         constexpr std::size_t kLead = (sizeof(T) > sizeof(Value) ? sizeof(T) - sizeof(Value) : 0) +
                                       ArenaLineStart<Value>::value;
         static_assert(kLead % alignof(T) == 0, "a line start that keeps the node's alignment");
