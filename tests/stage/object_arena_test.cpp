@@ -4,6 +4,7 @@
 #include "stage/actors/object_arena.h"
 
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -130,6 +131,40 @@ TEST(ObjectArena, EmptyBlocksGoBackButTheLastStays) {
     void* p = arena.Allocate(kBytes, kAlign);
     EXPECT_EQ(arena.FreeSlots(), arena.Capacity() - 1);
     arena.Free(p, kBytes, kAlign);
+}
+
+// The blocks a store gives back leave no poisoned bytes behind in the sanitizer build, whether
+// an emptied block goes while the store lives or the rest go with it: the next mapping at their
+// address (another store's, the heap's) is fresh memory. Its free slots are poisoned until then.
+TEST(ObjectArena, BlocksGoBackUnpoisoned) {
+    for (const bool emptied : {true, false}) {
+        SCOPED_TRACE(emptied ? "emptied, then the store" : "the store with its objects");
+        std::uintptr_t block = 0;
+        {
+            ObjectArena arena;
+            std::vector<void*> objects = AllocateFilled(arena, 1);
+            block = BlockOf(objects[0]);
+            // A second block, so that the first can go while the store lives.
+            while (arena.Blocks() < 2) objects.push_back(arena.Allocate(kBytes, kAlign));
+            if (emptied) {
+                for (void* p : objects)
+                    if (BlockOf(p) == block) arena.Free(p, kBytes, kAlign);
+                ASSERT_EQ(arena.Blocks(), 1u);
+            } else {
+                arena.Free(objects.back(), kBytes, kAlign);
+            }
+#if defined(__SANITIZE_ADDRESS__)
+            if (!emptied)
+                EXPECT_NE(__asan_region_is_poisoned(reinterpret_cast<void*>(block),
+                                                    plat::kLargePageBytes),
+                          nullptr);
+#endif
+        }
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(__asan_region_is_poisoned(reinterpret_cast<void*>(block), plat::kLargePageBytes),
+                  nullptr);
+#endif
+    }
 }
 
 // Another size than the slots', a larger alignment than a line, or an object too large for a

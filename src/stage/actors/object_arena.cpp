@@ -31,6 +31,14 @@ void HeapFree(void* object, std::size_t alignment) {
         ::operator delete(object);
 }
 
+// Gives a block back to the system, its slots unpoisoned first (AddBlock poisons them all, and
+// Free each freed one): the sanitizer's marks outlive the mapping, and the next mapping at that
+// address, the store's own or the general heap's, is fresh memory.
+void FreeBlock(void* block, std::size_t first, std::size_t slotBytes) {
+    ASAN_UNPOISON_MEMORY_REGION(static_cast<char*>(block) + first, slotBytes);
+    plat::FreeLargeBlock(block, kBlockBytes);
+}
+
 }  // namespace
 
 // The head of a block, at its start: how many of its slots are free, and one bit a slot, set
@@ -42,7 +50,7 @@ struct ObjectArena::Block {
 };
 
 ObjectArena::~ObjectArena() {
-    for (Block* block : m_blocks) plat::FreeLargeBlock(block, kBlockBytes);
+    for (Block* block : m_blocks) FreeBlock(block, m_first, m_slots * m_stride);
 }
 
 bool ObjectArena::Serves(std::size_t bytes, std::size_t alignment) const {
@@ -148,8 +156,7 @@ void ObjectArena::ReleaseBlock(std::size_t index) {
     else if (index == m_cursorBlock)
         m_cursorSlot = 0;
     m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(index));
-    ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<char*>(block) + m_first, m_slots * m_stride);
-    plat::FreeLargeBlock(block, kBlockBytes);
+    FreeBlock(block, m_first, m_slots * m_stride);
 }
 
 bool ObjectArena::NextFree(const Block& block, std::size_t from, std::size_t& slot) const {
