@@ -59,6 +59,16 @@ int Sounds(const std::string& log, int number) {
     return n;
 }
 
+// The log up to the first attempt's end, the hero's loss sound included (all of it when there
+// is none). The run is stopped at its last frame, but a player held up by a busy machine may
+// play a few frames of the next attempt before the stop reaches it, and ring its sounds again.
+std::string FirstAttemptLog(const std::string& log) {
+    const std::string lost = "PlaySE " + std::to_string(kSeHeroLost);
+    std::size_t at = log.find(lost + "\r\n");
+    if (at == std::string::npos) at = log.find(lost + "\n");
+    return at == std::string::npos ? log : log.substr(0, at + lost.size());
+}
+
 class HitsStage : public OneRunSuite<HitsStage> {
 public:
     static constexpr int kRunLength = kRunFrames;
@@ -156,7 +166,7 @@ TEST_F(HitsStage, CoinGoesSpringStaysAndTheGuardTakesTheLastHp) {
     EXPECT_EQ(lines[healed].hp, lines[hits[2]].hp + gen::kHitsSpringHp) << lines[healed].text;
     EXPECT_EQ(lines[lost].hp, 0);
     EXPECT_EQ(lines[lost].dying, 1);
-    const std::string& log = run_->result.errorLog;
+    const std::string log = FirstAttemptLog(run_->result.errorLog);
     EXPECT_EQ(Sounds(log, kSeCoin), 1) << log;
     EXPECT_EQ(Sounds(log, kSeSpring), 1) << log;
     EXPECT_EQ(Sounds(log, kSeHeroLost), 1) << log;
