@@ -47,26 +47,20 @@ constexpr int kSeSpring = 18;
 constexpr int kSeGem = 19;
 constexpr int kSeHeroLost = 8;
 
-int Sounds(const std::string& log, int number) {
+// How many times the sound rang, up to the first ringing of `until` (included), or in the
+// whole log when `until` is -1 or never rang.
+int Sounds(const std::string& log, int number, int until = -1) {
     std::istringstream in(log);
     std::string line;
     int n = 0;
     const std::string wanted = "PlaySE " + std::to_string(number);
+    const std::string end = "PlaySE " + std::to_string(until);
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         n += line == wanted;
+        if (until >= 0 && line == end) break;
     }
     return n;
-}
-
-// The log up to the first attempt's end, the hero's loss sound included (all of it when there
-// is none). The run is stopped at its last frame, but a player held up by a busy machine may
-// play a few frames of the next attempt before the stop reaches it, and ring its sounds again.
-std::string FirstAttemptLog(const std::string& log) {
-    const std::string lost = "PlaySE " + std::to_string(kSeHeroLost);
-    std::size_t at = log.find(lost + "\r\n");
-    if (at == std::string::npos) at = log.find(lost + "\n");
-    return at == std::string::npos ? log : log.substr(0, at + lost.size());
 }
 
 class HitsStage : public OneRunSuite<HitsStage> {
@@ -166,10 +160,13 @@ TEST_F(HitsStage, CoinGoesSpringStaysAndTheGuardTakesTheLastHp) {
     EXPECT_EQ(lines[healed].hp, lines[hits[2]].hp + gen::kHitsSpringHp) << lines[healed].text;
     EXPECT_EQ(lines[lost].hp, 0);
     EXPECT_EQ(lines[lost].dying, 1);
-    const std::string log = FirstAttemptLog(run_->result.errorLog);
-    EXPECT_EQ(Sounds(log, kSeCoin), 1) << log;
-    EXPECT_EQ(Sounds(log, kSeSpring), 1) << log;
-    EXPECT_EQ(Sounds(log, kSeHeroLost), 1) << log;
+    // Counted up to the hero's loss, which ends the attempt: the run is stopped at its last
+    // frame, but a player held up by a busy machine may play a few frames of the next attempt
+    // before the stop reaches it, and ring their sounds too.
+    const std::string& log = run_->result.errorLog;
+    EXPECT_EQ(Sounds(log, kSeCoin, kSeHeroLost), 1) << log;
+    EXPECT_EQ(Sounds(log, kSeSpring, kSeHeroLost), 1) << log;
+    EXPECT_EQ(Sounds(log, kSeHeroLost, kSeHeroLost), 1) << log;
     // The stage starts again with everything back.
     std::size_t restart = lost;
     while (restart < lines.size() && lines[restart].state != kStateStageStart) ++restart;
