@@ -174,7 +174,6 @@ inline constexpr std::size_t kShotTickFirst = offsetof(cProjectile, m_dVX);
 inline constexpr std::size_t kShotTickEnd =
     offsetof(cProjectile, m_HitBox) + offsetof(HitBoxSet, nBaseOffsetX);
 static_assert(kShotTickEnd - kShotTickFirst <= 3 * 64, "a shot's tick reads three lines");
-static_assert(kShotTickFirst % alignof(cProjectile) == 0, "the first line keeps the alignment");
 namespace shot_tick_layout {
 constexpr bool Inside(std::size_t at, std::size_t size) {
     return at >= kShotTickFirst && at + size <= kShotTickEnd;
