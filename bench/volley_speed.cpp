@@ -14,7 +14,7 @@
 // two forms run one after the other on the same processor (the round's, the machine's taken in
 // turn: a shared machine's processors differ in speed, and by 1.6 times at a moment), and the
 // median of the rounds. `--player=PATH` plays another build of the player (a former commit's)
-// in the same rounds, beside this one.
+// in the same rounds, beside this one; the builds take turns at going first.
 //
 // The "standing" form is the homing volley with shots that do not move: fired every tenth of a
 // second, they pile up on the hero's homing list toward the live objects' budget (about 959 MiB
@@ -398,7 +398,11 @@ int main(int argc, char** argv) {
         const int processor = processors.empty()
                                   ? -1
                                   : processors[static_cast<std::size_t>(round) % processors.size()];
-        for (const std::string& player : players) {
+        // Each round starts with the next player: a run is not always the one after the same
+        // other's (whose close may still hold the machine), nor always the round's first.
+        for (std::size_t turn = 0; turn < players.size(); ++turn) {
+            const std::string& player =
+                players[(static_cast<std::size_t>(round) + turn) % players.size()];
             std::map<std::string, PerFrame> thisRound;
             for (const char* form : {"straight", "tenth"}) {
                 if (!wanted(form)) continue;
