@@ -30,6 +30,22 @@ inline void PrefetchAhead(const std::vector<T*>& objects, std::size_t i, std::si
     PrefetchBytes(objects[i + kPrefetchAhead], from, to);
 }
 
+// Asks for `kLines` lines from byte `from` of the object `kPrefetchAhead` places after i, for a
+// walk whose objects all start a line there. The lines are asked for in straight code: with
+// the loop of PrefetchBytes, whose count follows the range's alignment, in the shots' walk,
+// the largest volley's frames took a sixth longer, and its tenth's a fifteenth (most likely as
+// the loop's end is foreseen wrong at many objects of a walk whose body branches much). Always
+// inlined: a function that only prefetches is one without effects to the compiler, which
+// drops a call to it once it finds no loop in it.
+template <std::size_t kLines, class T>
+[[gnu::always_inline]] inline void PrefetchLinesAhead(const std::vector<T*>& objects,
+                                                      std::size_t i, std::size_t from) {
+    if (i + kPrefetchAhead >= objects.size()) return;
+    const char* start = reinterpret_cast<const char*>(objects[i + kPrefetchAhead]) + from;
+    // A count known here, which the compiler unrolls.
+    for (std::size_t k = 0; k < kLines; ++k) __builtin_prefetch(start + k * 64);
+}
+
 // Asks for the first bytes (up to kPrefetchBytes) of the object `kPrefetchAhead` places after i.
 template <class T>
 inline void PrefetchAhead(const std::vector<T*>& objects, std::size_t i) {

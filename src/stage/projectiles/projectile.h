@@ -173,7 +173,9 @@ public:
 inline constexpr std::size_t kShotTickFirst = offsetof(cProjectile, m_dVX);
 inline constexpr std::size_t kShotTickEnd =
     offsetof(cProjectile, m_HitBox) + offsetof(HitBoxSet, nBaseOffsetX);
-static_assert(kShotTickEnd - kShotTickFirst <= 3 * 64, "a shot's tick reads three lines");
+inline constexpr std::size_t kShotTickLines = 3;
+static_assert(kShotTickEnd - kShotTickFirst <= kShotTickLines * 64,
+              "a shot's tick reads three lines");
 namespace shot_tick_layout {
 constexpr bool Inside(std::size_t at, std::size_t size) {
     return at >= kShotTickFirst && at + size <= kShotTickEnd;

@@ -70,13 +70,11 @@ void cGameScene::RunProjectiles() {
     const double sy = m_ShotPresence.sy;
     if (m_ShotPresence.pending) marked = TakeShotPresenceNote();
     m_ShotBounds.Start(m_vecShotGroupList.Size());
-    // What a shot's tick reads lies together on three lines (projectile.h): that is what the
-    // walk asks for ahead, and not the rest.
-    const std::size_t from = kShotTickFirst;
-    const std::size_t to = kShotTickEnd;
+    // What a shot's tick reads lies together on three lines, the first of which starts a line
+    // (projectile.h): that is what the walk asks for ahead, and not the rest.
     for (std::size_t i = 0; i < count; ++i) {
         plat::ExitPointEvery(i);
-        PrefetchAhead(shots, i, from, to);
+        PrefetchLinesAhead<kShotTickLines>(shots, i, kShotTickFirst);
         cProjectile& shot = *shots[i];
         if (i < marked) MarkShotPresence(shot, sx, sy);
         bool remove = shot.Update() != 0;
