@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <vector>
 
+// The bytes a prefetch brings: one cache line.
+inline constexpr std::size_t kCacheLineBytes = 64;
 inline constexpr std::size_t kPrefetchAhead = 12;
 inline constexpr std::size_t kPrefetchBytes = 768;
 
 // Asks for the bytes [from, to) of the object at `object` (null: nothing).
 inline void PrefetchBytes(const void* object, std::size_t from, std::size_t to) {
-    constexpr std::uintptr_t kLine = 64;
+    constexpr std::uintptr_t kLine = kCacheLineBytes;
     if (!object) return;
     const auto at = reinterpret_cast<std::uintptr_t>(object);
     // Every line the range touches, the first one whatever its alignment.
@@ -43,7 +45,7 @@ template <std::size_t kLines, class T>
     if (i + kPrefetchAhead >= objects.size()) return;
     const char* start = reinterpret_cast<const char*>(objects[i + kPrefetchAhead]) + from;
     // A count known here, which the compiler unrolls.
-    for (std::size_t k = 0; k < kLines; ++k) __builtin_prefetch(start + k * 64);
+    for (std::size_t k = 0; k < kLines; ++k) __builtin_prefetch(start + k * kCacheLineBytes);
 }
 
 // Asks for the first bytes (up to kPrefetchBytes) of the object `kPrefetchAhead` places after i.

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "base/checked_list.h"
+#include "base/prefetch_ahead.h"
 #include "data/flows/move_shot_records.h"
 #include "stage/actors/actor.h"
 #include "stage/actors/game_object.h"
@@ -174,7 +175,7 @@ inline constexpr std::size_t kShotTickFirst = offsetof(cProjectile, m_dVX);
 inline constexpr std::size_t kShotTickEnd =
     offsetof(cProjectile, m_HitBox) + offsetof(HitBoxSet, nBaseOffsetX);
 inline constexpr std::size_t kShotTickLines = 3;
-static_assert(kShotTickEnd - kShotTickFirst <= kShotTickLines * 64,
+static_assert(kShotTickEnd - kShotTickFirst <= kShotTickLines * kCacheLineBytes,
               "a shot's tick reads three lines");
 namespace shot_tick_layout {
 constexpr bool Inside(std::size_t at, std::size_t size) {
