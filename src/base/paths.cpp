@@ -239,9 +239,10 @@ int CopyFolderOwner(std::string_view name) {
     return pid;
 }
 
-// The time a start spends on removing one copy folder at most: a planted one may hold more
-// than a start should wait for, and what is left is the next start's.
-constexpr int kCopyRemovalLimitMs = 500;
+// The time a start spends on removing one copy folder at most, so that with the step under
+// way it stays within a second: a planted one may hold more than a start should wait for, and
+// what is left is the next start's.
+constexpr int kCopyRemovalLimitMs = 800;
 
 // Why a removal of a copy folder did not end, as the report log words it.
 std::string RemovalFailureText(const plat::TreeRemoval& removal) {

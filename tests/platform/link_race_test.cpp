@@ -43,6 +43,13 @@ bool Present(int folder, const std::string& name) {
     return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The outside file, made with its mode and its bytes; "" when it could not be.
+std::string MakeOutsideFile(const std::string& folder) {
+    const std::string path = folder + "/keep.dat";
+    std::ofstream(path, std::ios::binary) << "outside";
+    return chmod(path.c_str(), kOutsideMode) == 0 ? path : std::string();
+}
+
 // The outside file as it was made: there, a regular file with its mode and its bytes.
 void ExpectUnchanged(const std::string& target) {
     struct stat info;
@@ -113,9 +120,8 @@ private:
 class LinkRace : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        target_ = outside_.path + "/keep.dat";
-        std::ofstream(target_, std::ios::binary) << "outside";
-        ASSERT_EQ(chmod(target_.c_str(), kOutsideMode), 0);
+        target_ = MakeOutsideFile(outside_.path);
+        ASSERT_FALSE(target_.empty());
         // The links wait in a folder of the game folder: an exchange stays on one disk.
         fs::create_directory("links");
         for (int i = 0; i < GetParam(); ++i) fs::create_symlink(target_, "links/" + SubName(i));
@@ -232,9 +238,8 @@ const DecidedRace kDecidedRaces[] = {
 class DecidedLinkRace : public testing::TestWithParam<DecidedRace> {
 protected:
     void SetUp() override {
-        target_ = outside_.path + "/keep.dat";
-        std::ofstream(target_, std::ios::binary) << "outside";
-        ASSERT_EQ(chmod(target_.c_str(), kOutsideMode), 0);
+        target_ = MakeOutsideFile(outside_.path);
+        ASSERT_FALSE(target_.empty());
         fs::create_directory("links");
         fs::create_directory("default");
         ASSERT_EQ(chmod("default", kDefaultMode), 0);

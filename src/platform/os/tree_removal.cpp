@@ -9,17 +9,19 @@
 // in an entry's place after a look is removed or refused, never followed.
 #include "platform/os/tree_removal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/os/folder_list.h"
 #include "platform/os/mode_change.h"
 #include "platform/os/race_point.h"
 
@@ -36,14 +38,20 @@ std::int64_t NowMs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
+struct Entry {
+    std::string name;
+    unsigned char type;  // DT_DIR, DT_REG... as the listing tells it; DT_UNKNOWN when it does not
+    bool operator<(const Entry& other) const { return name < other.name; }
+};
+
 struct Level {
     std::string name;  // its name in the folder above
     dev_t device = 0;
     ino_t inode = 0;
-    int fd = -1;                     // -1 once closed to bound the descriptors held
-    std::vector<std::string> names;  // its entries, as listed when it was entered
-    std::size_t next = 0;            // the first of them still to remove
-    bool emptied = true;             // every entry so far is gone
+    int fd = -1;                 // -1 once closed to bound the descriptors held
+    std::vector<Entry> entries;  // as listed when it was entered
+    std::size_t next = 0;        // the first of them still to remove
+    bool emptied = true;         // every entry so far is gone
 };
 
 class TreeWalk {
@@ -57,12 +65,12 @@ public:
     TreeWalk& operator=(const TreeWalk&) = delete;
 
     TreeRemoval Remove(const char* name) {
-        RemoveEntry(top_, name);
+        RemoveEntry(top_, {name, DT_UNKNOWN});
         while (!levels_.empty()) {
             if (deadline_ >= 0 && NowMs() >= deadline_) return {TreeRemoval::kOutOfTime, 0};
             Level& level = levels_.back();
-            if (level.next < level.names.size()) {
-                const std::string entry = level.names[level.next++];
+            if (level.next < level.entries.size()) {
+                const Entry entry = level.entries[level.next++];
                 RemoveEntry(level.fd, entry);
             } else if (!Leave()) {
                 return moved_ ? TreeRemoval{TreeRemoval::kMoved, 0}
@@ -80,26 +88,53 @@ private:
         if (!levels_.empty()) levels_.back().emptied = false;
     }
 
-    // Removes what is not a folder at once; a folder is entered, to be emptied first.
-    void RemoveEntry(int folder, const std::string& name) {
-        AtRacePoint(RacePoint::kTreeEntry, folder, name.c_str());
-        if (unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT) return;
-        if (errno != EISDIR) return Fail(errno);
-        AtRacePoint(RacePoint::kTreeFolder, folder, name.c_str());
-        const int fd = OpenWritableFolder(folder, name);
-        if (fd < 0) return errno == ENOENT ? void() : Fail(errno);
-        Enter(fd, name);
+    // Removes what is not a folder at once; a folder is entered, to be emptied first. What the
+    // listing said is only a guess: the entry may have changed since.
+    void RemoveEntry(int folder, const Entry& entry) {
+        const char* const name = entry.name.c_str();
+        AtRacePoint(RacePoint::kTreeEntry, folder, name);
+        if (entry.type != DT_DIR && !Unlink(folder, name)) return;
+        AtRacePoint(RacePoint::kTreeFolder, folder, name);
+        struct stat info;
+        const int fd = OpenWritableFolder(folder, entry.name, info);
+        if (fd >= 0) return Enter(fd, entry.name, info);
+        const int error = errno;
+        if (error == ENOENT) return;
+        // Listed as a folder, but something else in its place now (a link, a file): it goes as
+        // such; a folder there again is left to another try.
+        if (entry.type == DT_DIR && (error == ENOTDIR || error == ELOOP)) {
+            if (Unlink(folder, name)) Fail(EISDIR);
+            return;
+        }
+        Fail(error);
+    }
+
+    // Removes the entry `name` when it is no folder; true when it is one.
+    bool Unlink(int folder, const char* name) {
+        if (unlinkat(folder, name, 0) == 0 || errno == ENOENT) return false;
+        if (errno == EISDIR) return true;
+        Fail(errno);
+        return false;
     }
 
     // Opens the folder `name` to be emptied, made the owner's to read and write: a copy of a
     // read-only "default" leaves read-only folders.
-    static int OpenWritableFolder(int folder, const std::string& name) {
-        const int fd = openat(folder, name.c_str(),
-                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return errno == EACCES ? OpenUnreadableFolder(folder, name) : -1;
-        struct stat info;
-        AtRacePoint(RacePoint::kTreeModeChange, folder, name.c_str());
-        if (fstat(fd, &info) == 0 && (info.st_mode & 0700) != 0700) ChangeModeOf(fd, 0700);
+    // Its state as opened goes into `info`.
+    static int OpenWritableFolder(int folder, const std::string& name, struct stat& info) {
+        int fd = openat(folder, name.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            AtRacePoint(RacePoint::kTreeModeChange, folder, name.c_str());
+            if (fstat(fd, &info) == 0 && (info.st_mode & 0700) != 0700) ChangeModeOf(fd, 0700);
+        } else if (errno == EACCES) {
+            fd = OpenUnreadableFolder(folder, name);
+        }
+        if (fd >= 0 && fstat(fd, &info) != 0) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return -1;
+        }
         return fd;
     }
 
@@ -120,12 +155,11 @@ private:
     }
 
     // Lists the open folder `fd` and goes down into it.
-    void Enter(int fd, const std::string& name) {
+    void Enter(int fd, const std::string& name, const struct stat& info) {
         Level level;
         level.name = name;
         level.fd = fd;
-        struct stat info;
-        if (fstat(fd, &info) != 0 || !ListNamesAt(dup(fd), level.names)) {
+        if (!ReadEntries(fd, level.entries)) {
             const int error = errno;
             close(fd);
             return Fail(error);
@@ -179,11 +213,32 @@ private:
         return false;
     }
 
+    // The entries of the open folder `fd` but "." and "..", in byte order of their names, read
+    // from the descriptor itself: a stream of its own for each folder would cost several calls
+    // more per level.
+    bool ReadEntries(int fd, std::vector<Entry>& entries) {
+        for (;;) {
+            const ssize_t n = getdents64(fd, buffer_.data(), buffer_.size());
+            if (n < 0) return false;
+            if (n == 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer_.data() + at);
+                const std::string_view name = entry->d_name;
+                if (name != "." && name != "..")
+                    entries.push_back({std::string(name), entry->d_type});
+                at += entry->d_reclen;
+            }
+        }
+        std::sort(entries.begin(), entries.end());
+        return true;
+    }
+
     const int top_;
     const std::int64_t deadline_;  // -1 for none
     std::vector<Level> levels_;
     int error_ = 0;
     bool moved_ = false;
+    std::vector<char> buffer_ = std::vector<char>(32 * 1024);  // what getdents64 reads
 };
 
 }  // namespace
