@@ -264,6 +264,16 @@ TEST_P(DeepPlantedCopy, NeitherCrashesNorHoldsTheStart) {
     const pid_t ended = EndedProcess();
     ASSERT_GT(ended, 0);
     const std::string name = "data.k4tmp-" + std::to_string(ended) + "-abcdef";
+    // The project's own clean-up could not take a folder this deep: it goes first, whatever
+    // the test found.
+    struct RemovedAtTheEnd {
+        std::string root, name;
+        ~RemovedAtTheEnd() {
+            const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            plat::RemoveTreeAt(fd, name.c_str());
+            if (fd >= 0) close(fd);
+        }
+    } planted{project.root, name};
     ASSERT_TRUE(MakeFolderChain(project.Path(name), 20000));
     PlayerRun run;
     run.quitAfter = 5;
@@ -292,10 +302,6 @@ TEST_P(DeepPlantedCopy, NeitherCrashesNorHoldsTheStart) {
     EXPECT_EQ(removed, !fs::exists(project.Path(name)));
     // A start that removes it spends well under a second on it; a wide margin for a busy machine.
     EXPECT_LT(result.cpuMs, 8000) << "the removal took far longer than a start may spend";
-    // The project's own clean-up could not take a folder this deep.
-    const int root = open(project.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    plat::RemoveTreeAt(root, name.c_str());
-    close(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenFiles, DeepPlantedCopy, testing::Values(30000, 1024));
