@@ -239,6 +239,26 @@ int CopyFolderOwner(std::string_view name) {
     return pid;
 }
 
+// The time a start spends on removing one copy folder at most, so that with the step under
+// way it stays within a second: a planted one may hold more than a start should wait for, and
+// what is left is the next start's.
+constexpr int kCopyRemovalLimitMs = 800;
+
+// Why a removal of a copy folder did not end, as the report log words it.
+std::string RemovalFailureText(const plat::TreeRemoval& removal) {
+    switch (removal.outcome) {
+        case plat::TreeRemoval::kRemoved:
+            break;
+        case plat::TreeRemoval::kFailed:
+            return plat::FileErrorText(removal.error);
+        case plat::TreeRemoval::kOutOfTime:
+            return "it takes longer than a start may spend; the next start goes on";
+        case plat::TreeRemoval::kMoved:
+            return "a folder inside it was moved elsewhere meanwhile";
+    }
+    return "";
+}
+
 // Copies "default" into the new folder `temp` and gives it the permissions of "default". A
 // close signal stops the copy: a game whose "default" is large must not keep the person
 // waiting for a start they asked to end.
@@ -283,9 +303,18 @@ int CreateDefaultData(plat::HWND owner) {
     const plat::FolderCopy copy = CopyDefaultInto(temp);
     const bool ok = copy.ok && plat::MoveFileNoReplace(temp, "data");
     if (!ok) {
-        ReportLog(copy.stopped ? "default -> data : the copy is stopped by the close and removed"
-                               : "default -> data : the copy failed and is removed");
-        plat::RemoveDirectoryTree(temp);
+        const char* const what = copy.stopped ? "is stopped by the close" : "failed";
+        const plat::TreeRemoval removal = plat::RemoveDirectoryTree(temp, kCopyRemovalLimitMs);
+        if (removal) {
+            ReportLog(copy.stopped
+                          ? "default -> data : the copy is stopped by the close and removed"
+                          : "default -> data : the copy failed and is removed");
+        } else {
+            ReportLog(
+                "default -> data : the copy %s; its folder %s is not removed (%s) and is "
+                "left for the next start",
+                what, temp.c_str(), RemovalFailureText(removal).c_str());
+        }
     }
     return ok ? 1 : 0;
 }
@@ -296,8 +325,9 @@ int RemoveLeftoverDataCopies() {
         const int owner = CopyFolderOwner(name);
         // A copy whose maker still runs may be under way.
         if (owner == 0 || owner == plat::ProcessId() || plat::ProcessExists(owner)) continue;
-        if (!plat::RemoveDirectoryTree(name)) {
-            ReportLog("%s : not removed: %s", name.c_str(), plat::FileErrorText(errno).c_str());
+        const plat::TreeRemoval removal = plat::RemoveDirectoryTree(name, kCopyRemovalLimitMs);
+        if (!removal) {
+            ReportLog("%s : not removed: %s", name.c_str(), RemovalFailureText(removal).c_str());
             continue;
         }
         ReportLog("left-over copy folder removed: %s", name.c_str());

@@ -3,7 +3,10 @@
 // creation of "data" from "default" with its question, its refusal and a failed copy.
 #include "base/paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include "base/log.h"
 #include "platform/os/cp932.h"
 #include "platform/os/host_path.h"
+#include "platform/os/race_point.h"
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"
@@ -664,6 +668,64 @@ TEST_F(DefaultData, ALinkToAFolderInsideTheGameFolderIsCopiedAsThatFolder) {
     EXPECT_EQ(ReadHostFile(Utf8(u8"shared/stg4/森-1.stg4_001")), "stage");
     EXPECT_EQ(ReadHostFile(log), "");
     ExpectNoCopyLeft();
+}
+
+// A file that not even root may remove until it is released (the file system's immutable
+// flag), standing in for whatever keeps a removal from ending.
+class PinnedFile {
+public:
+    ~PinnedFile() { Release(); }
+    bool Pin(int folder, const char* name) {
+        fd_ = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        int flags = 0;
+        if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+        flags |= FS_IMMUTABLE_FL;
+        return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    bool Pinned() const { return fd_ >= 0; }
+    void Release() {
+        int flags = 0;
+        if (fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A failed copy whose folder cannot be removed is said to be left for the next start, with
+// why, and never said to be removed.
+TEST_F(DefaultData, APartialCopyThatCannotBeRemovedIsSaidToBeLeft) {
+    const std::string log = dir.path + "/Report_Game.txt";
+    ASSERT_EQ(OpenReportLog(log), 1);
+    MakeDefault();
+    UseSeams({"default_copy " + Utf8(u8"森-1.stg4_001")});  // after System.dat is copied
+    Answer("box yes\n");
+    PinnedFile pinned;
+    bool tried = false;
+    plat::SetRaceHook([&](plat::RacePoint point, int folder, const char* name) {
+        if (point != plat::RacePoint::kTreeEntry || std::string(name) != "System.dat" || tried)
+            return;
+        tried = true;
+        pinned.Pin(folder, name);
+    });
+    EXPECT_EQ(CreateDefaultData(nullptr), 0);
+    plat::SetRaceHook(nullptr);
+    if (!pinned.Pinned()) GTEST_SKIP() << "no immutable files on this file system";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind("data.", 0) == 0)
+            left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_FALSE(fs::exists("data"));
+    EXPECT_EQ(ReadHostFile(log), "default -> data : the copy failed; its folder " + left[0] +
+                                     " is not removed (Operation not permitted) and is left "
+                                     "for the next start\r\n");
+    pinned.Release();
 }
 
 // The copy folders beside "data": those of a process that no longer runs are removed, with

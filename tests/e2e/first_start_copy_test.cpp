@@ -5,18 +5,27 @@
 // a link inside `default` to stages kept elsewhere in the game folder is copied as they are.
 // A long copy (a slow disk, K4_FAIL=default_copy_slow) ends soon after a close signal,
 // leaving nothing; one that a kill cut short leaves its folder, which the next start removes.
+// Where /proc is not mounted the copy is made all the same; and a planted copy folder far
+// deeper than any copy, met with a small stack and few open files, neither crashes the start
+// nor holds it long.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/os/cp932.h"
+#include "platform/os/tree_removal.h"
 #include "player_harness.h"
+#include "support/child_process.h"
+#include "support/folder_chain.h"
 #include "support/outside_dir.h"
 
 namespace {
@@ -209,5 +218,92 @@ TEST(FirstStartCopy, ACopyAKillCutShortIsRemovedByTheNextStart) {
               std::string::npos)
         << next.reportLog;
 }
+
+TEST(FirstStartCopy, WithoutProcDataIsMadeWithThePermissionsOfDefault) {
+    PlayerProject project;
+    ASSERT_TRUE(MakeFirstStart(project));
+    ASSERT_EQ(chmod(project.Path("default").c_str(), 0751), 0);
+    PlayerRun run = FirstStartRun();
+    run.childSetUp = [] {
+        if (!HideProc()) _exit(kChildSetUpFailed);
+    };
+    const PlayerResult result = project.Run(run, kSeconds);
+    ASSERT_TRUE(result.ended);
+    if (result.exitCode == kChildSetUpFailed) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+    struct stat data;
+    ASSERT_EQ(stat(project.Path("data").c_str(), &data), 0) << result.reportLog;
+    EXPECT_EQ(data.st_mode & 07777, 0751u);
+    EXPECT_TRUE(fs::is_regular_file(project.Path("data/System.dat")));
+    EXPECT_TRUE(NoCopyLeft(project.root));
+}
+
+// A process number that no longer runs: a child that has ended and been reaped.
+pid_t EndedProcess() {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    if (ended > 0) waitpid(ended, nullptr, 0);
+    return ended;
+}
+
+// The parameter: how many files the start may hold open.
+class DeepPlantedCopy : public testing::TestWithParam<int> {};
+
+// 20,000 levels with 1 MiB of stack: the start ends as usual, the folder removed or, where the
+// time a start gives it is not enough, left for the next start with a line that says so.
+TEST_P(DeepPlantedCopy, NeitherCrashesNorHoldsTheStart) {
+    PlayerProject project;
+    // In memory where the system has it: a disk that discards every freed block at once may
+    // take a millisecond per folder removed, and the test's own clean-up removes what is left.
+    char pattern[] = "/dev/shm/k4-e2e-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) {
+        fs::remove_all(project.dir);
+        project.dir = pattern;
+    }
+    ASSERT_TRUE(project.Make(kDD32Window));
+    const pid_t ended = EndedProcess();
+    ASSERT_GT(ended, 0);
+    const std::string name = "data.k4tmp-" + std::to_string(ended) + "-abcdef";
+    // The project's own clean-up could not take a folder this deep: it goes first, whatever
+    // the test found.
+    struct RemovedAtTheEnd {
+        std::string root, name;
+        ~RemovedAtTheEnd() {
+            const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            plat::RemoveTreeAt(fd, name.c_str());
+            if (fd >= 0) close(fd);
+        }
+    } planted{project.root, name};
+    ASSERT_TRUE(MakeFolderChain(project.Path(name), 20000));
+    PlayerRun run;
+    run.quitAfter = 5;
+    const int files = GetParam();
+    run.childSetUp = [files] {
+        const rlimit stack{1 << 20, 1 << 20};
+        // As many as asked, or as the system lets this process have.
+        rlimit open{};
+        if (getrlimit(RLIMIT_NOFILE, &open) != 0) _exit(kChildSetUpFailed);
+        open.rlim_cur = std::min(static_cast<rlim_t>(files), open.rlim_max);
+        if (setrlimit(RLIMIT_STACK, &stack) != 0 || setrlimit(RLIMIT_NOFILE, &open) != 0)
+            _exit(kChildSetUpFailed);
+    };
+    const PlayerResult result = project.Run(run, kSeconds);
+    ASSERT_TRUE(result.ended) << "killed: " << kSeconds << " s of CPU time spent, or stuck";
+    ASSERT_NE(result.exitCode, kChildSetUpFailed);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+    const bool removed = result.reportLog.find("left-over copy folder removed: " + name + "\r\n") !=
+                         std::string::npos;
+    const bool left =
+        result.reportLog.find(name +
+                              " : not removed: it takes longer than a "
+                              "start may spend; the next start goes on") != std::string::npos;
+    EXPECT_TRUE(removed || left) << result.reportLog;
+    EXPECT_EQ(removed, !fs::exists(project.Path(name)));
+    // A start that removes it spends well under a second on it; a wide margin for a busy machine.
+    EXPECT_LT(result.cpuMs, 8000) << "the removal took far longer than a start may spend";
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenFiles, DeepPlantedCopy, testing::Values(30000, 1024));
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A process racing the player swaps the folders it walks for links to a file outside the game
 // folder (an atomic exchange of names, so that every look the player takes sees a folder or a
 // link, never nothing). Whatever the player then does by name, the outside file keeps its
-// mode, its bytes and its place.
+// mode, its bytes and its place. The swaps run at random moments, as a real race would; and
+// at each point where the code has looked at an entry and is about to act on it, a swap made
+// at that very moment decides the race every time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 
 #include "platform/os/folder_copy.h"
 #include "platform/os/host_path.h"
+#include "platform/os/race_point.h"
 #include "support/outside_dir.h"
 #include "support/temp_dir.h"
 
@@ -38,6 +41,23 @@ std::string SubName(int i) {
 bool Present(int folder, const std::string& name) {
     struct stat info;
     return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The outside file, made with its mode and its bytes; "" when it could not be.
+std::string MakeOutsideFile(const std::string& folder) {
+    const std::string path = folder + "/keep.dat";
+    std::ofstream(path, std::ios::binary) << "outside";
+    return chmod(path.c_str(), kOutsideMode) == 0 ? path : std::string();
+}
+
+// The outside file as it was made: there, a regular file with its mode and its bytes.
+void ExpectUnchanged(const std::string& target) {
+    struct stat info;
+    ASSERT_EQ(lstat(target.c_str(), &info), 0) << "the outside file is gone";
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, kOutsideMode) << "the outside file's mode was changed";
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
 }
 
 // Swaps, from its own thread, entries of open folders with the links of the same names in
@@ -100,9 +120,8 @@ private:
 class LinkRace : public testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        target_ = outside_.path + "/keep.dat";
-        std::ofstream(target_, std::ios::binary) << "outside";
-        ASSERT_EQ(chmod(target_.c_str(), kOutsideMode), 0);
+        target_ = MakeOutsideFile(outside_.path);
+        ASSERT_FALSE(target_.empty());
         // The links wait in a folder of the game folder: an exchange stays on one disk.
         fs::create_directory("links");
         for (int i = 0; i < GetParam(); ++i) fs::create_symlink(target_, "links/" + SubName(i));
@@ -120,15 +139,7 @@ protected:
         for (int i = 0; i < GetParam(); ++i) fs::create_directory(folder + "/" + SubName(i));
         return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
-    // The outside file as it was made: there, a regular file with its mode and its bytes.
-    void ExpectOutsideUnchanged() const {
-        struct stat info;
-        ASSERT_EQ(lstat(target_.c_str(), &info), 0) << "the outside file is gone";
-        EXPECT_TRUE(S_ISREG(info.st_mode));
-        EXPECT_EQ(info.st_mode & 07777, kOutsideMode) << "the outside file's mode was changed";
-        std::ifstream in(target_, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
-    }
+    void ExpectOutsideUnchanged() const { ExpectUnchanged(target_); }
     // A race leaves links and folders in each other's places: with none, a removal takes
     // whatever is left of the copy folder.
     static void ExpectRemovedOnceQuiet() {
@@ -189,5 +200,87 @@ TEST_P(LinkRace, ACopyAndItsPermissionsNeverChangeWhatASwappedInLinkLeadsTo) {
 // --gtest_repeat) is the size a game's "default" may well have.
 INSTANTIATE_TEST_SUITE_P(Quick, LinkRace, testing::Values(300));
 INSTANTIATE_TEST_SUITE_P(DISABLED_Full, LinkRace, testing::Values(3000));
+
+// ---- The race decided at each point between a look and an act ----
+
+struct DecidedRace {
+    const char* name;
+    plat::RacePoint point;
+    const char* entry;  // the entry swapped at that point, by its name in its folder
+    bool toFolder;      // the link leads to the outside folder, else to the outside file
+    void (*act)();      // what the player does meanwhile
+};
+
+void RemoveCopy() {
+    plat::RemoveDirectoryTree(kCopyFolder);
+}
+void TakePermissions() {
+    plat::CopyPermissions("default", kCopyFolder);
+}
+void WriteSave() {
+    if (std::FILE* file = plat::FileOpen("save.dat", "wb")) {
+        std::fputs("changed", file);
+        std::fclose(file);
+    }
+}
+
+const DecidedRace kDecidedRaces[] = {
+    // The folder opened is made writable: the link now in its place is not.
+    {"RemovalModeChange", plat::RacePoint::kTreeModeChange, "d0000", false, RemoveCopy},
+    // The entry listed is removed, and the folder found is entered: never the folder the link
+    // now in its place leads to.
+    {"RemovalEntry", plat::RacePoint::kTreeEntry, "d0000", true, RemoveCopy},
+    {"RemovalFolderOpen", plat::RacePoint::kTreeFolder, "d0000", true, RemoveCopy},
+    {"PermissionsTarget", plat::RacePoint::kPermissionsTarget, kCopyFolder, false, TakePermissions},
+    {"WriteTarget", plat::RacePoint::kWriteTarget, "save.dat", false, WriteSave},
+};
+
+class DecidedLinkRace : public testing::TestWithParam<DecidedRace> {
+protected:
+    void SetUp() override {
+        target_ = MakeOutsideFile(outside_.path);
+        ASSERT_FALSE(target_.empty());
+        fs::create_directory("links");
+        fs::create_directory("default");
+        ASSERT_EQ(chmod("default", kDefaultMode), 0);
+        // The copy folder as a first start leaves it: a read-only folder and a file inside.
+        fs::create_directories(std::string(kCopyFolder) + "/d0000");
+        std::ofstream(std::string(kCopyFolder) + "/d0000/inner.dat") << "inner";
+        std::ofstream(std::string(kCopyFolder) + "/f.dat") << "f";
+        ASSERT_EQ(chmod((std::string(kCopyFolder) + "/d0000").c_str(), 0500), 0);
+        std::ofstream("save.dat") << "old";
+    }
+    void TearDown() override { plat::SetRaceHook(nullptr); }
+
+    // At the case's point and entry, once: the entry and a link of its name change places.
+    void SwapAtThePoint() {
+        const DecidedRace& race = GetParam();
+        plat::SetRaceHook([this, &race](plat::RacePoint point, int folder, const char* name) {
+            if (point != race.point || std::string(name) != race.entry || swaps_ > 0) return;
+            const std::string link = std::string("links/") + race.entry;
+            if (symlink(race.toFolder ? outside_.path.c_str() : target_.c_str(), link.c_str()) != 0)
+                return;
+            if (renameat2(folder, name, AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0) ++swaps_;
+        });
+    }
+
+    OutsideDir outside_;  // made first, so that the game folder is the current folder
+    TempDir game_;
+    std::string target_;
+    int swaps_ = 0;
+};
+
+TEST_P(DecidedLinkRace, ALinkSwappedInBetweenTheLookAndTheActIsNeverFollowed) {
+    SwapAtThePoint();
+    GetParam().act();
+    plat::SetRaceHook(nullptr);
+    ASSERT_EQ(swaps_, 1) << "the point was never reached";
+    ExpectUnchanged(target_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, DecidedLinkRace, testing::ValuesIn(kDecidedRaces),
+                         [](const testing::TestParamInfo<DecidedRace>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

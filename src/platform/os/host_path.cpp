@@ -30,6 +30,9 @@
 #include "platform/os/cp932.h"
 #include "platform/os/folder_list.h"
 #include "platform/os/game_folder.h"
+#include "platform/os/mode_change.h"
+#include "platform/os/race_point.h"
+#include "platform/os/tree_removal.h"
 
 namespace plat {
 namespace {
@@ -279,6 +282,7 @@ std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) 
             return nullptr;
         }
     }
+    AtRacePoint(RacePoint::kWriteTarget, place.folder(), place.name());
     int flags = (mode.find('+') != std::string::npos ? O_RDWR : O_WRONLY) | O_CREAT | O_NOFOLLOW |
                 O_NONBLOCK | O_CLOEXEC;
     if (exclusive) flags |= O_EXCL;
@@ -287,47 +291,6 @@ std::FILE* OpenForWriting(const std::string& hostPath, const std::string& mode) 
     std::erase(streamMode, 'x');
     return StreamOfRegularFile(openat(place.folder(), place.name(), flags, 0666),
                                streamMode.c_str(), truncate, true);
-}
-
-// Changes the mode of what the O_PATH descriptor `fd` holds open. fchmod takes no such
-// descriptor; the process's own link to it names that very object, never whatever has
-// taken its name since.
-bool ChangeModeOf(int fd, mode_t mode) {
-    // A link held open is not changed, nor what it names.
-    struct stat info;
-    if (fstat(fd, &info) != 0) return false;
-    if (S_ISLNK(info.st_mode)) {
-        errno = ELOOP;
-        return false;
-    }
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-    return chmod(path, mode) == 0;
-}
-
-// Removes the entry `name` of `folder` and, for a folder, all it holds, made writable first;
-// links inside are removed, not followed. The entry is looked at through a descriptor of its
-// own and everything is done to what that holds: a link put in a folder's place by another
-// process between a look and an act by name would lead the act out of the game folder. The
-// last step, the removal of the emptied name, follows no link in any case.
-bool RemoveTreeAt(int folder, const char* name) {
-    const int held = openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (held < 0) return errno == ENOENT;
-    struct stat info;
-    if (fstat(held, &info) != 0 || !S_ISDIR(info.st_mode)) {
-        close(held);
-        return unlinkat(folder, name, 0) == 0;
-    }
-    // A folder without read or write permission cannot be emptied: it is made the owner's.
-    ChangeModeOf(held, 0700);
-    const int fd = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(held);
-    if (fd < 0) return false;
-    std::vector<std::string> names;
-    bool ok = ListNamesAt(dup(fd), names);
-    for (const std::string& child : names) ok = RemoveTreeAt(fd, child.c_str()) && ok;
-    close(fd);
-    return unlinkat(folder, name, AT_REMOVEDIR) == 0 && ok;
 }
 
 // Six letters or digits from the system's random source.
@@ -521,11 +484,16 @@ bool CopyPermissions(std::string_view from, std::string_view to) {
     struct stat source;
     if (stat(MapPath(from).c_str(), &source) != 0) return false;
     // Changed through a descriptor: a link met on the way, or put in the target's place, is
-    // followed only as far as it stays beneath the game folder.
-    const int target = OpenInGameFolder(MapPath(to), O_PATH);
-    if (target < 0) return false;
-    const bool changed = ChangeModeOf(target, source.st_mode & 0777);
-    close(target);
+    // followed only as far as it stays beneath the game folder. A folder is opened to be read,
+    // which changes a mode on any kernel without /proc; anything else, or a folder its user
+    // may not read, is held without opening it.
+    const std::string target = MapPath(to);
+    int fd = OpenInGameFolder(target, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+    if (fd < 0 && (errno == ENOTDIR || errno == EACCES)) fd = OpenInGameFolder(target, O_PATH);
+    if (fd < 0) return false;
+    AtRacePoint(RacePoint::kPermissionsTarget, AT_FDCWD, target.c_str());
+    const bool changed = ChangeModeOf(fd, source.st_mode & 0777);
+    close(fd);
     return changed;
 }
 
@@ -541,11 +509,11 @@ bool MoveFileNoReplace(std::string_view from, std::string_view to) {
     return true;
 }
 
-bool RemoveDirectoryTree(std::string_view path) {
+TreeRemoval RemoveDirectoryTree(std::string_view path, int limitMs) {
     const std::string host = MapPath(path);
     const FolderPlace place = PlaceInGameFolder(host);
-    if (!place) return false;
-    const bool removed = RemoveTreeAt(place.folder(), place.name());
+    if (!place) return {TreeRemoval::kFailed, errno};
+    const TreeRemoval removed = RemoveTreeAt(place.folder(), place.name(), limitMs);
     Cache().Forget(ParentFolder(host));
     return removed;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/tree_removal.h"
+
 namespace plat {
 
 // The host path for a program path. Components that exist in another case are replaced
@@ -57,8 +59,9 @@ bool CopyPermissions(std::string_view from, std::string_view to);
 // not even an empty folder.
 bool MoveFileNoReplace(std::string_view from, std::string_view to);
 // Removes a folder and all it holds, the folder itself even when it is read-only. Symbolic
-// links inside are removed, not followed.
-bool RemoveDirectoryTree(std::string_view path);
+// links inside are removed, not followed. With a limit (milliseconds), the removal stops once
+// that time has passed and leaves the rest (tree_removal.h).
+TreeRemoval RemoveDirectoryTree(std::string_view path, int limitMs = kNoTimeLimit);
 
 // The current folder (host form).
 std::string CurrentDirectory();

@@ -12,6 +12,7 @@
 //   main window (messages.h)                     none
 //   closing flag (messages.h)                    lowered
 //   host path listing cache (host_path.h)        empty
+//   race hook of the folder code (race_point.h)  none
 //   sprite row loops (d3d9.h)                    the processor's best
 //   audio output (audio_mixer.h)                 closed (its sources stay registered)
 //
@@ -35,6 +36,7 @@
 #include "platform/device/vector_loops.h"
 #include "platform/os/host_path.h"
 #include "platform/os/messages.h"
+#include "platform/os/race_point.h"
 #include "platform/seams/script_state.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -56,6 +58,7 @@ void ResetPlatformState() {
     SetMainWindow(nullptr);
     EndClosingForTests();
     ClearPathCache();
+    SetRaceHook(nullptr);
     UseBaselineLoops(false);
     CloseAudio();
 }

@@ -1,0 +1,28 @@
+// The moments where the folder code has looked at an entry and is about to act on it. Another
+// process may change the entry in between; a test stands in for that process here, at the
+// very moment, so that a race is decided by the test rather than by chance. Nothing happens
+// at these points unless a test has set the hook.
+#pragma once
+
+#include <functional>
+
+namespace plat {
+
+enum class RacePoint {
+    kTreeEntry,          // a tree's removal: an entry listed, about to be removed
+    kTreeFolder,         // an entry of the tree found to be a folder, about to be opened
+    kTreeModeChange,     // a folder of the tree opened, about to be made its owner's
+    kPermissionsTarget,  // CopyPermissions: the target opened, its mode about to be changed
+    kWriteTarget,        // a file to be written looked at, about to be opened
+};
+
+// Called with the folder the entry is in (a descriptor, AT_FDCWD for a path) and its name.
+using RaceHook = std::function<void(RacePoint point, int folder, const char* name)>;
+
+// Tests: sets the hook, or removes it with an empty one.
+void SetRaceHook(RaceHook hook);
+
+// Runs the hook, if a test has set one.
+void AtRacePoint(RacePoint point, int folder, const char* name);
+
+}  // namespace plat
