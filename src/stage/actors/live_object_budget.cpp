@@ -17,6 +17,18 @@ constexpr std::int64_t kEntryBytes = 192;
 std::int64_t g_budget = kLiveObjectBudgetBytes;
 bool g_refused = false;
 
+// What the store of the shots holds beyond their slots, less one block: what no shot's weight
+// counts. The one block is what every store keeps in play (the rest of the block it fills,
+// the last one when all have gone), which counted would make a stage's first shot weigh two
+// mebibytes and move the memory error of a volley that only grows.
+std::int64_t StoreBeyondShots(const ObjectArena* store) {
+    if (!store) return 0;
+    const std::size_t idle = store->IdleBytes();
+    return idle > ObjectArena::kBlockBytes
+               ? static_cast<std::int64_t>(idle - ObjectArena::kBlockBytes)
+               : 0;
+}
+
 }  // namespace
 
 std::int64_t LiveObjectBytes(LiveKind kind) {
@@ -34,8 +46,9 @@ std::int64_t LiveObjectBytes(LiveKind kind) {
 std::int64_t LiveObjectsWeight() {
     std::int64_t weight = 0;
     if (lpGame) {
-        weight += static_cast<std::int64_t>(lpGame->Projectiles().Size()) *
-                  LiveObjectBytes(LiveKind::Projectile);
+        const ObjectList<cProjectile>& shots = lpGame->Projectiles();
+        weight += static_cast<std::int64_t>(shots.Size()) * LiveObjectBytes(LiveKind::Projectile) +
+                  StoreBeyondShots(shots.Store());
     }
     weight += static_cast<std::int64_t>(Stage.CharaList.Size()) * LiveObjectBytes(LiveKind::Chara);
     weight += static_cast<std::int64_t>(Stage.ItemList.Size()) * LiveObjectBytes(LiveKind::Item);

@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/os/large_pages.h"
-
 namespace {
 
 constexpr std::size_t kLine = 64;
-constexpr std::size_t kBlockBytes = plat::kLargePageBytes;
+constexpr std::size_t kBlockBytes = ObjectArena::kBlockBytes;
 // Larger objects would leave too few slots in a block to be worth one.
 constexpr std::size_t kMaxSlotBytes = kBlockBytes / 64;
 
