@@ -29,34 +29,48 @@ std::int64_t StoreBeyondShots(const ObjectArena* store) {
                : 0;
 }
 
-}  // namespace
-
-std::int64_t LiveObjectBytes(LiveKind kind) {
-    switch (kind) {
-        case LiveKind::Projectile:
-            return std::int64_t{sizeof(cProjectile)} + kEntryBytes;
-        case LiveKind::Chara:
-            return std::int64_t{sizeof(cCharaActor)} + kEntryBytes;
-        case LiveKind::Item:
-            return std::int64_t{sizeof(cItemObject)} + kEntryBytes;
-    }
-    return kEntryBytes;
-}
-
-std::int64_t LiveObjectsWeight() {
+// The weight of the live objects but for what the shots' store holds beyond the shots, and
+// that store (null when no scene runs).
+std::int64_t OwnWeight(const ObjectArena** store) {
     std::int64_t weight = 0;
     if (lpGame) {
         const ObjectList<cProjectile>& shots = lpGame->Projectiles();
-        weight += static_cast<std::int64_t>(shots.Size()) * LiveObjectBytes(LiveKind::Projectile) +
-                  StoreBeyondShots(shots.Store());
+        weight += static_cast<std::int64_t>(shots.Size()) * LiveObjectBytes(LiveKind::Projectile);
+        *store = shots.Store();
     }
     weight += static_cast<std::int64_t>(Stage.CharaList.Size()) * LiveObjectBytes(LiveKind::Chara);
     weight += static_cast<std::int64_t>(Stage.ItemList.Size()) * LiveObjectBytes(LiveKind::Item);
     return weight;
 }
 
+}  // namespace
+
+std::int64_t LiveObjectBytes(LiveKind kind) {
+    // Looked up, not switched on: every shot made asks for its weight.
+    static constexpr std::int64_t kBytes[] = {
+        std::int64_t{sizeof(cProjectile)} + kEntryBytes,
+        std::int64_t{sizeof(cCharaActor)} + kEntryBytes,
+        std::int64_t{sizeof(cItemObject)} + kEntryBytes,
+    };
+    static_assert(static_cast<int>(LiveKind::Projectile) == 0 &&
+                  static_cast<int>(LiveKind::Chara) == 1 && static_cast<int>(LiveKind::Item) == 2);
+    return kBytes[static_cast<std::size_t>(kind)];
+}
+
+std::int64_t LiveObjectsWeight() {
+    const ObjectArena* store = nullptr;
+    const std::int64_t weight = OwnWeight(&store);
+    return weight + StoreBeyondShots(store);
+}
+
 bool LiveObjectFits(LiveKind kind) {
-    return LiveObjectsWeight() + LiveObjectBytes(kind) <= g_budget;
+    const ObjectArena* store = nullptr;
+    const std::int64_t weight = OwnWeight(&store) + LiveObjectBytes(kind);
+    // The store holds no more beyond its shots than its blocks: an object made far from the
+    // budget, as nearly all are, needs no closer look at it.
+    if (store && weight + static_cast<std::int64_t>(store->HeldBytes()) > g_budget)
+        return weight + StoreBeyondShots(store) <= g_budget;
+    return weight <= g_budget;
 }
 
 bool RoomForLiveObject(LiveKind kind) {

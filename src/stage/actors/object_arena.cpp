@@ -142,12 +142,14 @@ void ObjectArena::AddBlock() {
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(block) + m_first, m_slots * m_stride);
     m_blocks.push_back(block);
     m_capacity += m_slots;
+    m_held += kBlockBytes;
     m_free += m_slots;
 }
 
 void ObjectArena::ReleaseBlock(std::size_t index) {
     Block* block = m_blocks[index];
     m_capacity -= m_slots;
+    m_held -= kBlockBytes;
     m_free -= m_slots;
     if (index < m_cursorBlock)
         --m_cursorBlock;

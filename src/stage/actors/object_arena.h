@@ -58,7 +58,7 @@ public:
     std::size_t Blocks() const { return m_blocks.size(); }
     // The bytes its blocks take, and those of them that no live object's slot takes: the free
     // slots, and each block's head and its end past the last slot.
-    std::size_t HeldBytes() const { return m_blocks.size() * kBlockBytes; }
+    std::size_t HeldBytes() const { return m_held; }
     std::size_t IdleBytes() const { return HeldBytes() - (m_capacity - m_free) * m_stride; }
 
 private:
@@ -78,6 +78,7 @@ private:
     std::size_t m_first = 0;   // the place of the first slot in a block
     std::vector<Block*> m_blocks;
     std::size_t m_capacity = 0;
+    std::size_t m_held = 0;  // the bytes of the blocks
     std::size_t m_free = 0;
     // Where the next slot is looked for: a block of m_blocks and a slot in it.
     std::size_t m_cursorBlock = 0;
