@@ -39,6 +39,14 @@ std::vector<void*> AllocateFilled(ObjectArena& arena, std::size_t n) {
     return objects;
 }
 
+// Objects allocated until `blocks` blocks are full to their ends.
+std::vector<void*> FillBlocks(ObjectArena& arena, std::size_t blocks) {
+    std::vector<void*> objects;
+    while (arena.Blocks() < blocks || arena.FreeSlots() > 0)
+        objects.push_back(arena.Allocate(kBytes, kAlign));
+    return objects;
+}
+
 std::uintptr_t BlockOf(const void* p) {
     return At(p) & ~(std::uintptr_t{plat::kLargePageBytes} - 1);
 }
@@ -92,9 +100,7 @@ TEST(ObjectArena, GapsAreFilledInAddressOrderOnlyOnceTheyAreAQuarter) {
         SCOPED_TRACE(c.name);
         ObjectArena arena;
         // Two blocks, the second filled to its end.
-        std::vector<void*> objects;
-        while (arena.Blocks() < 2 || arena.FreeSlots() > 0)
-            objects.push_back(arena.Allocate(kBytes, kAlign));
+        const std::vector<void*> objects = FillBlocks(arena, 2);
         const std::size_t capacity = arena.Capacity();
         std::vector<void*> gaps;
         for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -152,9 +158,7 @@ TEST(ObjectArena, SaysWhatItHoldsWhateverTheOrderOfFrees) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ObjectArena arena;
-        std::vector<void*> objects;
-        while (arena.Blocks() < 40 || arena.FreeSlots() > 0)
-            objects.push_back(arena.Allocate(kBytes, kAlign));
+        const std::vector<void*> objects = FillBlocks(arena, 40);
         std::vector<void*> leaving, staying;
         for (std::size_t i = 0; i < objects.size(); ++i) {
             const bool stays = c.onePerBlock
