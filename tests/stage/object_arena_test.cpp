@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <random>
@@ -35,6 +36,14 @@ std::vector<void*> AllocateFilled(ObjectArena& arena, std::size_t n) {
         std::memset(p, static_cast<int>(objects.size() & 0xFF), kBytes);
         objects.push_back(p);
     }
+    return objects;
+}
+
+// Objects allocated until `blocks` blocks are full to their ends.
+std::vector<void*> FillBlocks(ObjectArena& arena, std::size_t blocks) {
+    std::vector<void*> objects;
+    while (arena.Blocks() < blocks || arena.FreeSlots() > 0)
+        objects.push_back(arena.Allocate(kBytes, kAlign));
     return objects;
 }
 
@@ -91,9 +100,7 @@ TEST(ObjectArena, GapsAreFilledInAddressOrderOnlyOnceTheyAreAQuarter) {
         SCOPED_TRACE(c.name);
         ObjectArena arena;
         // Two blocks, the second filled to its end.
-        std::vector<void*> objects;
-        while (arena.Blocks() < 2 || arena.FreeSlots() > 0)
-            objects.push_back(arena.Allocate(kBytes, kAlign));
+        const std::vector<void*> objects = FillBlocks(arena, 2);
         const std::size_t capacity = arena.Capacity();
         std::vector<void*> gaps;
         for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -131,6 +138,49 @@ TEST(ObjectArena, EmptyBlocksGoBackButTheLastStays) {
     void* p = arena.Allocate(kBytes, kAlign);
     EXPECT_EQ(arena.FreeSlots(), arena.Capacity() - 1);
     arena.Free(p, kBytes, kAlign);
+}
+
+// Frees in any order. From the last object back, whole blocks empty and go, and the store
+// holds at most about four times what its objects need (above); spread over the blocks, a few
+// objects keep them all, as nothing can move them. The store says what it holds: every block
+// an object lies in, counted whole, and what of it no object's slot takes, which the budget
+// of the live objects counts.
+TEST(ObjectArena, SaysWhatItHoldsWhateverTheOrderOfFrees) {
+    constexpr std::size_t kSlot = 256;
+    struct Case {
+        const char* name;
+        bool onePerBlock;  // one object stays in each block, else one in a hundred anywhere
+    };
+    const Case cases[] = {
+        {"one object left in each block", true},
+        {"one in a hundred left, anywhere", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectArena arena;
+        const std::vector<void*> objects = FillBlocks(arena, 40);
+        std::vector<void*> leaving, staying;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const bool stays = c.onePerBlock
+                                   ? i == 0 || BlockOf(objects[i]) != BlockOf(objects[i - 1])
+                                   : i % 100 == 0;
+            (stays ? staying : leaving).push_back(objects[i]);
+        }
+        std::shuffle(leaving.begin(), leaving.end(), std::mt19937(5));
+        for (void* p : leaving) arena.Free(p, kBytes, kAlign);
+
+        std::vector<std::uintptr_t> blocks;
+        for (void* p : staying) blocks.push_back(BlockOf(p));
+        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+        EXPECT_GE(arena.Blocks(), blocks.size());
+        EXPECT_EQ(arena.HeldBytes(), arena.Blocks() * plat::kLargePageBytes);
+        EXPECT_EQ(arena.IdleBytes(), arena.HeldBytes() - staying.size() * kSlot);
+        std::printf(
+            "[ figures ] %s: %zu objects of %zu bytes, %zu held: %.0f times\n", c.name,
+            staying.size(), kBytes, arena.HeldBytes(),
+            static_cast<double>(arena.HeldBytes()) / static_cast<double>(staying.size() * kBytes));
+        for (void* p : staying) arena.Free(p, kBytes, kAlign);
+    }
 }
 
 // The blocks a store gives back leave no poisoned bytes behind in the sanitizer build, whether

@@ -395,6 +395,23 @@ std::atomic<bool> generalBlitPath{false};
 
 constexpr int kNotInLane = -1;
 
+// What the sprite lane asks of the state and of the surfaces' objects before it looks at a
+// blit or a run of cells: the device, a scene, no sprite batch open, the virtual back buffer
+// out of play, the lane not turned off, and a destination that is no other's share.
+[[gnu::always_inline]] inline bool LaneOpen(const DTCONTEXT& con, const DDSURFACEDATA* lpDst,
+                                            const DDSURFACEDATA* lpSrc) {
+    return lpDst && lpSrc && !lpDst->lpShareSD && Screen.lpDevice &&
+           (con.bVirCopy | con.bVirBackBuffer | SpriteBatch.bActive) == 0 && con.bInScene &&
+           !generalBlitPath.load(std::memory_order_relaxed);
+}
+
+// The textures of a blit in the lane: onto a render target with its surface, from a texture the
+// device draws.
+[[gnu::always_inline]] inline bool LaneTextures(const DDTEXTUREDATA* dt, const DDTEXTUREDATA* st) {
+    return dt && st && dt->bRenderTarget && st->nMemoryType != DTMEMORYTYPE_SYSTEM &&
+           st->lpTexture && st->lpVB && dt->lpSurface;
+}
+
 // The sprite lane's blit that is no sprite of a run (the first of one, a tile, a sprite with a
 // clear under it): drawn onto its target, a render target, as DevicePath draws it. Out of
 // line: the sprites of a run need none of its values kept.
@@ -420,10 +437,7 @@ constexpr int kNotInLane = -1;
                                              std::uint32_t dwFlags) {
     DTCONTEXT& con = *Screen.lpDTCon;
     plat::IDirect3DDevice9* const device = Screen.lpDevice;
-    if (!lpDst || !lpSrc || lpDst->lpShareSD || !device) return kNotInLane;
-    if ((con.bVirCopy | con.bVirBackBuffer | SpriteBatch.bActive) != 0 || !con.bInScene ||
-        generalBlitPath.load(std::memory_order_relaxed))
-        return kNotInLane;
+    if (!LaneOpen(con, lpDst, lpSrc)) return kNotInLane;
     if (DDSURFACEDATA* const plain = lpSrc->lpShareSD) {
         // A mirrored sheet's cell across (AdjustMirror's steps for it); one mirrored down is
         // left to the general path.
@@ -437,9 +451,7 @@ constexpr int kNotInLane = -1;
     }
     const DDTEXTUREDATA* const dt = lpDst->lpDT;
     const DDTEXTUREDATA* const st = lpSrc->lpDT;
-    if (!dt || !st || !dt->bRenderTarget || st->nMemoryType == DTMEMORYTYPE_SYSTEM ||
-        !st->lpTexture || !st->lpVB || !dt->lpSurface)
-        return kNotInLane;
+    if (!LaneTextures(dt, st)) return kNotInLane;
     int lo;
     if (!LaneGeometry(*lpDst, dx, dy, dw, dh, *lpSrc, sx, sy, sw, sh, &lo)) return kNotInLane;
     plat::IDirect3DSurface9* const target = dt->lpSurface;
@@ -463,14 +475,10 @@ int KeyedCellsOfRun(DDSURFACEDATA* lpDst, DDSURFACEDATA* lpSrc, const DDKEYEDCEL
                     int count) {
     DTCONTEXT& con = *Screen.lpDTCon;
     plat::IDirect3DDevice9* const device = Screen.lpDevice;
-    if (!lpDst || !lpSrc || lpDst->lpShareSD || lpSrc->lpShareSD || !device) return 0;
-    if ((con.bVirCopy | con.bVirBackBuffer | SpriteBatch.bActive) != 0 || !con.bInScene ||
-        generalBlitPath.load(std::memory_order_relaxed))
-        return 0;
+    if (!LaneOpen(con, lpDst, lpSrc) || lpSrc->lpShareSD) return 0;
     const DDTEXTUREDATA* const dt = lpDst->lpDT;
     const DDTEXTUREDATA* const st = lpSrc->lpDT;
-    if (!dt || !st || !dt->bRenderTarget || st->nMemoryType == DTMEMORYTYPE_SYSTEM ||
-        !st->lpTexture || !st->lpVB || !dt->lpSurface ||
+    if (!LaneTextures(dt, st) ||
         !device->InSpriteRun(dt->lpSurface, con.dwColorOp, con.dwAlphaOp, con.dwDiffuse))
         return 0;
     int whole = 0, lo;

@@ -333,6 +333,7 @@ public:
     // them; the stage state is reset by moving a new one in. Both lists have changed.
     ObjectList(ObjectList&& other) noexcept
         : m_items(std::move(other.m_items)),
+          m_store(StoreOf(m_items)),
           m_index(std::move(other.m_index)),
           m_subList(std::move(other.m_subList)),
           m_subIds(std::move(other.m_subIds)),
@@ -347,6 +348,7 @@ public:
     ObjectList& operator=(ObjectList&& other) noexcept {
         if (&other == this) return *this;
         m_items = std::move(other.m_items);
+        m_store = StoreOf(m_items);
         m_index = std::move(other.m_index);
         m_subList = std::move(other.m_subList);
         m_subIds = std::move(other.m_subIds);
@@ -472,6 +474,8 @@ public:
     }
     std::size_t Size() const { return m_items.size(); }
     bool Empty() const { return m_items.empty(); }
+    // The store its objects lie in, or null when they are the general heap's.
+    const ObjectArena* Store() const { return m_store; }
     // Changes whenever an object is added or removed (see above).
     std::uint64_t Stamp() const { return m_stamp; }
 
@@ -481,6 +485,14 @@ public:
     const_iterator end() const { return m_items.end(); }
 
 private:
+    // The store of a list whose allocator has one (looked up once: a copy of the allocator
+    // costs a count kept by atomic steps).
+    static const ObjectArena* StoreOf(const Items& items) {
+        if constexpr (requires { items.get_allocator().Arena(); })
+            return items.get_allocator().Arena().get();
+        else
+            return nullptr;
+    }
     // An object leaving the list: a new stamp, and a gap where it stood in the sub-list and
     // the arrays.
     void Unlink(ObjectId id) {
@@ -526,6 +538,7 @@ private:
     void CloseSubGaps() const { Compact(m_subIds, m_subList, m_subGaps, m_subFirstGap); }
 
     Items m_items;
+    const ObjectArena* m_store = StoreOf(m_items);
     std::unordered_map<ObjectId, iterator> m_index;
     // The sub-list and its ids, with the gaps of removals not yet closed (null objects).
     mutable std::vector<T*> m_subList;

@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/os/large_pages.h"
-
 namespace {
 
 constexpr std::size_t kLine = 64;
-constexpr std::size_t kBlockBytes = plat::kLargePageBytes;
+constexpr std::size_t kBlockBytes = ObjectArena::kBlockBytes;
 // Larger objects would leave too few slots in a block to be worth one.
 constexpr std::size_t kMaxSlotBytes = kBlockBytes / 64;
 
@@ -144,12 +142,14 @@ void ObjectArena::AddBlock() {
     ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(block) + m_first, m_slots * m_stride);
     m_blocks.push_back(block);
     m_capacity += m_slots;
+    m_held += kBlockBytes;
     m_free += m_slots;
 }
 
 void ObjectArena::ReleaseBlock(std::size_t index) {
     Block* block = m_blocks[index];
     m_capacity -= m_slots;
+    m_held -= kBlockBytes;
     m_free -= m_slots;
     if (index < m_cursorBlock)
         --m_cursorBlock;

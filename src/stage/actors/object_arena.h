@@ -12,8 +12,12 @@
 // order, so that a walk still goes up through memory, in a few long sweeps), and adds a block
 // otherwise.
 // A block whose objects are all gone is given back while three quarters of the slots of the
-// others would still be free without it: the store holds at most about four times what its
-// objects need.
+// others would still be free without it. Objects that go from the last made back leave whole
+// blocks empty, and the store then holds at most about four times what its objects need. In
+// any other order a block stays while one of its objects lives: a few objects spread over many
+// blocks keep them all (objects cannot move, for pointers to them must stay good), so the
+// store's memory is bounded by no multiple of its objects'. It says what it holds
+// (HeldBytes, IdleBytes), and the budget of the live objects counts it (live_object_budget.h).
 //
 // A slot is a whole number of cache lines and starts on a line, so that the members of every
 // object lie on the same lines of its slot, and a walk that reads a few members reads the
@@ -28,8 +32,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/os/large_pages.h"
+
 class ObjectArena {
 public:
+    // The size of a block, and its alignment.
+    static constexpr std::size_t kBlockBytes = plat::kLargePageBytes;
+
     ObjectArena() = default;
     ObjectArena(const ObjectArena&) = delete;
     ObjectArena& operator=(const ObjectArena&) = delete;
@@ -47,6 +56,10 @@ public:
     std::size_t Capacity() const { return m_capacity; }
     std::size_t FreeSlots() const { return m_free; }
     std::size_t Blocks() const { return m_blocks.size(); }
+    // The bytes its blocks take, and those of them that no live object's slot takes: the free
+    // slots, and each block's head and its end past the last slot.
+    std::size_t HeldBytes() const { return m_held; }
+    std::size_t IdleBytes() const { return HeldBytes() - (m_capacity - m_free) * m_stride; }
 
 private:
     struct Block;
@@ -65,6 +78,7 @@ private:
     std::size_t m_first = 0;   // the place of the first slot in a block
     std::vector<Block*> m_blocks;
     std::size_t m_capacity = 0;
+    std::size_t m_held = 0;  // the bytes of the blocks
     std::size_t m_free = 0;
     // Where the next slot is looked for: a block of m_blocks and a slot in it.
     std::size_t m_cursorBlock = 0;
