@@ -60,6 +60,10 @@ struct PlayerRun {
     // The player's command (a program path) executed in the child instead, with no signal
     // blocked: the command must block the close signals itself.
     std::string command;
+    // Where the command's stderr goes (a host path), or "" to keep the test's.
+    std::string stderrPath;
+    // Variables the child must not inherit (a session bus's address, a settings back end).
+    std::vector<std::string> unsetEnv;
 };
 
 // The environment variable that gives an own-process run its command line.
@@ -229,6 +233,11 @@ public:
                 sigset_t none;
                 sigemptyset(&none);
                 pthread_sigmask(SIG_SETMASK, &none, nullptr);
+                if (!run.stderrPath.empty()) {
+                    const int err =
+                        open(run.stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                    if (err >= 0) dup2(err, STDERR_FILENO);
+                }
                 const std::string name = std::filesystem::path(run.command).filename().string();
                 if (!run.stage.empty())
                     execl(run.command.c_str(), name.c_str(), run.stage.c_str(),
@@ -285,6 +294,7 @@ public:
         // The one-copy lock of this project's runs: never one of another test's.
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         for (const auto& [name, value] : run.env) setenv(name.c_str(), value.c_str(), 1);
+        for (const std::string& name : run.unsetEnv) unsetenv(name.c_str());
     }
 
     // Waits (within the limits of WaitForChild, then kills it) for a child of Start and reads

@@ -53,6 +53,7 @@ public:
     bool Build(const DlgTemplate& dialog, DialogFaceEvents events) override {
         events_ = std::move(events);
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        UseScreenVisual(window_);
         // GTK's reference goes with the window; ours keeps it an object to the face's end,
         // whoever destroys the window.
         g_object_ref(window_);

@@ -115,6 +115,11 @@ private:
 // write, all for a bus nobody listens on. A session bus that exists (named in the environment,
 // or the user's bus in the runtime folder) is used as ever, and an accessibility bus the X
 // server names is found without one.
+//
+// GTK's settings (the choosers' folder, size and sort order) would go to dconf, which writes
+// through the session bus: with the bus disabled, every chooser closed would say on stderr
+// that its settings could not be kept. They are kept in memory for the session instead,
+// unless a back end was chosen in the environment.
 void KeepFromLaunchingASessionBus() {
     const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address) return;
@@ -124,6 +129,20 @@ void KeepFromLaunchingASessionBus() {
         if (*runtime && stat(bus.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
     }
     g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+    g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
+}
+
+// GDK gives its windows the visual it judges best for OpenGL, which on an X server with GLX
+// is not the screen's default one. A screen of windows in two visuals is composed by
+// screenshot and screen-sharing tools region by region, and windows in the other visual may
+// come out black there although the server shows them. Nothing of ours draws with OpenGL in
+// GTK, so its windows take the screen's default visual, the one the root window has.
+void UseScreenVisual(GtkWidget* window) {
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (!screen || !GDK_IS_X11_SCREEN(screen)) return;
+    const VisualID id = DefaultVisualOfScreen(gdk_x11_screen_get_xscreen(screen))->visualid;
+    if (GdkVisual* visual = gdk_x11_screen_lookup_visual(screen, id))
+        gtk_widget_set_visual(window, visual);
 }
 
 bool EnsureGtk(std::string* error) {

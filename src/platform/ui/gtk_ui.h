@@ -5,12 +5,17 @@
 #include <functional>
 #include <string>
 
+typedef struct _GtkWidget GtkWidget;
+
 namespace plat {
 
 // Keeps GLib from starting a session bus where none runs (see the definition). The player's
 // entry calls it before any thread starts, since it may change the environment; EnsureGtk
 // calls it again, which changes nothing then.
 void KeepFromLaunchingASessionBus();
+
+// Gives a window that is not yet shown the screen's default visual (see the definition).
+void UseScreenVisual(GtkWidget* window);
 
 // False with the reason in *error when no display can be opened.
 bool EnsureGtk(std::string* error);

@@ -12,6 +12,7 @@ int g_alive = 0;
 
 ModalGtkDialog::ModalGtkDialog(GtkWidget* dialog) : dialog_(dialog) {
     ++g_alive;
+    UseScreenVisual(dialog_);
     // GTK's own reference goes with the window's destruction; ours keeps the object (and
     // every handler id on it) valid until the end of this one.
     g_object_ref(dialog_);

@@ -1,0 +1,158 @@
+// The replace question of the replay save chooser as a person meets it: the shipped player
+// (launcher and core) started in a game folder on a desktop with a window manager, F1 pressed
+// in play and a name typed twice through the X server, and the screen read as a screenshot
+// tool reads it (xwd over the root window), which composes every window in the root's visual.
+// The same session has no session bus and no settings back end chosen for it, as a desktop
+// without one has: nothing of GLib may complain on stderr.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/real_shell_fixture.h"
+#include "e2e/x_input.h"
+#include "player_harness.h"
+
+namespace {
+
+// The distinct colours a screenshot of the whole screen (xwd -root) holds over a rectangle;
+// -1 when no screenshot could be taken.
+int ColoursOnScreenshot(const xinput::Geometry& area) {
+    FILE* pipe = popen("xwd -root -silent", "r");
+    if (!pipe) return -1;
+    std::string bytes;
+    char buffer[65536];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.append(buffer, n);
+    pclose(pipe);
+    if (bytes.size() < 100) return -1;
+    // The header: 25 big-endian 32-bit fields, the window's name up to its size, the colours.
+    const auto field = [&](int i) {
+        std::uint32_t v = 0;
+        for (int b = 0; b < 4; ++b) v = v << 8 | static_cast<unsigned char>(bytes[i * 4 + b]);
+        return v;
+    };
+    const std::uint32_t headerSize = field(0), width = field(4), height = field(5);
+    const std::uint32_t byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12);
+    const std::uint32_t colours = field(19);
+    const std::size_t pixels = headerSize + std::size_t{colours} * 12;
+    const std::uint32_t pixelBytes = bitsPerPixel / 8;
+    if ((pixelBytes != 3 && pixelBytes != 4) ||
+        bytes.size() < pixels + std::size_t{bytesPerLine} * height || area.x < 0 || area.y < 0 ||
+        area.x + area.width > static_cast<int>(width) ||
+        area.y + area.height > static_cast<int>(height)) {
+        std::fprintf(stderr, "unreadable screenshot: %zu bytes, %ux%u, %u bits a pixel\n",
+                     bytes.size(), width, height, bitsPerPixel);
+        return -1;
+    }
+    std::set<std::uint32_t> seen;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const char* p = bytes.data() + pixels + std::size_t{bytesPerLine} * y + x * pixelBytes;
+            std::uint32_t v = 0;
+            for (std::uint32_t b = 0; b < pixelBytes; ++b)
+                v |= std::uint32_t{static_cast<unsigned char>(
+                         p[byteOrder == 0 ? b : pixelBytes - 1 - b])}
+                     << (8 * b);
+            seen.insert(v & 0xFFFFFF);
+        }
+    return static_cast<int>(seen.size());
+}
+
+// A box's size: the chooser is larger, the game's window 640x480.
+bool BoxSized(const xinput::Geometry& g) {
+    return g.width >= 300 && g.width <= 800 && g.height >= 80 && g.height <= 300;
+}
+
+class RealReplaceQuestion : public real_shell::RealShell {
+protected:
+    std::vector<unsigned long> Windows() const { return xinput::WindowsOfProcess(pid_); }
+    // F1 in play opens the save chooser; a key pressed while a frame is slow to come is
+    // pressed again, as a person does when nothing happens.
+    bool OpenChooser() {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            xinput::Focus(game_);
+            xinput::Press("F1");
+            usleep(200000);
+            xinput::Release("F1");
+            if (WaitFor([&] { return Windows().size() >= 2; }, 5000)) return true;
+        }
+        return false;
+    }
+    // Types the name over the proposed one's stem (the chooser selects it) and presses Return.
+    void SaveAs(const std::string& name) {
+        usleep(500000);
+        xinput::Type(name);
+        usleep(300000);
+        xinput::Tap("Return");
+    }
+    unsigned long game_ = 0;
+};
+
+TEST_F(RealReplaceQuestion, ItIsOnTheScreenshotAndNothingWarns) {
+    ASSERT_TRUE(project.Make(kDD32Window));
+    const std::string stderrPath = project.Path("stderr.txt");
+    PlayerRun run;
+    run.stage = "data\\stg4\\test-replay.stg4";
+    run.command = K4_PLAYER_COMMAND;
+    run.stderrPath = stderrPath;
+    // A person's shell: a real window on the real clock, no session bus, no settings back end.
+    run.env = {{"K4_HEADLESS", "0"}, {"K4_CLOCK", "real"}};
+    run.unsetEnv = {"DBUS_SESSION_BUS_ADDRESS", "GSETTINGS_BACKEND", "G_DEBUG"};
+    Start(run);
+    game_ = GameWindow();
+    ASSERT_NE(game_, 0u) << "no window";
+
+    ASSERT_TRUE(OpenChooser()) << "F1 opened no chooser";
+    SaveAs("qq");
+    const std::string saved = project.Path("user_data/rpl4/qq.rpl4_747");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(saved) && Windows().size() == 1; }))
+        << "the first save wrote nothing";
+
+    ASSERT_TRUE(OpenChooser()) << "F1 opened no chooser the second time";
+    SaveAs("qq");
+    unsigned long question = 0;
+    xinput::Geometry where;
+    ASSERT_TRUE(WaitFor([&] {
+        for (unsigned long w : Windows())
+            if (w != game_ && xinput::GetGeometry(w, &where) && BoxSized(where)) question = w;
+        return question != 0;
+    })) << "the replace question never showed";
+
+    // Painted as the screenshot tool counts it: text and buttons give many colours, an
+    // empty box one. A person reads it within seconds; the bound only spares a loaded machine.
+    int colours = -1;
+    WaitFor(
+        [&] {
+            xinput::GetGeometry(question, &where);
+            colours = ColoursOnScreenshot(where);
+            if (colours >= 8) return true;
+            usleep(250000);
+            return false;
+        },
+        20000);
+    std::printf("question %dx%d: %d colour(s) on the screenshot: %s\n", where.width, where.height,
+                colours, colours >= 8 ? "PAINTED" : "BLACK");
+    EXPECT_GE(colours, 8) << "the question is not on the screenshot";
+
+    // Cancel keeps the old file; then the chooser is cancelled and the player closed.
+    xinput::Tap("Escape");
+    ASSERT_TRUE(WaitFor([&] { return Windows().size() == 2; })) << "Escape left the question";
+    xinput::Tap("Escape");
+    ASSERT_TRUE(WaitFor([&] { return Windows().size() == 1; })) << "Escape left the chooser";
+    xinput::RequestClose(game_);
+    const PlayerResult result = Finish();
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0);
+
+    const std::string err = PlayerProject::ReadFile(stderrPath);
+    for (const char* mark : {"-WARNING **", "-CRITICAL **", "dconf"})
+        EXPECT_EQ(err.find(mark), std::string::npos) << "stderr of a session without a bus:\n"
+                                                     << err;
+}
+
+}  // namespace
