@@ -87,6 +87,9 @@ TEST_F(FileDialogs, SaveAsksBeforeReplacingAFile) {
         {"dialog save old.rpl4_747\nbox no", false, ""},
         {"dialog save old.rpl4_747\nbox yes", true, "old.rpl4_747"},
         {"dialog save new", true, "new.rpl4_747"},  // the default extension
+        // A name without its extension asks about the file written with it.
+        {"dialog save old\nbox no", false, ""},
+        {"dialog save old\nbox yes", true, "old.rpl4_747"},
     };
     for (const Case& c : cases) {
         plat::LoadScriptText(c.script, "");

@@ -73,14 +73,12 @@ bool GetSaveFileName(plat::HWND, char* buffer, const char* initialFolder, const 
     if (!keep) std::memset(buffer, 0, kSaveBufferSize);
     plat::FileChooserRequest request = Request(true, initialFolder, title, filter);
     request.proposedName = std::string(buffer, strnlen(buffer, kSaveBufferSize - 1));
+    // A name typed without an extension takes the default one; the chooser adds it, so that
+    // it asks before replacing the file that is written.
+    request.defaultExtension = defaultExtension ? defaultExtension : "";
     const plat::FileChooserResult chosen = Choose(request);
     if (!chosen.chosen) return false;
-    std::string path = chosen.path;
-    // A name typed without an extension takes the default one.
-    const std::size_t slash = path.rfind('\\');
-    if (defaultExtension && *defaultExtension &&
-        path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-        path += std::string(".") + defaultExtension;
+    const std::string& path = chosen.path;
     if (path.size() + 1 > kSaveBufferSize) return false;
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return true;

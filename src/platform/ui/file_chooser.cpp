@@ -79,7 +79,8 @@ FileChooserResult Scripted(const FileChooserRequest& request) {
         Log(request, "cancel");
         return result;
     }
-    result = Chosen(AbsoluteProgramPath(Utf8ToCp932(path)));
+    result = Chosen(
+        WithDefaultExtension(AbsoluteProgramPath(Utf8ToCp932(path)), request.defaultExtension));
     if (result.chosen && request.save && !ConfirmOverwrite(result.path)) result = {};
     Log(request, result.failed   ? "failed (path too long)"
                  : result.chosen ? Cp932ToUtf8(result.path)
@@ -100,16 +101,14 @@ gboolean FilterMatches(const GtkFileFilterInfo* info, gpointer data) {
 // in the modal loop every box runs: GTK's runs a loop of its own, in which a close signal
 // would wait for a person. A close ends it as its Cancel does; the chooser then stays, and
 // its own loop ends it in turn.
-GtkFileChooserConfirmation AskBeforeReplacing(GtkFileChooser* chooser, gpointer) {
-    gchar* path = gtk_file_chooser_get_filename(chooser);
-    if (!path) return GTK_FILE_CHOOSER_CONFIRMATION_CONFIRM;
-    gchar* name = g_path_get_basename(path);
-    gchar* folder = g_path_get_dirname(path);
+bool AgreesToReplace(GtkWidget* chooser, const std::string& hostPath) {
+    gchar* name = g_path_get_basename(hostPath.c_str());
+    gchar* folder = g_path_get_dirname(hostPath.c_str());
     gchar* folderName = g_path_get_basename(folder);
     // The texts are GTK's (UTF-8 bytes, so that its translations find them).
     GtkWidget* question = gtk_message_dialog_new(
-        GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(chooser))), GTK_DIALOG_MODAL,
-        GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+        GTK_WINDOW(gtk_widget_get_toplevel(chooser)), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+        GTK_BUTTONS_NONE,
         g_dgettext(
             "gtk30",
             "A file named \xE2\x80\x9C%s\xE2\x80\x9D already exists.  Do you want to replace it?"),
@@ -123,15 +122,22 @@ GtkFileChooserConfirmation AskBeforeReplacing(GtkFileChooser* chooser, gpointer)
     g_free(folderName);
     g_free(folder);
     g_free(name);
-    g_free(path);
     gtk_dialog_add_button(GTK_DIALOG(question), g_dgettext("gtk30", "_Cancel"),
                           GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(question), g_dgettext("gtk30", "_Replace"),
                           GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
-    const int response = ModalGtkDialog(question).Run(GTK_RESPONSE_CANCEL);
-    return response == GTK_RESPONSE_ACCEPT ? GTK_FILE_CHOOSER_CONFIRMATION_ACCEPT_FILENAME
-                                           : GTK_FILE_CHOOSER_CONFIRMATION_SELECT_AGAIN;
+    return ModalGtkDialog(question).Run(GTK_RESPONSE_CANCEL) == GTK_RESPONSE_ACCEPT;
+}
+
+// The host path of the chosen file, with the default extension a save gives a name without
+// one: the file a save writes.
+std::string ChosenHostPath(GtkFileChooser* chooser, const FileChooserRequest& request) {
+    gchar* file = gtk_file_chooser_get_filename(chooser);
+    if (!file) return std::string();
+    const std::string chosen = file;
+    g_free(file);
+    return WithDefaultExtension(chosen, request.defaultExtension);
 }
 
 // The chooser's list of files (its only tree view), or null.
@@ -183,8 +189,6 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
         g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
         g_dgettext("gtk30", save ? "_Save" : "_Open"), GTK_RESPONSE_ACCEPT, nullptr));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.Widget());
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    g_signal_connect(chooser, "confirm-overwrite", G_CALLBACK(AskBeforeReplacing), nullptr);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     for (const auto& [description, pattern] : request.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
@@ -199,10 +203,18 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
     gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     if (save && !request.proposedName.empty())
         gtk_file_chooser_set_current_name(chooser, Cp932ToUtf8(request.proposedName).c_str());
-    if (dialog.Run(GTK_RESPONSE_CANCEL) == GTK_RESPONSE_ACCEPT) {
-        if (char* file = gtk_file_chooser_get_filename(chooser)) {
-            std::string host = file;
-            g_free(file);
+    // A save asks before it replaces a file here rather than through GTK's own question,
+    // which asks about the name as typed: a name typed without an extension is given the
+    // default one, and that other file is the one replaced. Cancel keeps the chooser open.
+    const auto answered = [&](int response) {
+        if (!save || response != GTK_RESPONSE_ACCEPT) return true;
+        const std::string target = ChosenHostPath(chooser, request);
+        return target.empty() || !g_file_test(target.c_str(), G_FILE_TEST_EXISTS) ||
+               AgreesToReplace(dialog.Widget(), target);
+    };
+    if (dialog.Run(GTK_RESPONSE_CANCEL, answered) == GTK_RESPONSE_ACCEPT) {
+        const std::string host = ChosenHostPath(chooser, request);
+        if (!host.empty()) {
             std::string path = Utf8ToCp932(host);
             for (char& c : path)
                 if (c == '/') c = '\\';
@@ -230,6 +242,13 @@ std::string AbsoluteProgramPath(const std::string& path) {
     if (p.empty() || p == ".") return base;
     if (!base.empty() && base.back() != '\\') base += '\\';
     return base + p;
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::size_t name = separator == std::string::npos ? 0 : separator + 1;
+    if (extension.empty() || path.find('.', name) != std::string::npos) return path;
+    return path + "." + extension;
 }
 
 bool MatchesFilePatterns(const std::string& name, const std::string& patterns) {

@@ -21,6 +21,9 @@ struct FileChooserRequest {
     std::vector<std::pair<std::string, std::string>> filters;
     std::string initialFolder;  // Windows form; relative to the current folder, or empty
     std::string proposedName;   // save: the name offered first
+    // Save: the extension a name chosen without one is given ("rpl4_747"), empty for none.
+    // The question before a file is replaced asks about the file with it, the one written.
+    std::string defaultExtension;
 };
 
 struct FileChooserResult {
@@ -33,6 +36,9 @@ FileChooserResult ChooseFile(const FileChooserRequest& request);
 
 // The absolute Windows form of a program path (relative ones from the current folder).
 std::string AbsoluteProgramPath(const std::string& path);
+// `path` with "." and `extension` added when its last component has no extension (and
+// `extension` is not empty); either separator, '\\' or '/', ends a component.
+std::string WithDefaultExtension(const std::string& path, const std::string& extension);
 // Whether a file name matches one of the ';'-separated patterns, in any case.
 bool MatchesFilePatterns(const std::string& name, const std::string& patterns);
 
