@@ -69,10 +69,10 @@ void cThread::Wait() {
         thread = m_hThread;
     }
     if (!thread) return;
-    // Polls like a 1-ms sleep loop, but wakes as soon as the thread ends. The lock is not
-    // held meanwhile, so a close sequence can still exit the thread.
-    while (plat::WaitForSingleObject(thread, 1) == plat::WAIT_TIMEOUT) {
-    }
+    // Woken by the thread's end, not by polling: a poll's every turn would wait for the
+    // scheduler. The lock is not held meanwhile, so a close sequence can still exit the
+    // thread; the wait is a cancellation point, so this thread's own termination ends it.
+    plat::WaitForSingleObject(thread, plat::INFINITE);
     std::lock_guard lock(m_mutex);
     if (m_hThread == thread) {
         plat::CloseHandle(m_hThread);

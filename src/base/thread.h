@@ -18,7 +18,7 @@ public:
     // that still holds a thread refuses (0) and keeps it. A failed allocation that leaves
     // `start` runs the memory-error path and ends the thread, instead of the process.
     int Create(plat::ThreadProc start, void* argument);
-    // Until the thread has ended, 1-ms sleeps; then the object is empty.
+    // Waits for the thread's end; then the object is empty.
     void Wait();
     bool Suspend();
     bool Resume();

@@ -19,6 +19,7 @@
 #include "platform/os/time_units.h"
 #include "platform/seams/seams.h"
 #include "support/temp_dir.h"
+#include "support/thread_scheduling.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -235,11 +236,35 @@ TEST_F(ThreadTest, TwoThreadsExitingOneObjectJoinOnce) {
     EXPECT_EQ(text.str(), "Exit A\r\nExit B\r\nExit C\r\nExit D\r\nExit E\r\n");
 }
 
+std::atomic<bool> releaseBody{false};
+
 TEST_F(ThreadTest, WaitReturnsWhenTheBodyEnds) {
     cThread t;
     ASSERT_EQ(t.Create([](void*) -> unsigned { return 3; }, nullptr), 1);
     t.Wait();
     EXPECT_FALSE(t.Running());
+
+    // A wait for a body that runs a while (a wait thread's frames) sleeps once and is woken
+    // by the body's end: a wait that polls wakes at every poll, and on a busy machine each
+    // wake-up waits for a processor.
+    releaseBody = false;
+    ASSERT_EQ(t.Create(
+                  [](void*) -> unsigned {
+                      while (!releaseBody) plat::Sleep(1);
+                      return 1;
+                  },
+                  nullptr),
+              1);
+    std::thread releaser([] {
+        std::this_thread::sleep_for(300ms);
+        releaseBody = true;
+    });
+    const testsupport::ContextSwitches before = testsupport::ThreadContextSwitches();
+    t.Wait();
+    const testsupport::ContextSwitches after = testsupport::ThreadContextSwitches();
+    releaser.join();
+    EXPECT_FALSE(t.Running());
+    EXPECT_LE(after.voluntary - before.voluntary, 5);
 }
 
 // The start post: delivered to a thread that waits for it; given up on, not repeated for

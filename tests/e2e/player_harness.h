@@ -9,9 +9,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +111,20 @@ inline long long ProcessCpuMs(pid_t pid) {
 // How many times its CPU limit a child may wait in real time without spending it.
 inline constexpr int kStuckFactor = 5;
 
+// How often WaitForChild looks at a running child's CPU time.
+inline constexpr int kChildCheckMs = 100;
+
+// Waits up to ms of real time for the child to end: woken by its end (through a pidfd), so
+// that the wait adds nothing to a run however busy the machine is.
+inline void AwaitChildEnd(int pidfd, int ms) {
+    if (pidfd < 0) {
+        usleep(5000);  // a kernel without pidfds: a short poll instead
+        return;
+    }
+    pollfd end{pidfd, POLLIN, 0};
+    ::poll(&end, 1, ms);
+}
+
 // Waits for the child, then reaps it; kills it first when it has spent `seconds` of CPU time
 // (a run that spins), or after `seconds` x kStuckFactor of real time (one that is stuck and
 // spends nothing). CPU time rather than real time for the limit: on a loaded machine a run
@@ -117,8 +133,10 @@ inline ChildEnd WaitForChild(pid_t child, int seconds) {
     ChildEnd end;
     const std::uint64_t start = plat::RealMilliseconds();
     const std::uint64_t limitMs = static_cast<std::uint64_t>(seconds) * 1000;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     int status = 0;
-    for (int poll = 0; plat::RealMilliseconds() - start < limitMs * kStuckFactor; ++poll) {
+    std::uint64_t checked = start;
+    while (plat::RealMilliseconds() - start < limitMs * kStuckFactor) {
         rusage usage{};
         if (wait4(child, &status, WNOHANG, &usage) == child) {
             end.ended = true;
@@ -127,9 +145,14 @@ inline ChildEnd WaitForChild(pid_t child, int seconds) {
                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
             break;
         }
-        if (poll % 20 == 0 && ProcessCpuMs(child) >= static_cast<long long>(limitMs)) break;
-        usleep(5000);
+        const std::uint64_t now = plat::RealMilliseconds();
+        if (now == start || now - checked >= static_cast<std::uint64_t>(kChildCheckMs)) {
+            checked = now;
+            if (ProcessCpuMs(child) >= static_cast<long long>(limitMs)) break;
+        }
+        AwaitChildEnd(pidfd, kChildCheckMs);
     }
+    if (pidfd >= 0) close(pidfd);
     if (!end.ended) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);

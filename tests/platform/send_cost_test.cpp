@@ -11,34 +11,16 @@
 #include "platform/os/messages.h"
 #include "platform/os/platform_state.h"
 #include "support/cpu_clock.h"
+#include "support/thread_scheduling.h"
 
 namespace {
 
+using testsupport::PinnedToOneCore;
 using testsupport::ThreadCpuTime;
 
 plat::LRESULT Echo(plat::HWND, std::uint32_t msg, plat::WPARAM w, plat::LPARAM) {
     return msg == plat::WM_USER + 1 ? static_cast<plat::LRESULT>(w + 1) : 0;
 }
-
-// Runs the calling thread on one processor until the end of the scope.
-class PinnedToOneCore {
-public:
-    explicit PinnedToOneCore(int cpu) {
-        pinned_ = sched_getaffinity(0, sizeof before_, &before_) == 0;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        pinned_ = pinned_ && sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~PinnedToOneCore() {
-        if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
-    }
-    bool Pinned() const { return pinned_; }
-
-private:
-    cpu_set_t before_{};
-    bool pinned_ = false;
-};
 
 TEST(SendCost, RequestsBetweenTwoThreadsOnOneCoreCostMicrosecondsOfProcessorTime) {
     plat::UseRealClock();

@@ -63,14 +63,19 @@ void Sleep(std::uint32_t ms) {
     ChooseClockFromSeams();
     if (virtualClock) {
         // Game time belongs to the worker threads while any runs: the window thread's idle
-        // turns then sleep in real time and leave it alone, or the game thread's pacing would
-        // depend on scheduling. With no worker (start-up, shut-down) the window thread's
-        // sleeps move time, so its own timed waits still end.
+        // turns then leave it alone, or the game thread's pacing would depend on scheduling.
+        // What the window thread polls for then is the workers' doing, and a worker ending is
+        // what it waits for (a close, a load): that wakes it, else the sleep's length of real
+        // time. With no worker (start-up, shut-down) the window thread's sleeps move time, so
+        // its own timed waits still end.
+        // A sleep that moves time returns at once, without giving the processor away: a
+        // thread that waits for another waits on an event of the runtime (a message, a sent
+        // request served, a thread's end), so no hand-off needs the scheduler, and the wall
+        // time of a run does not grow with the machine's load.
         if (IsWindowThread() && detail::LiveRuntimeThreads() > 0) {
-            detail::SleepInterruptible(ms);
+            detail::SleepUntilAThreadEnds(ms);
         } else {
             virtualMicros += std::uint64_t{ms} * 1000;
-            std::this_thread::yield();
         }
     } else {
         detail::SleepInterruptible(ms);

@@ -216,9 +216,8 @@ bool WaitForThreadMessageHandled(std::uint32_t threadId, std::uint64_t ticket, s
         if (queue.handledTotal >= ticket || target->finished) return true;
         const std::uint64_t now = RealMilliseconds();
         if (now >= deadline) return false;
-        // In slices, so that the end of the thread is noticed.
-        queue.handledCv.wait_for(
-            lock, std::chrono::milliseconds(std::min<std::uint64_t>(deadline - now, 10)));
+        // The owner's return to its pump wakes the wait, and so does its end.
+        queue.handledCv.wait_for(lock, std::chrono::milliseconds(deadline - now));
     }
 }
 

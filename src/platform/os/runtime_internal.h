@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "platform/os/messages.h"
-#include "platform/os/time_units.h"
 #include "platform/os/threads.h"
+#include "platform/os/time_units.h"
 
 namespace plat {
 
@@ -87,10 +87,18 @@ void RegisterThread(const std::shared_ptr<ThreadState>& state);
 std::mutex& SendMutex();
 std::condition_variable& SendCv();
 
+// One mutex and condition for every wait on the end of a thread: a thread ending and the
+// waiter being terminated both wake them.
+std::mutex& EndMutex();
+std::condition_variable& EndCv();
+
 // Waits up to ms of real time for the calling thread's queue to receive something.
 void WaitForQueueActivity(std::uint32_t ms);
 // A real-time sleep that a termination interrupts.
 void SleepInterruptible(std::uint32_t ms);
+// Waits up to ms of real time, until a thread of the runtime ends or the calling thread is
+// terminated: for a thread that polls for other threads' work, whose end is what it awaits.
+void SleepUntilAThreadEnds(std::uint32_t ms);
 // Wakes every wait of a thread (its queue and its own condition).
 void WakeThread(ThreadState& state);
 

@@ -34,12 +34,24 @@ struct CurrentSlot {
 };
 thread_local CurrentSlot* currentSlot = nullptr;
 
+// Threads that have ended, so that a wait for any end can tell one that came while it
+// waited. Guarded by EndMutex().
+std::uint64_t endedThreads = 0;
+
 void MarkFinished(ThreadState& state) {
     {
         std::lock_guard lock(state.mutex);
         state.finished = true;
     }
     state.cv.notify_all();
+    // Posters waiting for a message to be handled give up when it has ended.
+    { std::lock_guard lock(state.queue.mutex); }
+    state.queue.handledCv.notify_all();
+    {
+        std::lock_guard lock(EndMutex());
+        ++endedThreads;
+    }
+    EndCv().notify_all();
     // Senders waiting on this thread give up when it has ended.
     { std::lock_guard lock(SendMutex()); }
     SendCv().notify_all();
@@ -65,8 +77,6 @@ void SetCurrent(std::shared_ptr<ThreadState> state) {
 // How long CloseHandle waits for a thread that has not ended before leaving it to
 // process exit.
 constexpr auto kJoinLimit = std::chrono::milliseconds(2000);
-// Waits that a termination must interrupt are made of slices this long.
-constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -99,6 +109,16 @@ std::shared_ptr<ThreadState> FindThread(std::uint32_t id) {
     return it == Registry().end() ? nullptr : it->second.lock();
 }
 
+std::mutex& EndMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::condition_variable& EndCv() {
+    static auto* cv = new std::condition_variable;
+    return *cv;
+}
+
 void WakeThread(ThreadState& state) {
     { std::lock_guard lock(state.queue.mutex); }
     state.queue.cv.notify_all();
@@ -106,6 +126,8 @@ void WakeThread(ThreadState& state) {
     state.cv.notify_all();
     { std::lock_guard lock(SendMutex()); }
     SendCv().notify_all();
+    { std::lock_guard lock(EndMutex()); }
+    EndCv().notify_all();
 }
 
 void WaitForQueueActivity(std::uint32_t ms) {
@@ -120,6 +142,14 @@ void SleepInterruptible(std::uint32_t ms) {
     ThreadState& self = *CurrentThread();
     std::unique_lock lock(self.mutex);
     self.cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return self.forcedExit.load(); });
+}
+
+void SleepUntilAThreadEnds(std::uint32_t ms) {
+    ThreadState& self = *CurrentThread();
+    std::unique_lock lock(EndMutex());
+    const std::uint64_t seen = endedThreads;
+    EndCv().wait_for(lock, std::chrono::milliseconds(ms),
+                     [&] { return endedThreads != seen || self.forcedExit.load(); });
 }
 
 namespace {
@@ -175,17 +205,18 @@ std::uint32_t WaitForSingleObject(const HANDLE& thread, std::uint32_t ms) {
     if (!thread) return WAIT_OBJECT_0;
     CancellationPoint();
     if (!thread->finished && ms != 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        std::unique_lock lock(thread->mutex);
-        // In slices, so that a termination of the waiting thread is noticed.
-        while (!thread->finished) {
-            auto until = std::chrono::steady_clock::now() + detail::kWaitSlice;
-            if (ms != INFINITE && until > deadline) until = deadline;
-            thread->cv.wait_until(lock, until, [&] { return thread->finished.load(); });
-            if (ms != INFINITE && std::chrono::steady_clock::now() >= deadline) break;
-            lock.unlock();
-            CancellationPoint();
-            lock.lock();
+        // The end of the thread wakes the wait, and so does a termination of the waiting
+        // thread (the cancellation point below then unwinds it). A suspension of the waiting
+        // thread takes effect there too, once the wait is over.
+        const ThreadState& self = *detail::CurrentThread();
+        auto over = [&] {
+            return thread->finished.load() || (self.forcedExit.load() && self.startedByRuntime);
+        };
+        std::unique_lock lock(detail::EndMutex());
+        if (ms == INFINITE) {
+            detail::EndCv().wait(lock, over);
+        } else {
+            detail::EndCv().wait_for(lock, std::chrono::milliseconds(ms), over);
         }
     }
     CancellationPoint();
