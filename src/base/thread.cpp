@@ -51,7 +51,10 @@ int cThread::Create(plat::ThreadProc start, void* argument) {
 }
 
 unsigned cThread::Entry(void* self) {
-    const cThread& thread = *static_cast<cThread*>(self);
+    cThread& thread = *static_cast<cThread*>(self);
+    // Known from the body's first step, not only once Create is back: the body, and whoever
+    // it hands work to, may already ask for it or post to it.
+    thread.m_dwThreadId = plat::GetCurrentThreadId();
     // The last resort: every allocation that a record can make fail is caught where it is
     // made; one that is not would otherwise end the process without its close.
     try {

@@ -30,7 +30,7 @@ public:
     bool Running() const;
     // True once the thread's function has returned (the object still holds it until Wait).
     bool Ended() const;
-    // 0 while the object is empty.
+    // The thread's id from the moment its function starts; 0 while the object is empty.
     std::uint32_t ThreadId() const { return m_dwThreadId; }
     // Posts `message` to the thread, again after each failed post, until it is delivered
     // (true). Gives up (false) once the thread has ended or the object is empty: a post to

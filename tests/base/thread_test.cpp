@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "platform/os/clock.h"
 #include "platform/os/messages.h"
+#include "platform/os/race_point.h"
 #include "platform/os/threads.h"
 #include "platform/os/time_units.h"
 #include "platform/seams/seams.h"
@@ -202,6 +203,40 @@ TEST_F(ThreadTest, ALongFrameEndsAtItsNextExitPointAfterTheTerminate) {
     EXPECT_EQ(text.str(), "cThread::Exit : thread " + std::to_string(id) +
                               " did not take WM_QUIT in time: ended at its next cancellation "
                               "point\r\n");
+}
+
+cThread* idAsker = nullptr;
+std::atomic<std::uint32_t> idAsked{0}, idOwn{0};
+std::atomic<bool> idLooked{false};
+
+unsigned AskOwnIdBody(void*) {
+    idAsked = idAsker->ThreadId();
+    idOwn = plat::GetCurrentThreadId();
+    idLooked = true;
+    return 0;
+}
+
+// The body asks for its own id while its creator is still in BeginThread, held there until
+// the body has looked: the id is known from the body's first step (a close posts its WM_QUIT
+// to it, a test waits for that thread), whatever the scheduler does.
+TEST_F(ThreadTest, TheIdIsKnownFromTheBodysFirstStep) {
+    cThread t;
+    idAsker = &t;
+    idAsked = 0;
+    idOwn = 0;
+    idLooked = false;
+    plat::SetRaceHook([](plat::RacePoint point, int, const char*) {
+        if (point == plat::RacePoint::kThreadBegun) (void)WaitUntil([] { return idLooked.load(); });
+    });
+    const int created = t.Create(AskOwnIdBody, nullptr);
+    plat::SetRaceHook(nullptr);
+    ASSERT_EQ(created, 1);
+    ASSERT_TRUE(idLooked);
+    EXPECT_NE(idOwn, 0u);
+    EXPECT_EQ(idAsked, idOwn);
+    EXPECT_EQ(t.ThreadId(), idOwn);
+    t.Wait();
+    EXPECT_EQ(t.ThreadId(), 0u);
 }
 
 TEST_F(ThreadTest, CreateRefusesWhileAThreadRuns) {

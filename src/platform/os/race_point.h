@@ -1,7 +1,7 @@
-// The moments where the folder code has looked at an entry and is about to act on it. Another
-// process may change the entry in between; a test stands in for that process here, at the
-// very moment, so that a race is decided by the test rather than by chance. Nothing happens
-// at these points unless a test has set the hook.
+// The moments where code has looked at something and is about to act on it, or has started
+// something that runs beside it. Another process or thread may act in between; a test stands
+// in for it here, at the very moment, so that a race is decided by the test rather than by
+// chance. Nothing happens at these points unless a test has set the hook.
 #pragma once
 
 #include <functional>
@@ -14,9 +14,11 @@ enum class RacePoint {
     kTreeModeChange,     // a folder of the tree opened, about to be made its owner's
     kPermissionsTarget,  // CopyPermissions: the target opened, its mode about to be changed
     kWriteTarget,        // a file to be written looked at, about to be opened
+    kThreadBegun,        // a thread started, its creator not yet back from BeginThread
 };
 
-// Called with the folder the entry is in (a descriptor, AT_FDCWD for a path) and its name.
+// Called with the folder the entry is in (a descriptor, AT_FDCWD for a path) and its name;
+// for a thread, with -1 and no name.
 using RaceHook = std::function<void(RacePoint point, int folder, const char* name)>;
 
 // Tests: sets the hook, or removes it with an empty one.

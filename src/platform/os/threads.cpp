@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/os/clock.h"
+#include "platform/os/race_point.h"
 #include "platform/os/runtime_internal.h"
 #include "platform/os/time_units.h"
 #include "platform/seams/seams.h"
@@ -194,6 +195,7 @@ HANDLE BeginThread(ThreadProc proc, void* arg, std::uint32_t* threadId) {
         std::fprintf(stderr, "thread creation failed: %s\n", e.what());
         return nullptr;
     }
+    AtRacePoint(RacePoint::kThreadBegun, -1, nullptr);
     return state;
 }
 
