@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "e2e/real_shell_fixture.h"
@@ -63,6 +64,15 @@ int ColoursOnScreenshot(const xinput::Geometry& area) {
     return static_cast<int>(seen.size());
 }
 
+// The names in a folder, for a failure's message.
+std::string Listing(const std::string& folder) {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names += entry.path().filename().string() + " ";
+    return names.empty() ? "nothing" : names;
+}
+
 // A box's size: the chooser is larger, the game's window 640x480.
 bool BoxSized(const xinput::Geometry& g) {
     return g.width >= 300 && g.width <= 800 && g.height >= 80 && g.height <= 300;
@@ -71,24 +81,37 @@ bool BoxSized(const xinput::Geometry& g) {
 class RealReplaceQuestion : public real_shell::RealShell {
 protected:
     std::vector<unsigned long> Windows() const { return xinput::WindowsOfProcess(pid_); }
-    // F1 in play opens the save chooser; a key pressed while a frame is slow to come is
-    // pressed again, as a person does when nothing happens.
+    // The player's window other than the game's, or 0.
+    unsigned long Box() const {
+        for (unsigned long w : Windows())
+            if (w != game_) return w;
+        return 0;
+    }
+    // F1 in play opens the save chooser. The game reads F1 as a held key once a frame, so it
+    // is held until the chooser shows, however late a loaded machine brings that frame or the
+    // chooser; pressed again, with the keyboard given back to the game, it would take the
+    // keyboard from a chooser that was on its way.
     bool OpenChooser() {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            xinput::Focus(game_);
-            xinput::Press("F1");
-            usleep(200000);
-            xinput::Release("F1");
-            if (WaitFor([&] { return Windows().size() >= 2; }, 5000)) return true;
-        }
-        return false;
+        if (!xinput::HasFocus(game_)) xinput::Focus(game_);
+        if (!WaitFor([&] { return xinput::HasFocus(game_); })) return false;
+        xinput::Press("F1");
+        const bool shown = WaitFor([&] { return Box() != 0; });
+        xinput::Release("F1");
+        return shown;
+    }
+    // Keys go to the box once the window manager has given it the keyboard, not before.
+    bool BoxTakesKeys() {
+        return WaitFor([&] {
+            const unsigned long box = Box();
+            return box != 0 && xinput::HasFocus(box);
+        });
     }
     // Types the name over the proposed one's stem (the chooser selects it) and presses Return.
-    void SaveAs(const std::string& name) {
-        usleep(500000);
+    bool SaveAs(const std::string& name) {
+        if (!BoxTakesKeys()) return false;
         xinput::Type(name);
-        usleep(300000);
         xinput::Tap("Return");
+        return true;
     }
     unsigned long game_ = 0;
 };
@@ -108,13 +131,16 @@ TEST_F(RealReplaceQuestion, ItIsOnTheScreenshotAndNothingWarns) {
     ASSERT_NE(game_, 0u) << "no window";
 
     ASSERT_TRUE(OpenChooser()) << "F1 opened no chooser";
-    SaveAs("qq");
+    ASSERT_TRUE(SaveAs("qq")) << "the chooser never took the keyboard";
+    ASSERT_TRUE(WaitFor([&] { return Box() == 0; })) << "the chooser stayed after Return";
     const std::string saved = project.Path("user_data/rpl4/qq.rpl4_747");
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(saved) && Windows().size() == 1; }))
-        << "the first save wrote nothing";
+    // The save is synced to the disk before its name is given to it.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(saved); }))
+        << "the first save wrote no qq.rpl4_747; there: "
+        << Listing(project.Path("user_data/rpl4"));
 
     ASSERT_TRUE(OpenChooser()) << "F1 opened no chooser the second time";
-    SaveAs("qq");
+    ASSERT_TRUE(SaveAs("qq")) << "the second chooser never took the keyboard";
     unsigned long question = 0;
     xinput::Geometry where;
     ASSERT_TRUE(WaitFor([&] {
@@ -140,8 +166,11 @@ TEST_F(RealReplaceQuestion, ItIsOnTheScreenshotAndNothingWarns) {
     EXPECT_GE(colours, 8) << "the question is not on the screenshot";
 
     // Cancel keeps the old file; then the chooser is cancelled and the player closed.
+    ASSERT_TRUE(WaitFor([&] { return xinput::HasFocus(question); }))
+        << "the question never took the keyboard";
     xinput::Tap("Escape");
     ASSERT_TRUE(WaitFor([&] { return Windows().size() == 2; })) << "Escape left the question";
+    ASSERT_TRUE(BoxTakesKeys()) << "the chooser did not take the keyboard back";
     xinput::Tap("Escape");
     ASSERT_TRUE(WaitFor([&] { return Windows().size() == 1; })) << "Escape left the chooser";
     xinput::RequestClose(game_);

@@ -238,6 +238,26 @@ void Focus(unsigned long window) {
     XSetInputFocus(d, window, RevertToParent, CurrentTime);
 }
 
+bool HasFocus(unsigned long window) {
+    Display* d = Connection();
+    if (!d || !window) return false;
+    IgnoreErrors ignore(d);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    // Up from the focused window to the root: the window itself or one of its ancestors.
+    for (Window w = focus; w != 0 && w != PointerRoot;) {
+        if (w == window) return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (w == root) return false;
+        w = parent;
+    }
+    return false;
+}
+
 void RequestClose(unsigned long window) {
     Display* d = Connection();
     if (!d || !window) return;

@@ -38,6 +38,9 @@ std::vector<std::uint32_t> PixelsOnScreen(unsigned long window, Geometry* where)
 std::vector<std::uint32_t> PixelsOwn(unsigned long window);
 // Gives the window the keyboard focus.
 void Focus(unsigned long window);
+// True when the keyboard focus is on the window or on a window inside it: keys pressed now
+// reach it.
+bool HasFocus(unsigned long window);
 // Sends the close request a window manager's close box sends (WM_DELETE_WINDOW).
 void RequestClose(unsigned long window);
 // Moves the window (the window system then reports the move to its owner).
