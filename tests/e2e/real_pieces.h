@@ -138,7 +138,8 @@ protected:
             if (atChooser) atChooser(chooser);
             // The person types the existing file's name over the proposed one.
             xinput::Focus(chooser);
-            usleep(300000);
+            ASSERT_TRUE(WaitFor([&] { return xinput::HasFocus(chooser); }))
+                << "the chooser never took the keyboard";
             xinput::Tap("a", true);
             xinput::Type("old.rpl4_747");
             xinput::Tap("Return");
