@@ -81,12 +81,8 @@ bool BoxSized(const xinput::Geometry& g) {
 class RealReplaceQuestion : public real_shell::RealShell {
 protected:
     std::vector<unsigned long> Windows() const { return xinput::WindowsOfProcess(pid_); }
-    // The player's window other than the game's, or 0.
-    unsigned long Box() const {
-        for (unsigned long w : Windows())
-            if (w != game_) return w;
-        return 0;
-    }
+    // The player's window other than the game's (the chooser, or the question over it), or 0.
+    unsigned long Box() const { return OtherWindow(game_); }
     // F1 in play opens the save chooser. The game reads F1 as a held key once a frame, so it
     // is held until the chooser shows, however late a loaded machine brings that frame or the
     // chooser; pressed again, with the keyboard given back to the game, it would take the

@@ -39,6 +39,13 @@ thread_local CurrentSlot* currentSlot = nullptr;
 // waited. Guarded by EndMutex().
 std::uint64_t endedThreads = 0;
 
+// Wakes every wait on `cv`. Taking its mutex first puts the wake after any waiter's look at
+// its condition, so none of them misses it.
+void NotifyAllUnder(std::mutex& mutex, std::condition_variable& cv) {
+    { std::lock_guard lock(mutex); }
+    cv.notify_all();
+}
+
 void MarkFinished(ThreadState& state) {
     {
         std::lock_guard lock(state.mutex);
@@ -46,16 +53,14 @@ void MarkFinished(ThreadState& state) {
     }
     state.cv.notify_all();
     // Posters waiting for a message to be handled give up when it has ended.
-    { std::lock_guard lock(state.queue.mutex); }
-    state.queue.handledCv.notify_all();
+    NotifyAllUnder(state.queue.mutex, state.queue.handledCv);
     {
         std::lock_guard lock(EndMutex());
         ++endedThreads;
     }
     EndCv().notify_all();
     // Senders waiting on this thread give up when it has ended.
-    { std::lock_guard lock(SendMutex()); }
-    SendCv().notify_all();
+    NotifyAllUnder(SendMutex(), SendCv());
 }
 
 struct ExitMarker {
@@ -121,14 +126,10 @@ std::condition_variable& EndCv() {
 }
 
 void WakeThread(ThreadState& state) {
-    { std::lock_guard lock(state.queue.mutex); }
-    state.queue.cv.notify_all();
-    { std::lock_guard lock(state.mutex); }
-    state.cv.notify_all();
-    { std::lock_guard lock(SendMutex()); }
-    SendCv().notify_all();
-    { std::lock_guard lock(EndMutex()); }
-    EndCv().notify_all();
+    NotifyAllUnder(state.queue.mutex, state.queue.cv);
+    NotifyAllUnder(state.mutex, state.cv);
+    NotifyAllUnder(SendMutex(), SendCv());
+    NotifyAllUnder(EndMutex(), EndCv());
 }
 
 void WaitForQueueActivity(std::uint32_t ms) {
