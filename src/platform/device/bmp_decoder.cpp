@@ -217,13 +217,13 @@ void DecodeIndexedRow(const std::uint8_t* src, int bits, int w, std::uint8_t* ds
 
 }  // namespace
 
-bool ImageSizeAllowed(long long w, long long h) {
+bool ImageSizeAllowed(long long w, long long h, long long maxPixels) {
     if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) return false;
-    return static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) * 4 <=
-           kMaxImageBytes;
+    return w * h <= maxPixels;
 }
 
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why) {
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+               long long maxPixels) {
     out = DecodedImage{};
     if (!data) return Fail(out, why, "no data");
     Header h;
@@ -232,7 +232,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     if (!ValidDepth(h)) return Fail(out, why, "unsupported depth or compression");
     const bool topDown = h.height < 0;
     const long long height = topDown ? -h.height : h.height;
-    if (!ImageSizeAllowed(h.width, height)) return Fail(out, why, "image too large or empty");
+    if (!ImageSizeAllowed(h.width, height, maxPixels))
+        return Fail(out, why, "image too large or empty");
     const int w = static_cast<int>(h.width), ht = static_cast<int>(height);
 
     // The colour table: as many entries as the file says (all of the depth's when it says
