@@ -265,6 +265,12 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     const std::uint8_t* pixels = data + start;
     const std::size_t available = size - start;
 
+    // Rows not in the file fail the load: found before the pixels are allocated, so a small
+    // file that declares a huge image costs nothing. A run-length stream may end early.
+    const bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
+    const std::size_t stride = (static_cast<std::size_t>(w) * h.bitCount + 31) / 32 * 4;
+    if (!rle && stride * ht > available) return Fail(out, why, "truncated pixel data");
+
     out.width = w;
     out.height = ht;
     out.bitCount = h.bitCount;
@@ -278,13 +284,11 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
         return Fail(out, why, "out of memory");
     }
 
-    if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+    if (rle) {
         DecodeRle(pixels, pixels + available, h.compression == BI_RLE4, out);
         return true;
     }
 
-    const std::size_t stride = (static_cast<std::size_t>(w) * h.bitCount + 31) / 32 * 4;
-    if (stride * ht > available) return Fail(out, why, "truncated pixel data");
     auto rowOf = [&](int y) { return pixels + stride * (topDown ? y : ht - 1 - y); };
 
     if (h.bitCount <= 8) {
