@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "platform/os/threads.h"
 #include "platform/seams/png_writer.h"
 #include "support/byte_builder.h"
+#include "support/cpu_clock.h"
 #include "support/temp_dir.h"
 
 // The cases below name only the fields they set.
@@ -277,6 +279,11 @@ TEST(BmpDecoder, HostileFilesAreRefused) {
     EXPECT_TRUE(plat::ImageSizeAllowed(8192, 8192));
     EXPECT_FALSE(plat::ImageSizeAllowed(8193, 1));
     EXPECT_FALSE(plat::ImageSizeAllowed(1, 8193));
+    // A caller may allow fewer pixels, not longer sides.
+    EXPECT_TRUE(plat::ImageSizeAllowed(1024, 1024, 1 << 20));
+    EXPECT_FALSE(plat::ImageSizeAllowed(1025, 1024, 1 << 20));
+    EXPECT_TRUE(plat::ImageSizeAllowed(8192, 128, 1 << 20));
+    EXPECT_FALSE(plat::ImageSizeAllowed(8193, 1, 1LL << 40));
 }
 
 // A close must not wait for a huge sheet to decode: a thread told to end unwinds inside the
@@ -437,6 +444,29 @@ TEST(ImageDecoder, JpegThroughItsLibrary) {
     EXPECT_FALSE(plat::DecodeImage(unknown, sizeof unknown, image, &why));
 }
 
+// A JPEG whose only scan holds no data, which the library decodes as grey: the quantisation
+// table, a frame of `w` x `h` with three components (the third sampled `thirdSampling`, the
+// others 1 x 1), a DC table, then the first scan of all three and a few zero bytes. `frame`
+// is the frame marker's second byte: 0xC0 baseline, 0xC2 progressive.
+std::vector<std::uint8_t> EmptyScanJpeg(std::uint8_t frame, int w, int h,
+                                        std::uint8_t thirdSampling = 0x11) {
+    std::vector<std::uint8_t> bytes;
+    auto add = [&](std::initializer_list<int> values) {
+        for (int v : values) bytes.push_back(static_cast<std::uint8_t>(v));
+    };
+    add({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00});
+    bytes.insert(bytes.end(), 64, 1);  // quantisation table 0
+    add({0xFF, frame, 0x00, 0x11, 8, h >> 8, h & 0xFF, w >> 8, w & 0xFF, 3});
+    add({1, 0x11, 0, 2, 0x11, 0, 3, thirdSampling, 0});
+    // DC table 0: one code, "0", for a difference of 0.
+    add({0xFF, 0xC4, 0x00, 0x14, 0x00, 1});
+    bytes.insert(bytes.end(), 16, 0);
+    add({0xFF, 0xDA, 0x00, 0x0C, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0});
+    bytes.insert(bytes.end(), 16, 0);
+    add({0xFF, 0xD9});
+    return bytes;
+}
+
 // A progressive image is decoded from coefficients of the whole image kept until the last
 // scan. A small file that declares 8192 wide, 8191 high (just under the decoded limit) with
 // three full-size components would need some 400 MB of them: the load fails before any is
@@ -450,28 +480,121 @@ TEST(ImageDecoder, ProgressiveJpegMemoryIsCapped) {
     EXPECT_EQ(image.height, 16);
     EXPECT_NEAR(static_cast<int>((Colours(image)[0] >> 8) & 0xFF), 0x80, 2);
 
-    std::vector<std::uint8_t> hostile = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    hostile.insert(hostile.end(), 64, 1);  // quantisation table 0
-    // Progressive, 8192 wide, 8191 high, three components sampled 1 x 1.
-    const std::uint8_t frame[] = {0xFF, 0xC2, 0x00, 0x11, 8,    0x1F, 0xFF, 0x20, 0x00, 3,
-                                  1,    0x11, 0,    2,    0x11, 0,    3,    0x11, 0};
-    // DC table 0: one code, "0", for a difference of 0.
-    const std::uint8_t dc[] = {0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0,
-                               0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0};
-    // The first DC scan of all three, then its data.
-    const std::uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x0C, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0};
-    for (const auto& part : {std::vector<std::uint8_t>(frame, frame + sizeof frame),
-                             std::vector<std::uint8_t>(dc, dc + sizeof dc),
-                             std::vector<std::uint8_t>(scan, scan + sizeof scan)})
-        hostile.insert(hostile.end(), part.begin(), part.end());
-    hostile.insert(hostile.end(), 16, 0);
-    hostile.push_back(0xFF);
-    hostile.push_back(0xD9);
+    const std::vector<std::uint8_t> hostile = EmptyScanJpeg(0xC2, 8192, 8191);
     EXPECT_FALSE(plat::DecodeJpeg(hostile.data(), hostile.size(), image, &why));
     EXPECT_EQ(why, "JPEG image needs too much memory");
     EXPECT_EQ(image.width, 0);
     EXPECT_TRUE(image.argb.empty());
 }
+
+// A black PNG at one bit a pixel: a few kilobytes for the largest image.
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + size);
+}
+
+std::vector<std::uint8_t> BlackPng(int w, int h) {
+    std::vector<std::uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendPngBytes, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 1,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::vector<png_byte> row(static_cast<std::size_t>(w + 7) / 8, 0);
+    for (int y = 0; y < h; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// The largest images allowed, from files of a few bytes or kilobytes: one costs what its size
+// costs (seconds, most of it filling and converting 256 MiB of pixels), which the CPU-time
+// bound below tells from work that grows past it (hundreds of passes over the whole image,
+// say). A caller that allows fewer pixels, as the fuzz targets do to keep each input quick,
+// has them refused from their headers at no cost. One case a test, so that each keeps well
+// within a test's time on a busy machine.
+struct LargestImage {
+    const char* name;
+    std::vector<std::uint8_t> (*bytes)();
+    int width;
+    int height;
+    std::uint32_t colour;  // of the last pixel
+    const char* refused;   // or why the file is refused
+};
+
+constexpr std::uint32_t kGrey = 0xFF808080u;
+const LargestImage kLargestImages[] = {
+    // Progressive with no coefficients, the third component sampled 3 x 1.
+    {"ProgressiveJpegEmptyScan", [] { return EmptyScanJpeg(0xC2, 8192, 8191, 0x31); }, 8192, 8191,
+     kGrey, nullptr},
+    // Baseline cut short: the library warns and fills the rest with grey.
+    {"BaselineJpegEmptyScan", [] { return EmptyScanJpeg(0xC0, 8192, 8192); }, 8192, 8192, kGrey,
+     nullptr},
+    {"PngOneBitAPixel", [] { return BlackPng(8192, 8192); }, 8192, 8192, K, nullptr},
+    {"Rle8BitmapThatEndsAtOnce",
+     [] {
+         return Bmp({.width = 8192,
+                     .height = 8192,
+                     .bits = 8,
+                     .compression = 1,
+                     .table = {0},
+                     .pixels = {0, 1}});
+     },
+     8192, 8192, K, nullptr},
+    {"BitmapWithoutItsPixels",
+     [] {
+         return Bmp({.width = 8192, .height = 8192, .bits = 24, .pixels = {0, 0, 0, 0}});
+     },
+     0, 0, 0, "truncated pixel data"},
+};
+
+void PrintTo(const LargestImage& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TheLargestImages : public ::testing::TestWithParam<LargestImage> {};
+
+long long CpuMilliseconds(const std::function<void()>& work) {
+    const auto start = testsupport::ThreadCpuTime();
+    work();
+    return (testsupport::ThreadCpuTime() - start) / std::chrono::milliseconds(1);
+}
+
+TEST_P(TheLargestImages, DecodeWithinABoundOrAreRefusedBelowACallersLimit) {
+    const LargestImage& c = GetParam();
+    const std::vector<std::uint8_t> bytes = c.bytes();
+    plat::DecodedImage image;
+    std::string why;
+    bool decoded = false;
+    // Natively one to six seconds on a machine shared with other builds.
+    EXPECT_LT(CpuMilliseconds(
+                  [&] { decoded = plat::DecodeImage(bytes.data(), bytes.size(), image, &why); }),
+              30000 * testsupport::kSanitizerSlowdown);
+    if (c.refused) {
+        EXPECT_FALSE(decoded);
+        EXPECT_EQ(why, c.refused);
+    } else {
+        ASSERT_TRUE(decoded) << why;
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        EXPECT_EQ(image.ColourAt(c.width - 1, c.height - 1), c.colour);
+    }
+
+    EXPECT_LT(CpuMilliseconds([&] {
+                  decoded = plat::DecodeImage(bytes.data(), bytes.size(), image, &why, 1 << 20);
+              }),
+              50 * testsupport::kSanitizerSlowdown);
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(why, "image too large or empty");
+    EXPECT_TRUE(image.argb.empty() && image.indices.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageDecoder, TheLargestImages, ::testing::ValuesIn(kLargestImages),
+                         [](const ::testing::TestParamInfo<LargestImage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ImageDecoder, FilesByProgramPath) {
     TempDir dir;

@@ -217,13 +217,13 @@ void DecodeIndexedRow(const std::uint8_t* src, int bits, int w, std::uint8_t* ds
 
 }  // namespace
 
-bool ImageSizeAllowed(long long w, long long h) {
+bool ImageSizeAllowed(long long w, long long h, long long maxPixels) {
     if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) return false;
-    return static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) * 4 <=
-           kMaxImageBytes;
+    return w * h <= maxPixels;
 }
 
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why) {
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+               long long maxPixels) {
     out = DecodedImage{};
     if (!data) return Fail(out, why, "no data");
     Header h;
@@ -232,7 +232,8 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     if (!ValidDepth(h)) return Fail(out, why, "unsupported depth or compression");
     const bool topDown = h.height < 0;
     const long long height = topDown ? -h.height : h.height;
-    if (!ImageSizeAllowed(h.width, height)) return Fail(out, why, "image too large or empty");
+    if (!ImageSizeAllowed(h.width, height, maxPixels))
+        return Fail(out, why, "image too large or empty");
     const int w = static_cast<int>(h.width), ht = static_cast<int>(height);
 
     // The colour table: as many entries as the file says (all of the depth's when it says
@@ -264,6 +265,12 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     const std::uint8_t* pixels = data + start;
     const std::size_t available = size - start;
 
+    // Rows not in the file fail the load: found before the pixels are allocated, so a small
+    // file that declares a huge image costs nothing. A run-length stream may end early.
+    const bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
+    const std::size_t stride = (static_cast<std::size_t>(w) * h.bitCount + 31) / 32 * 4;
+    if (!rle && stride * ht > available) return Fail(out, why, "truncated pixel data");
+
     out.width = w;
     out.height = ht;
     out.bitCount = h.bitCount;
@@ -277,13 +284,11 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
         return Fail(out, why, "out of memory");
     }
 
-    if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+    if (rle) {
         DecodeRle(pixels, pixels + available, h.compression == BI_RLE4, out);
         return true;
     }
 
-    const std::size_t stride = (static_cast<std::size_t>(w) * h.bitCount + 31) / 32 * 4;
-    if (stride * ht > available) return Fail(out, why, "truncated pixel data");
     auto rowOf = [&](int y) { return pixels + stride * (topDown ? y : ht - 1 - y); };
 
     if (h.bitCount <= 8) {

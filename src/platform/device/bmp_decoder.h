@@ -18,10 +18,13 @@ namespace plat {
 
 constexpr int kMaxImageSide = 8192;
 constexpr std::size_t kMaxImageBytes = std::size_t{256} << 20;
+// The pixels of the largest image allowed: 8192 x 8192, 256 MiB decoded.
+constexpr long long kMaxImagePixels = static_cast<long long>(kMaxImageBytes / 4);
 
-// True when an image of w x h pixels may be decoded (both sides 1..8192, and w * h * 4
-// bytes within 256 MiB).
-bool ImageSizeAllowed(long long w, long long h);
+// True when an image of w x h pixels may be decoded: both sides 1..8192, and at most
+// `maxPixels` pixels. The player decodes every size allowed; a caller that must bound its
+// time per image whatever the file declares (the fuzz targets) asks for fewer.
+bool ImageSizeAllowed(long long w, long long h, long long maxPixels = kMaxImagePixels);
 
 // A decoded image, rows top-down. Indexed images (8 bits or fewer per pixel, RLE included)
 // keep one palette index per pixel and their colour table; deeper ones keep A8R8G8B8
@@ -47,8 +50,9 @@ struct DecodedImage {
     }
 };
 
-// Decodes a bitmap file held in memory. On failure `out` is left empty and *why (when given)
-// says what was wrong.
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why);
+// Decodes a bitmap file held in memory, of at most `maxPixels` pixels. On failure `out` is
+// left empty and *why (when given) says what was wrong.
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+               long long maxPixels = kMaxImagePixels);
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -26,11 +27,13 @@ constexpr int kMaxJpegScans = 500;
 // The JPEG library's own memory. A progressive image keeps every coefficient of the whole
 // image (two bytes a sample of each component) until its last scan, so a small hostile file
 // just under the decoded limit could make it ask for some 400 MB more: it may use no more
-// than the largest image accepted, and an image that needs more fails the load. A
-// progressive image without chroma subsampling needs some 6 bytes a pixel, so such images
-// above about 44 million pixels are refused; baseline ones, decoded a strip at a time, load
-// up to the limit of 64 million.
-constexpr long kMaxJpegWorkBytes = static_cast<long>(kMaxImageBytes);
+// than the largest image accepted decoded (four bytes a pixel), and an image that needs more
+// fails the load. A progressive image without chroma subsampling needs some 6 bytes a pixel,
+// so such images above about 44 million pixels are refused; baseline ones, decoded a strip
+// at a time, load up to the limit of 64 million.
+long JpegWorkBytes(long long maxPixels) {
+    return static_cast<long>(std::min(maxPixels, kMaxImagePixels) * 4);
+}
 // The largest file worth reading: the largest decodable bitmap and its headers.
 constexpr long kMaxImageFileBytes = static_cast<long>(kMaxImageBytes) + (1L << 20);
 
@@ -77,7 +80,8 @@ void JpegProgress(j_common_ptr cinfo) {
 
 // The library reports errors by a long jump back here: nothing in this function's frame
 // needs destroying, and the pixels live in the caller's object.
-bool JpegInto(const std::uint8_t* data, std::size_t size, DecodedImage* out, const char** reason) {
+bool JpegInto(const std::uint8_t* data, std::size_t size, long long maxPixels, DecodedImage* out,
+              const char** reason) {
     jpeg_decompress_struct cinfo;
     JpegErrors errors;
     jpeg_progress_mgr progress;
@@ -95,12 +99,12 @@ bool JpegInto(const std::uint8_t* data, std::size_t size, DecodedImage* out, con
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxJpegWorkBytes;
+    cinfo.mem->max_memory_to_use = JpegWorkBytes(maxPixels);
     progress.progress_monitor = JpegProgress;
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    if (!ImageSizeAllowed(cinfo.image_width, cinfo.image_height, maxPixels)) {
         jpeg_destroy_decompress(&cinfo);
         *reason = "image too large or empty";
         return false;
@@ -114,7 +118,7 @@ bool JpegInto(const std::uint8_t* data, std::size_t size, DecodedImage* out, con
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-    if (cinfo.output_components != 3 || !ImageSizeAllowed(w, h)) {
+    if (cinfo.output_components != 3 || !ImageSizeAllowed(w, h, maxPixels)) {
         jpeg_destroy_decompress(&cinfo);
         *reason = "unexpected JPEG output";
         return false;
@@ -150,7 +154,8 @@ bool JpegInto(const std::uint8_t* data, std::size_t size, DecodedImage* out, con
 
 }  // namespace
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why) {
+bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+               long long maxPixels) {
     out = DecodedImage{};
     if (!data || !IsPng(data, size)) return Fail(out, why, "not a PNG file");
     png_image image;
@@ -158,7 +163,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size))
         return Fail(out, why, "damaged PNG header");
-    if (!ImageSizeAllowed(image.width, image.height)) {
+    if (!ImageSizeAllowed(image.width, image.height, maxPixels)) {
         png_image_free(&image);
         return Fail(out, why, "image too large or empty");
     }
@@ -184,18 +189,20 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, st
     return true;
 }
 
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why) {
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+                long long maxPixels) {
     out = DecodedImage{};
     if (!data || !IsJpeg(data, size)) return Fail(out, why, "not a JPEG file");
     const char* reason = nullptr;
-    if (!JpegInto(data, size, &out, &reason)) return Fail(out, why, reason);
+    if (!JpegInto(data, size, maxPixels, &out, &reason)) return Fail(out, why, reason);
     return true;
 }
 
-bool DecodeImage(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why) {
-    if (data && IsBmp(data, size)) return DecodeBmp(data, size, out, why);
-    if (data && IsPng(data, size)) return DecodePng(data, size, out, why);
-    if (data && IsJpeg(data, size)) return DecodeJpeg(data, size, out, why);
+bool DecodeImage(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+                 long long maxPixels) {
+    if (data && IsBmp(data, size)) return DecodeBmp(data, size, out, why, maxPixels);
+    if (data && IsPng(data, size)) return DecodePng(data, size, out, why, maxPixels);
+    if (data && IsJpeg(data, size)) return DecodeJpeg(data, size, out, why, maxPixels);
     return Fail(out, why, "unknown image format");
 }
 

@@ -1,7 +1,8 @@
 // Image files as the texture loader and the bitmap loader read them: bitmaps through our own
 // decoder, PNG through libpng and JPEG through libjpeg, told apart by their first bytes.
-// Every decoder refuses an image wider or taller than 16384 pixels or larger than 256 MiB
-// decoded (bmp_decoder.h), before it allocates the pixels.
+// Every decoder refuses an image wider or taller than 8192 pixels, or of more pixels than its
+// caller allows (at most 8192 x 8192, 256 MiB decoded: bmp_decoder.h), before it allocates
+// the pixels.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +14,14 @@
 
 namespace plat {
 
-// A bitmap, PNG or JPEG file held in memory. PNG images come out with their alpha, JPEG
-// images opaque; both as A8R8G8B8 colours.
-bool DecodeImage(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why);
-bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why);
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why);
+// A bitmap, PNG or JPEG file held in memory, of at most `maxPixels` pixels. PNG images come
+// out with their alpha, JPEG images opaque; both as A8R8G8B8 colours.
+bool DecodeImage(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+                 long long maxPixels = kMaxImagePixels);
+bool DecodePng(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+               long long maxPixels = kMaxImagePixels);
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodedImage& out, std::string* why,
+                long long maxPixels = kMaxImagePixels);
 
 // Reads and decodes the image file at a program path. `bitmapOnly` accepts bitmap files
 // alone (the window system's bitmap loader reads nothing else).
