@@ -15,6 +15,7 @@
 #include "platform/seams/scripted_input.h"
 #include "platform/ui/message_box.h"
 #include "platform/window/desktop.h"
+#include "platform/window/display_loss.h"
 #include "platform/window/display_window.h"
 #include "shell/game_loop.h"
 #include "shell/leftover_temps.h"
@@ -32,9 +33,15 @@ constexpr int kShowEditorLaunch = 5;
 // that never ends is waited for this long.
 constexpr int kHolderEndWaitMs = 10000;
 
+// The exit code of a run whose display was lost: a failure, as with any program whose
+// display goes away, and never the 0 of a close somebody asked for.
+constexpr int kDisplayLostExitCode = 1;
+
 // True from the start of the game thread until its body has left (returned or unwound):
 // while it is true the thread may still touch the scenes and the display.
 std::atomic<bool> gameThreadInside{false};
+// True once what start-up made is being released: it is released once.
+std::atomic<bool> finishing{false};
 
 unsigned GameThreadBody(void* argument) {
     struct Leaving {
@@ -104,6 +111,7 @@ bool CreateMainWindow() {
 
 // The end of a run whose worker threads have all been ended: what start-up made goes.
 int Finish(int exitCode) {
+    finishing = true;
     if (gameThreadInside) {
         // Releasing the scenes and the display under a running frame would crash it, and so
         // would the static destructors: the process ends here.
@@ -127,6 +135,48 @@ bool EndStartAsClose() {
     return true;
 }
 
+// A start that ends before its game began: the editor hears of it, and the window goes
+// without the close sequence (no thread but the stage load's was started).
+void LeaveStart() {
+    if (bEditorLaunch) MainWnd.NotifyEditorEnd(0);
+    if (hWndMain) plat::DestroyWindow(hWndMain);
+    hWndMain = nullptr;
+}
+
+// The display is gone, met inside a call into the window system that cannot be returned to.
+// The program closes here as a close would, in order and without the window system: the
+// threads end before anything is released, and the process ends with a failure, without
+// the static objects' destructors (what they would release goes with the process). The saves
+// are whole: each is written to a temporary file and renamed.
+[[noreturn]] void EndOnLostDisplay() {
+    ReportLog("Display : the connection to the display was lost: the program closes");
+    // Before the main window exists nothing runs that a close would end (and only the window
+    // thread talks to the window system); once the release has begun, it is not run again.
+    if (!finishing && plat::IsWindowThread()) {
+        if (!bInitDone) {
+            // Start-up is not returned to; only the stage load may run then.
+            plat::BeginClosing();
+            thStageLoad.Exit();
+            if (hWndMain && plat::IsWindowVisible(hWndMain)) SaveMainWindowPlacement(hWndMain);
+            LeaveStart();
+        } else {
+            // The close sequence, served until it has destroyed the window (a pause in the
+            // stage ends first, and the stage asks for the close again).
+            plat::MSG msg;
+            while (plat::IsWindow(hWndMain)) {
+                MainWndProc(hWndMain, plat::WM_CLOSE, 0, 0);
+                while (plat::IsWindow(hWndMain) && plat::GetMessage(&msg))
+                    plat::DispatchMessage(&msg);
+            }
+            if (thGame.Running()) thGame.Exit();
+        }
+        Finish(kDisplayLostExitCode);
+        ErrorLog("UnInitGame後");
+    }
+    Lock().Release();
+    plat::ExitProcessNow(kDisplayLostExitCode);
+}
+
 }  // namespace
 
 int RunPlayer(const PlayerStart& start) {
@@ -143,6 +193,7 @@ int RunPlayer(const PlayerStart& start) {
     ReportLog("App : ver %s", "747");
     LogSystemInfo();
     bEditorLaunch = start.showCmd == kShowEditorLaunch ? 1 : 0;
+    plat::SetDisplayLostEnd(EndOnLostDisplay);
 
     switch (CheckSingleInstance()) {
         case Second::Leave:
@@ -170,10 +221,7 @@ int RunPlayer(const PlayerStart& start) {
     if (!InitGame(start.commandLine, start.showCmd)) {
         const bool closed = EndStartAsClose();
         const int exitCode = bStartCancelled || closed ? 0 : 1;
-        if (bEditorLaunch) MainWnd.NotifyEditorEnd(0);
-        // The window goes without the close sequence: no thread was started.
-        if (hWndMain) plat::DestroyWindow(hWndMain);
-        hWndMain = nullptr;
+        LeaveStart();
         Finish(exitCode);
         Lock().Release();
         return exitCode;

@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "base/window_requests.h"
-#include "data/database/database.h"
-#include "data/project/stage_record.h"
 #include "first_run_timetable.h"
 #include "gen/sample_sounds.h"
 #include "player_harness.h"
+#include "stage_tune.h"
 #include "state_log_run.h"
 
 namespace {
@@ -48,21 +47,6 @@ std::vector<std::string> Script() {
     return lines;
 }
 
-// The sample's forest is silent: here it plays the stage tune, looped.
-bool GiveTheForestATune(const PlayerProject& project) {
-    cEdStage stage;
-    const std::string path = project.Path("data/stg4/forest-1.stg4_001");
-    if (!stage.LoadFromFile(path)) return false;
-    stage.nBgm = gen::kStageMusic;
-    stage.nBgmParam = 1;
-    // A record checks its tune against the database's table as it is written, and this
-    // process has loaded no database: the table gets the size the project's has.
-    EdDatabase.vecBgm.resize(gen::kStageMusic + 1);
-    const bool saved = stage.SaveToFile(path) != 0;
-    EdDatabase.vecBgm.Clear();
-    return saved;
-}
-
 std::vector<std::size_t> Where(const std::string& log, const std::string& line) {
     std::vector<std::size_t> at;
     for (std::size_t p = log.find(line); p != std::string::npos; p = log.find(line, p + 1))
@@ -73,7 +57,8 @@ std::vector<std::size_t> Where(const std::string& log, const std::string& line) 
 TEST(StageMusic, ARetryInANewGameSceneKeepsTheTunePlaying) {
     PlayerProject project;
     ASSERT_TRUE(project.Make(kConfig));
-    ASSERT_TRUE(GiveTheForestATune(project));
+    // The sample's forest is silent: here it plays the stage tune, looped.
+    ASSERT_TRUE(GiveStageATune(project, "data/stg4/forest-1.stg4_001", gen::kStageMusic));
     PlayerRun run;
     run.script = Script();
     run.quitAfter = kRunFrames;

@@ -12,9 +12,17 @@
 namespace xinput {
 namespace {
 
+// The server the functions talk to ("" for DISPLAY's), and the connection once made.
+std::string connectTo;
+Display* connection = nullptr;
+bool connected = false;
+
 Display* Connection() {
-    static Display* display = XOpenDisplay(nullptr);
-    return display;
+    if (!connected) {
+        connected = true;
+        connection = XOpenDisplay(connectTo.empty() ? nullptr : connectTo.c_str());
+    }
+    return connection;
 }
 
 void Key(const std::string& keysym, bool down) {
@@ -46,6 +54,13 @@ unsigned long Search(Display* d, Window w, const std::string& name, int depth) {
 }
 
 }  // namespace
+
+void UseDisplay(const std::string& display) {
+    if (connection) XCloseDisplay(connection);
+    connection = nullptr;
+    connected = false;
+    connectTo = display;
+}
 
 bool Available() {
     Display* d = Connection();

@@ -9,6 +9,10 @@
 
 namespace xinput {
 
+// The X server the functions below talk to from their next call on ("" for DISPLAY's, as
+// at first): the connection made so far is closed, so that a test can end a server of its own
+// without Xlib ending this process for the connection it lost.
+void UseDisplay(const std::string& display);
 // False when there is no X server or it lacks XTest.
 bool Available();
 // The top-level X window whose name is `name`, or 0.

@@ -13,6 +13,7 @@
 #include "platform/os/messages.h"
 #include "platform/ui/modal_scope.h"
 #include "platform/window/desktop.h"
+#include "platform/window/display_loss.h"
 
 namespace plat {
 namespace {
@@ -21,6 +22,7 @@ bool g_started = false;
 bool g_failed = false;
 
 void WarpPointer(int x, int y) {
+    if (DisplayLost()) return;
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return;
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
@@ -146,12 +148,19 @@ void UseScreenVisual(GtkWidget* window) {
 }
 
 bool EnsureGtk(std::string* error) {
+    // Once the display is lost, a box or dialog would talk to the server that is gone.
+    if (DisplayLost()) {
+        if (error) *error = "the display was lost";
+        return false;
+    }
     if (g_started) return true;
     if (!g_failed) {
         KeepFromLaunchingASessionBus();
         // GTK's X connection is its own; SDL keeps its own beside it.
         if (gtk_init_check(nullptr, nullptr)) {
             g_started = true;
+            // GDK has set its own handler of a lost connection, which ends the process at once.
+            WatchDisplayLoss();
             SetPointerWarp(WarpPointer);
             return true;
         }

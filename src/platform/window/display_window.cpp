@@ -12,6 +12,7 @@
 #include "platform/os/cp932.h"
 #include "platform/seams/seams.h"
 #include "platform/window/desktop.h"
+#include "platform/window/display_loss.h"
 #include "platform/window/presenter.h"
 #include "platform/window/window_backend.h"
 
@@ -27,15 +28,48 @@ std::mutex g_stateMutex;  // the longs and the cursor count: any thread
 std::map<int, std::uint32_t> g_longs;
 int g_cursorCount = 0;
 
-void Pump() {
-    if (g_window) g_window->Pump();
+// What the window last said of itself: the answers once the display is lost, so that the
+// close still keeps the window's place.
+std::atomic<bool> g_wasVisible{false};
+std::atomic<bool> g_wasIconic{false};
+std::atomic<bool> g_wasZoomed{false};
+
+// The window, unless the display is gone: nothing may talk to the window system then.
+WindowBackend* Window() {
+    return DisplayLost() ? nullptr : g_window.get();
 }
 
-// Runs on the window thread; `fallback` when closing or when there is no window.
+// After whatever may have changed it: the program's own show, and the events of a pump.
+void NoteState(const WindowBackend& window) {
+    g_wasVisible = window.Visible();
+    g_wasIconic = window.Iconic();
+    g_wasZoomed = window.Zoomed();
+}
+
+void Pump() {
+    WindowBackend* window = Window();
+    if (!window) return;
+    window->Pump();
+    NoteState(*window);
+}
+
+// Runs on the window thread; `fallback` when closing, when there is no window or when the
+// display is lost.
 template <class F>
 LRESULT OnWindow(F&& task, LRESULT fallback) {
-    return RunOnWindowThread([&]() -> LRESULT { return g_window ? task(*g_window) : fallback; },
-                             fallback);
+    return RunOnWindowThread(
+        [&]() -> LRESULT {
+            WindowBackend* window = Window();
+            return window ? task(*window) : fallback;
+        },
+        fallback);
+}
+
+// A question about the window's state: once the display is lost, its last answer.
+template <class F>
+bool WindowState(const std::atomic<bool>& last, F&& ask) {
+    if (DisplayLost()) return last;
+    return OnWindow([&](WindowBackend& w) -> LRESULT { return ask(w); }, 0) != 0;
 }
 
 bool IsOurs(HWND hwnd) {
@@ -93,7 +127,12 @@ void CloseDisplayWindow() {
             if (g_hwnd) SetWindowMover(g_hwnd, nullptr);
             SetWindowSystemPump(nullptr);
             SetFrameListener(nullptr);
-            g_window.reset();
+            // A window on a lost display is left as it is: destroying it would talk to the
+            // server that is gone.
+            if (DisplayLost())
+                static_cast<void>(g_window.release());
+            else
+                g_window.reset();
             g_hwnd = nullptr;
             g_open = false;
             return 0;
@@ -111,6 +150,7 @@ bool ShowWindow(HWND hwnd, int cmdShow) {
                [&](WindowBackend& w) -> LRESULT {
                    const bool was = w.Visible();
                    w.Show(cmdShow);
+                   NoteState(w);
                    return was;
                },
                0) != 0;
@@ -118,17 +158,17 @@ bool ShowWindow(HWND hwnd, int cmdShow) {
 
 bool IsWindowVisible(HWND hwnd) {
     if (!IsOurs(hwnd)) return false;
-    return OnWindow([](WindowBackend& w) -> LRESULT { return w.Visible(); }, 0) != 0;
+    return WindowState(g_wasVisible, [](WindowBackend& w) { return w.Visible(); });
 }
 
 bool IsIconic(HWND hwnd) {
     if (!IsOurs(hwnd)) return false;
-    return OnWindow([](WindowBackend& w) -> LRESULT { return w.Iconic(); }, 0) != 0;
+    return WindowState(g_wasIconic, [](WindowBackend& w) { return w.Iconic(); });
 }
 
 bool IsZoomed(HWND hwnd) {
     if (!IsOurs(hwnd)) return false;
-    return OnWindow([](WindowBackend& w) -> LRESULT { return w.Zoomed(); }, 0) != 0;
+    return WindowState(g_wasZoomed, [](WindowBackend& w) { return w.Zoomed(); });
 }
 
 void SetWindowResizable(HWND hwnd, bool resizable) {

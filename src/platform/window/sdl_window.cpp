@@ -8,6 +8,7 @@
 
 #include "platform/ui/modal_scope.h"
 #include "platform/window/desktop.h"
+#include "platform/window/display_loss.h"
 #include "platform/window/display_window.h"
 #include "platform/window/keyboard.h"
 #include "platform/window/presenter.h"
@@ -37,6 +38,8 @@ public:
             return false;
         }
         videoInit_ = true;
+        // A display lost from here on ends the program through its own close, not Xlib's exit.
+        WatchDisplayLoss();
         // SDL falls back to drivers that draw into memory when no display answers; a window
         // nobody can see is no display.
         const char* driver = SDL_GetCurrentVideoDriver();
