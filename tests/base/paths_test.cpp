@@ -675,26 +675,30 @@ TEST_F(DefaultData, ALinkToAFolderInsideTheGameFolderIsCopiedAsThatFolder) {
 class PinnedFile {
 public:
     ~PinnedFile() { Release(); }
+    // False when the file system cannot pin a file.
     bool Pin(int folder, const char* name) {
         fd_ = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         int flags = 0;
         if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
         flags |= FS_IMMUTABLE_FL;
-        return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        pinned_ = ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        return pinned_;
     }
-    bool Pinned() const { return fd_ >= 0; }
+    bool Pinned() const { return pinned_; }
     void Release() {
         int flags = 0;
-        if (fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+        if (pinned_ && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
             flags &= ~FS_IMMUTABLE_FL;
             ioctl(fd_, FS_IOC_SETFLAGS, &flags);
         }
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
+        pinned_ = false;
     }
 
 private:
     int fd_ = -1;
+    bool pinned_ = false;
 };
 
 // A failed copy whose folder cannot be removed is said to be left for the next start, with
@@ -706,15 +710,16 @@ TEST_F(DefaultData, APartialCopyThatCannotBeRemovedIsSaidToBeLeft) {
     UseSeams({"default_copy " + Utf8(u8"森-1.stg4_001")});  // after System.dat is copied
     Answer("box yes\n");
     PinnedFile pinned;
-    bool tried = false;
+    bool reached = false;
     plat::SetRaceHook([&](plat::RacePoint point, int folder, const char* name) {
-        if (point != plat::RacePoint::kTreeEntry || std::string(name) != "System.dat" || tried)
+        if (point != plat::RacePoint::kTreeEntry || std::string(name) != "System.dat" || reached)
             return;
-        tried = true;
+        reached = true;
         pinned.Pin(folder, name);
     });
     EXPECT_EQ(CreateDefaultData(nullptr), 0);
     plat::SetRaceHook(nullptr);
+    ASSERT_TRUE(reached) << "the removal of the failed copy never came to System.dat";
     if (!pinned.Pinned()) GTEST_SKIP() << "no immutable files on this file system";
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator("."))
