@@ -26,6 +26,7 @@
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"
+#include "support/child_process.h"
 #include "support/outside_dir.h"
 #include "support/temp_dir.h"
 
@@ -740,11 +741,8 @@ TEST_F(DefaultData, LeftoverCopyFoldersOfEndedStartsAreRemovedAndNothingElse) {
     ASSERT_EQ(OpenReportLog(log), 1);
     const OutsideDir elsewhere;
     WriteHostFile(elsewhere.path + "/keep.dat", "outside");
-    // A process number that no longer runs: a child that has ended and been reaped.
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0) _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = EndedProcess();
+    ASSERT_GT(ended, 0);
     const std::string dead = "data.k4tmp-" + std::to_string(ended) + "-";
     const std::string own = "data.k4tmp-" + std::to_string(getpid()) + "-";
     const std::string running = "data.k4tmp-" + std::to_string(getppid()) + "-";
@@ -776,6 +774,37 @@ TEST_F(DefaultData, LeftoverCopyFoldersOfEndedStartsAreRemovedAndNothingElse) {
     EXPECT_EQ(ReadHostFile(elsewhere.path + "/keep.dat"), "outside");
     EXPECT_EQ(ReadHostFile(log), "left-over copy folder removed: " + dead + "a1B2c3\r\n");
     EXPECT_EQ(RemoveLeftoverDataCopies(), 0);
+}
+
+// A left-over copy folder with another file system mounted inside (a share, or a person's own
+// folder bound there): nothing on it is removed, and the report log names it.
+TEST_F(DefaultData, AnotherFileSystemInALeftoverCopyIsKeptAndNamed) {
+    const std::string log = dir.path + "/Report_Game.txt";
+    ASSERT_EQ(OpenReportLog(log), 1);
+    const pid_t ended = EndedProcess();
+    ASSERT_GT(ended, 0);
+    const std::string copy = "data.k4tmp-" + std::to_string(ended) + "-a1B2c3";
+    WriteHostFile(copy + "/a/f.dat", "half");
+    WriteHostFile(copy + "/z.dat", "half");
+    fs::create_directory(copy + "/a/mnt");
+    const int exit = ExitOfChild([&] {
+        if (!PrivateMounts() || !MountMemory((copy + "/a/mnt").c_str())) return kChildSetUpFailed;
+        WriteHostFile(copy + "/a/mnt/dir/f", "other");
+        RemoveLeftoverDataCopies();
+        return fs::exists(copy + "/a/mnt/dir/f") ? 0 : 1;
+    });
+    if (exit == kChildSetUpFailed) GTEST_SKIP() << "no mount here";
+    EXPECT_EQ(exit, 0) << "a file on the other file system was removed";
+    EXPECT_TRUE(fs::is_directory(copy + "/a/mnt"));
+    EXPECT_FALSE(fs::exists(copy + "/a/f.dat"));
+    EXPECT_FALSE(fs::exists(copy + "/z.dat"));
+    EXPECT_EQ(ReadHostFile(log),
+              copy +
+                  "/a/mnt : another file system is mounted here; kept, with the folders that "
+                  "hold it\r\n" +
+                  copy +
+                  " : 2 of its entries removed; the folders that hold another file system are "
+                  "kept\r\n");
 }
 
 }  // namespace
