@@ -7,7 +7,8 @@
 // leaving nothing; one that a kill cut short leaves its folder, which the next start removes.
 // Where /proc is not mounted the copy is made all the same; and a planted copy folder far
 // deeper than any copy, met with a small stack and few open files, neither crashes the start
-// nor holds it long.
+// nor holds it long. However many copy folders were planted, a start spends at most a second
+// on all of them, and the next start goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
