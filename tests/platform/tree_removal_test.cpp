@@ -24,6 +24,7 @@
 #include "support/child_process.h"
 #include "support/folder_chain.h"
 #include "support/outside_dir.h"
+#include "support/pinned_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -160,6 +161,33 @@ TEST(TreeRemoval, AWideFolderIsReadInPiecesThatTheTimeGivenCuts) {
     plat::UseRealClock();
     EXPECT_EQ(left, 0) << "not removed in " << tries << " tries";
     EXPECT_GT(tries, 2) << "removed in one or two tries: the listing was never cut";
+}
+
+// A folder opened again through ".." goes on reading where the walk left it: an entry that
+// cannot be removed, deeper than the descriptors the walk keeps open, is met once, not again
+// and again until the time given runs out.
+TEST(TreeRemoval, AFolderOpenedAgainGoesOnWhereItsListingWasLeft) {
+    TempDir dir;
+    fs::create_directory("tree");
+    ASSERT_TRUE(MakeFolderChain("tree/a", 20, "f.dat"));
+    std::ofstream("tree/z.dat") << "z";
+    std::string deepest = "tree/a";
+    for (int i = 0; i < 19; ++i) deepest += "/d";
+    PinnedFile pinned;
+    if (!pinned.Pin(AT_FDCWD, (deepest + "/f.dat").c_str()))
+        GTEST_SKIP() << "no immutable files on this file system";
+    int entries = 0;
+    plat::SetRaceHook([&](plat::RacePoint point, int, const char*) {
+        if (point == plat::RacePoint::kTreeEntry) ++entries;
+    });
+    const plat::TreeRemoval removal = plat::RemoveTreeAt(AT_FDCWD, "tree", 10000);
+    plat::SetRaceHook(nullptr);
+    pinned.Release();
+    EXPECT_EQ(removal.outcome, plat::TreeRemoval::kFailed);
+    EXPECT_EQ(removal.error, EPERM);
+    EXPECT_LT(entries, 100) << "the same entries were met again and again";
+    EXPECT_FALSE(fs::exists("tree/z.dat"));
+    EXPECT_TRUE(fs::exists(deepest + "/f.dat"));
 }
 
 // The walk goes back up through "..": once a folder of the tree has been moved elsewhere, its
