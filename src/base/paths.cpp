@@ -239,9 +239,10 @@ int CopyFolderOwner(std::string_view name) {
     return pid;
 }
 
-// The time a start spends on removing one copy folder at most, so that with the step under
-// way it stays within a second: a planted one may hold more than a start should wait for, and
-// what is left is the next start's.
+// The time a start spends on the removal of its own failed copy at most, and on all the
+// left-over copy folders of earlier starts together: with the step under way, a start takes
+// at most a second longer for either. A planted folder may hold more than a start should wait
+// for, and every start goes on with what is left.
 constexpr int kCopyRemovalLimitMs = 800;
 
 // Why a removal of a copy folder did not end, as the report log words it.
@@ -255,8 +256,17 @@ std::string RemovalFailureText(const plat::TreeRemoval& removal) {
             return "it takes longer than a start may spend; the next start goes on";
         case plat::TreeRemoval::kMoved:
             return "a folder inside it was moved elsewhere meanwhile";
+        case plat::TreeRemoval::kKeptOtherFileSystems:
+            return "another file system is mounted in it";
     }
     return "";
+}
+
+// The folders of another file system a removal kept, each a line of the report log.
+void ReportKeptFileSystems(const plat::TreeRemoval& removal) {
+    for (const std::string& path : removal.otherFileSystems)
+        ReportLog("%s : another file system is mounted here; kept, with the folders that hold it",
+                  path.c_str());
 }
 
 // Copies "default" into the new folder `temp` and gives it the permissions of "default". A
@@ -305,6 +315,7 @@ int CreateDefaultData(plat::HWND owner) {
     if (!ok) {
         const char* const what = copy.stopped ? "is stopped by the close" : "failed";
         const plat::TreeRemoval removal = plat::RemoveDirectoryTree(temp, kCopyRemovalLimitMs);
+        ReportKeptFileSystems(removal);
         if (removal) {
             ReportLog(copy.stopped
                           ? "default -> data : the copy is stopped by the close and removed"
@@ -320,18 +331,45 @@ int CreateDefaultData(plat::HWND owner) {
 }
 
 int RemoveLeftoverDataCopies() {
+    // One time for all of them: however many were planted, the start waits no longer.
+    const plat::RemovalDeadline deadline(kCopyRemovalLimitMs);
     int removed = 0;
     for (const std::string& name : plat::ListFolderFolders(".")) {
         const int owner = CopyFolderOwner(name);
         // A copy whose maker still runs may be under way.
         if (owner == 0 || owner == plat::ProcessId() || plat::ProcessExists(owner)) continue;
-        const plat::TreeRemoval removal = plat::RemoveDirectoryTree(name, kCopyRemovalLimitMs);
-        if (!removal) {
-            ReportLog("%s : not removed: %s", name.c_str(), RemovalFailureText(removal).c_str());
+        if (deadline.Passed()) {
+            ReportLog(
+                "%s : not removed yet, left for the next start: this start's time for left-over "
+                "copies is spent",
+                name.c_str());
             continue;
         }
-        ReportLog("left-over copy folder removed: %s", name.c_str());
-        ++removed;
+        const plat::TreeRemoval removal = plat::RemoveDirectoryTree(name, deadline);
+        ReportKeptFileSystems(removal);
+        const auto entries = static_cast<unsigned long long>(removal.removed);
+        switch (removal.outcome) {
+            case plat::TreeRemoval::kRemoved:
+                ReportLog("left-over copy folder removed: %s", name.c_str());
+                ++removed;
+                break;
+            case plat::TreeRemoval::kOutOfTime:
+                ReportLog(
+                    "%s : %llu of its entries removed, the rest is left for the next start: this "
+                    "start's time for left-over copies is spent",
+                    name.c_str(), entries);
+                break;
+            case plat::TreeRemoval::kKeptOtherFileSystems:
+                ReportLog(
+                    "%s : %llu of its entries removed; the folders that hold another file system "
+                    "are kept",
+                    name.c_str(), entries);
+                break;
+            default:
+                ReportLog("%s : not removed: %s", name.c_str(),
+                          RemovalFailureText(removal).c_str());
+                break;
+        }
     }
     return removed;
 }

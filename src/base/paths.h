@@ -78,8 +78,9 @@ void CreateDataFolders();
 int CreateDefaultData(plat::HWND owner);
 
 // Removes the copy folders that a start ended during its copy (killed) left beside "data",
-// those of processes that no longer run; nothing else. Returns how many were removed (each a
-// line of the report log).
+// those of processes that no longer run; nothing else, nor another file system mounted in one.
+// All of them together take at most 0.8 s: what is left then is the next start's. Returns how
+// many were removed; the report log says of each what was removed and what is left.
 int RemoveLeftoverDataCopies();
 
 // Absolute paths begin with a separator ("\x") or a drive ("C:\x", "C:x": the Windows form

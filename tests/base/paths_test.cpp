@@ -5,8 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +24,9 @@
 #include "platform/seams/script_state.h"
 #include "platform/seams/seams.h"
 #include "platform/ui/message_box.h"
+#include "support/child_process.h"
 #include "support/outside_dir.h"
+#include "support/pinned_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -670,33 +670,6 @@ TEST_F(DefaultData, ALinkToAFolderInsideTheGameFolderIsCopiedAsThatFolder) {
     ExpectNoCopyLeft();
 }
 
-// A file that not even root may remove until it is released (the file system's immutable
-// flag), standing in for whatever keeps a removal from ending.
-class PinnedFile {
-public:
-    ~PinnedFile() { Release(); }
-    bool Pin(int folder, const char* name) {
-        fd_ = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        int flags = 0;
-        if (fd_ < 0 || ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
-        flags |= FS_IMMUTABLE_FL;
-        return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    bool Pinned() const { return fd_ >= 0; }
-    void Release() {
-        int flags = 0;
-        if (fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ioctl(fd_, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // A failed copy whose folder cannot be removed is said to be left for the next start, with
 // why, and never said to be removed.
 TEST_F(DefaultData, APartialCopyThatCannotBeRemovedIsSaidToBeLeft) {
@@ -706,15 +679,16 @@ TEST_F(DefaultData, APartialCopyThatCannotBeRemovedIsSaidToBeLeft) {
     UseSeams({"default_copy " + Utf8(u8"森-1.stg4_001")});  // after System.dat is copied
     Answer("box yes\n");
     PinnedFile pinned;
-    bool tried = false;
+    bool reached = false;
     plat::SetRaceHook([&](plat::RacePoint point, int folder, const char* name) {
-        if (point != plat::RacePoint::kTreeEntry || std::string(name) != "System.dat" || tried)
+        if (point != plat::RacePoint::kTreeEntry || std::string(name) != "System.dat" || reached)
             return;
-        tried = true;
+        reached = true;
         pinned.Pin(folder, name);
     });
     EXPECT_EQ(CreateDefaultData(nullptr), 0);
     plat::SetRaceHook(nullptr);
+    ASSERT_TRUE(reached) << "the removal of the failed copy never came to System.dat";
     if (!pinned.Pinned()) GTEST_SKIP() << "no immutable files on this file system";
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator("."))
@@ -735,11 +709,8 @@ TEST_F(DefaultData, LeftoverCopyFoldersOfEndedStartsAreRemovedAndNothingElse) {
     ASSERT_EQ(OpenReportLog(log), 1);
     const OutsideDir elsewhere;
     WriteHostFile(elsewhere.path + "/keep.dat", "outside");
-    // A process number that no longer runs: a child that has ended and been reaped.
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0) _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = EndedProcess();
+    ASSERT_GT(ended, 0);
     const std::string dead = "data.k4tmp-" + std::to_string(ended) + "-";
     const std::string own = "data.k4tmp-" + std::to_string(getpid()) + "-";
     const std::string running = "data.k4tmp-" + std::to_string(getppid()) + "-";
@@ -771,6 +742,37 @@ TEST_F(DefaultData, LeftoverCopyFoldersOfEndedStartsAreRemovedAndNothingElse) {
     EXPECT_EQ(ReadHostFile(elsewhere.path + "/keep.dat"), "outside");
     EXPECT_EQ(ReadHostFile(log), "left-over copy folder removed: " + dead + "a1B2c3\r\n");
     EXPECT_EQ(RemoveLeftoverDataCopies(), 0);
+}
+
+// A left-over copy folder with another file system mounted inside (a share, or a person's own
+// folder bound there): nothing on it is removed, and the report log names it.
+TEST_F(DefaultData, AnotherFileSystemInALeftoverCopyIsKeptAndNamed) {
+    const std::string log = dir.path + "/Report_Game.txt";
+    ASSERT_EQ(OpenReportLog(log), 1);
+    const pid_t ended = EndedProcess();
+    ASSERT_GT(ended, 0);
+    const std::string copy = "data.k4tmp-" + std::to_string(ended) + "-a1B2c3";
+    WriteHostFile(copy + "/a/f.dat", "half");
+    WriteHostFile(copy + "/z.dat", "half");
+    fs::create_directory(copy + "/a/mnt");
+    const int exit = ExitOfChild([&] {
+        if (!PrivateMounts() || !MountMemory((copy + "/a/mnt").c_str())) return kChildSetUpFailed;
+        WriteHostFile(copy + "/a/mnt/dir/f", "other");
+        RemoveLeftoverDataCopies();
+        return fs::exists(copy + "/a/mnt/dir/f") ? 0 : 1;
+    });
+    if (exit == kChildSetUpFailed) GTEST_SKIP() << "no mount here";
+    EXPECT_EQ(exit, 0) << "a file on the other file system was removed";
+    EXPECT_TRUE(fs::is_directory(copy + "/a/mnt"));
+    EXPECT_FALSE(fs::exists(copy + "/a/f.dat"));
+    EXPECT_FALSE(fs::exists(copy + "/z.dat"));
+    EXPECT_EQ(ReadHostFile(log),
+              copy +
+                  "/a/mnt : another file system is mounted here; kept, with the folders that "
+                  "hold it\r\n" +
+                  copy +
+                  " : 2 of its entries removed; the folders that hold another file system are "
+                  "kept\r\n");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // leaving nothing; one that a kill cut short leaves its folder, which the next start removes.
 // Where /proc is not mounted the copy is made all the same; and a planted copy folder far
 // deeper than any copy, met with a small stack and few open files, neither crashes the start
-// nor holds it long.
+// nor holds it long. However many copy folders were planted, a start spends at most a second
+// on all of them, and the next start goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,11 +18,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/os/clock.h"
 #include "platform/os/cp932.h"
+#include "platform/os/race_point.h"
 #include "platform/os/tree_removal.h"
 #include "player_harness.h"
 #include "support/child_process.h"
@@ -238,12 +242,12 @@ TEST(FirstStartCopy, WithoutProcDataIsMadeWithThePermissionsOfDefault) {
     EXPECT_TRUE(NoCopyLeft(project.root));
 }
 
-// A process number that no longer runs: a child that has ended and been reaped.
-pid_t EndedProcess() {
-    const pid_t ended = fork();
-    if (ended == 0) _exit(0);
-    if (ended > 0) waitpid(ended, nullptr, 0);
-    return ended;
+// The rest of the report log's line that begins with `start`, or "".
+std::string LogLineOf(const std::string& log, const std::string& start) {
+    const std::size_t at = log.find(start);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + start.size();
+    return log.substr(from, log.find("\r\n", from) - from);
 }
 
 // The parameter: how many files the start may hold open.
@@ -295,9 +299,10 @@ TEST_P(DeepPlantedCopy, NeitherCrashesNorHoldsTheStart) {
     const bool removed = result.reportLog.find("left-over copy folder removed: " + name + "\r\n") !=
                          std::string::npos;
     const bool left =
-        result.reportLog.find(name +
-                              " : not removed: it takes longer than a "
-                              "start may spend; the next start goes on") != std::string::npos;
+        LogLineOf(result.reportLog, name + " : ")
+            .find(
+                " of its entries removed, the rest is left for the next start: "
+                "this start's time for left-over copies is spent") != std::string::npos;
     EXPECT_TRUE(removed || left) << result.reportLog;
     EXPECT_EQ(removed, !fs::exists(project.Path(name)));
     // A start that removes it spends well under a second on it; a wide margin for a busy machine.
@@ -305,5 +310,89 @@ TEST_P(DeepPlantedCopy, NeitherCrashesNorHoldsTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenFiles, DeepPlantedCopy, testing::Values(30000, 1024));
+
+// Every entry below `folder` and the folder itself; 0 when it is not there.
+int EntriesIn(const std::string& folder) {
+    if (!fs::exists(fs::symlink_status(folder))) return 0;
+    int entries = 1;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::end(it); ++it) ++entries;
+    return entries;
+}
+
+// Many planted copy folders on a disk that takes 10 ms of the start's clock for every entry
+// removed (a hook at each entry moves the virtual clock on): the start spends at most a second
+// on all of them together, the report log says of each what became of it, and the next start
+// goes on where this one stopped.
+TEST(FirstStartCopy, LeftoverCopiesShareOneBoundPerStart) {
+    PlayerProject project;
+    ASSERT_TRUE(project.Make(kDD32Window));
+    const pid_t ended = EndedProcess();
+    ASSERT_GT(ended, 0);
+    constexpr int kFolders = 50;
+    constexpr int kLevels = 10;  // 10 folders and 10 files below each: 21 entries, 210 ms
+    constexpr int kEntryMs = 10;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFolders; ++i) {
+        char letters[8];
+        std::snprintf(letters, sizeof letters, "x%05d", i);
+        names.push_back("data.k4tmp-" + std::to_string(ended) + "-" + letters);
+        ASSERT_TRUE(MakeFolderChain(project.Path(names.back()), kLevels, "f.dat"));
+    }
+    const auto entriesLeft = [&] {
+        int left = 0;
+        for (const std::string& name : names) left += EntriesIn(project.Path(name));
+        return left;
+    };
+    PlayerRun run;
+    run.quitAfter = 5;
+    run.childSetUp = [] {
+        plat::SetRaceHook([](plat::RacePoint point, int, const char*) {
+            if (point == plat::RacePoint::kTreeEntry) plat::StepVirtualClock(kEntryMs);
+        });
+    };
+    int before = entriesLeft();
+    ASSERT_EQ(before, kFolders * (1 + 2 * kLevels));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        int present = 0;
+        for (const std::string& name : names) present += fs::exists(project.Path(name)) ? 1 : 0;
+        const PlayerResult result = project.Run(run, kSeconds);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exitCode, 0) << result.reportLog;
+        const int left = entriesLeft();
+        EXPECT_LE((before - left) * kEntryMs, 1000)
+            << before - left << " entries removed: the start spent more than a second on them";
+        EXPECT_GT(before - left, 0) << "the start removed nothing";
+        int removed = 0;
+        int cut = 0;
+        int notReached = 0;
+        for (const std::string& name : names) {
+            const bool there = fs::exists(project.Path(name));
+            const std::string line = LogLineOf(result.reportLog, name + " : ");
+            if (result.reportLog.find("left-over copy folder removed: " + name + "\r\n") !=
+                std::string::npos) {
+                EXPECT_FALSE(there) << name << " said to be removed";
+                ++removed;
+            } else if (line.find(" entries removed, the rest is left for the next start: this "
+                                 "start's time for left-over copies is spent") !=
+                       std::string::npos) {
+                EXPECT_TRUE(there) << name;
+                ++cut;
+            } else if (line ==
+                       "not removed yet, left for the next start: this start's time for "
+                       "left-over copies is spent") {
+                EXPECT_TRUE(there) << name;
+                ++notReached;
+            } else {
+                EXPECT_FALSE(there) << name << ": the report log says nothing of it\n"
+                                    << result.reportLog;
+            }
+        }
+        EXPECT_LE(cut, 1) << result.reportLog;
+        EXPECT_GT(notReached, 0) << result.reportLog;
+        EXPECT_EQ(removed + cut + notReached, present) << result.reportLog;
+        before = left;
+    }
+}
 
 }  // namespace

@@ -20,7 +20,9 @@
 
 #include "platform/os/folder_copy.h"
 #include "platform/os/host_path.h"
+#include "platform/os/mode_change.h"
 #include "platform/os/race_point.h"
+#include "support/child_process.h"
 #include "support/outside_dir.h"
 #include "support/temp_dir.h"
 
@@ -280,6 +282,103 @@ TEST_P(DecidedLinkRace, ALinkSwappedInBetweenTheLookAndTheActIsNeverFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(Points, DecidedLinkRace, testing::ValuesIn(kDecidedRaces),
                          [](const testing::TestParamInfo<DecidedRace>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- The same races where a folder cannot be read ----
+// Root reads any folder; a user whose permissions count cannot read a folder of mode 000, not
+// even their own. The player then holds it without reading it, makes it readable through that
+// hold and only then reads it: a link swapped in once it is held gets none of it. On a kernel
+// without fchmodat2, the change goes through /proc.
+
+struct UnreadableRace {
+    const char* name;
+    plat::RacePoint point;
+    const char* path;   // the unreadable folder
+    const char* entry;  // its name in its folder, swapped at that point
+    bool toFolder;      // the link leads to the outside folder, else to the outside file
+    bool oldKernel;
+    void (*act)();
+};
+
+constexpr char kLockedFolder[] = "data.k4tmp-1-abcdef/d0000";
+
+const UnreadableRace kUnreadableRaces[] = {
+    {"RemovalModeChange", plat::RacePoint::kTreeModeChange, kLockedFolder, "d0000", false, false,
+     RemoveCopy},
+    {"RemovalModeChangeToAFolder", plat::RacePoint::kTreeModeChange, kLockedFolder, "d0000", true,
+     false, RemoveCopy},
+    {"RemovalModeChangeOnAnOldKernel", plat::RacePoint::kTreeModeChange, kLockedFolder, "d0000",
+     true, true, RemoveCopy},
+    {"PermissionsTarget", plat::RacePoint::kPermissionsTarget, kCopyFolder, kCopyFolder, false,
+     false, TakePermissions},
+    {"PermissionsTargetToAFolder", plat::RacePoint::kPermissionsTarget, kCopyFolder, kCopyFolder,
+     true, false, TakePermissions},
+    {"PermissionsTargetOnAnOldKernel", plat::RacePoint::kPermissionsTarget, kCopyFolder,
+     kCopyFolder, true, true, TakePermissions},
+};
+
+void PrintTo(const UnreadableRace& race, std::ostream* out) {
+    *out << race.name;
+}
+
+class UnreadableFolderRace : public testing::TestWithParam<UnreadableRace> {};
+
+constexpr mode_t kOutsideFolderMode = 0750;
+
+TEST_P(UnreadableFolderRace, ALinkSwappedInOnceTheFolderIsHeldIsNeverFollowed) {
+    const UnreadableRace& race = GetParam();
+    const OutsideDir outside;  // made first, so that the game folder is the current folder
+    const TempDir game;
+    const std::string target = MakeOutsideFile(outside.path);
+    ASSERT_FALSE(target.empty());
+    fs::create_directory(outside.path + "/inner");
+    std::ofstream(outside.path + "/inner/f.dat") << "outside";
+    fs::create_directory("default");
+    ASSERT_EQ(chmod("default", kDefaultMode), 0);
+    fs::create_directories(kLockedFolder);
+    std::ofstream(std::string(kLockedFolder) + "/inner.dat") << "inner";
+    std::ofstream(std::string(kCopyFolder) + "/f.dat") << "f";
+    // Everything the user's: the user's own game, and a folder of theirs outside it.
+    for (const std::string& top : {outside.path, game.path}) {
+        ASSERT_EQ(lchown(top.c_str(), kNobody, kNobody), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(top))
+            ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+    ASSERT_EQ(chmod(outside.path.c_str(), kOutsideFolderMode), 0);
+    ASSERT_EQ(chmod(race.path, 0), 0);
+    const std::string leadsTo = race.toFolder ? outside.path : target;
+    // 0 when the point was reached and the swap made; 3 when it was never reached.
+    const int exit = ExitOfChild([&] {
+        if (!BecomeNobody()) return kChildSetUpFailed;
+        plat::ChangeModesAsOnAnOldKernel(race.oldKernel);
+        int swaps = 0;
+        plat::SetRaceHook([&](plat::RacePoint point, int folder, const char* name) {
+            if (point != race.point || std::string(name) != race.entry || swaps > 0) return;
+            // In the same folder: moving a folder to another one needs write permission on
+            // it, which the user does not have either.
+            if (symlinkat(leadsTo.c_str(), folder, "swapped") == 0 &&
+                renameat2(folder, name, folder, "swapped", RENAME_EXCHANGE) == 0)
+                ++swaps;
+        });
+        race.act();
+        plat::SetRaceHook(nullptr);
+        return swaps == 1 ? 0 : 3;
+    });
+    ASSERT_NE(exit, kChildSetUpFailed) << "the child could not become an unprivileged user";
+    EXPECT_NE(exit, 3) << "the point was never reached";
+    EXPECT_EQ(exit, 0);
+    ExpectUnchanged(target);
+    struct stat info;
+    ASSERT_EQ(lstat(outside.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, kOutsideFolderMode) << "the outside folder's mode was changed";
+    std::ifstream in(outside.path + "/inner/f.dat");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside")
+        << "a file of the outside folder was removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, UnreadableFolderRace, testing::ValuesIn(kUnreadableRaces),
+                         [](const testing::TestParamInfo<UnreadableRace>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -24,12 +24,31 @@ inline int ExitOfChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A process number that no longer runs: a child that has ended and been reaped (-1 when none
+// could be made).
+inline pid_t EndedProcess() {
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    if (ended > 0) waitpid(ended, nullptr, 0);
+    return ended;
+}
+
+// In a child: a private copy of the mounts, which the child may change without the rest of
+// the system seeing it. False when the system allows no mount namespace.
+inline bool PrivateMounts() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// A fresh memory file system on the folder `at` (with tmpfs's `options`, or none).
+inline bool MountMemory(const char* at, const char* options = nullptr) {
+    return mount("none", at, "tmpfs", 0, options) == 0;
+}
+
 // In a child: a private copy of the mounts in which /proc is an empty file system, as in a
 // minimal container or chroot. False when the system allows no mount namespace.
 inline bool HideProc() {
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+    return PrivateMounts() && MountMemory("/proc");
 }
 
 // The user and group "nobody" on Debian.

@@ -509,11 +509,16 @@ bool MoveFileNoReplace(std::string_view from, std::string_view to) {
     return true;
 }
 
-TreeRemoval RemoveDirectoryTree(std::string_view path, int limitMs) {
+TreeRemoval RemoveDirectoryTree(std::string_view path, const RemovalDeadline& deadline) {
     const std::string host = MapPath(path);
     const FolderPlace place = PlaceInGameFolder(host);
-    if (!place) return {TreeRemoval::kFailed, errno};
-    const TreeRemoval removed = RemoveTreeAt(place.folder(), place.name(), limitMs);
+    if (!place) {
+        TreeRemoval refused;
+        refused.outcome = TreeRemoval::kFailed;
+        refused.error = errno;
+        return refused;
+    }
+    TreeRemoval removed = RemoveTreeAt(place.folder(), place.name(), deadline);
     Cache().Forget(ParentFolder(host));
     return removed;
 }

@@ -59,9 +59,12 @@ bool CopyPermissions(std::string_view from, std::string_view to);
 // not even an empty folder.
 bool MoveFileNoReplace(std::string_view from, std::string_view to);
 // Removes a folder and all it holds, the folder itself even when it is read-only. Symbolic
-// links inside are removed, not followed. With a limit (milliseconds), the removal stops once
-// that time has passed and leaves the rest (tree_removal.h).
-TreeRemoval RemoveDirectoryTree(std::string_view path, int limitMs = kNoTimeLimit);
+// links inside are removed, not followed; another file system mounted inside is kept. The
+// removal stops once `deadline` has passed and leaves the rest (tree_removal.h).
+TreeRemoval RemoveDirectoryTree(std::string_view path, const RemovalDeadline& deadline);
+inline TreeRemoval RemoveDirectoryTree(std::string_view path, int limitMs = kNoTimeLimit) {
+    return RemoveDirectoryTree(path, RemovalDeadline(limitMs));
+}
 
 // The current folder (host form).
 std::string CurrentDirectory();

@@ -12,6 +12,7 @@ enum class RacePoint {
     kTreeEntry,          // a tree's removal: an entry listed, about to be removed
     kTreeFolder,         // an entry of the tree found to be a folder, about to be opened
     kTreeModeChange,     // a folder of the tree opened, about to be made its owner's
+    kTreeListing,        // a folder of the tree (folder, ".") about to be read further
     kPermissionsTarget,  // CopyPermissions: the target opened, its mode about to be changed
     kWriteTarget,        // a file to be written looked at, about to be opened
     kThreadBegun,        // a thread started, its creator not yet back from BeginThread
