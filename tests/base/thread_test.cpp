@@ -100,8 +100,8 @@ TEST_F(ThreadTest, ExitResumesAThreadSuspendedTwiceAndEndsItNormally) {
 }
 
 TEST_F(ThreadTest, BodyIgnoringQuitIsForcedOutAfterTwoHundredPolls) {
-    // On the virtual clock the polls of a closer that is not the window thread return at
-    // once: only the real-time floor keeps the close from being forced at once.
+    // On either clock the close is forced only after 200 ms of real time, however little
+    // time the closer's polls take.
     TempDir dir;
     ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
     for (bool virtualClock : {false, true}) {
