@@ -19,6 +19,7 @@
 #include "platform/os/threads.h"
 #include "platform/os/time_units.h"
 #include "platform/seams/seams.h"
+#include "support/cpu_clock.h"
 #include "support/temp_dir.h"
 #include "support/thread_scheduling.h"
 #include "support/wait_until.h"
@@ -99,8 +100,8 @@ TEST_F(ThreadTest, ExitResumesAThreadSuspendedTwiceAndEndsItNormally) {
 }
 
 TEST_F(ThreadTest, BodyIgnoringQuitIsForcedOutAfterTwoHundredPolls) {
-    // On the virtual clock the polls of a closer that is not the window thread return at
-    // once: only the real-time floor keeps the close from being forced at once.
+    // On either clock the close is forced only after 200 ms of real time, however little
+    // time the closer's polls take.
     TempDir dir;
     ASSERT_EQ(OpenReportLog("Report_Game.txt"), 1);
     for (bool virtualClock : {false, true}) {
@@ -300,6 +301,43 @@ TEST_F(ThreadTest, WaitReturnsWhenTheBodyEnds) {
     releaser.join();
     EXPECT_FALSE(t.Running());
     EXPECT_LE(after.voluntary - before.voluntary, 5);
+}
+
+std::atomic<bool> bodyHeld{true};
+
+// A worker in the middle of work that blocks (a stage file being read): it neither looks at
+// its queue nor reaches a cancellation point until the test lets it go on.
+unsigned HeldBody(void*) {
+    bodyHeld.wait(true);
+    return 1;
+}
+
+// A worker that ends another (the game thread ending a stage load when a quit comes) polls for
+// the end with 1-ms sleeps while the other finishes what it is doing. On the virtual clock
+// those sleeps still let go of the processor: a poll that keeps it holds a processor for as
+// long as the other thread takes, on a busy machine the one the other thread needs.
+TEST_F(ThreadTest, AnExitFromAWorkerLetsGoOfTheProcessorOnTheVirtualClock) {
+    // Shorter than the 200 ms after which the exit would terminate the thread.
+    constexpr auto kWork = 150ms;
+    plat::UseVirtualClock(0x00010000);
+    bodyHeld = true;
+    cThread t;
+    ASSERT_EQ(t.Create(HeldBody, nullptr), 1);
+    std::chrono::milliseconds spent{};
+    std::thread closer([&] {
+        const auto cpu0 = testsupport::ThreadCpuTime();
+        t.Exit();
+        spent = std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::ThreadCpuTime() -
+                                                                      cpu0);
+    });
+    std::this_thread::sleep_for(kWork);
+    bodyHeld = false;
+    bodyHeld.notify_all();
+    closer.join();
+    EXPECT_FALSE(t.Running());
+    // A spinning poll spends about the whole 150 ms on the processor; a sleeping one a few.
+    EXPECT_LT(spent.count(), kWork.count() / 5 * testsupport::kSanitizerSlowdown)
+        << "ms of CPU time in the exit";
 }
 
 // The start post: delivered to a thread that waits for it; given up on, not repeated for

@@ -1,7 +1,9 @@
-// The virtual clock on a busy machine: its sleeps move time without giving the processor
-// away, and a thread that waits for another is woken by the event it waits for, never by
-// polls. Each poll or yield is a turn at the scheduler, which on a loaded machine costs a
-// time slice: a run on the virtual clock would then take as long as the load makes it.
+// The virtual clock on a busy machine: the sleeps of a thread that paces itself move time
+// without giving the processor away, and a thread that waits for another is woken by the
+// event it waits for, never by polls. Each poll or yield is a turn at the scheduler, which on
+// a loaded machine costs a time slice: a run on the virtual clock would then take as long as
+// the load makes it. A thread that does poll for another's work lets go of the processor
+// while it waits, so that the other thread has it.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -12,6 +14,7 @@
 #include "platform/os/messages.h"
 #include "platform/os/platform_state.h"
 #include "platform/os/threads.h"
+#include "support/cpu_clock.h"
 #include "support/thread_scheduling.h"
 #include "support/wait_until.h"
 
@@ -37,7 +40,8 @@ protected:
 
 // A hundred frames' pacing on a processor that another thread wants all of: every sleep of
 // the virtual clock returns at once, and none hands the processor to the other thread. A
-// sleep that yields would give it away a thousand times, each for a time slice.
+// sleep that yields would give it away a thousand times, each for a time slice. The pacing
+// reads the clock between its sleeps, as the frame limiter does.
 TEST_F(ClockHandOff, SleepsMoveTimeWithoutGivingTheProcessorAway) {
     const int cpu = sched_getcpu();
     ASSERT_GE(cpu, 0);
@@ -56,17 +60,51 @@ TEST_F(ClockHandOff, SleepsMoveTimeWithoutGivingTheProcessorAway) {
     constexpr int kSleeps = 1000;
     const ContextSwitches before = ThreadContextSwitches();
     const std::uint32_t start = plat::timeGetTime();
-    for (int i = 0; i < kSleeps; ++i) plat::Sleep(1);
+    int sleeps = 0;
+    while (!plat::TimeReached(plat::timeGetTime(), start + kSleeps)) {
+        plat::Sleep(1);
+        ++sleeps;
+    }
     const ContextSwitches after = ThreadContextSwitches();
-    const std::uint32_t moved = plat::timeGetTime() - start;
     spin = false;
     other.join();
 
-    EXPECT_EQ(moved, static_cast<std::uint32_t>(kSleeps));
+    EXPECT_EQ(sleeps, kSleeps);
     // The scheduler may still take the processor for the other thread when a slice ends
     // (the thousand sleeps take well under one): a few times at most.
     EXPECT_LT(after.involuntary - before.involuntary, 20);
     EXPECT_LT(after.voluntary - before.voluntary, 20);
+}
+
+// A thread that polls for another's work (a completion flag set by the window thread, a
+// thread's end) with 1-ms sleeps, without reading the clock between them, while that work
+// takes 300 ms of real time. Its sleeps move game time as every sleep does, one millisecond
+// each, but they let go of the processor meanwhile: a poll that keeps it holds the processor
+// the other thread needs for as long as the work takes.
+TEST_F(ClockHandOff, APollForAnotherThreadsWorkLetsGoOfTheProcessor) {
+    constexpr auto kWork = 300ms;
+    std::atomic<int> done{0};
+    std::thread other([&] {
+        std::this_thread::sleep_for(kWork);
+        done = 1;
+    });
+    const std::uint32_t start = plat::timeGetTime();
+    const auto cpu0 = testsupport::ThreadCpuTime();
+    std::uint32_t polls = 0;
+    while (done == 0) {
+        plat::Sleep(1);
+        ++polls;
+    }
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::ThreadCpuTime() - cpu0);
+    const std::uint32_t moved = plat::timeGetTime() - start;
+    other.join();
+
+    EXPECT_EQ(moved, polls);
+    // A spinning poll spends about the whole 300 ms on the processor (less on a loaded machine,
+    // where it has to share it, but far more than this); a sleeping one a few milliseconds.
+    EXPECT_LT(spent.count(), kWork.count() / 5 * testsupport::kSanitizerSlowdown)
+        << "ms of CPU time in " << polls << " polls";
 }
 
 std::atomic<bool> released{false};

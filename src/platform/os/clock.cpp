@@ -25,6 +25,9 @@ std::atomic<bool> virtualClock{false};
 std::atomic<std::uint64_t> virtualMicros{0};
 std::once_flag clockChosen;
 std::atomic<void (*)()> clockMovedHook{nullptr};
+// Whether the calling thread has read the clock since its last sleep: a thread that sleeps
+// again without having looked at the time is not waiting for time to pass.
+thread_local bool clockReadSinceSleep = true;
 
 void ClockMoved() {
     if (auto hook = clockMovedHook.load()) hook();
@@ -48,6 +51,7 @@ void ChooseClockFromSeams() {
 
 std::uint64_t NowMicros() {
     ChooseClockFromSeams();
+    clockReadSinceSleep = true;
     return virtualClock ? virtualMicros.load() : RealMicros();
 }
 
@@ -69,18 +73,25 @@ void Sleep(std::uint32_t ms) {
         // time. With no worker (start-up, shut-down) the window thread's sleeps move time, so
         // its own timed waits still end.
         // A sleep that moves time returns at once, without giving the processor away: a
-        // thread that waits for another waits on an event of the runtime (a message, a sent
-        // request served, a thread's end), so no hand-off needs the scheduler, and the wall
-        // time of a run does not grow with the machine's load.
+        // thread that paces itself (it reads the clock between its sleeps) waits for nothing
+        // but the time its own sleeps make pass, and on a busy machine every turn at the
+        // scheduler would cost it a time slice.
+        // A thread that sleeps again without having read the clock is not waiting for time:
+        // it polls for another thread's work (a completion flag, a thread's end). Its sleep
+        // moves time all the same, then lets go of the processor for its length of real time,
+        // as on the real clock, or the poll would hold the processor the other thread needs.
         if (IsWindowThread() && detail::LiveRuntimeThreads() > 0) {
             detail::SleepUntilAThreadEnds(ms);
         } else {
             virtualMicros += std::uint64_t{ms} * 1000;
+            if (!clockReadSinceSleep) detail::SleepInterruptible(ms);
         }
     } else {
         detail::SleepInterruptible(ms);
     }
     ClockMoved();
+    // After the hook: what it reads of the clock is not the caller's doing.
+    clockReadSinceSleep = false;
     CancellationPoint();
 }
 

@@ -1,7 +1,9 @@
 // The one clock of the program: timeGetTime, Sleep and the performance counter.
 //
 // Real: a steady clock. Virtual (tests, K4_CLOCK=virtual): time starts at a fixed value
-// and advances only by sleeps and explicit steps; a sleep returns at once.
+// and advances only by sleeps and explicit steps; a sleep returns at once, unless the thread
+// has not read the clock since its last sleep (it polls for another thread's work): then it
+// also waits its length of real time.
 #pragma once
 
 #include <cstdint>
