@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/cp932.h"
 #include "player_harness.h"
 #include "shell_checks.h"
 #include "support/outside_dir.h"
@@ -47,7 +48,7 @@ const Written kOptions{"user_data/Option.dat", &kDD32Window, "", OptionsAndBack(
 const Written kBoot{
     "user_data/Boot.dat", &kAskConfig, "", {"dialog start start mode=ddraw noask=1"}, 5, true};
 // F1 in play saves the attempt under the name the save dialog is answered with; a name that
-// leads to a file is to be overwritten.
+// leads to a file is to be overwritten, one that leads to a folder is refused.
 const Written kReplay{"user_data/rpl4/planted.rpl4_747",
                       &kDD32Window,
                       "data\\stg4\\test-replay.stg4",
@@ -154,7 +155,13 @@ TEST_P(PlantedFiles, NeverWritesThroughNorBlocks) {
             break;
         case Planted::Folder:
             EXPECT_EQ(after, fs::file_type::directory);
-            if (w.save) {
+            if (&w == &kReplay) {
+                // The chooser refuses the folder's name with a box, and the save is not made.
+                const std::string log = PlayerProject::ReadFile(project.lastScript + ".log");
+                EXPECT_NE(log.find("planted.rpl4_747 " + plat::Cp932ToUtf8("はフォルダです")),
+                          std::string::npos)
+                    << log;
+            } else if (w.save) {
                 EXPECT_NE(reportLog.find("cannot be written"), std::string::npos) << reportLog;
             }
             break;

@@ -6,6 +6,7 @@
 // without one has: nothing of GLib may complain on stderr.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -73,9 +74,10 @@ std::string Listing(const std::string& folder) {
     return names.empty() ? "nothing" : names;
 }
 
-// A box's size: the chooser is larger, the game's window 640x480.
+// A box's size (a box of three short lines is some 250x110): the chooser is larger, the
+// game's window 640x480.
 bool BoxSized(const xinput::Geometry& g) {
-    return g.width >= 300 && g.width <= 800 && g.height >= 80 && g.height <= 300;
+    return g.width >= 200 && g.width <= 800 && g.height >= 60 && g.height <= 300;
 }
 
 class RealReplaceQuestion : public real_shell::RealShell {
@@ -102,15 +104,66 @@ protected:
             return box != 0 && xinput::HasFocus(box);
         });
     }
-    // Types the name over the proposed one's stem (the chooser selects it) and presses Return.
-    bool SaveAs(const std::string& name) {
+    // Types the name over the proposed one's stem (the chooser selects it), or over the whole
+    // field cleared first with Ctrl+A, and presses Return.
+    bool SaveAs(const std::string& name, bool clearField = false) {
         if (!BoxTakesKeys()) return false;
+        if (clearField) xinput::Tap("a", true);
         xinput::Type(name);
         xinput::Tap("Return");
         return true;
     }
+    // The player's windows and their sizes, for a failure's message.
+    std::string WindowSizes() const {
+        std::string text;
+        for (unsigned long w : Windows()) {
+            xinput::Geometry g;
+            xinput::GetGeometry(w, &g);
+            text += " " + std::to_string(g.width) + "x" + std::to_string(g.height) +
+                    (xinput::HasFocus(w) ? " (focus)" : "");
+        }
+        return text;
+    }
+    // A box over the chooser (the replace question, or a message box), or 0.
+    unsigned long Question() const {
+        xinput::Geometry where;
+        for (unsigned long w : Windows())
+            if (w != game_ && xinput::GetGeometry(w, &where) && BoxSized(where)) return w;
+        return 0;
+    }
+    // After Return in the chooser: the box that came over it (0 when the chooser ended instead).
+    unsigned long BoxOverChooser() const {
+        unsigned long box = 0;
+        WaitFor([&] { return (box = Question()) != 0 || Box() == 0; });
+        return box;
+    }
+    // Closes the game through the window manager's close box and collects the run. The game
+    // drops a close that comes while a chooser is still ending (its modal scope lasts a moment
+    // after the chooser left the screen), as it drops one during the chooser: a person who
+    // sees nothing happen clicks again, and so does this.
+    PlayerResult Close() {
+        WaitFor(
+            [&] {
+                xinput::RequestClose(game_);
+                return WaitFor([&] { return Ended(); }, 3000);
+            },
+            real_shell::kStartMs);
+        return Finish();
+    }
     unsigned long game_ = 0;
 };
+
+// Which file a path names, and what it holds.
+struct FileState {
+    ino_t inode = 0;
+    std::string bytes;
+    bool operator==(const FileState&) const = default;
+};
+FileState StateOf(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return {};
+    return {info.st_ino, PlayerProject::ReadFile(path)};
+}
 
 TEST_F(RealReplaceQuestion, ItIsOnTheScreenshotAndNothingWarns) {
     ASSERT_TRUE(project.Make(kDD32Window));
@@ -137,13 +190,9 @@ TEST_F(RealReplaceQuestion, ItIsOnTheScreenshotAndNothingWarns) {
 
     ASSERT_TRUE(OpenChooser()) << "F1 opened no chooser the second time";
     ASSERT_TRUE(SaveAs("qq")) << "the second chooser never took the keyboard";
-    unsigned long question = 0;
+    const unsigned long question = BoxOverChooser();
+    ASSERT_NE(question, 0u) << "the replace question never showed";
     xinput::Geometry where;
-    ASSERT_TRUE(WaitFor([&] {
-        for (unsigned long w : Windows())
-            if (w != game_ && xinput::GetGeometry(w, &where) && BoxSized(where)) question = w;
-        return question != 0;
-    })) << "the replace question never showed";
 
     // Painted as the screenshot tool counts it: text and buttons give many colours, an
     // empty box one. A person reads it within seconds; the bound only spares a loaded machine.
@@ -169,8 +218,7 @@ TEST_F(RealReplaceQuestion, ItIsOnTheScreenshotAndNothingWarns) {
     ASSERT_TRUE(BoxTakesKeys()) << "the chooser did not take the keyboard back";
     xinput::Tap("Escape");
     ASSERT_TRUE(WaitFor([&] { return Windows().size() == 1; })) << "Escape left the chooser";
-    xinput::RequestClose(game_);
-    const PlayerResult result = Finish();
+    const PlayerResult result = Close();
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 0);
 
@@ -178,6 +226,93 @@ TEST_F(RealReplaceQuestion, ItIsOnTheScreenshotAndNothingWarns) {
     for (const char* mark : {"-WARNING **", "-CRITICAL **", "dconf"})
         EXPECT_EQ(err.find(mark), std::string::npos) << "stderr of a session without a bus:\n"
                                                      << err;
+}
+
+}  // namespace
+
+namespace {
+
+// A person clears the name field (Ctrl+A) and types a name of the saved replay as the game
+// folder reads names: in another case, with or without the extension. Each brings the
+// question; Escape keeps the file, the same file byte for byte, and the chooser; Replace
+// writes it. A name too long for the game's paths brings a box that says so, and the chooser
+// stays: nothing is written, and nothing goes without a word.
+TEST_F(RealReplaceQuestion, EveryNameOfTheFileAsksAndATooLongOneIsRefused) {
+    ASSERT_TRUE(project.Make(kDD32Window));
+    PlayerRun run;
+    run.stage = "data\\stg4\\test-replay.stg4";
+    run.command = K4_PLAYER_COMMAND;
+    Start(run);
+    game_ = GameWindow();
+    ASSERT_NE(game_, 0u) << "no window";
+    const std::string folder = project.Path("user_data/rpl4");
+    const std::string saved = folder + "/qq.rpl4_747";
+    ASSERT_TRUE(OpenChooser()) << "F1 opened no chooser";
+    ASSERT_TRUE(SaveAs("qq", true)) << "the chooser never took the keyboard";
+    ASSERT_TRUE(WaitFor([&] { return Box() == 0; })) << "the chooser stayed after Return";
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(saved); }))
+        << "the first save wrote no qq.rpl4_747; there: " << Listing(folder);
+
+    // Each case ends with the chooser closed, so that a failed one leaves the next its start.
+    const auto asksKeepsAndReplaces = [&](const std::string& name) {
+        const FileState before = StateOf(saved);
+        ASSERT_TRUE(OpenChooser()) << "F1 opened no chooser";
+        ASSERT_TRUE(SaveAs(name, true)) << "the chooser never took the keyboard";
+        unsigned long question = BoxOverChooser();
+        ASSERT_NE(question, 0u) << (Box() == 0 ? "the chooser ended" : "the chooser stayed")
+                                << " without a question; qq.rpl4_747 "
+                                << (StateOf(saved) == before ? "kept" : "REPLACED")
+                                << "; there: " << Listing(folder);
+        ASSERT_TRUE(WaitFor([&] { return xinput::HasFocus(question); }))
+            << "the question never took the keyboard";
+        xinput::Tap("Escape");
+        ASSERT_TRUE(WaitFor([&] { return Question() == 0; })) << "Escape left the question";
+        ASSERT_NE(Box(), 0u) << "Escape on the question ended the chooser";
+        EXPECT_EQ(StateOf(saved), before) << "Escape did not keep qq.rpl4_747 as it was";
+        // Return again, and Replace (the question's default).
+        ASSERT_TRUE(BoxTakesKeys()) << "the chooser did not take the keyboard back";
+        xinput::Tap("Return");
+        question = BoxOverChooser();
+        ASSERT_NE(question, 0u) << "no question the second time";
+        ASSERT_TRUE(WaitFor([&] { return xinput::HasFocus(question); }))
+            << "the second question never took the keyboard";
+        xinput::Tap("Return");
+        ASSERT_TRUE(WaitFor([&] { return Box() == 0; })) << "the chooser stayed after Replace"
+                                                         << "; windows:" << WindowSizes();
+        EXPECT_TRUE(WaitFor([&] { return StateOf(saved).inode != before.inode; }))
+            << "Replace wrote no new qq.rpl4_747";
+        EXPECT_EQ(Listing(folder), "qq.rpl4_747 ") << "a file beside the one replaced";
+    };
+    for (const char* name : {"QQ", "qq.RPL4_747", "qq"}) {
+        SCOPED_TRACE(std::string("typed ") + name);
+        asksKeepsAndReplaces(name);
+        if (Box() != 0) xinput::Tap("Escape");
+        ASSERT_TRUE(WaitFor([&] { return Box() == 0; }))
+            << "a chooser or a box stayed; windows:" << WindowSizes();
+    }
+
+    const FileState before = StateOf(saved);
+    ASSERT_TRUE(OpenChooser()) << "F1 opened no chooser for the long name";
+    ASSERT_TRUE(SaveAs(std::string(240, 'c'), true)) << "the chooser never took the keyboard";
+    const unsigned long box = BoxOverChooser();
+    EXPECT_NE(box, 0u) << "a name of 240 letters: "
+                       << (Box() == 0 ? "the chooser ended" : "the chooser stayed")
+                       << ", no box came; there: " << Listing(folder);
+    if (box != 0) {
+        ASSERT_TRUE(WaitFor([&] { return xinput::HasFocus(box); }))
+            << "the box never took the keyboard";
+        xinput::Tap("Return");
+        ASSERT_TRUE(WaitFor([&] { return Question() == 0; })) << "Return left the box";
+        ASSERT_NE(Box(), 0u) << "the chooser went with the box";
+        ASSERT_TRUE(BoxTakesKeys()) << "the chooser did not take the keyboard back";
+        xinput::Tap("Escape");
+        ASSERT_TRUE(WaitFor([&] { return Box() == 0; })) << "Escape left the chooser";
+    }
+    EXPECT_EQ(Listing(folder), "qq.rpl4_747 ");
+    EXPECT_EQ(StateOf(saved), before);
+    const PlayerResult result = Close();
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 0);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "display_fixture.h"
 #include "gfx/display/display.h"
@@ -15,6 +18,7 @@
 #include "platform/os/host_path.h"
 #include "platform/seams/script_state.h"
 #include "platform/ui/file_chooser.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -76,29 +80,56 @@ TEST_F(FileDialogs, AbsoluteAnswerIsKept) {
     EXPECT_STREQ(buffer, "\\tmp\\somewhere\\b.STG4_001");
 }
 
-TEST_F(FileDialogs, SaveAsksBeforeReplacingAFile) {
-    { std::ofstream("old.rpl4_747") << "x"; }
+// The file a save writes is the one the game folder maps the name to, in any case and with the
+// default extension: the question names that file. A name the program's path cannot hold, or a
+// folder, gets a box that says so, and the chooser takes the next answer as a chooser on the
+// screen stays open.
+TEST_F(FileDialogs, SaveAsksAboutTheFileItWritesAndRefusesWhatCannotBeWritten) {
+    { std::ofstream("qq.rpl4_747") << "x"; }
+    std::filesystem::create_directory("dir.rpl4_747");
+    const std::string longName = std::string(250, 'c');
     struct Case {
-        const char* script;
+        std::string script;
         bool chosen;
-        const char* name;
+        std::string name;  // the chosen path after the current folder and '\'
+        std::string box;   // a text the one box shown holds, "" for none shown
     };
+    const std::string replace = "\\qq.rpl4_747 は既に存在します。";
+    const std::string tooLong = "名前が長すぎます。";
     const Case cases[] = {
-        {"dialog save old.rpl4_747\nbox no", false, ""},
-        {"dialog save old.rpl4_747\nbox yes", true, "old.rpl4_747"},
-        {"dialog save new", true, "new.rpl4_747"},  // the default extension
-        // A name without its extension asks about the file written with it.
-        {"dialog save old\nbox no", false, ""},
-        {"dialog save old\nbox yes", true, "old.rpl4_747"},
+        {"dialog save qq.rpl4_747\nbox no", false, "", replace},
+        {"dialog save qq.rpl4_747\nbox yes", true, "qq.rpl4_747", replace},
+        {"dialog save new", true, "new.rpl4_747", ""},  // the default extension
+        // A name without its extension, or in another case, asks about the file written.
+        {"dialog save qq\nbox no", false, "", replace},
+        {"dialog save qq\nbox yes", true, "qq.rpl4_747", replace},
+        {"dialog save QQ\nbox no", false, "", replace},
+        {"dialog save qq.RPL4_747\nbox no", false, "", replace},
+        {"dialog save Qq.Rpl4_747\nbox yes", true, "Qq.Rpl4_747", replace},
+        // Refused: the box, then the next answer.
+        {"dialog save " + longName, false, "", tooLong},
+        {"dialog save " + longName + "\ndialog save new", true, "new.rpl4_747", tooLong},
+        {"dialog save DIR\ndialog save cancel", false, "", "dir.rpl4_747 はフォルダです。"},
+        {"dialog save caf\xC3\xA9", false, "", "使えない文字"},
     };
     for (const Case& c : cases) {
         plat::LoadScriptText(c.script, "");
+        plat::ClearShownBoxes();
         char buffer[260] = "proposed";
         EXPECT_EQ(GetSaveFileName(nullptr, buffer, "", "t", kFilter, "rpl4_747", 1), c.chosen)
             << c.script;
         if (c.chosen) {
             EXPECT_EQ(std::string(buffer), Here() + "\\" + c.name) << c.script;
         }
+        const std::vector<plat::BoxRecord> boxes = plat::ShownBoxes();
+        EXPECT_EQ(boxes.size(), c.box.empty() ? 0u : 1u) << c.script;
+        if (!boxes.empty() && !c.box.empty()) {
+            EXPECT_NE(boxes[0].text.find(plat::Cp932ToUtf8(c.box)), std::string::npos)
+                << c.script << ": " << boxes[0].text;
+        }
+        // Nothing was written here, whatever was answered.
+        std::ifstream kept("qq.rpl4_747");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "x") << c.script;
     }
 }
 

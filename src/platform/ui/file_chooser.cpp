@@ -1,9 +1,11 @@
 #include "platform/ui/file_chooser.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "platform/os/cp932.h"
 #include "platform/os/host_path.h"
@@ -42,50 +44,116 @@ void Log(const FileChooserRequest& request, const std::string& what) {
         std::fprintf(stderr, "kestrune4: %s\n", line.c_str());
 }
 
-// The result for a chosen path: too long a path is a failed dialog.
-FileChooserResult Chosen(const std::string& absolute) {
-    FileChooserResult result;
-    if (absolute.size() > kMaxChosenPath) {
-        result.failed = true;
-        return result;
-    }
-    result.chosen = true;
-    result.path = absolute;
-    return result;
+// The program form of a host path: CP932, '\\' between the components.
+std::string ProgramForm(const std::string& host) {
+    std::string path = Utf8ToCp932(host);
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
 }
 
-// Save: an existing file is replaced only when the user agrees.
-bool ConfirmOverwrite(const std::string& path) {
-    if (!IsRegularFile(path)) return true;
-    const std::string text = path + " は既に存在します。\n上書きしますか?";
+// Why a chosen name cannot be taken.
+enum class Refusal { kNone, kTooLong, kUnholdable, kFolder };
+
+// What a save or an open of a chosen name reaches.
+struct ChosenTarget {
+    std::string path;  // absolute, Windows form, with the default extension
+    std::string
+        existing;  // the host path of the entry it reaches, in that entry's case; "" for none
+    Refusal refusal = Refusal::kNone;
+};
+
+// The one answer to "which file does this name stand for": the name (UTF-8, either separator,
+// relative to the current folder) with the default extension a save gives a name without
+// one, as the game folder maps it, so in any case, as every later open, write and rename of
+// it does. A name the program's paths cannot hold, and for a save a folder, is refused.
+ChosenTarget ResolveChosen(const std::string& utf8, const FileChooserRequest& request) {
+    ChosenTarget target;
+    const std::string cp932 = Utf8ToCp932(utf8);
+    target.path = WithDefaultExtension(AbsoluteProgramPath(cp932), request.defaultExtension);
+    if (Cp932ToUtf8(cp932) != utf8) {
+        target.refusal = Refusal::kUnholdable;
+        return target;
+    }
+    if (target.path.size() > kMaxChosenPath) {
+        target.refusal = Refusal::kTooLong;
+        return target;
+    }
+    const std::string host = MapPath(target.path);
+    struct stat info;
+    if (lstat(host.c_str(), &info) != 0) return target;
+    target.existing = host;
+    if (request.save && S_ISDIR(info.st_mode)) target.refusal = Refusal::kFolder;
+    return target;
+}
+
+// A refused name: a box says why, and the chooser stays.
+void ShowRefusal(const FileChooserRequest& request, const ChosenTarget& target) {
+    std::string text;
+    switch (target.refusal) {
+        case Refusal::kTooLong:
+            text = std::string(request.save ? "名前が長すぎます。"
+                                            : "パスが長すぎるため開けません。") +
+                   "\nパスは " + std::to_string(kMaxChosenPath) + " バイトまでです。";
+            break;
+        case Refusal::kUnholdable:
+            text = "この名前には、このゲームで使えない文字が含まれています。";
+            break;
+        case Refusal::kFolder:
+            text = Utf8ToCp932(target.existing.substr(target.existing.find_last_of('/') + 1)) +
+                   " はフォルダです。\nファイルとして保存できません。";
+            break;
+        case Refusal::kNone:
+            return;
+    }
+    if (request.save) text += "\n別の名前を付けてください。";
+    MessageBox(nullptr, text.c_str(), request.save ? "名前を付けて保存" : "ファイルを開く",
+               MB_OK | MB_ICONWARNING);
+}
+
+// Whether the chooser may end with `target`: a refused name gets its box, and a save replaces
+// an existing file only when `agrees` (the face's question about that file) says so.
+bool MayEndWith(const FileChooserRequest& request, const ChosenTarget& target,
+                const std::function<bool(const std::string& existingHost)>& agrees) {
+    if (target.refusal != Refusal::kNone) {
+        ShowRefusal(request, target);
+        return false;
+    }
+    return !request.save || target.existing.empty() || agrees(target.existing);
+}
+
+// The question before a file is replaced, headless.
+bool ConfirmOverwrite(const std::string& existingHost) {
+    const std::string text = ProgramForm(existingHost) + " は既に存在します。\n上書きしますか?";
     return MessageBox(nullptr, text.c_str(), "名前を付けて保存",
                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 FileChooserResult Scripted(const FileChooserRequest& request) {
     const std::string kind = KindOf(request);
-    auto answer = TakeDialogAnswer([&](const std::string& line) {
-        return Lower(line.substr(0, kind.size())) == kind &&
-               (line.size() == kind.size() || line[kind.size()] == ' ');
-    });
-    FileChooserResult result;
-    if (!answer) {
-        Log(request, "cancel (default)");
-        return result;
+    // As the chooser on a screen stays open after a refused name or a file kept, the script's
+    // next answer of this kind is taken then.
+    for (;;) {
+        auto answer = TakeDialogAnswer([&](const std::string& line) {
+            return Lower(line.substr(0, kind.size())) == kind &&
+                   (line.size() == kind.size() || line[kind.size()] == ' ');
+        });
+        if (!answer) {
+            Log(request, "cancel (default)");
+            return {};
+        }
+        std::string path = answer->substr(kind.size());
+        while (!path.empty() && path.front() == ' ') path.erase(0, 1);
+        if (Lower(path) == "cancel" || path.empty()) {
+            Log(request, "cancel");
+            return {};
+        }
+        const ChosenTarget target = ResolveChosen(path, request);
+        if (MayEndWith(request, target, ConfirmOverwrite)) {
+            Log(request, Cp932ToUtf8(target.path));
+            return {true, target.path};
+        }
     }
-    std::string path = answer->substr(kind.size());
-    while (!path.empty() && path.front() == ' ') path.erase(0, 1);
-    if (Lower(path) == "cancel" || path.empty()) {
-        Log(request, "cancel");
-        return result;
-    }
-    result = Chosen(
-        WithDefaultExtension(AbsoluteProgramPath(Utf8ToCp932(path)), request.defaultExtension));
-    if (result.chosen && request.save && !ConfirmOverwrite(result.path)) result = {};
-    Log(request, result.failed   ? "failed (path too long)"
-                 : result.chosen ? Cp932ToUtf8(result.path)
-                                 : "cancel");
-    return result;
 }
 
 gboolean FilterMatches(const GtkFileFilterInfo* info, gpointer data) {
@@ -128,16 +196,6 @@ bool AgreesToReplace(GtkWidget* chooser, const std::string& hostPath) {
                           GTK_RESPONSE_ACCEPT);
     gtk_dialog_set_default_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
     return ModalGtkDialog(question).Run(GTK_RESPONSE_CANCEL) == GTK_RESPONSE_ACCEPT;
-}
-
-// The host path of the chosen file, with the default extension a save gives a name without
-// one: the file a save writes.
-std::string ChosenHostPath(GtkFileChooser* chooser, const FileChooserRequest& request) {
-    gchar* file = gtk_file_chooser_get_filename(chooser);
-    if (!file) return std::string();
-    const std::string chosen = file;
-    g_free(file);
-    return WithDefaultExtension(chosen, request.defaultExtension);
 }
 
 // The chooser's list of files (its only tree view), or null.
@@ -204,27 +262,28 @@ FileChooserResult Gtk(const FileChooserRequest& request) {
     if (save && !request.proposedName.empty())
         gtk_file_chooser_set_current_name(chooser, Cp932ToUtf8(request.proposedName).c_str());
     // A save asks before it replaces a file here rather than through GTK's own question,
-    // which asks about the name as typed: a name typed without an extension is given the
-    // default one, and that other file is the one replaced. Cancel keeps the chooser open.
+    // which asks about the name as typed: the file written is the one the game folder maps
+    // that name to, in any case and with the default extension. A refused name or Cancel keeps
+    // the chooser open.
+    ChosenTarget target;
     const auto answered = [&](int response) {
-        if (!save || response != GTK_RESPONSE_ACCEPT) return true;
-        const std::string target = ChosenHostPath(chooser, request);
-        return target.empty() || !g_file_test(target.c_str(), G_FILE_TEST_EXISTS) ||
-               AgreesToReplace(dialog.Widget(), target);
+        target = {};
+        if (response != GTK_RESPONSE_ACCEPT) return true;
+        gchar* file = gtk_file_chooser_get_filename(chooser);
+        if (!file) return true;
+        const std::string host = file;
+        g_free(file);
+        target = ResolveChosen(host, request);
+        // On the host a name may hold the character the program's paths separate with.
+        if (host.find('\\') != std::string::npos) target.refusal = Refusal::kUnholdable;
+        return MayEndWith(request, target, [&](const std::string& existing) {
+            return AgreesToReplace(dialog.Widget(), existing);
+        });
     };
-    if (dialog.Run(GTK_RESPONSE_CANCEL, answered) == GTK_RESPONSE_ACCEPT) {
-        const std::string host = ChosenHostPath(chooser, request);
-        if (!host.empty()) {
-            std::string path = Utf8ToCp932(host);
-            for (char& c : path)
-                if (c == '/') c = '\\';
-            result = Chosen(path);
-        }
-    }
+    if (dialog.Run(GTK_RESPONSE_CANCEL, answered) == GTK_RESPONSE_ACCEPT && !target.path.empty())
+        result = {true, target.path};
     if (!dialog.Destroyed()) LetTheListSettle(dialog.Widget());
-    Log(request, result.failed   ? "failed (path too long)"
-                 : result.chosen ? Cp932ToUtf8(result.path)
-                                 : "cancel");
+    Log(request, result.chosen ? Cp932ToUtf8(result.path) : "cancel");
     return result;
 }
 

@@ -3,6 +3,11 @@
 // `dialog open cancel`; a relative PATH is taken from the current folder), an answer of
 // another kind stays queued, and no answer cancels. Paths in and out are in the program's
 // Windows form (CP932, '\'); a chosen path is absolute.
+// A name is taken as the game folder maps it, in any case: a save asks before it replaces the
+// file that name reaches, and the question names that file. A name the program's paths cannot
+// hold (longer than kMaxChosenPath, or of characters CP932 lacks) and a save onto a folder
+// are refused with a box. After a refusal or a kept file the chooser stays open (headless,
+// the script's next answer of the kind is taken). A chooser that fails counts as a cancel.
 #pragma once
 
 #include <optional>
@@ -28,8 +33,7 @@ struct FileChooserRequest {
 
 struct FileChooserResult {
     bool chosen = false;
-    bool failed = false;  // the dialog failed (a path too long for the program)
-    std::string path;     // absolute, Windows form
+    std::string path;  // absolute, Windows form
 };
 
 FileChooserResult ChooseFile(const FileChooserRequest& request);
