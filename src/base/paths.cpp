@@ -334,15 +334,15 @@ int RemoveLeftoverDataCopies() {
     // One time for all of them: however many were planted, the start waits no longer.
     const plat::RemovalDeadline deadline(kCopyRemovalLimitMs);
     int removed = 0;
+    // Those not begun once the time is spent: counted, and said in one line, since a line of
+    // the report log each would cost the start more than its bound when thousands are planted.
+    int notBegun = 0;
     for (const std::string& name : plat::ListFolderFolders(".")) {
         const int owner = CopyFolderOwner(name);
         // A copy whose maker still runs may be under way.
         if (owner == 0 || owner == plat::ProcessId() || plat::ProcessExists(owner)) continue;
         if (deadline.Passed()) {
-            ReportLog(
-                "%s : not removed yet, left for the next start: this start's time for left-over "
-                "copies is spent",
-                name.c_str());
+            ++notBegun;
             continue;
         }
         const plat::TreeRemoval removal = plat::RemoveDirectoryTree(name, deadline);
@@ -371,6 +371,11 @@ int RemoveLeftoverDataCopies() {
                 break;
         }
     }
+    if (notBegun > 0)
+        ReportLog(
+            "%d more left-over copy folders not removed yet, left for the next start: this "
+            "start's time for left-over copies is spent",
+            notBegun);
     return removed;
 }
 

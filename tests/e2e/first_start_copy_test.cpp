@@ -321,8 +321,8 @@ int EntriesIn(const std::string& folder) {
 
 // Many planted copy folders on a disk that takes 10 ms of the start's clock for every entry
 // removed (a hook at each entry moves the virtual clock on): the start spends at most a second
-// on all of them together, the report log says of each what became of it, and the next start
-// goes on where this one stopped.
+// on all of them together, the report log says of each it began what became of it and counts
+// those it did not begin in one line, and the next start goes on where this one stopped.
 TEST(FirstStartCopy, LeftoverCopiesShareOneBoundPerStart) {
     PlayerProject project;
     ASSERT_TRUE(project.Make(kDD32Window));
@@ -378,18 +378,20 @@ TEST(FirstStartCopy, LeftoverCopiesShareOneBoundPerStart) {
                        std::string::npos) {
                 EXPECT_TRUE(there) << name;
                 ++cut;
-            } else if (line ==
-                       "not removed yet, left for the next start: this start's time for "
-                       "left-over copies is spent") {
-                EXPECT_TRUE(there) << name;
+            } else if (there) {
+                // Not begun: no line of its own, however many there are, only the count.
+                EXPECT_EQ(line, "") << name;
                 ++notReached;
-            } else {
-                EXPECT_FALSE(there) << name << ": the report log says nothing of it\n"
-                                    << result.reportLog;
             }
         }
         EXPECT_LE(cut, 1) << result.reportLog;
         EXPECT_GT(notReached, 0) << result.reportLog;
+        EXPECT_NE(result.reportLog.find("\r\n" + std::to_string(notReached) +
+                                        " more left-over copy folders not removed yet, left for "
+                                        "the next start: this start's time for left-over "
+                                        "copies is spent\r\n"),
+                  std::string::npos)
+            << result.reportLog;
         EXPECT_EQ(removed + cut + notReached, present) << result.reportLog;
         before = left;
     }
