@@ -150,6 +150,10 @@ void LeaveStart() {
 // are whole: each is written to a temporary file and renamed.
 [[noreturn]] void EndOnLostDisplay() {
     ReportLog("Display : the connection to the display was lost: the program closes");
+    // The loss may have been met inside a request another thread sent, which is never returned
+    // to: its sender goes on as with a cancelled request, or it would wait for ever (the pause
+    // thread, whose end the close waits for, among them).
+    plat::ReleaseRequestsInService();
     // Before the main window exists nothing runs that a close would end (and only the window
     // thread talks to the window system); once the release has begun, it is not run again.
     if (!finishing && plat::IsWindowThread()) {

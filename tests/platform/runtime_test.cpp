@@ -210,6 +210,38 @@ TEST_F(RuntimeTest, StartedRequestRunsToItsEndWhenClosingBegins) {
     EXPECT_EQ(result, 77);
 }
 
+// A window thread that will never come back to the request it serves (its display lost
+// inside it) releases the sender, which goes on with its cancelled value while the task has
+// not returned.
+TEST_F(RuntimeTest, ARequestItsServerWillNotFinishReleasesItsSender) {
+    std::atomic<plat::LRESULT> result{0};
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        result = plat::RunOnWindowThread(
+            [&] {
+                plat::ReleaseRequestsInService();
+                // Stands in for a task that never returns: it waits for the sender to go on.
+                EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
+                return plat::LRESULT{5};
+            },
+            -1);
+        returned = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return SentPending(); }));
+    plat::MSG m;
+    plat::PeekMessage(&m, nullptr, true);
+    worker.join();
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(result, -1);
+    // The runtime serves the next request as ever.
+    std::thread next(
+        [&] { result = plat::RunOnWindowThread([] { return plat::LRESULT{6}; }, -1); });
+    ASSERT_TRUE(WaitUntil([&] { return SentPending(); }));
+    plat::PeekMessage(&m, nullptr, true);
+    next.join();
+    EXPECT_EQ(result, 6);
+}
+
 TEST_F(RuntimeTest, QuitIsPendingAtMostOnce) {
     for (int i = 0; i < 3; ++i) plat::PostQuitMessage(i);
     plat::PostMessage(window, plat::WM_USER, 0, 0);

@@ -25,6 +25,8 @@ std::vector<std::unique_ptr<Window>>& windows = *new std::vector<std::unique_ptr
 std::atomic<Window*> mainWindow{nullptr};
 std::atomic<bool> closing{false};
 std::atomic<void (*)()> windowSystemPump{nullptr};
+// The requests the calling thread is running, innermost last (a task may pump in turn).
+thread_local std::vector<std::shared_ptr<SentRequest>> requestsInService;
 
 void RunWindowSystemPump() {
     auto pump = windowSystemPump.load();
@@ -71,7 +73,11 @@ void ServeSentRequests() {
             if (request->abandoned) continue;
             request->started = true;
         }
+        requestsInService.push_back(request);
         auto finish = [&](LRESULT result) {
+            // Gone already when the thread released it.
+            if (!requestsInService.empty() && requestsInService.back() == request)
+                requestsInService.pop_back();
             {
                 std::lock_guard lock(detail::SendMutex());
                 request->result = result;
@@ -88,8 +94,9 @@ void ServeSentRequests() {
     }
 }
 
-// Queues a task on another thread's sent lane and blocks until it was served, the
-// process started closing, or the caller was terminated.
+// Queues a task on another thread's sent lane and blocks until it was served (or released by
+// a thread that will not come back to it), the process started closing, or the caller was
+// terminated.
 LRESULT SendToThread(ThreadState& target, std::function<LRESULT()> task, LRESULT cancelled) {
     // A send is a cancellation point: a suspended thread makes no request.
     CancellationPoint();
@@ -111,7 +118,7 @@ LRESULT SendToThread(ThreadState& target, std::function<LRESULT()> task, LRESULT
         // Closing releases a sender whose request has not started; one that has started
         // runs to its end first, because its task may use the sender's data.
         detail::SendCv().wait(lock, [&] {
-            return request->done || self.forcedExit || target.finished ||
+            return request->done || request->released || self.forcedExit || target.finished ||
                    (closing && !request->started);
         });
         if (request->done) return request->result;
@@ -329,6 +336,15 @@ void BeginClosing() {
 
 bool IsClosing() {
     return closing;
+}
+
+void ReleaseRequestsInService() {
+    {
+        std::lock_guard lock(detail::SendMutex());
+        for (const auto& request : requestsInService) request->released = true;
+    }
+    requestsInService.clear();
+    detail::SendCv().notify_all();
 }
 
 void EndClosingForTests() {

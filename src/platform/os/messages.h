@@ -109,6 +109,10 @@ void SetSentLaneListener(void (*listener)());
 // that has stopped serving.
 void BeginClosing();
 bool IsClosing();
+// For a thread that will never return into the requests it is serving (the window thread,
+// its display lost inside one): their senders return at once with their cancelled value,
+// instead of waiting for a task that will not end.
+void ReleaseRequestsInService();
 // Lowers the flag again, for tests that run several closing scenarios in one process.
 void EndClosingForTests();
 

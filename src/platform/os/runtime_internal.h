@@ -27,6 +27,8 @@ struct SentRequest {
     bool started = false;
     bool done = false;
     bool abandoned = false;
+    // The thread serving it will never come back to it: its sender returns as if cancelled.
+    bool released = false;
 };
 
 struct MessageQueue {
