@@ -15,8 +15,8 @@ cThread thStageLoad;
 namespace {
 
 // A worker that has not ended after this many 1-ms polls is terminated. The real-time
-// floor keeps polls that end early (on the virtual clock the window thread's end at any
-// thread's end) from turning an ordinary shutdown into a forced one.
+// floor keeps polls that end early from turning an ordinary shutdown into a forced one: on
+// the virtual clock, the window thread's sleeps end whenever any thread ends.
 constexpr int kPollsBeforeTerminate = 200;
 constexpr std::uint64_t kRealMsBeforeTerminate = 200;
 // A terminated thread unwinds at its next wait. One that spends this much CPU time after

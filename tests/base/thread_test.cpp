@@ -323,21 +323,28 @@ TEST_F(ThreadTest, AnExitFromAWorkerLetsGoOfTheProcessorOnTheVirtualClock) {
     bodyHeld = true;
     cThread t;
     ASSERT_EQ(t.Create(HeldBody, nullptr), 1);
-    std::chrono::milliseconds spent{};
+    std::uint32_t moved = 0;
+    std::int64_t realMs = 0;
     std::thread closer([&] {
-        const auto cpu0 = testsupport::ThreadCpuTime();
+        const std::uint32_t start = plat::timeGetTime();
+        const auto real0 = std::chrono::steady_clock::now();
         t.Exit();
-        spent = std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::ThreadCpuTime() -
-                                                                      cpu0);
+        realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - real0)
+                     .count();
+        moved = plat::timeGetTime() - start;
     });
     std::this_thread::sleep_for(kWork);
     bodyHeld = false;
     bodyHeld.notify_all();
     closer.join();
     EXPECT_FALSE(t.Running());
-    // A spinning poll spends about the whole 150 ms on the processor; a sleeping one a few.
-    EXPECT_LT(spent.count(), kWork.count() / 5 * testsupport::kSanitizerSlowdown)
-        << "ms of CPU time in the exit";
+    // Each 1-ms poll moves game time by a millisecond; one that lets go of the processor also
+    // lasts a millisecond of real time at least, on any machine, while a spinning one makes
+    // thousands of polls in each millisecond it is given.
+    EXPECT_GT(moved, 0u);
+    EXPECT_LE(moved, realMs + 1) << "ms of game time moved by polls in " << realMs
+                                 << " ms of real time";
 }
 
 // The start post: delivered to a thread that waits for it; given up on, not repeated for

@@ -89,22 +89,22 @@ TEST_F(ClockHandOff, APollForAnotherThreadsWorkLetsGoOfTheProcessor) {
         done = 1;
     });
     const std::uint32_t start = plat::timeGetTime();
-    const auto cpu0 = testsupport::ThreadCpuTime();
+    const auto real0 = std::chrono::steady_clock::now();
     std::uint32_t polls = 0;
     while (done == 0) {
         plat::Sleep(1);
         ++polls;
     }
-    const auto spent =
-        std::chrono::duration_cast<std::chrono::milliseconds>(testsupport::ThreadCpuTime() - cpu0);
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - real0)
+                            .count();
     const std::uint32_t moved = plat::timeGetTime() - start;
     other.join();
 
     EXPECT_EQ(moved, polls);
-    // A spinning poll spends about the whole 300 ms on the processor (less on a loaded machine,
-    // where it has to share it, but far more than this); a sleeping one a few milliseconds.
-    EXPECT_LT(spent.count(), kWork.count() / 5 * testsupport::kSanitizerSlowdown)
-        << "ms of CPU time in " << polls << " polls";
+    // Each poll that lets go of the processor lasts a millisecond of real time at least, on any
+    // machine; a spinning one makes thousands of polls in a millisecond it is given.
+    EXPECT_LE(polls, realMs + 1) << "polls in " << realMs << " ms of real time";
 }
 
 std::atomic<bool> released{false};
