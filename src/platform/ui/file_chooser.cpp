@@ -218,7 +218,9 @@ GtkTreeView* FileList(GtkWidget* widget) {
 // something of GTK's still holds it, and either then reaches for the list the destruction
 // took away (a critical: with GLib's criticals fatal, the end of the program). So an ended
 // chooser goes from the screen at once, but its window is destroyed only once the list is in
-// place, or no list is coming (no folder was read), or after a second.
+// place, or no list is coming (no folder was read), or after four seconds: eight times the
+// timer's half second, since on a busy machine this thread may wait long for a processor.
+constexpr gint64 kListSettleMicros = 4 * G_USEC_PER_SEC;
 void LetTheListSettle(GtkWidget* dialog) {
     gtk_widget_hide(dialog);
     GtkTreeView* list = FileList(dialog);
@@ -228,7 +230,7 @@ void LetTheListSettle(GtkWidget* dialog) {
         g_object_unref(folder);
         return !list || gtk_tree_view_get_model(list) != nullptr;
     };
-    const gint64 end = g_get_monotonic_time() + G_USEC_PER_SEC;
+    const gint64 end = g_get_monotonic_time() + kListSettleMicros;
     while (!settled() && g_get_monotonic_time() < end)
         if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
 }
